@@ -1,0 +1,50 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace vq {
+
+class COstrelixApp;
+class LogDoc;
+
+// One mail of an announced event, ready to go.
+struct EventMail {
+    std::string address;
+    std::string subject;
+    std::string body;
+};
+
+// Sends the event log's mails on a thread of its own, one after the other, so the main thread
+// never waits on the network. Failures are recorded as system events: 285 when the address does
+// not resolve, 286 when the server refuses the mail.
+class EventMailer {
+public:
+    EventMailer(COstrelixApp& app, const LogDoc& log);
+    // Mails not yet sent are dropped.
+    ~EventMailer();
+    EventMailer(const EventMailer&) = delete;
+    EventMailer& operator=(const EventMailer&) = delete;
+
+    void Post(EventMail mail);
+    // Waits until every mail posted so far has been handled.
+    void Flush();
+
+private:
+    void Run();
+    void Send(const EventMail& mail);
+
+    COstrelixApp& m_App;
+    const LogDoc& m_Log;
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::deque<EventMail> m_Mails;
+    bool m_Busy = false;
+    bool m_Stop = false;
+    std::thread m_Thread;
+};
+
+} // namespace vq
