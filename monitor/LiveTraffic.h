@@ -42,7 +42,7 @@ private:
     // A pool without a conversation, search tables or kept room.
     void MakeEmptyPool() const;
 
-    // Empty while sealed.
+    // Always there; an empty pool while the conversations are sealed.
     mutable std::optional<Traffic> m_Traffic;
     mutable PackedConversations m_Sealed;
     int32_t m_Kind;
