@@ -6,8 +6,12 @@
 
 #include <cstdio>
 #include <exception>
+#include <malloc.h>
 
 int main(int argc, char** argv) {
+    // One heap for every thread: the monitor fills what the history thread frees, and a heap per
+    // thread would keep each one's high-water mark resident on its own.
+    mallopt(M_ARENA_MAX, 1);
     vq::EngineOptions options;
     if (const auto error = vq::EngineOptions::Parse(argc, argv, options)) {
         std::fprintf(stderr, "vorquel-engine: %s (see --help)\n", error->c_str());

@@ -3,7 +3,6 @@
 #include "app/EngineAdapters.h"
 #include "app/IpConversations.h"
 #include "app/ReplayClock.h"
-#include "monitor/HistoryMessages.h"
 #include "monitor/HistoryService.h"
 #include "monitor/LiveTraffic.h"
 #include "monitor/MonitorGlobals.h"
@@ -12,6 +11,7 @@
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
 #include "runtime/EngineGlobals.h"
+#include "runtime/GeneralThreadMessage.h"
 #include "runtime/MessageIds.h"
 #include "runtime/TimeUnits.h"
 
@@ -54,7 +54,7 @@ void EngineMonitor::OnThreadMessage(const QueueEntry& entry) {
         if (auto* adapters = dynamic_cast<EngineAdapters*>(GetAdapterSet())) adapters->ReleaseReplay();
         return;
     }
-    if (entry.message == WM_Database_Reply && IsHistoryDrained(entry)) {
+    if (entry.message == WM_History_Unpause && IsHistoryDrained(entry)) {
         PostThreadMessage(Engine().m_ThreadPool.GetMainThread()->GetThreadId(), kReplayDone, 0, 0);
         return;
     }
@@ -85,34 +85,26 @@ void EngineMonitor::OnTick(const Timestamp& now) {
 }
 
 // Once the program shuts down the history thread drops what is still queued, the last checkpoint
-// with it. It handles its queue in order, so its answer to a request sent after the checkpoint
-// says the checkpoint is written; the request is for a time after every interval, so it reads
-// nothing.
+// with it. It handles its queue in order, so its answer to a message sent after the checkpoint says
+// the checkpoint is written. The message is one the thread takes without doing anything (an
+// unpause: nothing pauses it) with an answer wanted: a history request would make the thread build
+// a copy of its whole model for an answer nobody reads, at the point where memory is highest.
 void EngineMonitor::DrainHistory() {
     const ThreadId main = Engine().m_ThreadPool.GetMainThread()->GetThreadId();
     HistoryService* history = TheMonitorGlobals().m_History.load();
-    if (!history) {
-        PostThreadMessage(main, kReplayDone, 0, 0);
-        return;
-    }
-    auto request = std::make_unique<DatabaseRequest>();
-    request->m_Identifier = reinterpret_cast<std::uintptr_t>(this);
-    request->m_From = Timestamp(m_Clock->FileTimeNow() + uint64_t(m_IntervalTicks));
-    request->m_To = request->m_From;
-    auto* message = new HistoryDatabaseRequestMessage(std::move(request), false, true);
-    if (!message->Send(history)) {
+    auto* message = history ? new GeneralThreadMessage(WM_History_Unpause, reinterpret_cast<std::uintptr_t>(this),
+                                                       true, true)
+                            : nullptr;
+    if (!message || !message->Send(history)) {
         delete message;
         PostThreadMessage(main, kReplayDone, 0, 0);
     }
 }
 
 bool EngineMonitor::IsHistoryDrained(const QueueEntry& entry) {
-    auto* message = reinterpret_cast<ThreadMessage*>(entry.lParam);
-    auto* answer = dynamic_cast<HistoryDatabaseReplyMessage*>(message);
-    if (!answer || !answer->GetReply() ||
-        answer->GetReply()->GetIdentifier() != reinterpret_cast<std::uintptr_t>(this))
-        return false;
-    if (message->Receive() && message->Complete()) delete message;
+    auto* answer = dynamic_cast<GeneralThreadMessage*>(reinterpret_cast<ThreadMessage*>(entry.lParam));
+    if (!answer || answer->GetPayload() != reinterpret_cast<std::uintptr_t>(this)) return false;
+    if (answer->Receive() && answer->Complete()) delete answer;
     return true;
 }
 

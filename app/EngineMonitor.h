@@ -33,7 +33,7 @@ protected:
 private:
     void EndReplay();
     void DrainHistory();
-    // Whether the entry is the history's answer that ends a replay; takes it when it is.
+    // Whether the entry is the history thread's answer that ends a replay; takes it when it is.
     bool IsHistoryDrained(const QueueEntry& entry);
     // Runs the timers due on the replay clock; answers when the next one falls due.
     int64_t RunDueTimers();

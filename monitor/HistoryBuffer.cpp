@@ -55,11 +55,12 @@ void HistoryBuffer::Advance() {
         m_Current = m_Current == m_Count - 1 ? 0 : m_Current + 1;
     }
     m_EndTime = start + m_Interval;
-    const IntervalData& closed = *m_Slots[size_t(previous)];
+    IntervalData& closed = *m_Slots[size_t(previous)];
     IntervalData& opened = *m_Slots[size_t(m_Current)];
     opened.RestartClear();
     opened.SetTime(start);
     opened.TakeOverSummaries(closed);
+    closed.Seal();
 }
 
 void HistoryBuffer::AdvanceTo(const Timestamp& now) {

@@ -23,8 +23,8 @@ public:
     HistoryBuffer& operator=(const HistoryBuffer&) = delete;
 
     bool IsIntervalOver(const Timestamp& now) const { return now.GetTicks() >= m_EndTime.GetTicks(); }
-    // Closes the current interval and opens the next. The end time moves on even when opening
-    // fails; the failure is passed on afterwards.
+    // Closes the current interval, sealing its counters, and opens the next. The end time moves on
+    // even when opening fails; the failure is passed on afterwards.
     void Advance();
     // Closes the current interval and opens the one that holds `now`. After a jump of the clock
     // the intervals in between are emptied in passing; none of them is closed on its own.

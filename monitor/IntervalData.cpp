@@ -1,8 +1,7 @@
 #include "monitor/IntervalData.h"
 
 #include "monitor/MonitorActionSet.h"
-#include "netmodel/Conversation.h"
-#include "netmodel/Traffic.h"
+#include "netmodel/TrafficData.h"
 #include "netmodel/Tuple.h"
 
 namespace vq {
@@ -31,12 +30,10 @@ void IntervalData::RestartClear() {
 
 IntervalSummary& IntervalData::AddSummary(const MonitorAction& action, const SummaryStatistic& parameters) {
     IntervalSummary& entry = m_Summaries.Add(std::make_unique<IntervalSummary>(&action, parameters));
-    if (const Traffic* traffic = GetTraffic() ? GetTraffic()->GetConversations() : nullptr) {
-        std::size_t position = 0;
-        while (const Conversation* conversation = traffic->GetNextConversation(position))
-            if (IsWatchedBy(conversation->GetTuple(), action))
-                entry.GetStatistic().TrafficData::Add(conversation->GetTraffic());
-    }
+    if (const TrafficStore* traffic = GetTraffic())
+        traffic->ForEachConversation([&](const Tuple* tuple, const TrafficData& counts) {
+            if (IsWatchedBy(tuple, action)) entry.GetStatistic().TrafficData::Add(counts);
+        });
     return entry;
 }
 

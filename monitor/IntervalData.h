@@ -18,6 +18,10 @@ public:
     void ResetClear() override;
     // Counts and cached summaries dropped.
     void RestartClear() override;
+    // The interval is closed: its counters are kept packed until somebody needs them whole.
+    void Seal() {
+        if (TrafficStore* traffic = GetTraffic()) traffic->Seal();
+    }
 
     // A new cache entry for a summary action, filled at once from every conversation of the
     // interval whose tuple the action watches.

@@ -4,39 +4,83 @@
 #include "netmodel/Environment.h"
 #include "netmodel/Tuple.h"
 
+#include <new>
+
 namespace vq {
 
-LiveTraffic::LiveTraffic(int32_t kind, Environment& environment)
-    : m_Traffic(kind), m_Environment(environment) {
-    m_Traffic.SetHostReference(&environment.GetHostTable().GetEqualityIndex());
+LiveTraffic::LiveTraffic(int32_t kind, Environment& environment) : m_Kind(kind), m_Environment(environment) {
+    MakeEmptyPool();
+}
+
+void LiveTraffic::MakeEmptyPool() const {
+    m_Traffic.emplace(m_Kind);
+    m_Traffic->SetHostReference(&m_Environment.GetHostTable().GetEqualityIndex());
 }
 
 void LiveTraffic::AddPacket(const FrameView& frame) {
     Tuple* tuple = m_Environment.TupleForPacket(frame);
     if (!tuple) return;
     // The conversation hands the frame on to the actions watching its tuple.
-    m_Traffic.AddPacket(frame, *tuple);
+    Conversations().AddPacket(frame, *tuple);
+}
+
+void LiveTraffic::Clear() {
+    if (m_Sealed.IsEmpty()) {
+        m_Traffic->Clear();
+        return;
+    }
+    m_Sealed.Clear();
 }
 
 // Every data root of one data set counts on the same model, so the other's conversations share
 // its tuples.
 void LiveTraffic::CopyFrom(const TrafficStore& other) {
+    m_Sealed.Clear();
     if (const Traffic* source = other.GetConversations())
-        m_Traffic.CopyFrom(*source);
+        m_Traffic->CopyFrom(*source);
     else
-        m_Traffic.Clear();
+        m_Traffic->Clear();
 }
 
 void LiveTraffic::Add(const TrafficStore& other) {
-    if (const Traffic* source = other.GetConversations()) m_Traffic.Merge(*source);
+    if (const Traffic* source = other.GetConversations()) Conversations().Merge(*source);
+}
+
+void LiveTraffic::Seal() {
+    if (!m_Sealed.IsEmpty() || m_Traffic->GetCount() == 0) return;
+    try {
+        if (!m_Sealed.Pack(*m_Traffic)) return;
+    } catch (const std::bad_alloc&) {
+        // Kept whole: packing only saves memory.
+        return;
+    }
+    MakeEmptyPool();
+}
+
+void LiveTraffic::Unseal() const {
+    try {
+        m_Sealed.UnpackInto(*m_Traffic);
+    } catch (...) {
+        // Still sealed, as if nothing had been made.
+        m_Traffic->Clear();
+        throw;
+    }
+    m_Sealed.Clear();
+}
+
+void LiveTraffic::ForEachConversation(const Visit& visit) const {
+    if (m_Sealed.IsEmpty())
+        TrafficStore::ForEachConversation(visit);
+    else
+        m_Sealed.ForEach(visit);
 }
 
 void LiveTraffic::SetAdapters(const CaptureAdapters& adapters) {
-    m_Traffic.SetAdapters(adapters.GetAdapterList());
+    m_Traffic->SetAdapters(adapters.GetAdapterList());
 }
 
 void LiveTraffic::UpdateAdapters(const CaptureAdapters& adapters) {
-    m_Traffic.UpdateAdapters(adapters.GetAdapterList());
+    m_Traffic->UpdateAdapters(adapters.GetAdapterList());
 }
 
 LiveImport::LiveImport(Environment& live) : m_Live(live), m_Opened(!live.IsImportOpen()) {

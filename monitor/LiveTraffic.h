@@ -1,9 +1,11 @@
 #pragma once
 
 #include "monitor/TrafficStore.h"
+#include "netmodel/PackedConversations.h"
 #include "netmodel/Traffic.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace vq {
 
@@ -17,16 +19,33 @@ public:
     LiveTraffic(int32_t kind, Environment& environment);
 
     void AddPacket(const FrameView& frame) override;
-    void Clear() override { m_Traffic.Clear(); }
+    void Clear() override;
     void CopyFrom(const TrafficStore& other) override;
-    void SettleAsCopy() override { m_Traffic.SettleAsCopy(); }
+    void SettleAsCopy() override { Conversations().SettleAsCopy(); }
     void Add(const TrafficStore& other) override;
-    Traffic* GetConversations() const override { return &m_Traffic; }
+    Traffic* GetConversations() const override { return &Conversations(); }
+    // Packs the conversations and gives the pool's memory back: a closed interval keeps its
+    // counters for the whole history span.
+    void Seal() override;
+    void ForEachConversation(const Visit& visit) const override;
     void SetAdapters(const CaptureAdapters& adapters) override;
     void UpdateAdapters(const CaptureAdapters& adapters) override;
 
 private:
-    mutable Traffic m_Traffic;
+    // The pool, with the sealed conversations made again first.
+    Traffic& Conversations() const {
+        if (!m_Sealed.IsEmpty()) [[unlikely]]
+            Unseal();
+        return *m_Traffic;
+    }
+    void Unseal() const;
+    // A pool without a conversation, search tables or kept room.
+    void MakeEmptyPool() const;
+
+    // Always there; an empty pool while the conversations are sealed.
+    mutable std::optional<Traffic> m_Traffic;
+    mutable PackedConversations m_Sealed;
+    int32_t m_Kind;
     Environment& m_Environment;
 };
 

@@ -9,6 +9,8 @@ namespace vq {
 class CaptureAdapters;
 class FrameView;
 class Traffic;
+class TrafficData;
+class Tuple;
 
 // The counters of one data root: the network model's traffic, one conversation per tuple.
 class TrafficStore {
@@ -28,6 +30,13 @@ public:
     // The network model's conversations behind the counters; null for counters that keep none.
     // Checkpoints and history replies copy and fill them.
     virtual Traffic* GetConversations() const { return nullptr; }
+    // Nothing merges into these counters until they are cleared, and they are read rarely: a store
+    // may keep them packed, and makes the conversations again when GetConversations asks for them.
+    virtual void Seal() {}
+    using Visit = std::function<void(const Tuple* tuple, const TrafficData& traffic)>;
+    // Each conversation's tuple and counters, in the order of GetConversations, without making
+    // sealed conversations again.
+    virtual void ForEachConversation(const Visit& visit) const;
     // The adapter set when it is set, and again on every tick; nothing counted depends on it.
     virtual void SetAdapters(const CaptureAdapters&) {}
     virtual void UpdateAdapters(const CaptureAdapters&) {}

@@ -44,6 +44,9 @@ public:
     uint8_t m_Kind = 0;
 
 private:
+    // Packs and unpacks every field as it is.
+    friend class PackedConversations;
+
     void TakeTimes();
 
     Tuple* m_Tuple = nullptr;

@@ -30,7 +30,9 @@ public:
     bool Next(RecordedFrame& frame);
 
 private:
-    static constexpr uint32_t kBlocks = 6;
+    // Enough to keep the reading thread a few milliseconds ahead of a replay at full speed; every
+    // block more is a megabyte resident for the whole replay.
+    static constexpr uint32_t kBlocks = 4;
     static constexpr size_t kBlockBytes = 1 << 20;
 
     struct Entry {

@@ -33,6 +33,24 @@ int64_t PacketsIn(const DataRoot& root) {
     return packets;
 }
 
+// The pool holds conversations of its own that read as the other's, in the same order.
+void ExpectSameConversations(const Traffic& mine, const Traffic& theirs) {
+    ASSERT_EQ(mine.GetCount(), theirs.GetCount());
+    for (int i = 0; i < theirs.GetCount(); ++i) {
+        const auto& one = static_cast<const Conversation&>(*mine.GetList()[size_t(i)]);
+        const auto& other = static_cast<const Conversation&>(*theirs.GetList()[size_t(i)]);
+        EXPECT_EQ(one.GetTuple(), other.GetTuple());
+        EXPECT_EQ(one.m_Kind, other.m_Kind);
+        EXPECT_EQ(one.GetTraffic().GetKind(), other.GetTraffic().GetKind());
+        EXPECT_EQ(one.GetTraffic().m_Counters, other.GetTraffic().m_Counters);
+        EXPECT_EQ(one.GetTraffic().m_FirstTime, other.GetTraffic().m_FirstTime);
+        EXPECT_EQ(one.GetTraffic().m_LastTime, other.GetTraffic().m_LastTime);
+        EXPECT_EQ(one.m_FirstTime, other.m_FirstTime);
+        EXPECT_EQ(one.m_LastTime, other.m_LastTime);
+        EXPECT_EQ(one.GetOwner(), &mine);
+    }
+}
+
 struct Seen {
     int frames = 0;
     std::vector<std::string> conversations;
@@ -163,24 +181,44 @@ TEST_F(LiveCountingTest, TheLastSampleReadsAsACopyOfTheRunningStep) {
         copy.CopyFrom(*data.GetLatest().GetTraffic()->GetConversations());
 
         data.Tick(Timestamp::Now());
-        const Traffic& sample = *data.GetLastSample().GetTraffic()->GetConversations();
-        ASSERT_EQ(sample.GetCount(), copy.GetCount());
-        for (int i = 0; i < copy.GetCount(); ++i) {
-            const auto& mine = static_cast<const Conversation&>(*sample.GetList()[size_t(i)]);
-            const auto& theirs = static_cast<const Conversation&>(*copy.GetList()[size_t(i)]);
-            EXPECT_EQ(mine.GetTuple(), theirs.GetTuple());
-            EXPECT_EQ(mine.m_Kind, theirs.m_Kind);
-            EXPECT_EQ(mine.GetTraffic().GetKind(), theirs.GetTraffic().GetKind());
-            EXPECT_EQ(mine.GetTraffic().m_Counters, theirs.GetTraffic().m_Counters);
-            EXPECT_EQ(mine.GetTraffic().m_FirstTime, theirs.GetTraffic().m_FirstTime);
-            EXPECT_EQ(mine.GetTraffic().m_LastTime, theirs.GetTraffic().m_LastTime);
-            EXPECT_EQ(mine.m_FirstTime, theirs.m_FirstTime);
-            EXPECT_EQ(mine.m_LastTime, theirs.m_LastTime);
-            EXPECT_EQ(mine.GetOwner(), &sample);
-        }
+        ExpectSameConversations(*data.GetLastSample().GetTraffic()->GetConversations(), copy);
         EXPECT_EQ(data.GetLatest().GetTraffic()->GetConversations()->GetCount(), 0);
     }
     EXPECT_EQ(PacketsIn(data.GetTotal()), 6);
+}
+
+// A closed interval keeps its counters packed: read in place they are the ones it closed with, asked
+// for whole they come back as they were, and whatever changes the interval afterwards starts from
+// them.
+TEST_F(LiveCountingTest, AClosedIntervalReadsAsItClosedWhetherPackedOrNot) {
+    Count("10.0.0.7", "10.0.0.1", 3);
+    Count("10.0.0.8", "10.0.0.1", 2);
+    data.Tick(Timestamp::Now());
+    Traffic closedWith(1);
+    closedWith.CopyFrom(*data.GetCurrent()->GetTraffic()->GetConversations());
+    data.AdvanceInterval();
+    IntervalData& closed = *data.GetFromCurrent(-1);
+
+    std::vector<std::string> visited;
+    closed.GetTraffic()->ForEachConversation([&](const Tuple* tuple, const TrafficData& counts) {
+        visited.push_back(tuple->GetSource()->GetIp().GetText() + " " +
+                          std::to_string(counts.Get(TrafficData::Packets)));
+    });
+    EXPECT_EQ(visited, (std::vector<std::string>{"10.0.0.7 3", "10.0.0.8 2"}));
+    ExpectSameConversations(*closed.GetTraffic()->GetConversations(), closedWith);
+
+    closed.Seal();
+    closed.Add(data.GetLastSample());
+    EXPECT_EQ(PacketsIn(closed), 10);
+    EXPECT_EQ(closed.GetTraffic()->GetConversations()->GetCount(), 2);
+
+    closed.Seal();
+    closed.RestartClear();
+    EXPECT_EQ(PacketsIn(closed), 0);
+    Count("10.0.0.9", "10.0.0.1");
+    data.Tick(Timestamp::Now());
+    closed.Add(data.GetLastSample());
+    EXPECT_EQ(PacketsIn(closed), 1);
 }
 
 TEST_F(LiveCountingTest, ACumulativeActionStartsFromItsTuplesConversationsAPeriodicOneEmpty) {
