@@ -21,7 +21,9 @@ GenericPacket::GenericPacket(Packet& packet, int32_t layerKind, uint16_t protoco
       parentProtocol_(lower ? lower->protocol_ : 0),
       totalLength_(lower ? lower->GetPayloadLength() : ToLength(packet.GetLength())),
       maximumLength_(lower ? lower->GetRoom() : 0), headerOffset_(lower ? lower->payloadOffset_ : 0),
-      payloadOffset_(headerOffset_) {}
+      payloadOffset_(headerOffset_) {
+    bytes_ = packet.View().from(headerOffset_);
+}
 
 uint64_t GenericPacket::GetSequence() const {
     return packet_.GetSequence();
@@ -31,18 +33,10 @@ const LengthLimits& GenericPacket::Limits() const {
     return kNoLimits;
 }
 
-ByteView GenericPacket::Bytes() const {
-    return packet_.View().from(headerOffset_);
-}
-
-const uint8_t* GenericPacket::GetPayloadStart() const {
-    return packet_.View().from(payloadOffset_).data();
-}
-
 void GenericPacket::SetHeaderLength(int32_t length) {
     headerLength_ = length;
-    size_t remainder = Bytes().size();
-    payloadOffset_ = headerOffset_ + std::min(size_t(std::max(length, 0)), remainder);
+    const size_t remainder = bytes_.size();
+    payloadOffset_ = headerOffset_ + uint32_t(std::min(size_t(std::max(length, 0)), remainder));
 }
 
 void GenericPacket::MarkCut() {

@@ -74,7 +74,7 @@ public:
     // Offsets into the frame: where this layer's header starts and where its payload starts.
     size_t GetHeaderOffset() const { return headerOffset_; }
     size_t GetPayloadOffset() const { return payloadOffset_; }
-    const uint8_t* GetPayloadStart() const;
+    const uint8_t* GetPayloadStart() const { return bytes_.from(payloadOffset_ - headerOffset_).data(); }
     const uint8_t* GetDataStart() const { return GetPayloadStart(); }
 
     // True when the layer's fixed header was not fully captured.
@@ -87,7 +87,7 @@ protected:
     virtual const LengthLimits& Limits() const;
 
     // The captured bytes from this layer's header to the end of the capture.
-    ByteView Bytes() const;
+    ByteView Bytes() const { return bytes_; }
 
     // Sets the header length; the payload starts after it, but never past the captured end.
     void SetHeaderLength(int32_t length);
@@ -112,8 +112,11 @@ private:
     int32_t trailerLength_ = 0;
     int32_t totalLength_;
     int32_t maximumLength_;
-    size_t headerOffset_;
-    size_t payloadOffset_;
+    // Taken once: a decoder reads its header through it many times per frame, and the frame's
+    // bytes never move while the packet lives.
+    ByteView bytes_;
+    uint32_t headerOffset_;
+    uint32_t payloadOffset_;
     int32_t sourceKind_ = 0;
     int32_t destinationKind_ = 0;
     bool cut_ = false;
