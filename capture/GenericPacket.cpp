@@ -22,7 +22,7 @@ GenericPacket::GenericPacket(Packet& packet, int32_t layerKind, uint16_t protoco
       totalLength_(lower ? lower->GetPayloadLength() : ToLength(packet.GetLength())),
       maximumLength_(lower ? lower->GetRoom() : 0), headerOffset_(lower ? lower->payloadOffset_ : 0),
       payloadOffset_(headerOffset_) {
-    bytes_ = packet.View().from(headerOffset_);
+    bytes_ = lower ? lower->bytes_.from(headerOffset_ - lower->headerOffset_) : packet.View();
 }
 
 uint64_t GenericPacket::GetSequence() const {
