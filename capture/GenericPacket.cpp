@@ -16,13 +16,9 @@ int32_t ToLength(uint32_t length) {
 
 } // namespace
 
-GenericPacket::GenericPacket(Packet& packet, int32_t layerKind, uint16_t protocol, const GenericPacket* lower)
-    : packet_(packet), layerKind_(layerKind), protocol_(protocol),
-      parentProtocol_(lower ? lower->protocol_ : 0),
-      totalLength_(lower ? lower->GetPayloadLength() : ToLength(packet.GetLength())),
-      maximumLength_(lower ? lower->GetRoom() : 0), headerOffset_(lower ? lower->payloadOffset_ : 0),
-      payloadOffset_(headerOffset_) {
-    bytes_ = lower ? lower->bytes_.from(headerOffset_ - lower->headerOffset_) : packet.View();
+void GenericPacket::StartFrame() {
+    totalLength_ = ToLength(packet_.GetLength());
+    bytes_ = packet_.View();
 }
 
 uint64_t GenericPacket::GetSequence() const {
