@@ -281,12 +281,13 @@ bool Adapter::QueryCurrentAddress() {
 
 bool Adapter::IsOwnAddress(std::span<const uint8_t, 6> mac, bool anyAdapter) const {
     if (std::equal(mac.begin(), mac.end(), info_.currentAddress.begin())) return true;
-    return anyAdapter && owner_ && owner_->IsOwnAddress(mac, this);
+    // An adapter alone in its set has no other to ask.
+    return anyAdapter && owner_ && owner_->GetSize() > 1 && owner_->IsOwnAddress(mac, this);
 }
 
 bool Adapter::IsOwnIpAddress(uint32_t address, bool anyAdapter) const {
     if (HasIpAddress() && ipAddress_.GetHostLong(true) == address) return true;
-    return anyAdapter && owner_ && owner_->IsOwnIpAddress(address, this);
+    return anyAdapter && owner_ && owner_->GetSize() > 1 && owner_->IsOwnIpAddress(address, this);
 }
 
 void Adapter::LearnIpAddress(const std::string& text) {

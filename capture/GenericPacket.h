@@ -74,7 +74,7 @@ public:
     // Offsets into the frame: where this layer's header starts and where its payload starts.
     size_t GetHeaderOffset() const { return headerOffset_; }
     size_t GetPayloadOffset() const { return payloadOffset_; }
-    const uint8_t* GetPayloadStart() const;
+    const uint8_t* GetPayloadStart() const { return bytes_.from(payloadOffset_ - headerOffset_).data(); }
     const uint8_t* GetDataStart() const { return GetPayloadStart(); }
 
     // True when the layer's fixed header was not fully captured.
@@ -82,12 +82,20 @@ public:
 
 protected:
     // A layer starts where the layer below has its payload; the data link starts at the frame.
-    GenericPacket(Packet& packet, int32_t layerKind, uint16_t protocol, const GenericPacket* lower);
+    // Inline, since every frame makes six layers: a layer above the data link takes all it starts
+    // with from the layer below it.
+    GenericPacket(Packet& packet, int32_t layerKind, uint16_t protocol, const GenericPacket* lower)
+        : packet_(packet), layerKind_(layerKind), protocol_(protocol) {
+        if (lower)
+            Follow(*lower);
+        else
+            StartFrame();
+    }
 
     virtual const LengthLimits& Limits() const;
 
     // The captured bytes from this layer's header to the end of the capture.
-    ByteView Bytes() const;
+    ByteView Bytes() const { return bytes_; }
 
     // Sets the header length; the payload starts after it, but never past the captured end.
     void SetHeaderLength(int32_t length);
@@ -103,17 +111,29 @@ protected:
 
 private:
     static int32_t Floor(int32_t value) { return value < 0 ? 0 : value; }
+    // The data link: the whole captured frame.
+    void StartFrame();
+    void Follow(const GenericPacket& lower) {
+        parentProtocol_ = lower.protocol_;
+        totalLength_ = lower.GetPayloadLength();
+        maximumLength_ = lower.GetRoom();
+        headerOffset_ = payloadOffset_ = lower.payloadOffset_;
+        bytes_ = lower.bytes_.from(lower.payloadOffset_ - lower.headerOffset_);
+    }
 
     Packet& packet_;
     int32_t layerKind_;
     uint16_t protocol_;
-    uint16_t parentProtocol_;
+    uint16_t parentProtocol_ = 0;
     int32_t headerLength_ = 0;
     int32_t trailerLength_ = 0;
-    int32_t totalLength_;
-    int32_t maximumLength_;
-    size_t headerOffset_;
-    size_t payloadOffset_;
+    int32_t totalLength_ = 0;
+    int32_t maximumLength_ = 0;
+    // Taken once: a decoder reads its header through it many times per frame, and the frame's
+    // bytes never move while the packet lives.
+    ByteView bytes_;
+    uint32_t headerOffset_ = 0;
+    uint32_t payloadOffset_ = 0;
     int32_t sourceKind_ = 0;
     int32_t destinationKind_ = 0;
     bool cut_ = false;

@@ -22,7 +22,8 @@ Packet::Packet(const uint8_t* data, uint32_t length, PacketAdapter& adapter, uin
                uint64_t sequence, uint32_t originalLength)
     : adapter_(adapter), medium_(adapter.GetMedium()), time_(time), sequence_(sequence), lost_(lost),
       data_(data), length_(data ? length : 0),
-      originalLength_(originalLength ? originalLength : length_), mac_{kNoMac, kNoMac} {}
+      originalLength_(originalLength ? originalLength : length_), frameLength_(originalLength_),
+      mac_{kNoMac, kNoMac} {}
 
 Packet::Packet(std::unique_ptr<uint8_t[]> data, uint32_t length, PacketAdapter& adapter, uint32_t lost,
                Timestamp time, uint64_t sequence, uint32_t originalLength)
@@ -35,6 +36,7 @@ Packet::~Packet() = default;
 void Packet::Decode() {
     if (dataLink_) return;
     const DataLinkPacket& dataLink = DataLinkPacket::Create(*this, dataLink_);
+    frameLength_ = ComputeFrameLength();
     Merge(dataLink);
     dataLinkFromAdapter_ = dataLink.IsFromAdapter(adapter_);
     dataLinkToAdapter_ = dataLink.IsToAdapter(adapter_);
@@ -107,8 +109,9 @@ bool Packet::Analyse(PacketSink& sink) {
     return sink.AddPacket(*this);
 }
 
-uint32_t Packet::GetFrameLength() const {
-    const int64_t length = int64_t(originalLength_) + (dataLink_ ? dataLink_->GetLengthAdjustment() : 0);
+// Once the data link is decoded; before, the frame length is the original length.
+uint32_t Packet::ComputeFrameLength() const {
+    const int64_t length = int64_t(originalLength_) + dataLink_->GetLengthAdjustment();
     return uint32_t(std::clamp<int64_t>(length, 0, UINT32_MAX));
 }
 

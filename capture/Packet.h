@@ -49,7 +49,7 @@ public:
 
     // Captured length plus what the data link adds to it (the frame check sequence of Ethernet),
     // taken from the original length when the frame was cut to the buffer.
-    uint32_t GetFrameLength() const override;
+    uint32_t GetFrameLength() const override { return frameLength_; }
 
     // What the network model reads. Addresses come only from layers that hold them whole; a data
     // link without hardware addresses reads as the all-zero address.
@@ -101,6 +101,7 @@ private:
     void LearnOrCheckNetworkSource();
     void TakeAddresses();
     bool CarriesPorts() const;
+    uint32_t ComputeFrameLength() const;
 
     std::unique_ptr<uint8_t[]> owned_;
     PacketAdapter& adapter_;
@@ -111,6 +112,8 @@ private:
     const uint8_t* data_;
     uint32_t length_;
     uint32_t originalLength_;
+    // Every counter a frame reaches asks for it: worked out once, when the data link is known.
+    uint32_t frameLength_;
     // The layers point at one another and at the packet: the packet neither copies nor moves.
     DataLinkPacket::Slot dataLink_;
     NetworkPacket::Slot network_;

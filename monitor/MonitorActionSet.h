@@ -81,12 +81,15 @@ private:
     // Rebuilds the dispatch order after the sets changed.
     void Reorder();
 
+    // What a frame reads comes first, next to the table pointers of the call that brings it: one
+    // tuple's sets are rarely in the cache when its frame arrives, and the three sets behind them
+    // are read only when actions come and go.
+    std::size_t m_OrderCount = 0;
+    std::array<MonitorAction*, kInlineActions> m_Inline{};
     int32_t m_TargetVector = 0;
     MonitorActionSet m_Total;
     MonitorActionSet m_Current;
     MonitorActionSet m_Latest;
-    std::size_t m_OrderCount = 0;
-    std::array<MonitorAction*, kInlineActions> m_Inline{};
     // Used only when the inline room is too small.
     std::vector<MonitorAction*> m_Spill;
 };

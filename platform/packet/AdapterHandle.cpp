@@ -87,19 +87,25 @@ bool AdapterHandle::Post(DriverRecord* record, uint32_t* bytesReturned, Overlapp
     const uint64_t head = head_.load(std::memory_order_relaxed);
     // Acquire: the reader is done with the slot it handed back.
     if (head - tail_.load(std::memory_order_acquire) >= kMaxPosted) return false;
-    if (overlapped->event) overlapped->event->Reset();
     overlapped->completed.store(false, std::memory_order_relaxed);
     // Until it completes, the record belongs to the reader thread: touching it is a fault.
     VQ_POISON(record, sizeof *record);
     ring_[head % kMaxPosted] = {record, bytesReturned, overlapped};
+    if (completesOnPost_) {
+        // No other thread looks at the ring or at this read's event before Post returns: the slot
+        // needs no ordered publication, and the event is reset only when no frame completes the
+        // read now. A replayed frame so costs no locked store for either.
+        head_.store(head + 1, std::memory_order_relaxed);
+        CompletePosted();
+        if (overlapped->event && !overlapped->completed.load(std::memory_order_relaxed))
+            overlapped->event->Reset();
+        return true;
+    }
+    if (overlapped->event) overlapped->event->Reset();
     // Publishes the slot (and the reset above) to the reader. Sequentially consistent, as is the
     // exchange of `idle_` after it and the reader's store of `idle_` before it counts again: either
     // the reader sees this read or this thread sees the reader asleep and wakes it.
     head_.store(head + 1);
-    if (completesOnPost_) {
-        CompletePosted();
-        return true;
-    }
     const uint64_t count = head + 1 - tail_.load(std::memory_order_relaxed);
     if (count >= wakeThreshold_.load() && idle_.exchange(false)) Wake();
     return true;
@@ -221,7 +227,11 @@ void AdapterHandle::Deliver(const Frame& frame) {
     // After the completion: whoever sees the source finished sees its last read complete.
     if (source_->IsFinished()) finished_.store(true, std::memory_order_release);
     if (event) {
-        event->SetWithoutWake();
+        // A replay's read completes on its post, its event mostly still set from the last
+        // completion (the owner's wait consumes only the one it wakes for): storing it again would
+        // cost a locked store for nothing. A read the reader thread completes had its event reset
+        // on its post, before the slot was published.
+        if (!event->IsSet()) event->SetWithoutWake();
         unsignalled_ = event;
     }
     // Half the posted reads complete: let the owner start on them while the burst goes on.

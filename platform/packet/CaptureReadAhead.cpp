@@ -13,6 +13,9 @@ namespace {
 // that filling it never allocates.
 constexpr size_t kBytesPerEntry = 256;
 
+// How far ahead the player fetches the entries it will read: three cache lines of them.
+constexpr size_t kEntriesAhead = 8;
+
 } // namespace
 
 CaptureReadAhead::CaptureReadAhead(std::unique_ptr<CaptureFileReader> reader, uint32_t frameCapacity)
@@ -106,6 +109,10 @@ bool CaptureReadAhead::Next(RecordedFrame& frame) {
         Advance();
     }
     const Block& block = blocks_[playing_ % kBlocks];
+    // The reading thread wrote the entries on another core: asking for those a few frames on now
+    // keeps the player from waiting for each of their cache lines in turn.
+    if (nextEntry_ + kEntriesAhead < block.entries.size())
+        __builtin_prefetch(&block.entries[nextEntry_ + kEntriesAhead]);
     const Entry& entry = block.entries[nextEntry_++];
     frame.time = entry.time;
     frame.capturedLength = entry.capturedLength;
