@@ -43,6 +43,7 @@ void Environment::Clear(bool rebuild) {
     // Tuples refer to hosts and interfaces, hosts to addresses: each goes before what it refers to.
     m_TuplePool.Reset();
     m_Streams = {};
+    m_TupleImports = {};
     m_InterfaceTable.Clear();
     m_HostTable.Clear();
     m_MacTable.Clear(rebuild);
@@ -103,14 +104,18 @@ template <typename Key> KeyWords<Key> WordsOf(const Key& key) {
     return words;
 }
 
-} // namespace
-
-bool Environment::StreamKey::operator==(const StreamKey& other) const {
-    const auto left = WordsOf(*this), right = WordsOf(other);
+template <typename Key> bool SameWords(const Key& a, const Key& b) {
+    const auto left = WordsOf(a), right = WordsOf(b);
     uint64_t differ = 0;
     for (size_t i = 0; i < left.size(); ++i)
         differ |= left[i] ^ right[i];
     return differ == 0;
+}
+
+} // namespace
+
+bool Environment::StreamKey::operator==(const StreamKey& other) const {
+    return SameWords(*this, other);
 }
 
 size_t Environment::StreamKeyHash::operator()(const StreamKey& key) const noexcept {
@@ -123,6 +128,27 @@ size_t Environment::StreamKeyHash::operator()(const StreamKey& key) const noexce
     uint64_t h = 0;
     for (size_t i = 0; i < words.size(); ++i)
         h += (words[i] ^ (words[i] >> 32)) * Factors[i];
+    return PointerHash{}(reinterpret_cast<const void*>(h));
+}
+
+void Environment::HostImage::Take(const HostAddress& host) {
+    families = host.GetValidVector();
+    if (host.HasMac()) std::memcpy(mac.data(), host.GetMac().GetAddressBytes(), mac.size());
+    if (host.HasIp()) {
+        std::memcpy(ip.data(), host.GetIp().GetAddressBytes(), ip.size());
+        ipNetwork = host.GetIp().IsNetworkAddress() ? 1 : 0;
+    }
+    if (host.HasIpx()) std::memcpy(ipx.data(), host.GetIpx().GetAddressBytes(), ipx.size());
+}
+
+bool Environment::TupleImportKey::operator==(const TupleImportKey& other) const {
+    return SameWords(*this, other);
+}
+
+size_t Environment::TupleImportKeyHash::operator()(const TupleImportKey& key) const noexcept {
+    uint64_t h = 0;
+    for (uint64_t word : WordsOf(key))
+        h = (h ^ word ^ (word >> 29)) * 0x9E3779B97F4A7C15ULL;
     return PointerHash{}(reinterpret_cast<const void*>(h));
 }
 
@@ -315,24 +341,59 @@ Tuple* Environment::ImportTuple(const Tuple& tuple, int matchMode, bool* created
     (void)matchMode;
     if (created != nullptr) *created = false;
     if (auto* recorded = static_cast<Tuple*>(Recorded(TupleMap, &tuple))) return recorded;
-    Tuple* result = nullptr;
-    if (TAO* found = m_ImportFresh ? nullptr : m_TuplePool.FindEqual(tuple)) {
-        result = found->GetTuple();
-    } else {
-        auto made = std::make_unique<Tuple>(tuple, NullCopy, m_Live);
-        made->SetSource(ImportHost(HostOrInvalid(tuple.GetSource())));
-        made->SetDestination(ImportHost(HostOrInvalid(tuple.GetDestination())));
-        // 0xFFFF is no interface: nothing to import.
-        if (tuple.GetInterface() != NoInterface) {
-            const InterfaceInfo bare(int16_t(tuple.GetInterface()));
-            made->SetKeyValue(uint16_t(ImportInterface(bare)->GetNumber()), KEY_Interface);
+    const TupleImportKey key = m_ImportFresh ? TupleImportKey() : ImportKeyOf(tuple);
+    Tuple* result = m_ImportFresh ? nullptr : RememberedImport(key);
+    if (result == nullptr) {
+        TAO* found = m_ImportFresh ? nullptr : m_TuplePool.FindEqual(tuple);
+        if (found != nullptr) {
+            result = found->GetTuple();
+        } else {
+            auto made = std::make_unique<Tuple>(tuple, NullCopy, m_Live);
+            made->SetSource(ImportHost(HostOrInvalid(tuple.GetSource())));
+            made->SetDestination(ImportHost(HostOrInvalid(tuple.GetDestination())));
+            // 0xFFFF is no interface: nothing to import.
+            if (tuple.GetInterface() != NoInterface) {
+                const InterfaceInfo bare(int16_t(tuple.GetInterface()));
+                made->SetKeyValue(uint16_t(ImportInterface(bare)->GetNumber()), KEY_Interface);
+            }
+            m_TuplePool.Add(made.get());
+            result = made.release();
+            if (created != nullptr) *created = true;
         }
-        m_TuplePool.Add(made.get());
-        result = made.release();
-        if (created != nullptr) *created = true;
+        // A fresh import's tuples were made without a search: an earlier one may be the answer a
+        // search would give, so they are not remembered as answers. Anywhere else the search found
+        // this tuple, or found none and made it, so it is the only one that qualifies; a merge of
+        // hosts the making did moves the stamp, which is taken after it.
+        if (!m_ImportFresh) RememberImport(key, result);
     }
     Record(TupleMap, &tuple, result);
     return result;
+}
+
+Environment::TupleImportKey Environment::ImportKeyOf(const Tuple& tuple) {
+    TupleImportKey key;
+    key.fields = tuple.GetFields();
+    key.hosts[0].Take(HostOrInvalid(tuple.GetSource()));
+    key.hosts[1].Take(HostOrInvalid(tuple.GetDestination()));
+    return key;
+}
+
+Tuple* Environment::RememberedImport(const TupleImportKey& key) const {
+    const ImportedTuple* known = m_TupleImports.Find(key);
+    // Until the stamp moves no tuple was removed and no host changed, and any tuple added since
+    // ranks after the one remembered, so a search would answer it again.
+    return known != nullptr && known->stamp == m_TuplePool.GetFinderStamp() ? known->tuple : nullptr;
+}
+
+void Environment::RememberImport(const TupleImportKey& key, Tuple* own) {
+    try {
+        // Keys of tuples whose hosts changed since are dropped now and then, so that the room
+        // follows the pool.
+        if (m_TupleImports.Size() > 2 * size_t(m_TuplePool.GetCount()) + 1024) m_TupleImports.Clear();
+        *m_TupleImports.Emplace(key).first = ImportedTuple{own, m_TuplePool.GetFinderStamp()};
+    } catch (const std::bad_alloc&) {
+        // Only the next import's shortcut is lost.
+    }
 }
 
 InterfaceInfo* Environment::ImportInterface(const InterfaceInfo& interface, bool* created) {

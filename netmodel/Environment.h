@@ -80,7 +80,9 @@ public:
     // Importing from another model. An import into a model that holds no host and no tuple yet is a
     // copy: each source tuple gets a tuple of its own, found again through the import map, so the
     // pool's equality search is skipped. Hosts are still searched: the source may hold equal hosts,
-    // and their copies must merge.
+    // and their copies must merge. Any other import remembers, beyond its end, which tuple each
+    // tuple it searched for became, by what the search reads of it: a model fed copy after copy of
+    // one other model (the history) searches again only for what changed.
     void BeginImport();
     void EndImport();
     bool IsImportOpen() const { return m_ImportOpen; }
@@ -124,6 +126,30 @@ private:
     Tuple* LearnStream(const FrameView& frame, uint16_t interfaceNumber);
 
     using ImportMap = FlatMap<const void*, void*, PointerHash>;
+    // What an equality search reads of a host: its families, their values and whether its IP address
+    // acts as a wildcard. Values of families it lacks stay zero.
+    struct HostImage {
+        uint8_t families = 0;
+        uint8_t ipNetwork = 0;
+        std::array<uint8_t, 6> mac{};
+        std::array<uint8_t, 4> ip{};
+        std::array<uint8_t, 10> ipx{};
+        void Take(const HostAddress& host);
+    };
+    // What decides the tuple a search for an imported tuple finds; hashed and compared by its bytes.
+    struct TupleImportKey {
+        Tuple::Fields fields{};
+        std::array<HostImage, 2> hosts{};
+        bool operator==(const TupleImportKey& other) const;
+    };
+    struct TupleImportKeyHash {
+        size_t operator()(const TupleImportKey& key) const noexcept;
+    };
+    // The tuple a search answered, and the pool's finder stamp then: the answer holds while it does.
+    struct ImportedTuple {
+        Tuple* tuple = nullptr;
+        uint64_t stamp = 0;
+    };
     enum MapIndex : int { TupleMap = 0, InterfaceMap, HostMap, MacMap, IpMap, IpxMap, MapCount };
 
     MacAddress* FindOrAddMac(const uint8_t* bytes) override { return FindOrAddMacAddress(bytes, true); }
@@ -132,6 +158,9 @@ private:
 
     template <typename A, typename Table>
     A* ImportAddress(const A& address, Table& table, int map, bool* created);
+    static TupleImportKey ImportKeyOf(const Tuple& tuple);
+    Tuple* RememberedImport(const TupleImportKey& key) const;
+    void RememberImport(const TupleImportKey& key, Tuple* own);
     void* Recorded(int map, const void* foreign) const;
     void Record(int map, const void* foreign, void* own);
 
@@ -146,6 +175,7 @@ private:
     // their addresses and searching the pool again.
     FlatMap<StreamKey, StreamEntry, StreamKeyHash> m_Streams;
     std::unique_ptr<ImportMap> m_Imports[MapCount];
+    FlatMap<TupleImportKey, ImportedTuple, TupleImportKeyHash> m_TupleImports;
     bool m_ImportOpen = false;
     bool m_ImportFresh = false;
     const AdapterList* m_Adapters = nullptr;
