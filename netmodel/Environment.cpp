@@ -44,6 +44,7 @@ void Environment::Clear(bool rebuild) {
     m_TuplePool.Reset();
     m_Streams = {};
     m_TupleImports = {};
+    m_HostImports = {};
     m_InterfaceTable.Clear();
     m_HostTable.Clear();
     m_MacTable.Clear(rebuild);
@@ -141,11 +142,15 @@ void Environment::HostImage::Take(const HostAddress& host) {
     if (host.HasIpx()) std::memcpy(ipx.data(), host.GetIpx().GetAddressBytes(), ipx.size());
 }
 
+bool Environment::HostImage::operator==(const HostImage& other) const {
+    return SameWords(*this, other);
+}
+
 bool Environment::TupleImportKey::operator==(const TupleImportKey& other) const {
     return SameWords(*this, other);
 }
 
-size_t Environment::TupleImportKeyHash::operator()(const TupleImportKey& key) const noexcept {
+template <typename Key> size_t Environment::BytesHash::operator()(const Key& key) const noexcept {
     uint64_t h = 0;
     for (uint64_t word : WordsOf(key))
         h = (h ^ word ^ (word >> 29)) * 0x9E3779B97F4A7C15ULL;
@@ -370,6 +375,15 @@ Tuple* Environment::ImportTuple(const Tuple& tuple, int matchMode, bool* created
     return result;
 }
 
+void Environment::RememberImport(const HostImage& image, HostAddress* own) {
+    try {
+        if (m_HostImports.Size() > size_t(m_HostTable.GetCount()) + 1024) m_HostImports.Clear();
+        *m_HostImports.Emplace(image).first = ImportedHost{own, m_HostTable.GetEqualityIndex().GetGeneration()};
+    } catch (const std::bad_alloc&) {
+        // Only the next import's shortcut is lost.
+    }
+}
+
 Environment::TupleImportKey Environment::ImportKeyOf(const Tuple& tuple) {
     TupleImportKey key;
     key.fields = tuple.GetFields();
@@ -389,7 +403,7 @@ void Environment::RememberImport(const TupleImportKey& key, Tuple* own) {
     try {
         // Keys of tuples whose hosts changed since are dropped now and then, so that the room
         // follows the pool.
-        if (m_TupleImports.Size() > 2 * size_t(m_TuplePool.GetCount()) + 1024) m_TupleImports.Clear();
+        if (m_TupleImports.Size() > size_t(m_TuplePool.GetCount()) + 1024) m_TupleImports.Clear();
         *m_TupleImports.Emplace(key).first = ImportedTuple{own, m_TuplePool.GetFinderStamp()};
     } catch (const std::bad_alloc&) {
         // Only the next import's shortcut is lost.
@@ -416,6 +430,17 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created) {
     if (created != nullptr) *created = false;
     if (host.GetValidVector() == 0) return &HostAddress::Invalid();
     if (auto* recorded = static_cast<HostAddress*>(Recorded(HostMap, &host))) return recorded;
+    HostImage image;
+    if (!m_ImportFresh) {
+        image.Take(host);
+        const ImportedHost* known = m_HostImports.Find(image);
+        // The remembered host took every family the image has when it was imported, so the search
+        // would find it again and give it nothing.
+        if (known != nullptr && known->stamp == m_HostTable.GetEqualityIndex().GetGeneration()) {
+            Record(HostMap, &host, known->host);
+            return known->host;
+        }
+    }
     HostAddress* found = m_HostTable.FindEqual(host);
     std::unique_ptr<HostAddress> made;
     HostAddress* target = found;
@@ -440,6 +465,9 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created) {
         // Filed again under its new addresses, so that a later frame with them finds it.
         m_HostTable.Refile(found);
     }
+    // Taken after the host gained the image's families: the first equal host still, as no host held
+    // before it became equal to the image.
+    if (!m_ImportFresh) RememberImport(image, target);
     Record(HostMap, &host, target);
     return target;
 }

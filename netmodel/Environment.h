@@ -81,8 +81,8 @@ public:
     // copy: each source tuple gets a tuple of its own, found again through the import map, so the
     // pool's equality search is skipped. Hosts are still searched: the source may hold equal hosts,
     // and their copies must merge. Any other import remembers, beyond its end, which tuple each
-    // tuple it searched for became, by what the search reads of it: a model fed copy after copy of
-    // one other model (the history) searches again only for what changed.
+    // tuple and host it searched for became, by what the search reads of it: a model fed copy after
+    // copy of one other model (the history) searches again only for what changed.
     void BeginImport();
     void EndImport();
     bool IsImportOpen() const { return m_ImportOpen; }
@@ -127,7 +127,7 @@ private:
 
     using ImportMap = FlatMap<const void*, void*, PointerHash>;
     // What an equality search reads of a host: its families, their values and whether its IP address
-    // acts as a wildcard. Values of families it lacks stay zero.
+    // acts as a wildcard. Values of families it lacks stay zero. Hashed and compared by its bytes.
     struct HostImage {
         uint8_t families = 0;
         uint8_t ipNetwork = 0;
@@ -135,15 +135,22 @@ private:
         std::array<uint8_t, 4> ip{};
         std::array<uint8_t, 10> ipx{};
         void Take(const HostAddress& host);
+        bool operator==(const HostImage& other) const;
     };
-    // What decides the tuple a search for an imported tuple finds; hashed and compared by its bytes.
+    // What decides the tuple a search for an imported tuple finds.
     struct TupleImportKey {
         Tuple::Fields fields{};
         std::array<HostImage, 2> hosts{};
         bool operator==(const TupleImportKey& other) const;
     };
-    struct TupleImportKeyHash {
-        size_t operator()(const TupleImportKey& key) const noexcept;
+    struct BytesHash {
+        template <typename Key> size_t operator()(const Key& key) const noexcept;
+    };
+    // The host a search answered, and the equality index's generation then: the answer holds while
+    // it does, since a host coming in ranks after every host held before it.
+    struct ImportedHost {
+        HostAddress* host = nullptr;
+        uint64_t stamp = 0;
     };
     // The tuple a search answered, and the pool's finder stamp then: the answer holds while it does.
     struct ImportedTuple {
@@ -161,6 +168,7 @@ private:
     static TupleImportKey ImportKeyOf(const Tuple& tuple);
     Tuple* RememberedImport(const TupleImportKey& key) const;
     void RememberImport(const TupleImportKey& key, Tuple* own);
+    void RememberImport(const HostImage& image, HostAddress* own);
     void* Recorded(int map, const void* foreign) const;
     void Record(int map, const void* foreign, void* own);
 
@@ -175,7 +183,8 @@ private:
     // their addresses and searching the pool again.
     FlatMap<StreamKey, StreamEntry, StreamKeyHash> m_Streams;
     std::unique_ptr<ImportMap> m_Imports[MapCount];
-    FlatMap<TupleImportKey, ImportedTuple, TupleImportKeyHash> m_TupleImports;
+    FlatMap<TupleImportKey, ImportedTuple, BytesHash> m_TupleImports;
+    FlatMap<HostImage, ImportedHost, BytesHash> m_HostImports;
     bool m_ImportOpen = false;
     bool m_ImportFresh = false;
     const AdapterList* m_Adapters = nullptr;

@@ -97,6 +97,34 @@ TEST_F(EnvironmentTest, RepeatedImportsFindTheirTupleUntilItGoes) {
     EXPECT_FALSE(created);
 }
 
+TEST_F(EnvironmentTest, RepeatedHostImportsFindTheirHostUntilItGoes) {
+    Environment foreign(0);
+    const HostAddress* host = foreign.GetHostTable().LearnSource(
+        IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2"));
+    Environment model(0);
+    HostAddress* macOnly = model.GetHostTable().LearnSource(MacFrame("00:00:00:00:00:01", "00:00:00:00:00:09"));
+    // Another host keeps the model from counting as empty once the first one went.
+    model.GetHostTable().LearnSource(MacFrame("00:00:00:00:00:05", "00:00:00:00:00:09"));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        bool created = true;
+        model.BeginImport();
+        EXPECT_EQ(model.ImportHost(*host, &created), macOnly);
+        model.EndImport();
+        EXPECT_FALSE(created);
+        EXPECT_TRUE(macOnly->HasIp());
+    }
+    model.GetHostTable().Remove(macOnly);
+    delete macOnly;
+    bool created = false;
+    model.BeginImport();
+    HostAddress* again = model.ImportHost(*host, &created);
+    model.EndImport();
+    EXPECT_TRUE(created);
+    ASSERT_EQ(model.GetHostTable().GetCount(), 2);
+    EXPECT_EQ(model.GetHostTable().GetHosts()[1], again);
+}
+
 // What an import answered follows changes of the hosts on either side: a stored host that gains an
 // address no longer equals the imported one, and an imported host that changes address may equal
 // another stored host.
