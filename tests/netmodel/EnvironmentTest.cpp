@@ -74,6 +74,13 @@ Tuple* ImportAlone(Environment& model, const Tuple& tuple, bool& created) {
     return own;
 }
 
+HostAddress* ImportHostAlone(Environment& model, const HostAddress& host, bool* created = nullptr) {
+    model.BeginImport();
+    HostAddress* own = model.ImportHost(host, created);
+    model.EndImport();
+    return own;
+}
+
 // Later imports of an unchanged tuple answer what they answered before, until that tuple leaves the
 // pool: then a new one is made, never the one that went.
 TEST_F(EnvironmentTest, RepeatedImportsFindTheirTupleUntilItGoes) {
@@ -108,18 +115,14 @@ TEST_F(EnvironmentTest, RepeatedHostImportsFindTheirHostUntilItGoes) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         bool created = true;
-        model.BeginImport();
-        EXPECT_EQ(model.ImportHost(*host, &created), macOnly);
-        model.EndImport();
+        EXPECT_EQ(ImportHostAlone(model, *host, &created), macOnly);
         EXPECT_FALSE(created);
         EXPECT_TRUE(macOnly->HasIp());
     }
     model.GetHostTable().Remove(macOnly);
     delete macOnly;
     bool created = false;
-    model.BeginImport();
-    HostAddress* again = model.ImportHost(*host, &created);
-    model.EndImport();
+    HostAddress* again = ImportHostAlone(model, *host, &created);
     EXPECT_TRUE(created);
     ASSERT_EQ(model.GetHostTable().GetCount(), 2);
     EXPECT_EQ(model.GetHostTable().GetHosts()[1], again);
@@ -152,9 +155,7 @@ TEST_F(EnvironmentTest, RepeatedImportsFollowHostChangesOnBothSides) {
     Environment elsewhere(0);
     HostAddress* moved = elsewhere.GetHostTable().LearnSource(
         IpFrame("00:00:00:00:00:01", "10.0.0.7", "00:00:00:00:00:02", "10.0.0.2"));
-    model.BeginImport();
-    ASSERT_EQ(model.ImportHost(*moved), stored);
-    model.EndImport();
+    ASSERT_EQ(ImportHostAlone(model, *moved), stored);
     Tuple* apart = ImportAlone(model, *tuple, created);
     EXPECT_TRUE(created);
     EXPECT_NE(apart, macOnly);
