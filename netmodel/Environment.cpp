@@ -322,6 +322,7 @@ void Environment::BeginImport() {
     }
     m_ImportOpen = true;
     m_ImportFresh = m_HostTable.GetCount() == 0 && m_TuplePool.GetCount() == 0;
+    BoundImportMemory();
 }
 
 void Environment::EndImport() {
@@ -346,8 +347,9 @@ Tuple* Environment::ImportTuple(const Tuple& tuple, int matchMode, bool* created
     (void)matchMode;
     if (created != nullptr) *created = false;
     if (auto* recorded = static_cast<Tuple*>(Recorded(TupleMap, &tuple))) return recorded;
-    const TupleImportKey key = m_ImportFresh ? TupleImportKey() : ImportKeyOf(tuple);
-    Tuple* result = m_ImportFresh ? nullptr : RememberedImport(key);
+    TupleImportKey key;
+    const bool keyed = !m_ImportFresh && ImportKeyOf(tuple, key);
+    Tuple* result = keyed ? RememberedImport(key) : nullptr;
     if (result == nullptr) {
         TAO* found = m_ImportFresh ? nullptr : m_TuplePool.FindEqual(tuple);
         if (found != nullptr) {
@@ -369,27 +371,60 @@ Tuple* Environment::ImportTuple(const Tuple& tuple, int matchMode, bool* created
         // search would give, so they are not remembered as answers. Anywhere else the search found
         // this tuple, or found none and made it, so it is the only one that qualifies; a merge of
         // hosts the making did moves the stamp, which is taken after it.
-        if (!m_ImportFresh) RememberImport(key, result);
+        if (keyed) RememberImport(key, result);
     }
     Record(TupleMap, &tuple, result);
     return result;
 }
 
+void Environment::BoundImportMemory() {
+    // Images of hosts that changed since, and keys of tuples whose hosts did, stay behind: both
+    // maps are emptied when they outgrow the model. Tuple keys name images by number, so they go
+    // with the images.
+    if (m_HostImports.Size() > 2 * size_t(m_HostTable.GetCount()) + 1024) {
+        m_HostImports.Clear();
+        m_TupleImports.Clear();
+    }
+    if (m_TupleImports.Size() > size_t(m_TuplePool.GetCount()) + 1024) m_TupleImports.Clear();
+}
+
+Environment::ImportedHost& Environment::RememberImage(const HostImage& image) {
+    auto [entry, added] = m_HostImports.Emplace(image);
+    // Numbers follow the count, which only grows until both maps are emptied together.
+    if (added) entry->number = uint32_t(m_HostImports.Size());
+    return *entry;
+}
+
 void Environment::RememberImport(const HostImage& image, HostAddress* own) {
     try {
-        if (m_HostImports.Size() > size_t(m_HostTable.GetCount()) + 1024) m_HostImports.Clear();
-        *m_HostImports.Emplace(image).first = ImportedHost{own, m_HostTable.GetEqualityIndex().GetGeneration()};
+        ImportedHost& entry = RememberImage(image);
+        entry.host = own;
+        entry.stamp = m_HostTable.GetEqualityIndex().GetGeneration();
     } catch (const std::bad_alloc&) {
         // Only the next import's shortcut is lost.
     }
 }
 
-Environment::TupleImportKey Environment::ImportKeyOf(const Tuple& tuple) {
-    TupleImportKey key;
+bool Environment::ImportKeyOf(const Tuple& tuple, TupleImportKey& key) {
     key.fields = tuple.GetFields();
-    key.hosts[0].Take(HostOrInvalid(tuple.GetSource()));
-    key.hosts[1].Take(HostOrInvalid(tuple.GetDestination()));
-    return key;
+    const HostAddress* hosts[2] = {tuple.GetSource(), tuple.GetDestination()};
+    try {
+        for (size_t side = 0; side < 2; ++side) {
+            const HostAddress& host = HostOrInvalid(hosts[side]);
+            // Numbers start at 1, so a number recorded is never read as none.
+            auto number = uint32_t(reinterpret_cast<uintptr_t>(Recorded(ImageMap, &host)));
+            if (number == 0) {
+                HostImage image;
+                image.Take(host);
+                number = RememberImage(image).number;
+                Record(ImageMap, &host, reinterpret_cast<void*>(uintptr_t(number)));
+            }
+            key.hosts[side] = number;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 Tuple* Environment::RememberedImport(const TupleImportKey& key) const {
@@ -401,9 +436,6 @@ Tuple* Environment::RememberedImport(const TupleImportKey& key) const {
 
 void Environment::RememberImport(const TupleImportKey& key, Tuple* own) {
     try {
-        // Keys of tuples whose hosts changed since are dropped now and then, so that the room
-        // follows the pool.
-        if (m_TupleImports.Size() > size_t(m_TuplePool.GetCount()) + 1024) m_TupleImports.Clear();
         *m_TupleImports.Emplace(key).first = ImportedTuple{own, m_TuplePool.GetFinderStamp()};
     } catch (const std::bad_alloc&) {
         // Only the next import's shortcut is lost.
@@ -436,7 +468,8 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created) {
         const ImportedHost* known = m_HostImports.Find(image);
         // The remembered host took every family the image has when it was imported, so the search
         // would find it again and give it nothing.
-        if (known != nullptr && known->stamp == m_HostTable.GetEqualityIndex().GetGeneration()) {
+        if (known != nullptr && known->host != nullptr &&
+            known->stamp == m_HostTable.GetEqualityIndex().GetGeneration()) {
             Record(HostMap, &host, known->host);
             return known->host;
         }

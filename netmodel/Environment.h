@@ -137,18 +137,21 @@ private:
         void Take(const HostAddress& host);
         bool operator==(const HostImage& other) const;
     };
-    // What decides the tuple a search for an imported tuple finds.
+    // What decides the tuple a search for an imported tuple finds: its fields and its hosts' images,
+    // each named by its number among the images this model remembers.
     struct TupleImportKey {
         Tuple::Fields fields{};
-        std::array<HostImage, 2> hosts{};
+        std::array<uint32_t, 2> hosts{};
         bool operator==(const TupleImportKey& other) const;
     };
     struct BytesHash {
         template <typename Key> size_t operator()(const Key& key) const noexcept;
     };
-    // The host a search answered, and the equality index's generation then: the answer holds while
-    // it does, since a host coming in ranks after every host held before it.
+    // One image remembered: its number, and the host a search for it answered (null until a host
+    // import searched for it) with the equality index's generation then. The answer holds while the
+    // generation does, since a host coming in ranks after every host held before it.
     struct ImportedHost {
+        uint32_t number = 0;
         HostAddress* host = nullptr;
         uint64_t stamp = 0;
     };
@@ -157,7 +160,9 @@ private:
         Tuple* tuple = nullptr;
         uint64_t stamp = 0;
     };
-    enum MapIndex : int { TupleMap = 0, InterfaceMap, HostMap, MacMap, IpMap, IpxMap, MapCount };
+    // ImageMap holds the image number of each foreign host a tuple key named, so that its addresses
+    // are read once per import rather than once per tuple.
+    enum MapIndex : int { TupleMap = 0, InterfaceMap, HostMap, MacMap, IpMap, IpxMap, ImageMap, MapCount };
 
     MacAddress* FindOrAddMac(const uint8_t* bytes) override { return FindOrAddMacAddress(bytes, true); }
     IpAddress* FindOrAddIp(const uint8_t* bytes) override { return FindOrAddIpAddress(bytes, true); }
@@ -165,10 +170,15 @@ private:
 
     template <typename A, typename Table>
     A* ImportAddress(const A& address, Table& table, int map, bool* created);
-    static TupleImportKey ImportKeyOf(const Tuple& tuple);
+    // The image's entry, numbered when new. May run out of memory, with nothing changed.
+    ImportedHost& RememberImage(const HostImage& image);
+    // False, with nothing to look up, when memory runs out numbering an image.
+    bool ImportKeyOf(const Tuple& tuple, TupleImportKey& key);
     Tuple* RememberedImport(const TupleImportKey& key) const;
     void RememberImport(const TupleImportKey& key, Tuple* own);
     void RememberImport(const HostImage& image, HostAddress* own);
+    // Drops what no longer fits the model's size, before an import adds to it.
+    void BoundImportMemory();
     void* Recorded(int map, const void* foreign) const;
     void Record(int map, const void* foreign, void* own);
 
