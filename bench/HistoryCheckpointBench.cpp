@@ -1,7 +1,9 @@
 // A whole checkpoint write (new conversations into a file that already holds history, and a steady
-// one whose objects are all stored) and a bounded one-interval query over a large Data table.
+// one whose objects are all stored), a bounded one-interval query over a large Data table, and the
+// checkpoint itself: its build from a model's interval at the interval's end, and its release.
 #include "history/HistoryDB.h"
 #include "history/HistoryDatabaseMapEntry.h"
+#include "monitor/DatabaseCheckpoint.h"
 #include "netmodel/Conversation.h"
 #include "netmodel/Environment.h"
 #include "netmodel/Traffic.h"
@@ -155,6 +157,30 @@ void BoundedQuery(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 
+// Builds (or frees) the checkpoint of one interval whose conversations each have a tuple of their own.
+void Copy(benchmark::State& state, bool build) {
+    Interval interval(1, uint32_t(state.range(0)));
+    for (auto _ : state) {
+        if (!build) state.PauseTiming();
+        auto checkpoint = std::make_unique<DatabaseCheckpoint>(0, &interval.traffic, kBase, kInterval, interval.model);
+        benchmark::DoNotOptimize(checkpoint.get());
+        if (build) state.PauseTiming();
+        if (!build) state.ResumeTiming();
+        checkpoint.reset();
+        if (build) state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BuildCheckpoint(benchmark::State& state) {
+    Copy(state, true);
+}
+void FreeCheckpoint(benchmark::State& state) {
+    Copy(state, false);
+}
+
+BENCHMARK(BuildCheckpoint)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FreeCheckpoint)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(NewConversations)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(SteadyConversations)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BoundedQuery)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -43,6 +43,8 @@ void Environment::Clear(bool rebuild) {
     // Tuples refer to hosts and interfaces, hosts to addresses: each goes before what it refers to.
     m_TuplePool.Reset();
     m_Streams = {};
+    m_TupleImports = {};
+    m_HostImports = {};
     m_InterfaceTable.Clear();
     m_HostTable.Clear();
     m_MacTable.Clear(rebuild);
@@ -103,14 +105,18 @@ template <typename Key> KeyWords<Key> WordsOf(const Key& key) {
     return words;
 }
 
-} // namespace
-
-bool Environment::StreamKey::operator==(const StreamKey& other) const {
-    const auto left = WordsOf(*this), right = WordsOf(other);
+template <typename Key> bool SameWords(const Key& a, const Key& b) {
+    const auto left = WordsOf(a), right = WordsOf(b);
     uint64_t differ = 0;
     for (size_t i = 0; i < left.size(); ++i)
         differ |= left[i] ^ right[i];
     return differ == 0;
+}
+
+} // namespace
+
+bool Environment::StreamKey::operator==(const StreamKey& other) const {
+    return SameWords(*this, other);
 }
 
 size_t Environment::StreamKeyHash::operator()(const StreamKey& key) const noexcept {
@@ -123,6 +129,31 @@ size_t Environment::StreamKeyHash::operator()(const StreamKey& key) const noexce
     uint64_t h = 0;
     for (size_t i = 0; i < words.size(); ++i)
         h += (words[i] ^ (words[i] >> 32)) * Factors[i];
+    return PointerHash{}(reinterpret_cast<const void*>(h));
+}
+
+void Environment::HostImage::Take(const HostAddress& host) {
+    families = host.GetValidVector();
+    if (host.HasMac()) std::memcpy(mac.data(), host.GetMac().GetAddressBytes(), mac.size());
+    if (host.HasIp()) {
+        std::memcpy(ip.data(), host.GetIp().GetAddressBytes(), ip.size());
+        ipNetwork = host.GetIp().IsNetworkAddress() ? 1 : 0;
+    }
+    if (host.HasIpx()) std::memcpy(ipx.data(), host.GetIpx().GetAddressBytes(), ipx.size());
+}
+
+bool Environment::HostImage::operator==(const HostImage& other) const {
+    return SameWords(*this, other);
+}
+
+bool Environment::TupleImportKey::operator==(const TupleImportKey& other) const {
+    return SameWords(*this, other);
+}
+
+template <typename Key> size_t Environment::BytesHash::operator()(const Key& key) const noexcept {
+    uint64_t h = 0;
+    for (uint64_t word : WordsOf(key))
+        h = (h ^ word ^ (word >> 29)) * 0x9E3779B97F4A7C15ULL;
     return PointerHash{}(reinterpret_cast<const void*>(h));
 }
 
@@ -291,6 +322,7 @@ void Environment::BeginImport() {
     }
     m_ImportOpen = true;
     m_ImportFresh = m_HostTable.GetCount() == 0 && m_TuplePool.GetCount() == 0;
+    BoundImportMemory();
 }
 
 void Environment::EndImport() {
@@ -315,24 +347,99 @@ Tuple* Environment::ImportTuple(const Tuple& tuple, int matchMode, bool* created
     (void)matchMode;
     if (created != nullptr) *created = false;
     if (auto* recorded = static_cast<Tuple*>(Recorded(TupleMap, &tuple))) return recorded;
-    Tuple* result = nullptr;
-    if (TAO* found = m_ImportFresh ? nullptr : m_TuplePool.FindEqual(tuple)) {
-        result = found->GetTuple();
-    } else {
-        auto made = std::make_unique<Tuple>(tuple, NullCopy, m_Live);
-        made->SetSource(ImportHost(HostOrInvalid(tuple.GetSource())));
-        made->SetDestination(ImportHost(HostOrInvalid(tuple.GetDestination())));
-        // 0xFFFF is no interface: nothing to import.
-        if (tuple.GetInterface() != NoInterface) {
-            const InterfaceInfo bare(int16_t(tuple.GetInterface()));
-            made->SetKeyValue(uint16_t(ImportInterface(bare)->GetNumber()), KEY_Interface);
+    TupleImportKey key;
+    const bool keyed = !m_ImportFresh && ImportKeyOf(tuple, key);
+    Tuple* result = keyed ? RememberedImport(key) : nullptr;
+    if (result == nullptr) {
+        TAO* found = m_ImportFresh ? nullptr : m_TuplePool.FindEqual(tuple);
+        if (found != nullptr) {
+            result = found->GetTuple();
+        } else {
+            auto made = std::make_unique<Tuple>(tuple, NullCopy, m_Live);
+            made->SetSource(ImportHost(HostOrInvalid(tuple.GetSource())));
+            made->SetDestination(ImportHost(HostOrInvalid(tuple.GetDestination())));
+            // 0xFFFF is no interface: nothing to import.
+            if (tuple.GetInterface() != NoInterface) {
+                const InterfaceInfo bare(int16_t(tuple.GetInterface()));
+                made->SetKeyValue(uint16_t(ImportInterface(bare)->GetNumber()), KEY_Interface);
+            }
+            m_TuplePool.Add(made.get());
+            result = made.release();
+            if (created != nullptr) *created = true;
         }
-        m_TuplePool.Add(made.get());
-        result = made.release();
-        if (created != nullptr) *created = true;
+        // A fresh import's tuples were made without a search: an earlier one may be the answer a
+        // search would give, so they are not remembered as answers. Anywhere else the search found
+        // this tuple, or found none and made it, so it is the only one that qualifies; a merge of
+        // hosts the making did moves the stamp, which is taken after it.
+        if (keyed) RememberImport(key, result);
     }
     Record(TupleMap, &tuple, result);
     return result;
+}
+
+void Environment::BoundImportMemory() {
+    // Images of hosts that changed since, and keys of tuples whose hosts did, stay behind: both
+    // maps are emptied when they outgrow the model. Tuple keys name images by number, so they go
+    // with the images.
+    if (m_HostImports.Size() > 2 * size_t(m_HostTable.GetCount()) + 1024) {
+        m_HostImports.Clear();
+        m_TupleImports.Clear();
+    }
+    if (m_TupleImports.Size() > size_t(m_TuplePool.GetCount()) + 1024) m_TupleImports.Clear();
+}
+
+Environment::ImportedHost& Environment::RememberImage(const HostImage& image) {
+    auto [entry, added] = m_HostImports.Emplace(image);
+    // Numbers follow the count, which only grows until both maps are emptied together.
+    if (added) entry->number = uint32_t(m_HostImports.Size());
+    return *entry;
+}
+
+void Environment::RememberImport(const HostImage& image, HostAddress* own) {
+    try {
+        ImportedHost& entry = RememberImage(image);
+        entry.host = own;
+        entry.stamp = m_HostTable.GetEqualityIndex().GetGeneration();
+    } catch (const std::bad_alloc&) {
+        // Only the next import's shortcut is lost.
+    }
+}
+
+bool Environment::ImportKeyOf(const Tuple& tuple, TupleImportKey& key) {
+    key.fields = tuple.GetFields();
+    const HostAddress* hosts[2] = {tuple.GetSource(), tuple.GetDestination()};
+    try {
+        for (size_t side = 0; side < 2; ++side) {
+            const HostAddress& host = HostOrInvalid(hosts[side]);
+            // Numbers start at 1, so a number recorded is never read as none.
+            auto number = uint32_t(reinterpret_cast<uintptr_t>(Recorded(ImageMap, &host)));
+            if (number == 0) {
+                HostImage image;
+                image.Take(host);
+                number = RememberImage(image).number;
+                Record(ImageMap, &host, reinterpret_cast<void*>(uintptr_t(number)));
+            }
+            key.hosts[side] = number;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+Tuple* Environment::RememberedImport(const TupleImportKey& key) const {
+    const ImportedTuple* known = m_TupleImports.Find(key);
+    // Until the stamp moves no tuple was removed and no host changed, and any tuple added since
+    // ranks after the one remembered, so a search would answer it again.
+    return known != nullptr && known->stamp == m_TuplePool.GetFinderStamp() ? known->tuple : nullptr;
+}
+
+void Environment::RememberImport(const TupleImportKey& key, Tuple* own) {
+    try {
+        *m_TupleImports.Emplace(key).first = ImportedTuple{own, m_TuplePool.GetFinderStamp()};
+    } catch (const std::bad_alloc&) {
+        // Only the next import's shortcut is lost.
+    }
 }
 
 InterfaceInfo* Environment::ImportInterface(const InterfaceInfo& interface, bool* created) {
@@ -355,6 +462,18 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created) {
     if (created != nullptr) *created = false;
     if (host.GetValidVector() == 0) return &HostAddress::Invalid();
     if (auto* recorded = static_cast<HostAddress*>(Recorded(HostMap, &host))) return recorded;
+    HostImage image;
+    if (!m_ImportFresh) {
+        image.Take(host);
+        const ImportedHost* known = m_HostImports.Find(image);
+        // The remembered host took every family the image has when it was imported, so the search
+        // would find it again and give it nothing.
+        if (known != nullptr && known->host != nullptr &&
+            known->stamp == m_HostTable.GetEqualityIndex().GetGeneration()) {
+            Record(HostMap, &host, known->host);
+            return known->host;
+        }
+    }
     HostAddress* found = m_HostTable.FindEqual(host);
     std::unique_ptr<HostAddress> made;
     HostAddress* target = found;
@@ -379,6 +498,9 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created) {
         // Filed again under its new addresses, so that a later frame with them finds it.
         m_HostTable.Refile(found);
     }
+    // Taken after the host gained the image's families: the first equal host still, as no host held
+    // before it became equal to the image.
+    if (!m_ImportFresh) RememberImport(image, target);
     Record(HostMap, &host, target);
     return target;
 }

@@ -80,7 +80,9 @@ public:
     // Importing from another model. An import into a model that holds no host and no tuple yet is a
     // copy: each source tuple gets a tuple of its own, found again through the import map, so the
     // pool's equality search is skipped. Hosts are still searched: the source may hold equal hosts,
-    // and their copies must merge.
+    // and their copies must merge. Any other import remembers, beyond its end, which tuple each
+    // tuple and host it searched for became, by what the search reads of it: a model fed copy after
+    // copy of one other model (the history) searches again only for what changed.
     void BeginImport();
     void EndImport();
     bool IsImportOpen() const { return m_ImportOpen; }
@@ -124,7 +126,43 @@ private:
     Tuple* LearnStream(const FrameView& frame, uint16_t interfaceNumber);
 
     using ImportMap = FlatMap<const void*, void*, PointerHash>;
-    enum MapIndex : int { TupleMap = 0, InterfaceMap, HostMap, MacMap, IpMap, IpxMap, MapCount };
+    // What an equality search reads of a host: its families, their values and whether its IP address
+    // acts as a wildcard. Values of families it lacks stay zero. Hashed and compared by its bytes.
+    struct HostImage {
+        uint8_t families = 0;
+        uint8_t ipNetwork = 0;
+        std::array<uint8_t, 6> mac{};
+        std::array<uint8_t, 4> ip{};
+        std::array<uint8_t, 10> ipx{};
+        void Take(const HostAddress& host);
+        bool operator==(const HostImage& other) const;
+    };
+    // What decides the tuple a search for an imported tuple finds: its fields and its hosts' images,
+    // each named by its number among the images this model remembers.
+    struct TupleImportKey {
+        Tuple::Fields fields{};
+        std::array<uint32_t, 2> hosts{};
+        bool operator==(const TupleImportKey& other) const;
+    };
+    struct BytesHash {
+        template <typename Key> size_t operator()(const Key& key) const noexcept;
+    };
+    // One image remembered: its number, and the host a search for it answered (null until a host
+    // import searched for it) with the equality index's generation then. The answer holds while the
+    // generation does, since a host coming in ranks after every host held before it.
+    struct ImportedHost {
+        uint32_t number = 0;
+        HostAddress* host = nullptr;
+        uint64_t stamp = 0;
+    };
+    // The tuple a search answered, and the pool's finder stamp then: the answer holds while it does.
+    struct ImportedTuple {
+        Tuple* tuple = nullptr;
+        uint64_t stamp = 0;
+    };
+    // ImageMap holds the image number of each foreign host a tuple key named, so that its addresses
+    // are read once per import rather than once per tuple.
+    enum MapIndex : int { TupleMap = 0, InterfaceMap, HostMap, MacMap, IpMap, IpxMap, ImageMap, MapCount };
 
     MacAddress* FindOrAddMac(const uint8_t* bytes) override { return FindOrAddMacAddress(bytes, true); }
     IpAddress* FindOrAddIp(const uint8_t* bytes) override { return FindOrAddIpAddress(bytes, true); }
@@ -132,6 +170,15 @@ private:
 
     template <typename A, typename Table>
     A* ImportAddress(const A& address, Table& table, int map, bool* created);
+    // The image's entry, numbered when new. May run out of memory, with nothing changed.
+    ImportedHost& RememberImage(const HostImage& image);
+    // False, with nothing to look up, when memory runs out numbering an image.
+    bool ImportKeyOf(const Tuple& tuple, TupleImportKey& key);
+    Tuple* RememberedImport(const TupleImportKey& key) const;
+    void RememberImport(const TupleImportKey& key, Tuple* own);
+    void RememberImport(const HostImage& image, HostAddress* own);
+    // Drops what no longer fits the model's size, before an import adds to it.
+    void BoundImportMemory();
     void* Recorded(int map, const void* foreign) const;
     void Record(int map, const void* foreign, void* own);
 
@@ -146,6 +193,8 @@ private:
     // their addresses and searching the pool again.
     FlatMap<StreamKey, StreamEntry, StreamKeyHash> m_Streams;
     std::unique_ptr<ImportMap> m_Imports[MapCount];
+    FlatMap<TupleImportKey, ImportedTuple, BytesHash> m_TupleImports;
+    FlatMap<HostImage, ImportedHost, BytesHash> m_HostImports;
     bool m_ImportOpen = false;
     bool m_ImportFresh = false;
     const AdapterList* m_Adapters = nullptr;

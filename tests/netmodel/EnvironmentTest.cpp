@@ -66,6 +66,107 @@ TEST_F(EnvironmentTest, ImportsReuseWhatTheyMadeAndMergeFamilies) {
     EXPECT_EQ(first->GetSource()->GetText(false), tuple->GetSource()->GetText(false));
 }
 
+// One import session per call, as every checkpoint the history takes is one.
+Tuple* ImportAlone(Environment& model, const Tuple& tuple, bool& created) {
+    model.BeginImport();
+    Tuple* own = model.ImportTuple(tuple, 0, &created);
+    model.EndImport();
+    return own;
+}
+
+HostAddress* ImportHostAlone(Environment& model, const HostAddress& host, bool* created = nullptr) {
+    model.BeginImport();
+    HostAddress* own = model.ImportHost(host, created);
+    model.EndImport();
+    return own;
+}
+
+// Later imports of an unchanged tuple answer what they answered before, until that tuple leaves the
+// pool: then a new one is made, never the one that went.
+TEST_F(EnvironmentTest, RepeatedImportsFindTheirTupleUntilItGoes) {
+    Environment foreign(0);
+    Tuple* tuple =
+        foreign.TupleForPacket(IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2"));
+    Environment model(0);
+    bool created = false;
+    Tuple* first = ImportAlone(model, *tuple, created);
+    EXPECT_TRUE(created);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(ImportAlone(model, *tuple, created), first);
+        EXPECT_FALSE(created);
+    }
+    ASSERT_TRUE(model.GetTuplePool().Remove(first));
+    Tuple* again = ImportAlone(model, *tuple, created);
+    EXPECT_TRUE(created);
+    ASSERT_EQ(model.GetTuplePool().GetCount(), 1);
+    EXPECT_EQ(model.GetTuplePool().GetList()[0], again);
+    EXPECT_EQ(ImportAlone(model, *tuple, created), again);
+    EXPECT_FALSE(created);
+}
+
+TEST_F(EnvironmentTest, RepeatedHostImportsFindTheirHostUntilItGoes) {
+    Environment foreign(0);
+    const HostAddress* host = foreign.GetHostTable().LearnSource(
+        IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2"));
+    Environment model(0);
+    HostAddress* macOnly = model.GetHostTable().LearnSource(MacFrame("00:00:00:00:00:01", "00:00:00:00:00:09"));
+    // Another host keeps the model from counting as empty once the first one went.
+    model.GetHostTable().LearnSource(MacFrame("00:00:00:00:00:05", "00:00:00:00:00:09"));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        bool created = true;
+        EXPECT_EQ(ImportHostAlone(model, *host, &created), macOnly);
+        EXPECT_FALSE(created);
+        EXPECT_TRUE(macOnly->HasIp());
+    }
+    model.GetHostTable().Remove(macOnly);
+    delete macOnly;
+    bool created = false;
+    HostAddress* again = ImportHostAlone(model, *host, &created);
+    EXPECT_TRUE(created);
+    ASSERT_EQ(model.GetHostTable().GetCount(), 2);
+    EXPECT_EQ(model.GetHostTable().GetHosts()[1], again);
+}
+
+// What an import answered follows changes of the hosts on either side: a stored host that gains an
+// address no longer equals the imported one, and an imported host that changes address may equal
+// another stored host.
+TEST_F(EnvironmentTest, RepeatedImportsFollowHostChangesOnBothSides) {
+    Tuple::Fields fields{};
+    fields[FieldInterface] = NoInterface;
+    fields[FieldNetwork] = 2;
+    Environment model(0);
+    HostAddress* stored = model.GetHostTable().LearnSource(MacFrame("00:00:00:00:00:01", "00:00:00:00:00:09"));
+    HostAddress* peer = model.GetHostTable().LearnSource(MacFrame("00:00:00:00:00:02", "00:00:00:00:00:09"));
+    auto* macOnly = new Tuple(stored, peer, fields, 0);
+    model.AddTuple(macOnly, false);
+
+    Environment foreign(0);
+    const auto frame = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2");
+    HostAddress* source = foreign.GetHostTable().LearnSource(frame);
+    auto* tuple = new Tuple(source, foreign.GetHostTable().LearnDestination(frame), fields, 0);
+    foreign.AddTuple(tuple, false);
+    bool created = false;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(ImportAlone(model, *tuple, created), macOnly);
+        EXPECT_FALSE(created);
+    }
+
+    Environment elsewhere(0);
+    HostAddress* moved = elsewhere.GetHostTable().LearnSource(
+        IpFrame("00:00:00:00:00:01", "10.0.0.7", "00:00:00:00:00:02", "10.0.0.2"));
+    ASSERT_EQ(ImportHostAlone(model, *moved), stored);
+    Tuple* apart = ImportAlone(model, *tuple, created);
+    EXPECT_TRUE(created);
+    EXPECT_NE(apart, macOnly);
+
+    const uint8_t address[4] = {10, 0, 0, 7};
+    source->SetIp(*foreign.FindOrAddIpAddress(address, false), HostAddress::AUTH);
+    EXPECT_EQ(ImportAlone(model, *tuple, created), macOnly);
+    EXPECT_FALSE(created);
+    EXPECT_TRUE(model.CheckIntegrity(0, true)) << IntegrityText();
+}
+
 TEST_F(EnvironmentTest, ImportedAddressReachesTheMacOnlyHostAndLaterFrames) {
     Environment model(0);
     HostAddress* macOnly =
