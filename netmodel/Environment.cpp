@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 namespace vq {
 
@@ -91,41 +90,6 @@ bool Environment::CheckIntegrity(int kind, bool force) {
     }
 }
 
-namespace {
-
-// A stream key as whole words, zero-padded: hashed and compared without a byte loop.
-template <typename Key> using KeyWords = std::array<uint64_t, (sizeof(Key) + 7) / 8>;
-
-template <typename Key> KeyWords<Key> WordsOf(const Key& key) {
-    static_assert(std::has_unique_object_representations_v<Key>, "compared and hashed by its bytes");
-    KeyWords<Key> words{};
-    std::memcpy(words.data(), &key, sizeof(key));
-    return words;
-}
-
-} // namespace
-
-bool Environment::StreamKey::operator==(const StreamKey& other) const {
-    const auto left = WordsOf(*this), right = WordsOf(other);
-    uint64_t differ = 0;
-    for (size_t i = 0; i < left.size(); ++i)
-        differ |= left[i] ^ right[i];
-    return differ == 0;
-}
-
-size_t Environment::StreamKeyHash::operator()(const StreamKey& key) const noexcept {
-    // Each word by its own odd constant, summed: the products do not wait on each other.
-    static constexpr uint64_t Factors[] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL,
-                                           0xD6E8FEB86659FD93ULL, 0xFF51AFD7ED558CCDULL, 0xC4CEB9FE1A85EC53ULL,
-                                           0x94D049BB133111EBULL};
-    const auto words = WordsOf(key);
-    static_assert(words.size() <= std::size(Factors));
-    uint64_t h = 0;
-    for (size_t i = 0; i < words.size(); ++i)
-        h += (words[i] ^ (words[i] >> 32)) * Factors[i];
-    return PointerHash{}(reinterpret_cast<const void*>(h));
-}
-
 bool Environment::KeyOf(const FrameView& frame, uint16_t interfaceNumber, StreamKey& key) const {
     key.interface = interfaceNumber;
     key.etherType = frame.GetEtherType();
@@ -148,7 +112,8 @@ bool Environment::KeyOf(const FrameView& frame, uint16_t interfaceNumber, Stream
         if (addresses[0] != nullptr) std::memcpy(key.network.data(), addresses[0], 10);
         if (addresses[1] != nullptr) std::memcpy(key.network.data() + 10, addresses[1], 10);
     }
-    key.flags = uint16_t((addresses[0] != nullptr ? 1u : 0u) | (addresses[1] != nullptr ? 2u : 0u));
+    if (addresses[0] != nullptr) key.flags |= StreamKey::SourceAddress;
+    if (addresses[1] != nullptr) key.flags |= StreamKey::DestinationAddress;
     FrameView::Endpoint endpoints[2];
     if (frame.GetTransportEndpoints(endpoints[0], endpoints[1])) {
         // The reference session is looked up by the endpoints, which the key holds only when they
@@ -161,10 +126,10 @@ bool Environment::KeyOf(const FrameView& frame, uint16_t interfaceNumber, Stream
         }
         std::memcpy(key.network.data() + 8, &endpoints[0].port, 2);
         std::memcpy(key.network.data() + 10, &endpoints[1].port, 2);
-        key.flags |= 16;
+        key.flags |= StreamKey::Ports;
     }
-    if (m_HostTable.IsLookupOnly(frame, FrameView::Source)) key.flags |= 4;
-    if (m_HostTable.IsLookupOnly(frame, FrameView::Destination)) key.flags |= 8;
+    if (m_HostTable.IsLookupOnly(frame, FrameView::Source)) key.flags |= StreamKey::SourceLookupOnly;
+    if (m_HostTable.IsLookupOnly(frame, FrameView::Destination)) key.flags |= StreamKey::DestinationLookupOnly;
     return true;
 }
 
@@ -199,9 +164,7 @@ Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber
     // The reference sessions are part of the stamp: on a map unchanged since the entry was made,
     // computing the frame's session again would answer the same id and store nothing.
     if (keyed) {
-        const StreamEntry* known = m_Streams.Find(key);
-        if (known != nullptr && known->stamp == model + m_TuplePool.GetReferenceSessionChanges())
-            return known->tuple;
+        if (Tuple* known = m_Streams.Find(key, model + m_TuplePool.GetReferenceSessionChanges())) return known;
     }
     const Tuple::Fields fields = m_TuplePool.FieldsForFrame(frame, interfaceNumber);
     Tuple* tuple = nullptr;
@@ -221,7 +184,7 @@ Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber
             // Streams whose tuples are long gone are dropped now and then, so that the room follows
             // the pool rather than everything it ever held.
             if (m_Streams.Size() > 2 * size_t(m_TuplePool.GetCount()) + 1024) m_Streams.Clear();
-            *m_Streams.Emplace(key).first = StreamEntry{tuple, model + m_TuplePool.GetReferenceSessionChanges()};
+            m_Streams.Store(key, tuple, model + m_TuplePool.GetReferenceSessionChanges());
         } catch (const std::bad_alloc&) {
             // Only the next frame's shortcut is lost.
         }
