@@ -6,7 +6,6 @@
 #include "netmodel/NameRequestTable.h"
 #include "netmodel/Traffic.h"
 
-#include <cstring>
 #include <new>
 
 namespace vq {
@@ -91,29 +90,21 @@ bool Environment::CheckIntegrity(int kind, bool force) {
 }
 
 bool Environment::KeyOf(const FrameView& frame, uint16_t interfaceNumber, StreamKey& key) const {
-    key.interface = interfaceNumber;
-    key.etherType = frame.GetEtherType();
-    const bool ip = key.etherType == 0x0800 || key.etherType == 0x0806;
-    const bool ipx = key.etherType == 0x8137 || key.etherType == 0x8138;
+    const uint16_t etherType = frame.GetEtherType();
+    StreamKey::Protocols protocols;
     for (int layer = FrameView::DataLink; layer < FrameView::LayerCount; ++layer)
-        key.protocols[size_t(layer)] = frame.GetProtocolId(FrameView::Layer(layer));
-    std::memcpy(key.macs.data(), frame.GetMac(FrameView::Source), 6);
-    std::memcpy(key.macs.data() + 6, frame.GetMac(FrameView::Destination), 6);
-    // A side without an address differs from one whose address is all zeros.
+        protocols[size_t(layer)] = frame.GetProtocolId(FrameView::Layer(layer));
+    key.SetLayers(interfaceNumber, etherType, protocols);
+    key.SetMacs(frame.GetMac(FrameView::Source), frame.GetMac(FrameView::Destination));
+    const bool ip = etherType == 0x0800 || etherType == 0x0806;
     const uint8_t* addresses[2] = {};
     if (ip) {
         addresses[0] = frame.GetIp(FrameView::Source);
         addresses[1] = frame.GetIp(FrameView::Destination);
-        if (addresses[0] != nullptr) std::memcpy(key.network.data(), addresses[0], 4);
-        if (addresses[1] != nullptr) std::memcpy(key.network.data() + 4, addresses[1], 4);
-    } else if (ipx) {
-        addresses[0] = frame.GetIpx(FrameView::Source);
-        addresses[1] = frame.GetIpx(FrameView::Destination);
-        if (addresses[0] != nullptr) std::memcpy(key.network.data(), addresses[0], 10);
-        if (addresses[1] != nullptr) std::memcpy(key.network.data() + 10, addresses[1], 10);
+        key.SetIpv4(addresses[0], addresses[1]);
+    } else if (etherType == 0x8137 || etherType == 0x8138) {
+        key.SetIpx(frame.GetIpx(FrameView::Source), frame.GetIpx(FrameView::Destination));
     }
-    if (addresses[0] != nullptr) key.flags |= StreamKey::SourceAddress;
-    if (addresses[1] != nullptr) key.flags |= StreamKey::DestinationAddress;
     FrameView::Endpoint endpoints[2];
     if (frame.GetTransportEndpoints(endpoints[0], endpoints[1])) {
         // The reference session is looked up by the endpoints, which the key holds only when they
@@ -124,12 +115,10 @@ bool Environment::KeyOf(const FrameView& frame, uint16_t interfaceNumber, Stream
             const uint32_t value = uint32_t(a[0]) << 24 | uint32_t(a[1]) << 16 | uint32_t(a[2]) << 8 | a[3];
             if (value != endpoints[at].address) return false;
         }
-        std::memcpy(key.network.data() + 8, &endpoints[0].port, 2);
-        std::memcpy(key.network.data() + 10, &endpoints[1].port, 2);
-        key.flags |= StreamKey::Ports;
+        key.SetPorts(endpoints[0].port, endpoints[1].port);
     }
-    if (m_HostTable.IsLookupOnly(frame, FrameView::Source)) key.flags |= StreamKey::SourceLookupOnly;
-    if (m_HostTable.IsLookupOnly(frame, FrameView::Destination)) key.flags |= StreamKey::DestinationLookupOnly;
+    if (m_HostTable.IsLookupOnly(frame, FrameView::Source)) key.SetFlag(StreamKey::SourceLookupOnly);
+    if (m_HostTable.IsLookupOnly(frame, FrameView::Destination)) key.SetFlag(StreamKey::DestinationLookupOnly);
     return true;
 }
 

@@ -10,7 +10,7 @@ void StreamTable::Store(const StreamKey& key, Tuple* tuple, uint64_t stamp) {
         m_Base = stamp;
     }
     size_t at = m_Slots.empty() ? 0 : FreeSlotFor(key);
-    if (m_Slots.empty() || m_Slots[at].key.flags == 0) {
+    if (m_Slots.empty() || !m_Slots[at].key.IsFiled()) {
         if (4 * (m_Count + 1) > 3 * m_Slots.size()) {
             Rehash(m_Slots.empty() ? 64 : 2 * m_Slots.size());
             at = FreeSlotFor(key);
@@ -19,7 +19,7 @@ void StreamTable::Store(const StreamKey& key, Tuple* tuple, uint64_t stamp) {
     }
     Slot& slot = m_Slots[at];
     slot.key = key;
-    slot.stamp = uint32_t(stamp - m_Base);
+    slot.key.m_Stamp = uint32_t(stamp - m_Base);
     slot.tuple = tuple;
 }
 
@@ -32,8 +32,8 @@ void StreamTable::Clear() {
 size_t StreamTable::FreeSlotFor(const StreamKey& key) const {
     // The key's own slot when it is filed, else the empty one that ends its run.
     const size_t mask = m_Slots.size() - 1;
-    size_t i = Hash(key) & mask;
-    while (m_Slots[i].key.flags != 0 && !SameKey(m_Slots[i].key, key))
+    size_t i = key.Hash() & mask;
+    while (m_Slots[i].key.IsFiled() && !(m_Slots[i].key == key))
         i = (i + 1) & mask;
     return i;
 }
@@ -42,7 +42,7 @@ void StreamTable::Rehash(size_t size) {
     std::vector<Slot> slots(size);
     slots.swap(m_Slots);
     for (const Slot& slot : slots)
-        if (slot.key.flags != 0) m_Slots[FreeSlotFor(slot.key)] = slot;
+        if (slot.key.IsFiled()) m_Slots[FreeSlotFor(slot.key)] = slot;
 }
 
 } // namespace vq

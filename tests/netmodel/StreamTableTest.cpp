@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 namespace vq {
@@ -12,11 +13,33 @@ Tuple* Answer(uintptr_t n) {
     return reinterpret_cast<Tuple*>(n * 64);
 }
 
+const uint8_t Mac[6] = {2, 0, 0, 0, 0, 1};
+
+// A stream whose every part is set: a change to any one of them makes another stream.
+struct Parts {
+    uint16_t interface = 3;
+    uint16_t etherType = 0x8137;
+    StreamKey::Protocols protocols{1, 2, 3, 4, 5, 6};
+    std::array<uint8_t, 6> macs[2] = {{2, 0, 0, 0, 0, 1}, {2, 0, 0, 0, 0, 2}};
+    std::array<uint8_t, 10> ipx[2] = {{0, 0, 0, 9, 2, 0, 0, 0, 0, 1}, {0, 0, 0, 9, 2, 0, 0, 0, 0, 2}};
+    bool lookupOnly = false;
+
+    StreamKey Key() const {
+        StreamKey key;
+        key.SetLayers(interface, etherType, protocols);
+        key.SetMacs(macs[0].data(), macs[1].data());
+        key.SetIpx(ipx[0].data(), ipx[1].data());
+        if (lookupOnly) key.SetFlag(StreamKey::DestinationLookupOnly);
+        return key;
+    }
+};
+
 StreamKey KeyFor(uint32_t n) {
+    const uint8_t ip[4] = {10, uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
     StreamKey key;
-    key.network[0] = uint8_t(n);
-    key.network[1] = uint8_t(n >> 8);
-    key.network[2] = uint8_t(n >> 16);
+    key.SetMacs(Mac, Mac);
+    key.SetIpv4(ip, ip);
+    key.SetPorts(uint16_t(n), 80);
     return key;
 }
 
@@ -31,22 +54,36 @@ TEST(StreamTableTest, EveryKeyAnswersItsOwnTuple) {
         ASSERT_EQ(table.Find(KeyFor(n), 7), Answer(n + 1)) << n;
     EXPECT_EQ(table.Find(KeyFor(5000), 7), nullptr);
 
-    const StreamKey filed = KeyFor(1);
-    StreamKey other = filed;
-    other.interface = 1;
-    EXPECT_EQ(table.Find(other, 7), nullptr);
-    other = filed;
-    other.protocols[FrameView::Application] = 80;
-    EXPECT_EQ(table.Find(other, 7), nullptr);
-    other = filed;
-    other.macs[11] = 1;
-    EXPECT_EQ(table.Find(other, 7), nullptr);
-    other = filed;
-    other.network[19] = 1;
-    EXPECT_EQ(table.Find(other, 7), nullptr);
-    other = filed;
-    other.flags |= StreamKey::DestinationLookupOnly;
-    EXPECT_EQ(table.Find(other, 7), nullptr);
+    const Parts filed;
+    table.Store(filed.Key(), Answer(9000), 7);
+    ASSERT_EQ(table.Find(filed.Key(), 7), Answer(9000));
+    const std::function<void(Parts&)> changes[] = {
+        [](Parts& p) { p.interface = 4; },
+        [](Parts& p) { p.etherType = 0x8138; },
+        [](Parts& p) { p.protocols[FrameView::DataLink] = 7; },
+        [](Parts& p) { p.protocols[FrameView::Application] = 7; },
+        [](Parts& p) { p.macs[0][0] = 6; },
+        [](Parts& p) { p.macs[1][5] = 6; },
+        [](Parts& p) { p.ipx[0][0] = 1; },
+        [](Parts& p) { p.ipx[0][9] = 3; },
+        [](Parts& p) { p.ipx[1][0] = 1; },
+        [](Parts& p) { p.ipx[1][5] = 1; },
+        [](Parts& p) { p.ipx[1][9] = 3; },
+        [](Parts& p) { p.lookupOnly = true; },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        Parts other;
+        changes[i](other);
+        EXPECT_EQ(table.Find(other.Key(), 7), nullptr) << i;
+    }
+    // No address differs from an address of zeros.
+    StreamKey absent, zeros;
+    const uint8_t zero[4] = {};
+    absent.SetIpv4(nullptr, zero);
+    zeros.SetIpv4(zero, zero);
+    table.Store(absent, Answer(9001), 7);
+    EXPECT_EQ(table.Find(zeros, 7), nullptr);
+    EXPECT_EQ(table.Find(absent, 7), Answer(9001));
 }
 
 // An answer holds only at the stamp it was filed at; filing again refreshes it in place.
