@@ -15,18 +15,14 @@ bool EraseFrom(HostAddressList& list, const HostAddress* host) {
 
 void EraseFromMap(std::unique_ptr<HostIndexElementMAC::AddressMap>& map, const HostAddress* host) {
     if (!map) return;
-    for (auto it = map->begin(); it != map->end();) {
-        if (EraseFrom(it->second, host) && it->second.empty())
-            it = map->erase(it);
-        else
-            ++it;
-    }
+    map->RemoveHost(host);
+    map->DropEmptyLists();
     if (map->empty()) map.reset();
 }
 
 void DropEmptyLists(std::unique_ptr<HostIndexElementMAC::AddressMap>& map) {
     if (!map) return;
-    std::erase_if(*map, [](const auto& entry) { return entry.second.empty(); });
+    map->DropEmptyLists();
     if (map->empty()) map.reset();
 }
 
@@ -38,6 +34,56 @@ bool MapContains(const HostIndexElementMAC::AddressMap* map, const HostAddress* 
 }
 
 } // namespace
+
+HostAddressList* HostIndexElementMAC::AddressMap::Find(const NameKey& key) {
+    if (m_Index) {
+        const uint32_t* at = m_Index->Find(key);
+        return at != nullptr ? &m_Entries[*at].second : nullptr;
+    }
+    for (Entry& entry : m_Entries)
+        if (entry.first == key) return &entry.second;
+    return nullptr;
+}
+
+HostAddressList& HostIndexElementMAC::AddressMap::operator[](const NameKey& key) {
+    if (HostAddressList* found = Find(key)) return *found;
+    const auto position = uint32_t(m_Entries.size());
+    // A new index is built aside and only kept once the entry is in.
+    std::unique_ptr<Index> built;
+    if (!m_Index && m_Entries.size() >= SearchedInPlace) {
+        built = std::make_unique<Index>();
+        built->Reserve(m_Entries.size() + 1);
+        for (uint32_t i = 0; i < position; ++i)
+            *built->Emplace(m_Entries[i].first).first = i;
+    }
+    Index* index = built ? built.get() : m_Index.get();
+    if (index != nullptr) *index->Emplace(key).first = position;
+    try {
+        m_Entries.emplace_back(key, HostAddressList());
+    } catch (...) {
+        if (index == m_Index.get() && index != nullptr) m_Index->Erase(key);
+        throw;
+    }
+    if (built) m_Index = std::move(built);
+    return m_Entries.back().second;
+}
+
+void HostIndexElementMAC::AddressMap::RemoveHost(const HostAddress* host) {
+    for (Entry& entry : m_Entries)
+        EraseFrom(entry.second, host);
+}
+
+void HostIndexElementMAC::AddressMap::DropEmptyLists() {
+    const auto kept = std::remove_if(m_Entries.begin(), m_Entries.end(),
+                                     [](const Entry& entry) { return entry.second.empty(); });
+    if (kept == m_Entries.end()) return;
+    m_Entries.erase(kept, m_Entries.end());
+    if (!m_Index) return;
+    // Fewer keys than the index held before: filing them again never grows it.
+    m_Index->Clear();
+    for (uint32_t i = 0; i < m_Entries.size(); ++i)
+        *m_Index->Emplace(m_Entries[i].first).first = i;
+}
 
 HostAddressList& HostIndexElementMAC::Primary() {
     if (!m_Primary) m_Primary = std::make_unique<HostAddressList>();

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "netmodel/FlatMap.h"
 #include "netmodel/HostAddressList.h"
 #include "netmodel/NameKey.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vq {
 
@@ -12,7 +16,36 @@ namespace vq {
 // hold the hosts with this MAC by network address. Each part exists only while it holds a host.
 class HostIndexElementMAC {
 public:
-    using AddressMap = std::unordered_map<NameKey, HostAddressList, NameKeyHash>;
+    // The lists of one MAC by network address. Nearly every MAC has one or two addresses, kept in
+    // one small array and searched there; a MAC with many (a router's) gets a hash index beside
+    // them. No node per address.
+    class AddressMap {
+    public:
+        using Entry = std::pair<NameKey, HostAddressList>;
+
+        HostAddressList* Find(const NameKey& key);
+        // The key's list, made empty when new. Strong guarantee: out of memory leaves the map as it
+        // was. The list moves when another key is added, so nobody keeps it across one.
+        HostAddressList& operator[](const NameKey& key);
+        // Takes the host out of every list.
+        void RemoveHost(const HostAddress* host);
+        // Drops the empty lists; never allocates.
+        void DropEmptyLists();
+
+        std::vector<Entry>::const_iterator begin() const { return m_Entries.begin(); }
+        std::vector<Entry>::const_iterator end() const { return m_Entries.end(); }
+        size_t size() const { return m_Entries.size(); }
+        bool empty() const { return m_Entries.empty(); }
+
+    private:
+        using Index = FlatMap<NameKey, uint32_t, NameKeyHash>;
+        // Up to this many addresses a search of the array beats a hash look-up.
+        static constexpr size_t SearchedInPlace = 8;
+
+        std::vector<Entry> m_Entries;
+        // Where each key sits in `m_Entries`, once they outgrew the in-place search.
+        std::unique_ptr<Index> m_Index;
+    };
 
     HostAddressList* GetPrimary() const { return m_Primary.get(); }
     HostAddressList& Primary();
