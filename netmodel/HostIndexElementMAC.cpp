@@ -13,22 +13,8 @@ bool EraseFrom(HostAddressList& list, const HostAddress* host) {
     return true;
 }
 
-void EraseFromMap(std::unique_ptr<HostIndexElementMAC::AddressMap>& map, const HostAddress* host) {
-    if (!map) return;
-    map->RemoveHost(host);
-    map->DropEmptyLists();
-    if (map->empty()) map.reset();
-}
-
-void DropEmptyLists(std::unique_ptr<HostIndexElementMAC::AddressMap>& map) {
-    if (!map) return;
-    map->DropEmptyLists();
-    if (map->empty()) map.reset();
-}
-
-bool MapContains(const HostIndexElementMAC::AddressMap* map, const HostAddress* host) {
-    if (map == nullptr) return false;
-    for (const auto& [key, list] : *map)
+bool MapContains(const HostIndexElementMAC::AddressMap& map, const HostAddress* host) {
+    for (const auto& [key, list] : map)
         if (std::find(list.begin(), list.end(), host) != list.end()) return true;
     return false;
 }
@@ -78,6 +64,11 @@ void HostIndexElementMAC::AddressMap::DropEmptyLists() {
                                      [](const Entry& entry) { return entry.second.empty(); });
     if (kept == m_Entries.end()) return;
     m_Entries.erase(kept, m_Entries.end());
+    if (m_Entries.empty()) {
+        m_Entries = {};
+        m_Index.reset();
+        return;
+    }
     if (!m_Index) return;
     // Fewer keys than the index held before: filing them again never grows it.
     m_Index->Clear();
@@ -85,43 +76,26 @@ void HostIndexElementMAC::AddressMap::DropEmptyLists() {
         *m_Index->Emplace(m_Entries[i].first).first = i;
 }
 
-HostAddressList& HostIndexElementMAC::Primary() {
-    if (!m_Primary) m_Primary = std::make_unique<HostAddressList>();
-    return *m_Primary;
-}
-
-HostAddressList& HostIndexElementMAC::IpList(const NameKey& key) {
-    if (!m_IpMap) m_IpMap = std::make_unique<AddressMap>();
-    return (*m_IpMap)[key];
-}
-
-HostAddressList& HostIndexElementMAC::IpxList(const NameKey& key) {
-    if (!m_IpxMap) m_IpxMap = std::make_unique<AddressMap>();
-    return (*m_IpxMap)[key];
-}
-
 void HostIndexElementMAC::Remove(const HostAddress* host) {
-    if (m_Primary && EraseFrom(*m_Primary, host) && m_Primary->empty()) m_Primary.reset();
-    EraseFromMap(m_IpMap, host);
-    EraseFromMap(m_IpxMap, host);
+    EraseFrom(m_Primary, host);
+    for (AddressMap* map : {&m_IpMap, &m_IpxMap}) {
+        map->RemoveHost(host);
+        map->DropEmptyLists();
+    }
 }
 
 void HostIndexElementMAC::DropEmptyParts() {
-    if (m_Primary && m_Primary->empty()) m_Primary.reset();
-    DropEmptyLists(m_IpMap);
-    DropEmptyLists(m_IpxMap);
+    m_IpMap.DropEmptyLists();
+    m_IpxMap.DropEmptyLists();
 }
 
 bool HostIndexElementMAC::Contains(const HostAddress* host) const {
-    if (m_Primary && std::find(m_Primary->begin(), m_Primary->end(), host) != m_Primary->end()) return true;
-    return MapContains(m_IpMap.get(), host) || MapContains(m_IpxMap.get(), host);
+    if (std::find(m_Primary.begin(), m_Primary.end(), host) != m_Primary.end()) return true;
+    return MapContains(m_IpMap, host) || MapContains(m_IpxMap, host);
 }
 
 int HostIndexElementMAC::Count() const {
-    int count = m_Primary ? int(m_Primary->size()) : 0;
-    if (m_IpMap) count += int(m_IpMap->size());
-    if (m_IpxMap) count += int(m_IpxMap->size());
-    return count;
+    return int(m_Primary.size() + m_IpMap.size() + m_IpxMap.size());
 }
 
 } // namespace vq

@@ -29,7 +29,7 @@ public:
         HostAddressList& operator[](const NameKey& key);
         // Takes the host out of every list.
         void RemoveHost(const HostAddress* host);
-        // Drops the empty lists; never allocates.
+        // Drops the empty lists, and the room of a map left empty; never allocates.
         void DropEmptyLists();
 
         std::vector<Entry>::const_iterator begin() const { return m_Entries.begin(); }
@@ -47,12 +47,13 @@ public:
         std::unique_ptr<Index> m_Index;
     };
 
-    HostAddressList* GetPrimary() const { return m_Primary.get(); }
-    HostAddressList& Primary();
-    AddressMap* GetIpMap() const { return m_IpMap.get(); }
-    AddressMap* GetIpxMap() const { return m_IpxMap.get(); }
-    HostAddressList& IpList(const NameKey& key);
-    HostAddressList& IpxList(const NameKey& key);
+    // Each part null while it holds no host.
+    const HostAddressList* GetPrimary() const { return m_Primary.empty() ? nullptr : &m_Primary; }
+    HostAddressList& Primary() { return m_Primary; }
+    const AddressMap* GetIpMap() const { return m_IpMap.empty() ? nullptr : &m_IpMap; }
+    const AddressMap* GetIpxMap() const { return m_IpxMap.empty() ? nullptr : &m_IpxMap; }
+    HostAddressList& IpList(const NameKey& key) { return m_IpMap[key]; }
+    HostAddressList& IpxList(const NameKey& key) { return m_IpxMap[key]; }
 
     // Takes the host out of every part, dropping parts that become empty.
     void Remove(const HostAddress* host);
@@ -61,15 +62,14 @@ public:
     bool Contains(const HostAddress* host) const;
     // Hosts in the lists plus keys in the maps.
     int Count() const;
-    bool IsEmpty() const { return !m_Primary && !m_IpMap && !m_IpxMap; }
-
-    // Test hooks for the integrity check.
-    void SetPrimary(std::unique_ptr<HostAddressList> list) { m_Primary = std::move(list); }
+    bool IsEmpty() const { return m_Primary.empty() && m_IpMap.empty() && m_IpxMap.empty(); }
 
 private:
-    std::unique_ptr<HostAddressList> m_Primary;
-    std::unique_ptr<AddressMap> m_IpMap;
-    std::unique_ptr<AddressMap> m_IpxMap;
+    // In place: an element is made for a host, and nearly every host fills the primary list and
+    // one address list at once.
+    HostAddressList m_Primary;
+    AddressMap m_IpMap;
+    AddressMap m_IpxMap;
 };
 
 } // namespace vq
