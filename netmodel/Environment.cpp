@@ -6,9 +6,7 @@
 #include "netmodel/NameRequestTable.h"
 #include "netmodel/Traffic.h"
 
-#include <cstring>
 #include <new>
-#include <type_traits>
 
 namespace vq {
 
@@ -95,7 +93,7 @@ bool Environment::CheckIntegrity(int kind, bool force) {
 
 namespace {
 
-// A stream key as whole words, zero-padded: hashed and compared without a byte loop.
+// A key as whole words, zero-padded: hashed and compared without a byte loop.
 template <typename Key> using KeyWords = std::array<uint64_t, (sizeof(Key) + 7) / 8>;
 
 template <typename Key> KeyWords<Key> WordsOf(const Key& key) {
@@ -114,23 +112,6 @@ template <typename Key> bool SameWords(const Key& a, const Key& b) {
 }
 
 } // namespace
-
-bool Environment::StreamKey::operator==(const StreamKey& other) const {
-    return SameWords(*this, other);
-}
-
-size_t Environment::StreamKeyHash::operator()(const StreamKey& key) const noexcept {
-    // Each word by its own odd constant, summed: the products do not wait on each other.
-    static constexpr uint64_t Factors[] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL,
-                                           0xD6E8FEB86659FD93ULL, 0xFF51AFD7ED558CCDULL, 0xC4CEB9FE1A85EC53ULL,
-                                           0x94D049BB133111EBULL};
-    const auto words = WordsOf(key);
-    static_assert(words.size() <= std::size(Factors));
-    uint64_t h = 0;
-    for (size_t i = 0; i < words.size(); ++i)
-        h += (words[i] ^ (words[i] >> 32)) * Factors[i];
-    return PointerHash{}(reinterpret_cast<const void*>(h));
-}
 
 void Environment::HostImage::Take(const HostAddress& host) {
     families = host.GetValidVector();
@@ -158,28 +139,21 @@ template <typename Key> size_t Environment::BytesHash::operator()(const Key& key
 }
 
 bool Environment::KeyOf(const FrameView& frame, uint16_t interfaceNumber, StreamKey& key) const {
-    key.interface = interfaceNumber;
-    key.etherType = frame.GetEtherType();
-    const bool ip = key.etherType == 0x0800 || key.etherType == 0x0806;
-    const bool ipx = key.etherType == 0x8137 || key.etherType == 0x8138;
+    const uint16_t etherType = frame.GetEtherType();
+    StreamKey::Protocols protocols;
     for (int layer = FrameView::DataLink; layer < FrameView::LayerCount; ++layer)
-        key.protocols[size_t(layer)] = frame.GetProtocolId(FrameView::Layer(layer));
-    std::memcpy(key.macs.data(), frame.GetMac(FrameView::Source), 6);
-    std::memcpy(key.macs.data() + 6, frame.GetMac(FrameView::Destination), 6);
-    // A side without an address differs from one whose address is all zeros.
+        protocols[size_t(layer)] = frame.GetProtocolId(FrameView::Layer(layer));
+    key.SetLayers(interfaceNumber, etherType, protocols);
+    key.SetMacs(frame.GetMac(FrameView::Source), frame.GetMac(FrameView::Destination));
+    const bool ip = etherType == 0x0800 || etherType == 0x0806;
     const uint8_t* addresses[2] = {};
     if (ip) {
         addresses[0] = frame.GetIp(FrameView::Source);
         addresses[1] = frame.GetIp(FrameView::Destination);
-        if (addresses[0] != nullptr) std::memcpy(key.network.data(), addresses[0], 4);
-        if (addresses[1] != nullptr) std::memcpy(key.network.data() + 4, addresses[1], 4);
-    } else if (ipx) {
-        addresses[0] = frame.GetIpx(FrameView::Source);
-        addresses[1] = frame.GetIpx(FrameView::Destination);
-        if (addresses[0] != nullptr) std::memcpy(key.network.data(), addresses[0], 10);
-        if (addresses[1] != nullptr) std::memcpy(key.network.data() + 10, addresses[1], 10);
+        key.SetIpv4(addresses[0], addresses[1]);
+    } else if (etherType == 0x8137 || etherType == 0x8138) {
+        key.SetIpx(frame.GetIpx(FrameView::Source), frame.GetIpx(FrameView::Destination));
     }
-    key.flags = uint16_t((addresses[0] != nullptr ? 1u : 0u) | (addresses[1] != nullptr ? 2u : 0u));
     FrameView::Endpoint endpoints[2];
     if (frame.GetTransportEndpoints(endpoints[0], endpoints[1])) {
         // The reference session is looked up by the endpoints, which the key holds only when they
@@ -190,12 +164,10 @@ bool Environment::KeyOf(const FrameView& frame, uint16_t interfaceNumber, Stream
             const uint32_t value = uint32_t(a[0]) << 24 | uint32_t(a[1]) << 16 | uint32_t(a[2]) << 8 | a[3];
             if (value != endpoints[at].address) return false;
         }
-        std::memcpy(key.network.data() + 8, &endpoints[0].port, 2);
-        std::memcpy(key.network.data() + 10, &endpoints[1].port, 2);
-        key.flags |= 16;
+        key.SetPorts(endpoints[0].port, endpoints[1].port);
     }
-    if (m_HostTable.IsLookupOnly(frame, FrameView::Source)) key.flags |= 4;
-    if (m_HostTable.IsLookupOnly(frame, FrameView::Destination)) key.flags |= 8;
+    if (m_HostTable.IsLookupOnly(frame, FrameView::Source)) key.SetFlag(StreamKey::SourceLookupOnly);
+    if (m_HostTable.IsLookupOnly(frame, FrameView::Destination)) key.SetFlag(StreamKey::DestinationLookupOnly);
     return true;
 }
 
@@ -230,9 +202,7 @@ Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber
     // The reference sessions are part of the stamp: on a map unchanged since the entry was made,
     // computing the frame's session again would answer the same id and store nothing.
     if (keyed) {
-        const StreamEntry* known = m_Streams.Find(key);
-        if (known != nullptr && known->stamp == model + m_TuplePool.GetReferenceSessionChanges())
-            return known->tuple;
+        if (Tuple* known = m_Streams.Find(key, model + m_TuplePool.GetReferenceSessionChanges())) return known;
     }
     const Tuple::Fields fields = m_TuplePool.FieldsForFrame(frame, interfaceNumber);
     Tuple* tuple = nullptr;
@@ -252,7 +222,7 @@ Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber
             // Streams whose tuples are long gone are dropped now and then, so that the room follows
             // the pool rather than everything it ever held.
             if (m_Streams.Size() > 2 * size_t(m_TuplePool.GetCount()) + 1024) m_Streams.Clear();
-            *m_Streams.Emplace(key).first = StreamEntry{tuple, model + m_TuplePool.GetReferenceSessionChanges()};
+            m_Streams.Store(key, tuple, model + m_TuplePool.GetReferenceSessionChanges());
         } catch (const std::bad_alloc&) {
             // Only the next frame's shortcut is lost.
         }

@@ -9,6 +9,7 @@
 #include "netmodel/IpxAddressTable.h"
 #include "netmodel/MacAddressTable.h"
 #include "netmodel/NameRequestTable.h"
+#include "netmodel/StreamTable.h"
 #include "netmodel/TuplePool.h"
 
 #include <array>
@@ -96,26 +97,6 @@ public:
     void ImportTraffic(const Traffic& source, Traffic& target, int createdMode);
 
 private:
-    // What decides a frame's tuple, given the model and its reference sessions: the interface, the
-    // layers' protocol ids, both MACs, the network addresses its EtherType offers (for TCP/UDP over
-    // IPv4 with the ports after them), and whether each side is learned lookup-only.
-    struct StreamKey {
-        std::array<uint8_t, 12> macs{};
-        std::array<uint8_t, 20> network{};
-        std::array<uint16_t, FrameView::LayerCount> protocols{};
-        uint16_t interface = 0;
-        uint16_t etherType = 0;
-        uint16_t flags = 0;
-        bool operator==(const StreamKey& other) const;
-    };
-    struct StreamKeyHash {
-        size_t operator()(const StreamKey& key) const noexcept;
-    };
-    // The tuple a frame with the key was given, and the stamp just after.
-    struct StreamEntry {
-        Tuple* tuple = nullptr;
-        uint64_t stamp = 0;
-    };
     // False for a frame the key cannot stand for (TCP/UDP endpoints other than its IPv4
     // addresses): such frames are always learned.
     bool KeyOf(const FrameView& frame, uint16_t interfaceNumber, StreamKey& key) const;
@@ -191,7 +172,7 @@ private:
     TuplePool m_TuplePool;
     // Known streams: a frame of one costs this look-up instead of learning both hosts, finding
     // their addresses and searching the pool again.
-    FlatMap<StreamKey, StreamEntry, StreamKeyHash> m_Streams;
+    StreamTable m_Streams;
     std::unique_ptr<ImportMap> m_Imports[MapCount];
     FlatMap<TupleImportKey, ImportedTuple, BytesHash> m_TupleImports;
     FlatMap<HostImage, ImportedHost, BytesHash> m_HostImports;

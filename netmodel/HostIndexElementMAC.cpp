@@ -13,69 +13,89 @@ bool EraseFrom(HostAddressList& list, const HostAddress* host) {
     return true;
 }
 
-void EraseFromMap(std::unique_ptr<HostIndexElementMAC::AddressMap>& map, const HostAddress* host) {
-    if (!map) return;
-    for (auto it = map->begin(); it != map->end();) {
-        if (EraseFrom(it->second, host) && it->second.empty())
-            it = map->erase(it);
-        else
-            ++it;
-    }
-    if (map->empty()) map.reset();
-}
-
-void DropEmptyLists(std::unique_ptr<HostIndexElementMAC::AddressMap>& map) {
-    if (!map) return;
-    std::erase_if(*map, [](const auto& entry) { return entry.second.empty(); });
-    if (map->empty()) map.reset();
-}
-
-bool MapContains(const HostIndexElementMAC::AddressMap* map, const HostAddress* host) {
-    if (map == nullptr) return false;
-    for (const auto& [key, list] : *map)
+bool MapContains(const HostIndexElementMAC::AddressMap& map, const HostAddress* host) {
+    for (const auto& [key, list] : map)
         if (std::find(list.begin(), list.end(), host) != list.end()) return true;
     return false;
 }
 
 } // namespace
 
-HostAddressList& HostIndexElementMAC::Primary() {
-    if (!m_Primary) m_Primary = std::make_unique<HostAddressList>();
-    return *m_Primary;
+HostAddressList* HostIndexElementMAC::AddressMap::Find(const NameKey& key) {
+    if (m_Index) {
+        const uint32_t* at = m_Index->Find(key);
+        return at != nullptr ? &m_Entries[*at].second : nullptr;
+    }
+    for (Entry& entry : m_Entries)
+        if (entry.first == key) return &entry.second;
+    return nullptr;
 }
 
-HostAddressList& HostIndexElementMAC::IpList(const NameKey& key) {
-    if (!m_IpMap) m_IpMap = std::make_unique<AddressMap>();
-    return (*m_IpMap)[key];
+HostAddressList& HostIndexElementMAC::AddressMap::operator[](const NameKey& key) {
+    if (HostAddressList* found = Find(key)) return *found;
+    const auto position = uint32_t(m_Entries.size());
+    // A new index is built aside and only kept once the entry is in.
+    std::unique_ptr<Index> built;
+    if (!m_Index && m_Entries.size() >= SearchedInPlace) {
+        built = std::make_unique<Index>();
+        built->Reserve(m_Entries.size() + 1);
+        for (uint32_t i = 0; i < position; ++i)
+            *built->Emplace(m_Entries[i].first).first = i;
+    }
+    Index* index = built ? built.get() : m_Index.get();
+    if (index != nullptr) *index->Emplace(key).first = position;
+    try {
+        m_Entries.emplace_back(key, HostAddressList());
+    } catch (...) {
+        if (index == m_Index.get() && index != nullptr) m_Index->Erase(key);
+        throw;
+    }
+    if (built) m_Index = std::move(built);
+    return m_Entries.back().second;
 }
 
-HostAddressList& HostIndexElementMAC::IpxList(const NameKey& key) {
-    if (!m_IpxMap) m_IpxMap = std::make_unique<AddressMap>();
-    return (*m_IpxMap)[key];
+void HostIndexElementMAC::AddressMap::RemoveHost(const HostAddress* host) {
+    for (Entry& entry : m_Entries)
+        EraseFrom(entry.second, host);
+}
+
+void HostIndexElementMAC::AddressMap::DropEmptyLists() {
+    const auto kept = std::remove_if(m_Entries.begin(), m_Entries.end(),
+                                     [](const Entry& entry) { return entry.second.empty(); });
+    if (kept == m_Entries.end()) return;
+    m_Entries.erase(kept, m_Entries.end());
+    if (m_Entries.empty()) {
+        m_Entries = {};
+        m_Index.reset();
+        return;
+    }
+    if (!m_Index) return;
+    // Fewer keys than the index held before: filing them again never grows it.
+    m_Index->Clear();
+    for (uint32_t i = 0; i < m_Entries.size(); ++i)
+        *m_Index->Emplace(m_Entries[i].first).first = i;
 }
 
 void HostIndexElementMAC::Remove(const HostAddress* host) {
-    if (m_Primary && EraseFrom(*m_Primary, host) && m_Primary->empty()) m_Primary.reset();
-    EraseFromMap(m_IpMap, host);
-    EraseFromMap(m_IpxMap, host);
+    EraseFrom(m_Primary, host);
+    for (AddressMap* map : {&m_IpMap, &m_IpxMap}) {
+        map->RemoveHost(host);
+        map->DropEmptyLists();
+    }
 }
 
 void HostIndexElementMAC::DropEmptyParts() {
-    if (m_Primary && m_Primary->empty()) m_Primary.reset();
-    DropEmptyLists(m_IpMap);
-    DropEmptyLists(m_IpxMap);
+    m_IpMap.DropEmptyLists();
+    m_IpxMap.DropEmptyLists();
 }
 
 bool HostIndexElementMAC::Contains(const HostAddress* host) const {
-    if (m_Primary && std::find(m_Primary->begin(), m_Primary->end(), host) != m_Primary->end()) return true;
-    return MapContains(m_IpMap.get(), host) || MapContains(m_IpxMap.get(), host);
+    if (std::find(m_Primary.begin(), m_Primary.end(), host) != m_Primary.end()) return true;
+    return MapContains(m_IpMap, host) || MapContains(m_IpxMap, host);
 }
 
 int HostIndexElementMAC::Count() const {
-    int count = m_Primary ? int(m_Primary->size()) : 0;
-    if (m_IpMap) count += int(m_IpMap->size());
-    if (m_IpxMap) count += int(m_IpxMap->size());
-    return count;
+    return int(m_Primary.size() + m_IpMap.size() + m_IpxMap.size());
 }
 
 } // namespace vq

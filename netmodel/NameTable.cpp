@@ -8,7 +8,9 @@
 namespace vq {
 
 NameTable::NameTable(bool lookup, std::unique_ptr<NameRequestTable> requests)
-    : lookup_(lookup), requests_(std::move(requests)) {}
+    : lookup_(lookup), requests_(std::move(requests)) {
+    heads_.fill(Nil);
+}
 
 NameTable::~NameTable() {
     Clear(false);
@@ -33,7 +35,9 @@ void NameTable::Clear(bool) {
     ++changes_;
     map_.ForEach([this](const NameKey&, Filed& filed) { DeleteOwned(filed.entry); });
     map_ = {};
-    heads_.fill(nullptr);
+    nodes_ = {};
+    freeNodes_ = Nil;
+    heads_.fill(Nil);
     for (NameEntry* entry : displaced_)
         DeleteOwned(entry);
     displaced_ = {};
@@ -43,19 +47,21 @@ void NameTable::DeleteOwned(NameEntry* entry) {
     if (entry->IsOwnedBy(this)) delete entry;
 }
 
-void NameTable::Link(Node& node) {
-    node.previous = nullptr;
+void NameTable::Link(uint32_t index) {
+    Node& node = nodes_[index];
+    node.previous = Nil;
     node.next = heads_[node.bucket];
-    if (node.next != nullptr) node.next->previous = &node;
-    heads_[node.bucket] = &node;
+    if (node.next != Nil) nodes_[node.next].previous = index;
+    heads_[node.bucket] = index;
 }
 
-void NameTable::Unlink(Node& node) {
-    if (node.previous != nullptr)
-        node.previous->next = node.next;
+void NameTable::Unlink(uint32_t index) {
+    const Node& node = nodes_[index];
+    if (node.previous != Nil)
+        nodes_[node.previous].next = node.next;
     else
         heads_[node.bucket] = node.next;
-    if (node.next != nullptr) node.next->previous = node.previous;
+    if (node.next != Nil) nodes_[node.next].previous = node.previous;
 }
 
 bool NameTable::Add(NameEntry* entry, bool request) {
@@ -67,17 +73,21 @@ bool NameTable::Add(NameEntry* entry, bool request) {
             ++changes_;
             if (filed->entry->IsOwnedBy(this)) displaced_.insert(filed->entry);
             filed->entry = entry;
-            filed->node->entry = entry;
+            nodes_[filed->node].entry = entry;
         }
     } else {
-        // The node first: running out of memory then leaves no slot without one.
-        auto node = std::make_unique<Node>();
-        node->entry = entry;
-        node->bucket = NameKeyBucket(key) % BucketCount;
+        // A free node first: running out of memory then leaves no slot without one.
+        if (freeNodes_ == Nil) {
+            nodes_.emplace_back();
+            freeNodes_ = uint32_t(nodes_.size() - 1);
+        }
         Filed& slot = *map_.Emplace(key).first;
+        const uint32_t index = freeNodes_;
+        freeNodes_ = nodes_[index].next;
+        nodes_[index] = Node{entry, Nil, Nil, NameKeyBucket(key) % BucketCount};
         slot.entry = entry;
-        slot.node = std::move(node);
-        Link(*slot.node);
+        slot.node = index;
+        Link(index);
     }
     displaced_.erase(entry);
     if (request && lookup_ && requests_) {
@@ -101,9 +111,16 @@ bool NameTable::Remove(const NameEntry* entry) {
     Filed* found = map_.Find(key);
     if (found == nullptr) return false;
     ++changes_;
-    Unlink(*found->node);
+    const uint32_t node = found->node;
+    Unlink(node);
+    nodes_[node] = Node{nullptr, Nil, freeNodes_, 0};
+    freeNodes_ = node;
     map_.Erase(key);
-    if (map_.IsEmpty()) map_ = {};
+    if (map_.IsEmpty()) {
+        map_ = {};
+        nodes_ = {};
+        freeNodes_ = Nil;
+    }
     return true;
 }
 
@@ -112,23 +129,24 @@ bool NameTable::OnReply(uint32_t identifier, uint32_t value) {
 }
 
 NameTable::Position NameTable::GetStartPosition() const {
-    for (const Node* head : heads_)
-        if (head != nullptr) return head;
+    for (uint32_t head : heads_)
+        if (head != Nil) return PositionOf(head);
     return nullptr;
 }
 
-const NameTable::Node* NameTable::Successor(const Node& node) const {
-    if (node.next != nullptr) return node.next;
+uint32_t NameTable::Successor(uint32_t index) const {
+    const Node& node = nodes_[index];
+    if (node.next != Nil) return node.next;
     for (unsigned bucket = node.bucket + 1; bucket < BucketCount; ++bucket)
-        if (heads_[bucket] != nullptr) return heads_[bucket];
-    return nullptr;
+        if (heads_[bucket] != Nil) return heads_[bucket];
+    return Nil;
 }
 
 NameEntry* NameTable::GetNextEntry(Position& position) const {
     if (position == nullptr) return nullptr;
-    const auto* node = static_cast<const Node*>(position);
-    position = Successor(*node);
-    return node->entry;
+    const auto index = uint32_t(reinterpret_cast<uintptr_t>(position) - 1);
+    position = PositionOf(Successor(index));
+    return nodes_[index].entry;
 }
 
 std::string NameTable::Dump() const {

@@ -6,10 +6,12 @@
 #include "netmodel/WinSockIf.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace vq {
 
@@ -64,27 +66,36 @@ protected:
     const ReplyTarget& GetReplyTarget() const { return target_; }
 
 private:
+    // The iteration order is a list per dump bucket, linked by position in `nodes_`: no node is
+    // allocated on its own, and a position stays valid while the table grows.
+    static constexpr uint32_t Nil = UINT32_MAX;
     struct Node {
         NameEntry* entry = nullptr;
-        Node* previous = nullptr;
-        Node* next = nullptr;
-        unsigned bucket = 0;
+        uint32_t previous = Nil;
+        uint32_t next = Nil;
+        uint32_t bucket = 0;
     };
     static constexpr unsigned BucketCount = 256;
 
-    void Link(Node& node);
-    void Unlink(Node& node);
-    const Node* Successor(const Node& node) const;
+    void Link(uint32_t node);
+    void Unlink(uint32_t node);
+    uint32_t Successor(uint32_t node) const;
     void DeleteOwned(NameEntry* entry);
+    static Position PositionOf(uint32_t node) {
+        return node == Nil ? nullptr : reinterpret_cast<Position>(uintptr_t(node) + 1);
+    }
 
-    // The entry sits beside its key, so that a frame's look-up reads one slot; the node, which the
-    // iteration order links, keeps its place while the map moves slots around.
+    // The entry sits beside its key, so that a frame's look-up reads one slot; the node keeps the
+    // entry's place in the iteration order.
     struct Filed {
         NameEntry* entry = nullptr;
-        std::unique_ptr<Node> node;
+        uint32_t node = Nil;
     };
     FlatMap<NameKey, Filed, NameKeyHash> map_;
-    std::array<Node*, BucketCount> heads_{};
+    std::vector<Node> nodes_;
+    // Nodes of removed entries, linked by `next` and taken again before `nodes_` grows.
+    uint32_t freeNodes_ = Nil;
+    std::array<uint32_t, BucketCount> heads_;
     std::unordered_set<NameEntry*> displaced_;
     bool lookup_ = false;
     uint64_t changes_ = 0;

@@ -36,6 +36,40 @@ TEST(NameTable, DumpListsBucketsAscendingNewestFirst) {
     EXPECT_EQ(seen, (std::vector<std::string>{"10.0.0.2", "10.0.0.1", "192.168.1.5"}));
 }
 
+std::vector<std::string> Texts(const NameTable& table) {
+    std::vector<std::string> seen;
+    for (NameTable::Position position = table.GetStartPosition(); position != nullptr;)
+        seen.push_back(table.GetNextEntry(position)->GetText());
+    return seen;
+}
+
+// Removing entries keeps the others in their order, and entries filed afterwards, which take the
+// removed ones' places, still come newest first in their bucket.
+TEST(NameTable, RemovalsKeepTheOrderOfWhatStays) {
+    IpAddressTable table(false);
+    const IpAddress* a = table.FindOrAdd(Ip("10.0.0.1"), false);
+    IpAddress* b = table.FindOrAdd(Ip("10.0.0.2"), false);
+    table.FindOrAdd(Ip("192.168.1.5"), false);
+    table.FindOrAdd(Ip("10.0.0.3"), false);
+    EXPECT_TRUE(table.Remove(b));
+    EXPECT_FALSE(table.Remove(b));
+    table.FindOrAdd(Ip("10.0.0.4"), false);
+    table.FindOrAdd(Ip("10.0.0.5"), false);
+    EXPECT_EQ(Texts(table), (std::vector<std::string>{"10.0.0.5", "10.0.0.4", "10.0.0.3", "10.0.0.1", "192.168.1.5"}));
+    EXPECT_EQ(table.Find(Ip("10.0.0.2")), nullptr);
+    EXPECT_EQ(table.Find(Ip("10.0.0.1")), a);
+
+    delete b; // unfiled objects are the caller's
+    for (const char* text : {"10.0.0.5", "10.0.0.4", "10.0.0.3", "10.0.0.1", "192.168.1.5"}) {
+        IpAddress* filed = table.Find(Ip(text));
+        EXPECT_TRUE(table.Remove(filed));
+        delete filed;
+    }
+    EXPECT_EQ(table.GetStartPosition(), nullptr);
+    table.FindOrAdd(Ip("10.0.0.9"), false);
+    EXPECT_EQ(Texts(table), (std::vector<std::string>{"10.0.0.9"}));
+}
+
 TEST(NameTable, FindOrAddFilesOnceAndNeverFilesTheInvalidAddress) {
     IpAddressTable table(false);
     IpAddress* first = table.FindOrAdd(Ip("10.1.2.3"), true);

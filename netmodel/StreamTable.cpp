@@ -1,0 +1,48 @@
+#include "netmodel/StreamTable.h"
+
+#include <limits>
+
+namespace vq {
+
+void StreamTable::Store(const StreamKey& key, Tuple* tuple, uint64_t stamp) {
+    if (m_Count == 0 || stamp < m_Base || stamp - m_Base > std::numeric_limits<uint32_t>::max()) {
+        if (m_Count != 0) Clear();
+        m_Base = stamp;
+    }
+    size_t at = m_Slots.empty() ? 0 : FreeSlotFor(key);
+    if (m_Slots.empty() || !m_Slots[at].key.IsFiled()) {
+        if (4 * (m_Count + 1) > 3 * m_Slots.size()) {
+            Rehash(m_Slots.empty() ? 64 : 2 * m_Slots.size());
+            at = FreeSlotFor(key);
+        }
+        ++m_Count;
+    }
+    Slot& slot = m_Slots[at];
+    slot.key = key;
+    slot.key.m_Stamp = uint32_t(stamp - m_Base);
+    slot.tuple = tuple;
+}
+
+void StreamTable::Clear() {
+    for (Slot& slot : m_Slots)
+        slot = Slot();
+    m_Count = 0;
+}
+
+size_t StreamTable::FreeSlotFor(const StreamKey& key) const {
+    // The key's own slot when it is filed, else the empty one that ends its run.
+    const size_t mask = m_Slots.size() - 1;
+    size_t i = key.Hash() & mask;
+    while (m_Slots[i].key.IsFiled() && !(m_Slots[i].key == key))
+        i = (i + 1) & mask;
+    return i;
+}
+
+void StreamTable::Rehash(size_t size) {
+    std::vector<Slot> slots(size);
+    slots.swap(m_Slots);
+    for (const Slot& slot : slots)
+        if (slot.key.IsFiled()) m_Slots[FreeSlotFor(slot.key)] = slot;
+}
+
+} // namespace vq

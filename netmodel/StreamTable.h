@@ -1,0 +1,141 @@
+#pragma once
+
+#include "netmodel/FrameView.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace vq {
+
+class Tuple;
+
+// What decides a frame's tuple, given the model and its reference sessions: the interface, the
+// layers' protocol ids, both MACs, the network addresses its EtherType offers (for TCP/UDP over
+// IPv4 with the ports after them), and how each side is learned. The parts are packed into words
+// as they are read from the frame, so that hashing and comparing read whole registers rather than
+// bytes just stored one by one.
+class StreamKey {
+public:
+    enum Flag : uint8_t {
+        SourceAddress = 1,
+        DestinationAddress = 2,
+        SourceLookupOnly = 4,
+        DestinationLookupOnly = 8,
+        Ports = 16,
+        // Set in every key, so that a slot whose key has no flags is empty.
+        Filed = 0x80,
+    };
+    using Protocols = std::array<uint16_t, FrameView::LayerCount>;
+
+    void SetLayers(uint16_t interface, uint16_t etherType, const Protocols& protocols) {
+        m_Words[0] = uint64_t(interface) | uint64_t(etherType) << 16 | uint64_t(protocols[0]) << 32 |
+                     uint64_t(protocols[1]) << 48;
+        m_Words[1] = uint64_t(protocols[2]) | uint64_t(protocols[3]) << 16 | uint64_t(protocols[4]) << 32 |
+                     uint64_t(protocols[5]) << 48;
+    }
+    // Both 6-byte addresses; the destination's last four bytes share a word with the tail of the
+    // network part.
+    void SetMacs(const uint8_t* source, const uint8_t* destination) {
+        const uint64_t from = Load(source, 6), to = Load(destination, 6);
+        m_Words[2] = from | to << 48;
+        m_Words[3] = (m_Words[3] & ~uint64_t(0xFFFFFFFF)) | to >> 16;
+    }
+    // IPv4 addresses (4 bytes each, in network order) of the sides that have one.
+    void SetIpv4(const uint8_t* source, const uint8_t* destination) {
+        m_Words[4] = (source ? Load(source, 4) : 0) | (destination ? Load(destination, 4) : 0) << 32;
+        SetAddressFlags(source, destination);
+    }
+    // IPX addresses (10 bytes each: network, node) of the sides that have one.
+    void SetIpx(const uint8_t* source, const uint8_t* destination) {
+        m_Words[4] = source ? Load(source, 8) : 0;
+        m_Words[5] = (source ? Load(source + 8, 2) : 0) | (destination ? Load(destination, 6) : 0) << 16;
+        m_Words[3] = (m_Words[3] & uint64_t(0xFFFFFFFF)) | (destination ? Load(destination + 6, 4) : 0) << 32;
+        SetAddressFlags(source, destination);
+    }
+    // The TCP/UDP ports after IPv4 addresses.
+    void SetPorts(uint16_t source, uint16_t destination) {
+        m_Words[5] = uint64_t(source) | uint64_t(destination) << 16;
+        m_Flags |= Ports;
+    }
+    void SetFlag(Flag flag) { m_Flags |= flag; }
+
+    size_t Hash() const {
+        // Each word by its own odd constant, summed: the products do not wait on each other.
+        uint64_t h = m_Words[0] * 0x9E3779B97F4A7C15ULL + m_Words[1] * 0xC2B2AE3D27D4EB4FULL +
+                     m_Words[2] * 0x165667B19E3779F9ULL + m_Words[3] * 0xD6E8FEB86659FD93ULL +
+                     m_Words[4] * 0xFF51AFD7ED558CCDULL + m_Words[5] * 0xC4CEB9FE1A85EC53ULL + m_Flags;
+        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+        return size_t(h ^ (h >> 31));
+    }
+    friend bool operator==(const StreamKey& a, const StreamKey& b) {
+        return ((a.m_Words[0] ^ b.m_Words[0]) | (a.m_Words[1] ^ b.m_Words[1]) | (a.m_Words[2] ^ b.m_Words[2]) |
+                (a.m_Words[3] ^ b.m_Words[3]) | (a.m_Words[4] ^ b.m_Words[4]) | (a.m_Words[5] ^ b.m_Words[5]) |
+                uint64_t(a.m_Flags ^ b.m_Flags)) == 0;
+    }
+    bool IsFiled() const { return m_Flags != 0; }
+
+private:
+    friend class StreamTable;
+
+    static uint64_t Load(const uint8_t* bytes, size_t count) {
+        uint64_t value = 0;
+        std::memcpy(&value, bytes, count);
+        return value;
+    }
+    void SetAddressFlags(const uint8_t* source, const uint8_t* destination) {
+        // A side without an address differs from one whose address is all zeros.
+        if (source != nullptr) m_Flags |= SourceAddress;
+        if (destination != nullptr) m_Flags |= DestinationAddress;
+    }
+
+    std::array<uint64_t, 6> m_Words{};
+    uint8_t m_Flags = Filed;
+    // Not part of the key: the table keeps a slot's stamp in these otherwise spare bytes.
+    uint32_t m_Stamp = 0;
+};
+
+// The tuple each known stream was given, valid while the model's stamp has not moved since. A
+// frame of a known stream reads one slot of one cache line: the key, the stamp and the answer sit
+// together, so the slot is a cache line and starts on one.
+class StreamTable {
+public:
+    // The tuple filed for the key while the model stood at `stamp`, or null.
+    Tuple* Find(const StreamKey& key, uint64_t stamp) const {
+        if (m_Count == 0) return nullptr;
+        const size_t mask = m_Slots.size() - 1;
+        for (size_t i = key.Hash() & mask;; i = (i + 1) & mask) {
+            const Slot& slot = m_Slots[i];
+            if (!slot.key.IsFiled()) return nullptr;
+            if (slot.key == key) return stamp - m_Base == slot.key.m_Stamp ? slot.tuple : nullptr;
+        }
+    }
+    // Files or refreshes the key's answer for the model at `stamp`. Growing may run out of memory,
+    // before anything has changed.
+    void Store(const StreamKey& key, Tuple* tuple, uint64_t stamp);
+    // Forgets every stream, keeping the room.
+    void Clear();
+    size_t Size() const { return m_Count; }
+
+private:
+    // Stamps are kept as their distance from a base, so that the slot holds 32 bits of one: a
+    // stamp too far from the base empties the table and becomes the base.
+    struct alignas(64) Slot {
+        Slot() { key.m_Flags = 0; }
+        StreamKey key;
+        Tuple* tuple = nullptr;
+    };
+    static_assert(sizeof(Slot) == 64);
+
+    size_t FreeSlotFor(const StreamKey& key) const;
+    void Rehash(size_t size);
+
+    std::vector<Slot> m_Slots;
+    size_t m_Count = 0;
+    uint64_t m_Base = 0;
+};
+
+} // namespace vq

@@ -1,0 +1,123 @@
+#include "netmodel/StreamTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+namespace vq {
+namespace {
+
+Tuple* Answer(uintptr_t n) {
+    return reinterpret_cast<Tuple*>(n * 64);
+}
+
+const uint8_t Mac[6] = {2, 0, 0, 0, 0, 1};
+
+// A stream whose every part is set: a change to any one of them makes another stream.
+struct Parts {
+    uint16_t interface = 3;
+    uint16_t etherType = 0x8137;
+    StreamKey::Protocols protocols{1, 2, 3, 4, 5, 6};
+    std::array<uint8_t, 6> macs[2] = {{2, 0, 0, 0, 0, 1}, {2, 0, 0, 0, 0, 2}};
+    std::array<uint8_t, 10> ipx[2] = {{0, 0, 0, 9, 2, 0, 0, 0, 0, 1}, {0, 0, 0, 9, 2, 0, 0, 0, 0, 2}};
+    bool lookupOnly = false;
+
+    StreamKey Key() const {
+        StreamKey key;
+        key.SetLayers(interface, etherType, protocols);
+        key.SetMacs(macs[0].data(), macs[1].data());
+        key.SetIpx(ipx[0].data(), ipx[1].data());
+        if (lookupOnly) key.SetFlag(StreamKey::DestinationLookupOnly);
+        return key;
+    }
+};
+
+StreamKey KeyFor(uint32_t n) {
+    const uint8_t ip[4] = {10, uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+    StreamKey key;
+    key.SetMacs(Mac, Mac);
+    key.SetIpv4(ip, ip);
+    key.SetPorts(uint16_t(n), 80);
+    return key;
+}
+
+// Thousands of streams across growth: each answers its own tuple at its own stamp, and a key that
+// differs from a filed one in any single part, down to the last flag, is a different stream.
+TEST(StreamTableTest, EveryKeyAnswersItsOwnTuple) {
+    StreamTable table;
+    for (uint32_t n = 0; n < 5000; ++n)
+        table.Store(KeyFor(n), Answer(n + 1), 7);
+    EXPECT_EQ(table.Size(), 5000u);
+    for (uint32_t n = 0; n < 5000; ++n)
+        ASSERT_EQ(table.Find(KeyFor(n), 7), Answer(n + 1)) << n;
+    EXPECT_EQ(table.Find(KeyFor(5000), 7), nullptr);
+
+    const Parts filed;
+    table.Store(filed.Key(), Answer(9000), 7);
+    ASSERT_EQ(table.Find(filed.Key(), 7), Answer(9000));
+    const std::function<void(Parts&)> changes[] = {
+        [](Parts& p) { p.interface = 4; },
+        [](Parts& p) { p.etherType = 0x8138; },
+        [](Parts& p) { p.protocols[FrameView::DataLink] = 7; },
+        [](Parts& p) { p.protocols[FrameView::Application] = 7; },
+        [](Parts& p) { p.macs[0][0] = 6; },
+        [](Parts& p) { p.macs[1][5] = 6; },
+        [](Parts& p) { p.ipx[0][0] = 1; },
+        [](Parts& p) { p.ipx[0][9] = 3; },
+        [](Parts& p) { p.ipx[1][0] = 1; },
+        [](Parts& p) { p.ipx[1][5] = 1; },
+        [](Parts& p) { p.ipx[1][9] = 3; },
+        [](Parts& p) { p.lookupOnly = true; },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        Parts other;
+        changes[i](other);
+        EXPECT_EQ(table.Find(other.Key(), 7), nullptr) << i;
+    }
+    // No address differs from an address of zeros.
+    StreamKey absent, zeros;
+    const uint8_t zero[4] = {};
+    absent.SetIpv4(nullptr, zero);
+    zeros.SetIpv4(zero, zero);
+    table.Store(absent, Answer(9001), 7);
+    EXPECT_EQ(table.Find(zeros, 7), nullptr);
+    EXPECT_EQ(table.Find(absent, 7), Answer(9001));
+}
+
+// An answer holds only at the stamp it was filed at; filing again refreshes it in place.
+TEST(StreamTableTest, AnswerHoldsOnlyAtItsStamp) {
+    StreamTable table;
+    table.Store(KeyFor(1), Answer(1), 100);
+    EXPECT_EQ(table.Find(KeyFor(1), 100), Answer(1));
+    EXPECT_EQ(table.Find(KeyFor(1), 101), nullptr);
+    EXPECT_EQ(table.Find(KeyFor(1), 99), nullptr);
+    table.Store(KeyFor(1), Answer(2), 101);
+    EXPECT_EQ(table.Size(), 1u);
+    EXPECT_EQ(table.Find(KeyFor(1), 101), Answer(2));
+    EXPECT_EQ(table.Find(KeyFor(1), 100), nullptr);
+    table.Clear();
+    EXPECT_EQ(table.Find(KeyFor(1), 101), nullptr);
+    EXPECT_EQ(table.Size(), 0u);
+}
+
+// Slots hold 32 bits of a stamp: a stamp 2^32 further on never matches the old slot, and filing
+// one that far empties the table rather than letting an old answer wrap around into validity.
+TEST(StreamTableTest, StampsFarApartNeverMatch) {
+    constexpr uint64_t Wrap = uint64_t(std::numeric_limits<uint32_t>::max()) + 1;
+    StreamTable table;
+    table.Store(KeyFor(1), Answer(1), 5);
+    EXPECT_EQ(table.Find(KeyFor(1), 5 + Wrap), nullptr);
+    table.Store(KeyFor(2), Answer(2), 5 + Wrap - 1);
+    EXPECT_EQ(table.Size(), 2u);
+    table.Store(KeyFor(3), Answer(3), 5 + 2 * Wrap);
+    EXPECT_EQ(table.Size(), 1u);
+    EXPECT_EQ(table.Find(KeyFor(1), 5), nullptr);
+    EXPECT_EQ(table.Find(KeyFor(1), 5 + 2 * Wrap), nullptr);
+    EXPECT_EQ(table.Find(KeyFor(3), 5 + 2 * Wrap), Answer(3));
+    EXPECT_EQ(table.Find(KeyFor(3), 5 + Wrap), nullptr);
+}
+
+} // namespace
+} // namespace vq
