@@ -580,7 +580,6 @@ bool HostTable::CheckIntegrity(bool force) {
         }
         for (const auto* map : {element->GetIpMap(), element->GetIpxMap()}) {
             if (map == nullptr) continue;
-            if (map->empty()) return Fail(Format("_MAC_LIST_SIZE index %d, %d list items", index, 0));
             for (const auto& [mapKey, list] : *map)
                 if (!mark(list)) return false;
         }
