@@ -33,6 +33,9 @@ public:
     // Null for bytes that make no valid address.
     virtual IpAddress* FindOrAddIp(const uint8_t* bytes) = 0;
     virtual IpxAddress* FindOrAddIpx(const uint8_t* bytes) = 0;
+    // Moves on whenever an address object leaves or is replaced, so that one met again at the same
+    // place may be a different address.
+    virtual uint64_t GetAddressChanges() const = 0;
 
 protected:
     virtual ~AddressSource() = default;
