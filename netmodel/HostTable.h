@@ -142,12 +142,12 @@ private:
     HostEqualityIndex m_Equal;
     uint64_t m_NextOrder = 0;
     uint64_t m_Generation = 0;
-    // A step reads only the MAC element of its MAC, the network element of its address and the hosts
-    // filed there, which all hold that MAC or that address; a step that changes anything changes
-    // nothing else. So an answer stays good until a step on its MAC or its address changes
-    // something (the generation it did so at is kept per address object), or a change from outside
-    // learning unsettles them all. A host without a MAC would tie addresses together that this does
-    // not follow: while the table holds one, every step runs in full.
+    // A step reads the MAC element of its MAC, the network element of its address and the hosts there
+    // that can match it, which hold that MAC; it changes nothing else. So an answer holds until a
+    // step on the same MAC or address changes something (the generation it did so at is kept per
+    // address object), or a change from outside learning unsettles every answer. A host without a
+    // MAC matches across MACs, which this does not follow: while the table holds one, every step
+    // runs in full.
     FlatMap<StepKey, StepAnswer, StepKeyHash> m_Steps;
     FlatMap<const void*, uint64_t, PointerHash> m_Touched;
     uint64_t m_Unsettled = 0;
