@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -166,7 +167,11 @@ private:
     Timestamp m_Changed;
     Timestamp m_Added;
     std::array<int32_t, 3> m_CheckMarks{-1, -1, -1};
-    std::vector<HostObserver*> m_Observers;
+    // The first observer in place: a stored host has one, the equality index of its table, and
+    // then costs no allocation for it. The others, if any, follow in `m_MoreObservers`; the first
+    // is empty only while they are too.
+    HostObserver* m_Observer = nullptr;
+    std::unique_ptr<std::vector<HostObserver*>> m_MoreObservers;
 };
 
 } // namespace vq
