@@ -148,6 +148,9 @@ private:
     MacAddress* FindOrAddMac(const uint8_t* bytes) override { return FindOrAddMacAddress(bytes, true); }
     IpAddress* FindOrAddIp(const uint8_t* bytes) override { return FindOrAddIpAddress(bytes, true); }
     IpxAddress* FindOrAddIpx(const uint8_t* bytes) override { return FindOrAddIpxAddress(bytes, true); }
+    uint64_t GetAddressChanges() const override {
+        return m_MacTable.GetChanges() + m_IpTable.GetChanges() + m_IpxTable.GetChanges();
+    }
 
     template <typename A, typename Table>
     A* ImportAddress(const A& address, Table& table, int map, bool* created);

@@ -291,18 +291,36 @@ const char* HostAddress::StateName(int state) {
 
 void HostAddress::AddObserver(HostObserver* observer) {
     // Shared hosts never change, and several models may hold them.
-    if (IsShared()) return;
-    if (std::find(m_Observers.begin(), m_Observers.end(), observer) == m_Observers.end())
-        m_Observers.push_back(observer);
+    if (IsShared() || observer == m_Observer) return;
+    if (m_Observer == nullptr) {
+        m_Observer = observer;
+        return;
+    }
+    if (!m_MoreObservers) m_MoreObservers = std::make_unique<std::vector<HostObserver*>>();
+    if (std::find(m_MoreObservers->begin(), m_MoreObservers->end(), observer) == m_MoreObservers->end())
+        m_MoreObservers->push_back(observer);
 }
 
 void HostAddress::RemoveObserver(HostObserver* observer) {
-    m_Observers.erase(std::remove(m_Observers.begin(), m_Observers.end(), observer), m_Observers.end());
+    if (observer == nullptr) return;
+    if (m_MoreObservers)
+        m_MoreObservers->erase(std::remove(m_MoreObservers->begin(), m_MoreObservers->end(), observer),
+                               m_MoreObservers->end());
+    if (observer == m_Observer) {
+        m_Observer = nullptr;
+        if (m_MoreObservers && !m_MoreObservers->empty()) {
+            m_Observer = m_MoreObservers->back();
+            m_MoreObservers->pop_back();
+        }
+    }
+    if (m_MoreObservers && m_MoreObservers->empty()) m_MoreObservers.reset();
 }
 
 void HostAddress::NotifyChanged() {
-    for (HostObserver* observer : m_Observers)
-        observer->OnHostChanged(*this);
+    if (m_Observer != nullptr) m_Observer->OnHostChanged(*this);
+    if (m_MoreObservers)
+        for (HostObserver* observer : *m_MoreObservers)
+            observer->OnHostChanged(*this);
 }
 
 MemberTable HostAddress::DescribedMembers() const {

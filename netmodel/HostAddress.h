@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     // Null for bytes that make no valid address.
     virtual IpAddress* FindOrAddIp(const uint8_t* bytes) = 0;
     virtual IpxAddress* FindOrAddIpx(const uint8_t* bytes) = 0;
+    // Moves on whenever an address object leaves or is replaced, so that one met again at the same
+    // place may be a different address.
+    virtual uint64_t GetAddressChanges() const = 0;
 
 protected:
     virtual ~AddressSource() = default;
@@ -163,7 +167,11 @@ private:
     Timestamp m_Changed;
     Timestamp m_Added;
     std::array<int32_t, 3> m_CheckMarks{-1, -1, -1};
-    std::vector<HostObserver*> m_Observers;
+    // The first observer in place: a stored host has one, the equality index of its table, and
+    // then costs no allocation for it. The others, if any, follow in `m_MoreObservers`; the first
+    // is empty only while they are too.
+    HostObserver* m_Observer = nullptr;
+    std::unique_ptr<std::vector<HostObserver*>> m_MoreObservers;
 };
 
 } // namespace vq

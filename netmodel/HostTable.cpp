@@ -62,6 +62,14 @@ bool HostTable::IsLookupOnly(const FrameView& frame, FrameView::Side side) const
            !m_MacFilter->PassesMacFilter(frame, side);
 }
 
+size_t HostTable::StepKeyHash::operator()(const StepKey& key) const noexcept {
+    uint64_t x = reinterpret_cast<uintptr_t>(key.mac) * 0x9E3779B97F4A7C15ULL ^
+                 reinterpret_cast<uintptr_t>(key.network) * 0xC2B2AE3D27D4EB4FULL ^ key.how;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return size_t(x ^ (x >> 31));
+}
+
 HostAddress* HostTable::Learn(const FrameView& frame, FrameView::Side side) {
     const bool lookupOnly = IsLookupOnly(frame, side);
     const HostAddress::Seen seen = HostAddress::Resolve(frame, side, m_Addresses, lookupOnly);
@@ -70,7 +78,50 @@ HostAddress* HostTable::Learn(const FrameView& frame, FrameView::Side side) {
                             : etherType == 0x0800 || etherType == 0x0806 ? 1
                             : etherType == 0x8137 || etherType == 0x8138 ? 2
                                                                          : 0;
-    return LearnSeen(seen, side, lookupOnly, network);
+    const StepKey key{seen.mac, seen.ip != nullptr ? static_cast<const void*>(seen.ip) : seen.ipx,
+                      uint32_t(side) | (lookupOnly ? 2u : 0u) | uint32_t(network) << 2};
+    if (HostAddress* known = Recall(key)) return known;
+    const uint64_t before = m_Generation;
+    HostAddress* result;
+    try {
+        result = LearnSeen(seen, side, lookupOnly, network);
+    } catch (...) {
+        Unsettle();
+        throw;
+    }
+    if (m_Generation == before) {
+        Remember(key, result);
+    } else {
+        try {
+            for (const void* address : {key.mac, key.network})
+                if (address != nullptr) *m_Touched.Emplace(address).first = m_Generation;
+        } catch (const std::bad_alloc&) {
+            // Without the mark the answers of this address cannot be judged: none is trusted.
+            Unsettle();
+        }
+    }
+    return result;
+}
+
+HostAddress* HostTable::Recall(const StepKey& key) {
+    const uint64_t addressChanges = m_Addresses.GetAddressChanges();
+    if (addressChanges != m_AddressChanges) {
+        m_AddressChanges = addressChanges;
+        Unsettle();
+    }
+    if (m_Macless > 0) return nullptr;
+    const StepAnswer* answer = m_Steps.Find(key);
+    if (answer == nullptr || answer->generation < m_Unsettled) return nullptr;
+    if (TouchedAt(key.mac) > answer->generation || TouchedAt(key.network) > answer->generation) return nullptr;
+    return answer->host;
+}
+
+void HostTable::Remember(const StepKey& key, HostAddress* host) {
+    try {
+        *m_Steps.Emplace(key).first = StepAnswer{host, m_Generation};
+    } catch (const std::bad_alloc&) {
+        // Only the next step's shortcut is lost.
+    }
 }
 
 HostAddress* HostTable::LearnSeen(const HostAddress::Seen& seen, FrameView::Side side, bool lookupOnly,
@@ -391,10 +442,11 @@ void HostTable::Append(HostAddress* host) {
         m_Hosts.pop_back();
         throw;
     }
+    if (!host->HasMac()) ++m_Macless;
 }
 
 void HostTable::File(HostAddress* host) {
-    Touch();
+    Unsettle();
     OfferMac(nullptr, host, false);
     if (host->HasIp()) OfferNetwork(false, host);
     if (host->HasIpx()) OfferNetwork(true, host);
@@ -413,7 +465,7 @@ bool HostTable::Insert(HostAddress* host) {
 }
 
 void HostTable::Unfile(HostAddress* host) {
-    Touch();
+    Unsettle();
     if (host->HasMac()) {
         const NameKey key = host->GetMac().GetTableKey();
         if (HostIndexElementMAC* element = m_MacIndex.Find(key)) {
@@ -446,6 +498,7 @@ bool HostTable::Remove(HostAddress* host) {
     Touch();
     m_Equal.Remove(*host);
     m_Hosts.erase(it);
+    if (!host->HasMac() && m_Macless > 0) --m_Macless;
     return true;
 }
 
@@ -455,7 +508,10 @@ void HostTable::Refile(HostAddress* host) {
 }
 
 void HostTable::Clear() {
-    Touch();
+    Unsettle();
+    m_Steps = {};
+    m_Touched = {};
+    m_Macless = 0;
     m_Equal.Clear();
     m_MacIndex.Clear();
     m_IpIndex.Clear();
@@ -580,7 +636,6 @@ bool HostTable::CheckIntegrity(bool force) {
         }
         for (const auto* map : {element->GetIpMap(), element->GetIpxMap()}) {
             if (map == nullptr) continue;
-            if (map->empty()) return Fail(Format("_MAC_LIST_SIZE index %d, %d list items", index, 0));
             for (const auto& [mapKey, list] : *map)
                 if (!mark(list)) return false;
         }

@@ -70,7 +70,36 @@ private:
         HostAddress* stored = nullptr;
     };
 
+    // What one learning step is given: the address objects the frame named, the side, whether the
+    // step is lookup-only and which network family it offers.
+    struct StepKey {
+        const void* mac = nullptr;
+        const void* network = nullptr;
+        uint32_t how = 0;
+        friend bool operator==(const StepKey&, const StepKey&) = default;
+    };
+    struct StepKeyHash {
+        size_t operator()(const StepKey& key) const noexcept;
+    };
+    // The host a step answered without changing anything, and the generation it ran at.
+    struct StepAnswer {
+        HostAddress* host = nullptr;
+        uint64_t generation = 0;
+    };
+
     HostAddress* Learn(const FrameView& frame, FrameView::Side side);
+    // The answer of an earlier step with the same key, while nothing it read has changed since.
+    HostAddress* Recall(const StepKey& key);
+    void Remember(const StepKey& key, HostAddress* host);
+    uint64_t TouchedAt(const void* address) const {
+        const uint64_t* at = m_Touched.Find(address);
+        return at != nullptr ? *at : 0;
+    }
+    // A change that no learning step accounts for: every answer kept so far is void.
+    void Unsettle() {
+        Touch();
+        m_Unsettled = m_Generation;
+    }
     // Learns what one side of a frame showed, once its addresses are resolved.
     HostAddress* LearnSeen(const HostAddress::Seen& seen, FrameView::Side side, bool lookupOnly,
                            uint8_t network);
@@ -113,6 +142,17 @@ private:
     HostEqualityIndex m_Equal;
     uint64_t m_NextOrder = 0;
     uint64_t m_Generation = 0;
+    // A step reads the MAC element of its MAC, the network element of its address and the hosts there
+    // that can match it, which hold that MAC; it changes nothing else. So an answer holds until a
+    // step on the same MAC or address changes something (the generation it did so at is kept per
+    // address object), or a change from outside learning unsettles every answer. A host without a
+    // MAC matches across MACs, which this does not follow: while the table holds one, every step
+    // runs in full.
+    FlatMap<StepKey, StepAnswer, StepKeyHash> m_Steps;
+    FlatMap<const void*, uint64_t, PointerHash> m_Touched;
+    uint64_t m_Unsettled = 0;
+    uint64_t m_AddressChanges = 0;
+    int m_Macless = 0;
 };
 
 } // namespace vq

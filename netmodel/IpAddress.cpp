@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <cstdio>
 #include <cstring>
 
 namespace vq {
@@ -59,9 +58,17 @@ void IpAddress::Reset(int lookupState) {
 }
 
 std::string IpAddress::FormatText() const {
+    // Every new address is formatted once, on the frame that brings it: digits by hand, no printf.
     char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes_[0], bytes_[1], bytes_[2], bytes_[3]);
-    return text;
+    char* out = text;
+    for (size_t i = 0; i < Length; ++i) {
+        if (i > 0) *out++ = '.';
+        const unsigned value = bytes_[i];
+        if (value >= 100) *out++ = char('0' + value / 100);
+        if (value >= 10) *out++ = char('0' + value / 10 % 10);
+        *out++ = char('0' + value % 10);
+    }
+    return std::string(text, size_t(out - text));
 }
 
 uint32_t IpAddress::Value() const {

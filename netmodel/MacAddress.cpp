@@ -49,10 +49,15 @@ void MacAddress::Reset(int lookupState) {
 }
 
 std::string MacAddress::FormatText() const {
-    std::string text;
-    text.reserve(17);
-    AppendHexBytes(text, bytes_.data(), bytes_.size(), ':');
-    return text;
+    // Every new address is formatted once, on the frame that brings it: one buffer, one string.
+    static constexpr char digits[] = "0123456789abcdef";
+    char text[3 * Length - 1];
+    for (int i = 0; i < Length; ++i) {
+        if (i > 0) text[3 * i - 1] = ':';
+        text[3 * i] = digits[bytes_[size_t(i)] >> 4];
+        text[3 * i + 1] = digits[bytes_[size_t(i)] & 0xF];
+    }
+    return std::string(text, sizeof text);
 }
 
 NameKey MacAddress::KeyFromBytes(const uint8_t* bytes) {
@@ -84,7 +89,10 @@ int32_t MacAddress::ClassifyBytes(const uint8_t* bytes) {
 }
 
 void MacAddress::Classify() {
-    if (RangeTableContains(BroadcastRange(), *this))
+    // As in ClassifyBytes: an individual address (group bit clear) is in neither table.
+    if ((bytes_[0] & 1) == 0)
+        kind_ = Ordinary;
+    else if (RangeTableContains(BroadcastRange(), *this))
         kind_ = Broadcast;
     else if (RangeTableContains(WellKnownMulticastTable(), *this))
         kind_ = WellKnownMulticast;

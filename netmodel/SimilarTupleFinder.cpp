@@ -34,14 +34,6 @@ template <typename Entry> void GrowTable(std::vector<Entry>& table, size_t used)
     table.swap(grown);
 }
 
-template <typename Entry> size_t FreeSlotFor(const std::vector<Entry>& table, uint64_t hash) {
-    const size_t mask = table.size() - 1;
-    size_t i = hash & mask;
-    while (!table[i].IsFree())
-        i = (i + 1) & mask;
-    return i;
-}
-
 // Backward shift: later entries of the run move up, so that no search stops early at the gap.
 template <typename Entry> void EraseEntry(std::vector<Entry>& table, size_t index) {
     const size_t mask = table.size() - 1;
@@ -120,13 +112,17 @@ size_t SimilarTupleFinder::PartCounts::Position(uint32_t hash) const {
 
 void SimilarTupleFinder::PartCounts::Add(uint64_t hash) {
     const uint32_t part = Short(hash);
-    const size_t found = Position(part);
-    if (found != m_Entries.size()) {
-        ++m_Entries[found].count;
-        return;
+    // One walk: the part's entry, or the free entry that ends its run and takes it.
+    const size_t mask = m_Entries.size() - 1;
+    size_t i = part & mask;
+    while (!m_Entries[i].IsFree() && m_Entries[i].hash != part)
+        i = (i + 1) & mask;
+    if (m_Entries[i].IsFree()) {
+        m_Entries[i] = Entry{part, 1};
+        ++m_Used;
+    } else {
+        ++m_Entries[i].count;
     }
-    m_Entries[FreeSlotFor(m_Entries, part)] = Entry{part, 1};
-    ++m_Used;
 }
 
 void SimilarTupleFinder::PartCounts::Remove(uint64_t hash) {
@@ -194,7 +190,12 @@ void SimilarTupleFinder::Add(TAO& tao) {
     }
     const Key key = KeyOf(*tuple);
     const uint64_t hash = HashOf(key);
-    if (FindSlot(key, hash) != nullptr) {
+    // One walk: the slot holding the key, or the free slot that ends its run and takes it.
+    const size_t mask = m_Slots.size() - 1;
+    size_t i = hash & mask;
+    while (!m_Slots[i].IsFree() && !HasKey(m_Slots[i], hash, key, nullptr))
+        i = (i + 1) & mask;
+    if (!m_Slots[i].IsFree()) {
         // Orders grow as TAOs are added, so the TAO in the slot keeps the lowest.
         try {
             m_Shadowed.emplace(hash, &tao);
@@ -204,7 +205,7 @@ void SimilarTupleFinder::Add(TAO& tao) {
             throw;
         }
     } else {
-        m_Slots[FreeSlotFor(m_Slots, hash)] = Slot{hash, &tao};
+        m_Slots[i] = Slot{hash, &tao};
         ++m_Used;
     }
     AddParts(*tuple);

@@ -63,9 +63,13 @@ bool ThreadMessage::Send(ThreadObject* thread) {
     if (m_Fixed) return Post(target);
 
     if (GetDestination() == 0) m_Destination.store(target, std::memory_order_relaxed);
-    if (IsTraceEnabled())
-        GetTraceSink()(Format("-- %s -- being sent to thread %lu (0x%0X)\n", GetClassName(),
-                              static_cast<unsigned long>(GetDestination()), GetDestination()));
+    if (IsTraceEnabled()) {
+        // Formatting the line costs more than the send itself: a line nobody keeps is never built.
+        const TraceSink sink = GetTraceSink();
+        if (sink != &DiscardTrace)
+            sink(Format("-- %s -- being sent to thread %lu (0x%0X)\n", GetClassName(),
+                        static_cast<unsigned long>(GetDestination()), GetDestination()));
+    }
 
     const ThreadId self = CurrentThreadId();
     const std::uint32_t state = GetState();

@@ -5,6 +5,7 @@
 #include "netmodel/NbAddress.h"
 #include "platform/net/FakeResolver.h"
 
+#include <array>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -83,6 +84,21 @@ TEST(IpAddressText, ParsesExactlyFourFieldsAndNeverResolvesDottedText) {
         EXPECT_EQ(address.GetLookupState(), c.state);
     }
     EXPECT_EQ(resolver->HostCalls(), 0);
+}
+
+TEST(IpAddressText, PrintsEveryFieldWithoutLeadingZeros) {
+    const struct {
+        std::array<uint8_t, 4> bytes;
+        const char* printed;
+    } cases[] = {
+        {{0, 0, 0, 1}, "0.0.0.1"},
+        {{10, 0, 0, 7}, "10.0.0.7"},
+        {{1, 20, 200, 0}, "1.20.200.0"},
+        {{100, 99, 9, 10}, "100.99.9.10"},
+        {{255, 255, 255, 255}, "255.255.255.255"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IpAddress(c.bytes.data(), true).GetText(), c.printed);
 }
 
 TEST(IpAddressText, ResolvesNamesThroughTheResolver) {

@@ -101,5 +101,45 @@ TEST(HostEqualityIndexTest, EqualsOfEveryHostStayThoseOfAScanWhileHostsComeGoAnd
     ASSERT_EQ(index.Size(), stored.size());
 }
 
+// Indexes of several models may watch one host: each follows its changes, whichever of them stopped
+// watching first.
+TEST(HostEqualityIndexTest, SeveralIndexesFollowOneHostWhileTheyComeAndGo) {
+    int holder = 0;
+    Addresses addresses(&holder);
+    HostAddress host(uint8_t(0));
+    host.SetMac(*addresses.macs[0], HostAddress::AUTH);
+    HostAddress probe(uint8_t(0));
+    probe.SetMac(*addresses.macs[0], HostAddress::AUTH);
+    probe.SetIp(*addresses.ips[0], HostAddress::AUTH);
+    auto other = std::make_unique<HostAddress>(uint8_t(0));
+    other->SetMac(*addresses.macs[0], HostAddress::AUTH);
+    other->SetIp(*addresses.ips[1], HostAddress::AUTH);
+
+    std::vector<std::unique_ptr<HostEqualityIndex>> indexes;
+    for (int i = 0; i < 3; ++i) {
+        indexes.push_back(std::make_unique<HostEqualityIndex>());
+        indexes.back()->Insert(host, 0);
+    }
+    auto follows = [&](const HostEqualityIndex& index) { return index.FindFirstEqual(*other) == &host; };
+    // The host gains an address: every index files it again, so a host of another address no
+    // longer equals it.
+    for (const auto& index : indexes)
+        ASSERT_TRUE(follows(*index));
+    host.SetIp(*addresses.ips[0], HostAddress::AUTH);
+    for (const auto& index : indexes) {
+        EXPECT_FALSE(follows(*index));
+        EXPECT_EQ(index->FindFirstEqual(probe), &host);
+    }
+    // The first watcher goes; the others still follow a change.
+    indexes.front()->Remove(host);
+    host.SetIp(*addresses.ips[1], HostAddress::AUTH);
+    for (size_t i = 1; i < indexes.size(); ++i)
+        EXPECT_TRUE(follows(*indexes[i]));
+    EXPECT_EQ(indexes.front()->FindFirstEqual(*other), nullptr);
+    indexes.clear();
+    // Nobody watches any more: a change reaches no index that is gone.
+    host.SetIp(*addresses.ips[0], HostAddress::AUTH);
+}
+
 } // namespace
 } // namespace vq

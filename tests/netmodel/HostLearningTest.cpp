@@ -4,6 +4,7 @@
 #include "netmodel/IntegrityText.h"
 #include "runtime/EngineGlobals.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -18,6 +19,7 @@ public:
         return table.m_IpIndex.Find(IpAddress(ip, false).GetTableKey());
     }
     static std::vector<HostAddress*>& Hosts(HostTable& table) { return table.m_Hosts; }
+    static void ForgetAnswers(HostTable& table) { table.Unsettle(); }
 };
 
 namespace {
@@ -197,6 +199,73 @@ TEST_F(HostLearningTest, IntegrityHoldsAfterManyRandomFrames) {
     }
     EXPECT_TRUE(hosts.CheckIntegrity(true)) << IntegrityText();
     EXPECT_TRUE(model.CheckIntegrity(0, true)) << IntegrityText();
+}
+
+// Steps answered from earlier steps must learn exactly what steps run in full learn: the same host
+// for every side of every frame, the same states and the same announcements. Few stations, each
+// seen with several addresses, through IP, ARP, IPX, other EtherTypes and broadcasts, so that steps
+// keep changing the elements other steps read.
+TEST_F(HostLearningTest, RememberedStepsAnswerWhatFullStepsAnswer) {
+    RecordingAnnouncements fullAnnouncements;
+    Environment full{0, {&fullAnnouncements, nullptr, nullptr}};
+    HostTable& fullHosts = full.GetHostTable();
+    auto position = [](HostTable& table, const HostAddress* host) {
+        const auto& list = Access::Hosts(table);
+        return std::find(list.begin(), list.end(), host) - list.begin();
+    };
+    std::mt19937 random(11);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    for (int i = 0; i < 20000; ++i) {
+        char mac[2][32], ip[2][32];
+        for (int side = 0; side < 2; ++side) {
+            std::snprintf(mac[side], sizeof mac[side], "00:00:00:00:00:%02x", pick(12));
+            std::snprintf(ip[side], sizeof ip[side], "10.0.0.%d", pick(8) == 0 ? 255 : pick(6));
+        }
+        FakeFrame frame = IpFrame(mac[0], ip[0], mac[1], ip[1]);
+        switch (pick(7)) {
+        case 0:
+            frame.etherType = 0x0806;
+            break;
+        case 1:
+            frame.etherType = 0x80d5;
+            break;
+        case 2:
+            frame.etherType = 0x8137;
+            for (int side = 0; side < 2; ++side) {
+                Ipx ipx{};
+                ipx[3] = uint8_t(1 + pick(2));
+                std::copy(frame.mac[size_t(side)].begin(), frame.mac[size_t(side)].end(), ipx.begin() + 4);
+                frame.ipx[size_t(side)] = ipx;
+            }
+            break;
+        case 3:
+            frame.mac[1] = MacOf("ff:ff:ff:ff:ff:ff");
+            break;
+        default:
+            break;
+        }
+        for (auto side : {FrameView::Source, FrameView::Destination}) {
+            Access::ForgetAnswers(fullHosts);
+            HostAddress* remembered = side == FrameView::Source ? hosts.LearnSource(frame) : hosts.LearnDestination(frame);
+            HostAddress* learned = side == FrameView::Source ? fullHosts.LearnSource(frame) : fullHosts.LearnDestination(frame);
+            ASSERT_EQ(position(hosts, remembered), position(fullHosts, learned)) << "frame " << i << " side " << side;
+        }
+    }
+    ASSERT_EQ(hosts.GetCount(), fullHosts.GetCount());
+    for (int i = 0; i < hosts.GetCount(); ++i) {
+        const HostAddress& a = *Access::Hosts(hosts)[size_t(i)];
+        const HostAddress& b = *Access::Hosts(fullHosts)[size_t(i)];
+        EXPECT_EQ(a.GetText(false), b.GetText(false));
+        EXPECT_EQ(a.GetPreviousMacState(), b.GetPreviousMacState());
+        EXPECT_EQ(a.GetPreviousIpState(), b.GetPreviousIpState());
+        EXPECT_EQ(a.GetPreviousIpxState(), b.GetPreviousIpxState());
+    }
+    ASSERT_EQ(announcements.received.size(), fullAnnouncements.received.size());
+    for (size_t i = 0; i < announcements.received.size(); ++i) {
+        EXPECT_EQ(announcements.received[i].bits, fullAnnouncements.received[i].bits);
+        EXPECT_EQ(announcements.received[i].host->GetText(false), fullAnnouncements.received[i].host->GetText(false));
+    }
+    EXPECT_TRUE(hosts.CheckIntegrity(true)) << IntegrityText();
 }
 
 TEST_F(HostLearningTest, IntegrityCheckIsSkippedUnlessSwitchedOnOrForced) {
