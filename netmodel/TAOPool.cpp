@@ -5,6 +5,7 @@
 #include "platform/core/Format.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace vq {
@@ -71,7 +72,40 @@ const TAOIndex& TAOPool::GetIndex(int number) const {
     return *m_Indexes[size_t(number)];
 }
 
+size_t TAOPool::GroupKeyHash::operator()(const GroupKey& key) const noexcept {
+    uint64_t low, high;
+    static_assert(sizeof(key.fields) == sizeof(low) + sizeof(high));
+    std::memcpy(&low, key.fields.data(), sizeof(low));
+    std::memcpy(&high, key.fields.data() + 4, sizeof(high));
+    uint64_t x = reinterpret_cast<uintptr_t>(key.source) * 0x9E3779B97F4A7C15ULL ^ low * 0x165667B19E3779F9ULL ^
+                 high * 0xD6E8FEB86659FD93ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return size_t(x ^ (x >> 31));
+}
+
+void TAOPool::SetHostReference(const HostEqualityIndex* reference) {
+    // The finder takes a reference only while it holds nothing.
+    FileFinder();
+    m_Finder.SetReference(reference);
+    m_HasReference = reference != nullptr;
+}
+
+void TAOPool::FileFinder() const {
+    if (m_FinderFiled) return;
+    try {
+        for (TAO* tao : m_List)
+            m_Finder.Add(*tao);
+    } catch (...) {
+        m_Finder.Clear();
+        throw;
+    }
+    m_Groups.Clear();
+    m_FinderFiled = true;
+}
+
 bool TAOPool::Add(TAO* tao) {
+    FileFinder();
     m_List.push_back(tao);
     tao->SetOwner(this);
     tao->m_PoolOrder = m_NextOrder++;
@@ -93,6 +127,8 @@ bool TAOPool::Add(TAO* tao) {
 bool TAOPool::Remove(TAO* tao) {
     const int position = IndexOf(tao);
     if (position < 0) return false;
+    // The finder's removal is what moves the answer token.
+    FileFinder();
     // Taking back the latest TAO leaves the indexes as if it had never come, filed or not; any other
     // removal needs them filed, so that elements keep the places their first filing gave them.
     if (size_t(position) + 1 != m_List.size()) FileIndexes();
@@ -109,12 +145,12 @@ TAO* TAOPool::FindMatching(const Tuple& tuple, Memory memory) const {
         if (memory != Memory::None) {
             const uint64_t token = m_Finder.GetToken();
             if (TAO* recalled = tuple.Recall(token)) return recalled;
-            TAO* found = m_Finder.Find(tuple, SimilarTupleFinder::Rule::Matching);
+            TAO* found = SearchMatching(tuple);
             // Only a TAO found stays the answer: one added later may answer a search that found none.
             if (found != nullptr) tuple.Remember(token, found, memory == Memory::CountedIn);
             return found;
         }
-        return m_Finder.Find(tuple, SimilarTupleFinder::Rule::Matching);
+        return SearchMatching(tuple);
     }
     // A key without a destination matches every destination: the rare case is scanned, in list
     // order, among the TAOs the session index would list under the key's session and source.
@@ -126,6 +162,43 @@ TAO* TAOPool::FindMatching(const Tuple& tuple, Memory memory) const {
             return tao;
     }
     return nullptr;
+}
+
+TAO* TAOPool::SearchMatching(const Tuple& tuple) const {
+    return m_FinderFiled ? m_Finder.Find(tuple, SimilarTupleFinder::Rule::Matching) : FindInGroup(tuple);
+}
+
+TAO* TAOPool::FindInGroup(const Tuple& tuple) const {
+    // A full match has the key's very source host and all its fields: the group holds every
+    // candidate, in list order, and the first that matches is the finder's answer too.
+    const Group* group = m_Groups.Find(GroupKey{tuple.GetSource(), tuple.GetFields()});
+    if (group == nullptr) return nullptr;
+    for (size_t i = 0; i < group->count; ++i)
+        if (group->taos[i]->GetTuple()->Matches(tuple, -1)) return group->taos[i];
+    return nullptr;
+}
+
+void TAOPool::AddCounted(TAO* tao, const Tuple& tuple) {
+    if (m_FinderFiled && (!m_List.empty() || !m_HasReference)) {
+        Add(tao);
+        return;
+    }
+    Group* group = m_Groups.Emplace(GroupKey{tuple.GetSource(), tuple.GetFields()}).first;
+    if (group->count == kGroupRoom) {
+        Add(tao);
+        return;
+    }
+    m_List.push_back(tao);
+    tao->SetOwner(this);
+    tao->m_PoolOrder = m_NextOrder++;
+    try {
+        if (m_Filed) FileInIndexes(*tao);
+    } catch (...) {
+        m_List.pop_back();
+        throw;
+    }
+    group->taos[group->count++] = tao;
+    m_FinderFiled = false;
 }
 
 void TAOPool::RememberAdded(const Tuple& tuple, TAO& added, Memory memory) const {
@@ -164,12 +237,16 @@ int TAOPool::IndexOf(const TAO* tao) const {
 }
 
 TAO* TAOPool::FindEqual(const TAO& key) const {
+    FileFinder();
     const Tuple* tuple = key.GetTuple();
     return tuple != nullptr ? m_Finder.Find(*tuple, SimilarTupleFinder::Rule::Similar) : nullptr;
 }
 
 TAO* TAOPool::FindSimilar(const Tuple& tuple, bool session) const {
-    if (session) return m_Finder.Find(tuple, SimilarTupleFinder::Rule::Similar);
+    if (session) {
+        FileFinder();
+        return m_Finder.Find(tuple, SimilarTupleFinder::Rule::Similar);
+    }
     // Not on any per-frame path: the search that ignores the session scans.
     for (TAO* tao : m_List)
         if (tuple.IsSimilar(*tao, false)) return tao;
@@ -181,6 +258,8 @@ void TAOPool::Clear() {
         index->Clear();
     m_Filed = false;
     m_Finder.Clear();
+    m_Groups.Clear();
+    m_FinderFiled = true;
     std::vector<TAO*> list;
     list.swap(m_List);
     for (TAO* tao : list)

@@ -78,7 +78,7 @@ Conversation* Traffic::AddPacket(const FrameView& frame, Tuple& tuple) {
     auto* conversation = static_cast<Conversation*>(FindMatching(tuple, Memory::CountedIn));
     if (conversation == nullptr) {
         auto made = Make(&tuple);
-        Add(made.get());
+        AddCounted(made.get(), tuple);
         conversation = made.release();
         RememberAdded(tuple, *conversation, Memory::CountedIn);
     }
