@@ -85,10 +85,11 @@ size_t TAOPool::GroupKeyHash::operator()(const GroupKey& key) const noexcept {
 }
 
 void TAOPool::SetHostReference(const HostEqualityIndex* reference) {
-    // The finder takes a reference only while it holds nothing.
+    // The finder takes a reference only while it holds nothing, which an empty list promises; losing
+    // one is always safe to believe.
     FileFinder();
     m_Finder.SetReference(reference);
-    m_HasReference = reference != nullptr;
+    if (m_List.empty() || reference == nullptr) m_HasReference = reference != nullptr;
 }
 
 void TAOPool::FileFinder() const {
