@@ -77,11 +77,9 @@ size_t TAOPool::GroupKeyHash::operator()(const GroupKey& key) const noexcept {
     static_assert(sizeof(key.fields) == sizeof(low) + sizeof(high));
     std::memcpy(&low, key.fields.data(), sizeof(low));
     std::memcpy(&high, key.fields.data() + 4, sizeof(high));
-    uint64_t x = reinterpret_cast<uintptr_t>(key.source) * 0x9E3779B97F4A7C15ULL ^ low * 0x165667B19E3779F9ULL ^
-                 high * 0xD6E8FEB86659FD93ULL;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-    return size_t(x ^ (x >> 31));
+    // Each part multiplied by its own odd constant, then one finishing mix.
+    return size_t(MixBits(reinterpret_cast<uintptr_t>(key.source) * 0x9E3779B97F4A7C15ULL ^
+                          low * 0x165667B19E3779F9ULL ^ high * 0xD6E8FEB86659FD93ULL));
 }
 
 void TAOPool::SetHostReference(const HostEqualityIndex* reference) {
