@@ -72,14 +72,14 @@ const TAOIndex& TAOPool::GetIndex(int number) const {
     return *m_Indexes[size_t(number)];
 }
 
-size_t TAOPool::GroupKeyHash::operator()(const GroupKey& key) const noexcept {
+uint64_t TAOPool::GroupHashOf(const Tuple& tuple) {
     uint64_t low, high;
-    static_assert(sizeof(key.fields) == sizeof(low) + sizeof(high));
-    std::memcpy(&low, key.fields.data(), sizeof(low));
-    std::memcpy(&high, key.fields.data() + 4, sizeof(high));
+    static_assert(sizeof(Tuple::Fields) == sizeof(low) + sizeof(high));
+    std::memcpy(&low, tuple.GetFields().data(), sizeof(low));
+    std::memcpy(&high, tuple.GetFields().data() + 4, sizeof(high));
     // Each part multiplied by its own odd constant, then one finishing mix.
-    return size_t(MixBits(reinterpret_cast<uintptr_t>(key.source) * 0x9E3779B97F4A7C15ULL ^
-                          low * 0x165667B19E3779F9ULL ^ high * 0xD6E8FEB86659FD93ULL));
+    return MixBits(reinterpret_cast<uintptr_t>(tuple.GetSource()) * 0x9E3779B97F4A7C15ULL ^
+                   low * 0x165667B19E3779F9ULL ^ high * 0xD6E8FEB86659FD93ULL);
 }
 
 void TAOPool::SetHostReference(const HostEqualityIndex* reference) {
@@ -99,7 +99,7 @@ void TAOPool::FileFinder() const {
         m_Finder.Clear();
         throw;
     }
-    m_Groups.Clear();
+    ClearGroups();
     m_FinderFiled = true;
 }
 
@@ -167,14 +167,64 @@ TAO* TAOPool::SearchMatching(const Tuple& tuple) const {
     return m_FinderFiled ? m_Finder.Find(tuple, SimilarTupleFinder::Rule::Matching) : FindInGroup(tuple);
 }
 
+namespace {
+
+// The group of a TAO: its very source host and all its fields.
+bool SameGroup(const Tuple& member, const Tuple& key) {
+    return member.GetSource() == key.GetSource() && member.GetFields() == key.GetFields();
+}
+
+} // namespace
+
 TAO* TAOPool::FindInGroup(const Tuple& tuple) const {
-    // A full match has the key's very source host and all its fields: the group holds every
+    if (m_Grouped == 0) return nullptr;
+    // A full match has the key's very source host and all its fields: its group holds every
     // candidate, in list order, and the first that matches is the finder's answer too.
-    const Group* group = m_Groups.Find(GroupKey{tuple.GetSource(), tuple.GetFields()});
-    if (group == nullptr) return nullptr;
-    for (size_t i = 0; i < group->count; ++i)
-        if (group->taos[i]->GetTuple()->Matches(tuple, -1)) return group->taos[i];
+    const uint64_t hash = GroupHashOf(tuple);
+    const size_t mask = m_Groups.size() - 1;
+    for (size_t i = hash & mask; !m_Groups[i].IsFree(); i = (i + 1) & mask) {
+        const GroupEntry& entry = m_Groups[i];
+        if (entry.hash != hash) continue;
+        const Tuple& member = *entry.tao->GetTuple();
+        if (member.GetSource() == tuple.GetSource() && member.Matches(tuple, -1)) return entry.tao;
+    }
     return nullptr;
+}
+
+size_t TAOPool::GroupSlotFor(const Tuple& tuple, uint64_t hash) const {
+    const size_t mask = m_Groups.size() - 1;
+    size_t members = 0;
+    size_t i = hash & mask;
+    for (; !m_Groups[i].IsFree(); i = (i + 1) & mask)
+        if (m_Groups[i].hash == hash && SameGroup(*m_Groups[i].tao->GetTuple(), tuple) && ++members == kGroupRoom)
+            return m_Groups.size();
+    return i;
+}
+
+void TAOPool::GrowGroups() {
+    std::vector<GroupEntry> grown(m_Groups.empty() ? 16 : 2 * m_Groups.size());
+    const size_t mask = grown.size() - 1;
+    // Each run is moved from its start, just after a free entry, so that the entries of one hash
+    // keep their order.
+    const size_t size = m_Groups.size();
+    size_t start = 0;
+    while (start < size && !m_Groups[start].IsFree())
+        ++start;
+    for (size_t n = 1; n <= size; ++n) {
+        const GroupEntry& entry = m_Groups[(start + n) % size];
+        if (entry.IsFree()) continue;
+        size_t i = entry.hash & mask;
+        while (!grown[i].IsFree())
+            i = (i + 1) & mask;
+        grown[i] = entry;
+    }
+    m_Groups.swap(grown);
+}
+
+void TAOPool::ClearGroups() const {
+    if (m_Grouped == 0) return;
+    std::fill(m_Groups.begin(), m_Groups.end(), GroupEntry{});
+    m_Grouped = 0;
 }
 
 void TAOPool::AddCounted(TAO* tao, const Tuple& tuple) {
@@ -182,8 +232,11 @@ void TAOPool::AddCounted(TAO* tao, const Tuple& tuple) {
         Add(tao);
         return;
     }
-    Group* group = m_Groups.Emplace(GroupKey{tuple.GetSource(), tuple.GetFields()}).first;
-    if (group->count == kGroupRoom) {
+    // The table grows first, so that only the list below can fail.
+    if (4 * (m_Grouped + 1) > 3 * m_Groups.size()) GrowGroups();
+    const uint64_t hash = GroupHashOf(tuple);
+    const size_t slot = GroupSlotFor(tuple, hash);
+    if (slot == m_Groups.size()) {
         Add(tao);
         return;
     }
@@ -196,7 +249,8 @@ void TAOPool::AddCounted(TAO* tao, const Tuple& tuple) {
         m_List.pop_back();
         throw;
     }
-    group->taos[group->count++] = tao;
+    m_Groups[slot] = GroupEntry{hash, tao};
+    ++m_Grouped;
     m_FinderFiled = false;
 }
 
@@ -257,7 +311,7 @@ void TAOPool::Clear() {
         index->Clear();
     m_Filed = false;
     m_Finder.Clear();
-    m_Groups.Clear();
+    ClearGroups();
     m_FinderFiled = true;
     std::vector<TAO*> list;
     list.swap(m_List);

@@ -106,28 +106,29 @@ protected:
 private:
     // A pool that frames are counted in is emptied on every tick and then gets nearly every TAO
     // from a frame, each the only match of its tuple: filing them all in the finder would cost more
-    // than the few searches that ever need it. So such a pool keeps its TAOs only in small groups
-    // of one source host and one set of fields, which every full match shares, and files the finder
-    // once somebody needs it or a group grows past its room (one host talking to many in one step).
-    struct GroupKey {
-        const HostAddress* source;
-        Tuple::Fields fields;
-        friend bool operator==(const GroupKey&, const GroupKey&) = default;
-    };
-    struct GroupKeyHash {
-        size_t operator()(const GroupKey& key) const noexcept;
+    // than the few searches that ever need it. So such a pool files its TAOs only by their source
+    // host and fields, which every full match shares, and files the finder once somebody needs it
+    // or a group outgrows its room (one host talking to many in one step).
+    //
+    // One entry per TAO under the hash of its group, open addressing with linear probing and no
+    // removals: the entries of one hash lie along its run in list order.
+    struct GroupEntry {
+        uint64_t hash = 0;
+        TAO* tao = nullptr;
+        bool IsFree() const { return tao == nullptr; }
     };
     static constexpr size_t kGroupRoom = 4;
-    struct Group {
-        size_t count = 0;
-        std::array<TAO*, kGroupRoom> taos{};
-    };
+    static uint64_t GroupHashOf(const Tuple& tuple);
     // Files every TAO of the list in the finder, in list order, which gives it exactly as filing
     // each on its way in would have.
     void FileFinder() const;
     TAO* SearchMatching(const Tuple& tuple) const;
     // The first TAO of the key's group, in list order, whose tuple fully matches the key's.
     TAO* FindInGroup(const Tuple& tuple) const;
+    // Where the tuple's TAO goes, or the table's size when its group is full.
+    size_t GroupSlotFor(const Tuple& tuple, uint64_t hash) const;
+    void GrowGroups();
+    void ClearGroups() const;
 
     std::array<std::unique_ptr<TAOIndex>, IndexCount> m_Indexes;
     // Whether the indexes hold every TAO of the list.
@@ -138,7 +139,8 @@ private:
     // tells of without the finder holding the hosts: pools without one always file the finder.
     bool m_HasReference = false;
     mutable SimilarTupleFinder m_Finder;
-    mutable FlatMap<GroupKey, Group, GroupKeyHash> m_Groups;
+    mutable std::vector<GroupEntry> m_Groups;
+    mutable size_t m_Grouped = 0;
     uint64_t m_NextOrder = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -186,6 +187,12 @@ TEST(TrafficCountingTest, UnfiledFinderGivesTheFindersAnswers) {
     std::vector<FakeFrame> frames;
     for (const char* partner : {"10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.6", "10.0.0.7"})
         frames.push_back(IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", partner, 1000, 80));
+    // And twenty hosts more, each with one partner, make the pool's tables grow.
+    std::vector<std::string> others;
+    for (int host = 0; host < 20; ++host)
+        others.push_back("10.0.1." + std::to_string(host + 1));
+    for (const std::string& other : others)
+        frames.push_back(IpFrame("00:00:00:00:00:03", other.c_str(), "00:00:00:00:00:02", "10.0.0.2", 1000, 80));
     std::vector<Tuple*> tuples;
     for (const FakeFrame& frame : frames)
         tuples.push_back(model.TupleForPacket(frame));
@@ -195,13 +202,19 @@ TEST(TrafficCountingTest, UnfiledFinderGivesTheFindersAnswers) {
     Tuple copiedDestination(first.GetSource(), new HostAddress(*tuples[1]->GetDestination(), 2),
                             first.GetFields(), 1);
 
-    const std::vector<std::vector<std::pair<const FakeFrame*, Tuple*>>> cases = {
+    std::vector<std::vector<std::pair<const FakeFrame*, Tuple*>>> cases = {
         {{&frames[0], tuples[0]}, {&frames[1], tuples[1]}, {&frames[0], tuples[0]}},
         {{&frames[0], tuples[0]}, {&frames[1], tuples[1]}, {&frames[2], tuples[2]}, {&frames[3], tuples[3]},
          {&frames[4], tuples[4]}, {&frames[5], tuples[5]}, {&frames[2], tuples[2]}, {&frames[5], tuples[5]}},
         {{&frames[1], &copiedDestination}, {&frames[1], tuples[1]}, {&frames[0], tuples[0]}},
         {{&frames[0], &noDestination}, {&frames[1], tuples[1]}, {&frames[0], &noDestination}},
     };
+    // The stray tuples' conversations still answer for the partner they match once the tables
+    // have grown past their first room.
+    cases.push_back({{&frames[0], &noDestination}, {&frames[1], &copiedDestination}});
+    for (size_t other = 6; other < frames.size(); ++other)
+        cases.back().push_back({&frames[other], tuples[other]});
+    cases.back().push_back({&frames[1], tuples[1]});
     for (size_t c = 0; c < cases.size(); ++c) {
         SCOPED_TRACE(c);
         Traffic filed(1);
