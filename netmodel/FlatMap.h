@@ -111,13 +111,17 @@ private:
     size_t m_Count = 0;
 };
 
+// The splitmix64 finaliser: keys whose low bits repeat (heap addresses) spread over every bit.
+inline uint64_t MixBits(uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
 // Pointers as hash keys: the low bits of heap addresses repeat, so they are mixed first.
 struct PointerHash {
     size_t operator()(const void* pointer) const noexcept {
-        uint64_t x = reinterpret_cast<uintptr_t>(pointer);
-        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-        return static_cast<size_t>(x ^ (x >> 31));
+        return static_cast<size_t>(MixBits(reinterpret_cast<uintptr_t>(pointer)));
     }
 };
 

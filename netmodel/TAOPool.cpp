@@ -5,6 +5,7 @@
 #include "platform/core/Format.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace vq {
@@ -71,7 +72,39 @@ const TAOIndex& TAOPool::GetIndex(int number) const {
     return *m_Indexes[size_t(number)];
 }
 
+uint64_t TAOPool::GroupHashOf(const Tuple& tuple) {
+    uint64_t low, high;
+    static_assert(sizeof(Tuple::Fields) == sizeof(low) + sizeof(high));
+    std::memcpy(&low, tuple.GetFields().data(), sizeof(low));
+    std::memcpy(&high, tuple.GetFields().data() + 4, sizeof(high));
+    // Each part multiplied by its own odd constant, then one finishing mix.
+    return MixBits(reinterpret_cast<uintptr_t>(tuple.GetSource()) * 0x9E3779B97F4A7C15ULL ^
+                   low * 0x165667B19E3779F9ULL ^ high * 0xD6E8FEB86659FD93ULL);
+}
+
+void TAOPool::SetHostReference(const HostEqualityIndex* reference) {
+    // The finder takes a reference only while it holds nothing, which an empty list promises; losing
+    // one is always safe to believe.
+    FileFinder();
+    m_Finder.SetReference(reference);
+    if (m_List.empty() || reference == nullptr) m_HasReference = reference != nullptr;
+}
+
+void TAOPool::FileFinder() const {
+    if (m_FinderFiled) return;
+    try {
+        for (TAO* tao : m_List)
+            m_Finder.Add(*tao);
+    } catch (...) {
+        m_Finder.Clear();
+        throw;
+    }
+    ClearGroups();
+    m_FinderFiled = true;
+}
+
 bool TAOPool::Add(TAO* tao) {
+    FileFinder();
     m_List.push_back(tao);
     tao->SetOwner(this);
     tao->m_PoolOrder = m_NextOrder++;
@@ -93,6 +126,8 @@ bool TAOPool::Add(TAO* tao) {
 bool TAOPool::Remove(TAO* tao) {
     const int position = IndexOf(tao);
     if (position < 0) return false;
+    // The finder's removal is what moves the answer token.
+    FileFinder();
     // Taking back the latest TAO leaves the indexes as if it had never come, filed or not; any other
     // removal needs them filed, so that elements keep the places their first filing gave them.
     if (size_t(position) + 1 != m_List.size()) FileIndexes();
@@ -109,12 +144,12 @@ TAO* TAOPool::FindMatching(const Tuple& tuple, Memory memory) const {
         if (memory != Memory::None) {
             const uint64_t token = m_Finder.GetToken();
             if (TAO* recalled = tuple.Recall(token)) return recalled;
-            TAO* found = m_Finder.Find(tuple, SimilarTupleFinder::Rule::Matching);
+            TAO* found = SearchMatching(tuple);
             // Only a TAO found stays the answer: one added later may answer a search that found none.
             if (found != nullptr) tuple.Remember(token, found, memory == Memory::CountedIn);
             return found;
         }
-        return m_Finder.Find(tuple, SimilarTupleFinder::Rule::Matching);
+        return SearchMatching(tuple);
     }
     // A key without a destination matches every destination: the rare case is scanned, in list
     // order, among the TAOs the session index would list under the key's session and source.
@@ -126,6 +161,97 @@ TAO* TAOPool::FindMatching(const Tuple& tuple, Memory memory) const {
             return tao;
     }
     return nullptr;
+}
+
+TAO* TAOPool::SearchMatching(const Tuple& tuple) const {
+    return m_FinderFiled ? m_Finder.Find(tuple, SimilarTupleFinder::Rule::Matching) : FindInGroup(tuple);
+}
+
+namespace {
+
+// The group of a TAO: its very source host and all its fields.
+bool SameGroup(const Tuple& member, const Tuple& key) {
+    return member.GetSource() == key.GetSource() && member.GetFields() == key.GetFields();
+}
+
+} // namespace
+
+TAO* TAOPool::FindInGroup(const Tuple& tuple) const {
+    if (m_Grouped == 0) return nullptr;
+    // A full match has the key's very source host and all its fields: its group holds every
+    // candidate, in list order, and the first that matches is the finder's answer too.
+    const uint64_t hash = GroupHashOf(tuple);
+    const size_t mask = m_Groups.size() - 1;
+    for (size_t i = hash & mask; !m_Groups[i].IsFree(); i = (i + 1) & mask) {
+        const GroupEntry& entry = m_Groups[i];
+        if (entry.hash != hash) continue;
+        const Tuple& member = *entry.tao->GetTuple();
+        if (member.GetSource() == tuple.GetSource() && member.Matches(tuple, -1)) return entry.tao;
+    }
+    return nullptr;
+}
+
+size_t TAOPool::GroupSlotFor(const Tuple& tuple, uint64_t hash) const {
+    const size_t mask = m_Groups.size() - 1;
+    size_t members = 0;
+    size_t i = hash & mask;
+    for (; !m_Groups[i].IsFree(); i = (i + 1) & mask)
+        if (m_Groups[i].hash == hash && SameGroup(*m_Groups[i].tao->GetTuple(), tuple) && ++members == kGroupRoom)
+            return m_Groups.size();
+    return i;
+}
+
+void TAOPool::GrowGroups() {
+    std::vector<GroupEntry> grown(m_Groups.empty() ? 16 : 2 * m_Groups.size());
+    const size_t mask = grown.size() - 1;
+    // Each run is moved from its start, just after a free entry, so that the entries of one hash
+    // keep their order.
+    const size_t size = m_Groups.size();
+    size_t start = 0;
+    while (start < size && !m_Groups[start].IsFree())
+        ++start;
+    for (size_t n = 1; n <= size; ++n) {
+        const GroupEntry& entry = m_Groups[(start + n) % size];
+        if (entry.IsFree()) continue;
+        size_t i = entry.hash & mask;
+        while (!grown[i].IsFree())
+            i = (i + 1) & mask;
+        grown[i] = entry;
+    }
+    m_Groups.swap(grown);
+}
+
+void TAOPool::ClearGroups() const {
+    if (m_Grouped == 0) return;
+    std::fill(m_Groups.begin(), m_Groups.end(), GroupEntry{});
+    m_Grouped = 0;
+}
+
+void TAOPool::AddCounted(TAO* tao, const Tuple& tuple) {
+    if (m_FinderFiled && (!m_List.empty() || !m_HasReference)) {
+        Add(tao);
+        return;
+    }
+    // The table grows first, so that only the list below can fail.
+    if (4 * (m_Grouped + 1) > 3 * m_Groups.size()) GrowGroups();
+    const uint64_t hash = GroupHashOf(tuple);
+    const size_t slot = GroupSlotFor(tuple, hash);
+    if (slot == m_Groups.size()) {
+        Add(tao);
+        return;
+    }
+    m_List.push_back(tao);
+    tao->SetOwner(this);
+    tao->m_PoolOrder = m_NextOrder++;
+    try {
+        if (m_Filed) FileInIndexes(*tao);
+    } catch (...) {
+        m_List.pop_back();
+        throw;
+    }
+    m_Groups[slot] = GroupEntry{hash, tao};
+    ++m_Grouped;
+    m_FinderFiled = false;
 }
 
 void TAOPool::RememberAdded(const Tuple& tuple, TAO& added, Memory memory) const {
@@ -164,12 +290,16 @@ int TAOPool::IndexOf(const TAO* tao) const {
 }
 
 TAO* TAOPool::FindEqual(const TAO& key) const {
+    FileFinder();
     const Tuple* tuple = key.GetTuple();
     return tuple != nullptr ? m_Finder.Find(*tuple, SimilarTupleFinder::Rule::Similar) : nullptr;
 }
 
 TAO* TAOPool::FindSimilar(const Tuple& tuple, bool session) const {
-    if (session) return m_Finder.Find(tuple, SimilarTupleFinder::Rule::Similar);
+    if (session) {
+        FileFinder();
+        return m_Finder.Find(tuple, SimilarTupleFinder::Rule::Similar);
+    }
     // Not on any per-frame path: the search that ignores the session scans.
     for (TAO* tao : m_List)
         if (tuple.IsSimilar(*tao, false)) return tao;
@@ -181,6 +311,8 @@ void TAOPool::Clear() {
         index->Clear();
     m_Filed = false;
     m_Finder.Clear();
+    ClearGroups();
+    m_FinderFiled = true;
     std::vector<TAO*> list;
     list.swap(m_List);
     for (TAO* tao : list)

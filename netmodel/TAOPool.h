@@ -1,5 +1,6 @@
 #pragma once
 
+#include "netmodel/FlatMap.h"
 #include "netmodel/SimilarTupleFinder.h"
 #include "netmodel/TAOIndex.h"
 
@@ -62,9 +63,12 @@ public:
     const TAOIndex& GetIndex(int number) const;
     // The model whose host table the TAOs' tuples take their hosts from: its equality index then
     // serves the pool's searches.
-    void SetHostReference(const HostEqualityIndex* reference) { m_Finder.SetReference(reference); }
+    void SetHostReference(const HostEqualityIndex* reference);
     // See SimilarTupleFinder::GetStamp.
-    uint64_t GetFinderStamp() const { return m_Finder.GetStamp(); }
+    uint64_t GetFinderStamp() const {
+        FileFinder();
+        return m_Finder.GetStamp();
+    }
 
 protected:
     // Files in every index, undoing the filings already made when memory runs out.
@@ -82,6 +86,8 @@ protected:
     // in) or the next merge of the same conversation (a pool merged into); see Tuple::Remember.
     enum class Memory : uint8_t { None, CountedIn, MergedInto };
     TAO* FindMatching(const Tuple& tuple, Memory memory = Memory::None) const;
+    // Adds a TAO made for a frame's tuple after FindMatching(tuple, Memory::CountedIn) found none.
+    void AddCounted(TAO* tao, const Tuple& tuple);
     // Keeps a TAO just added after FindMatching found none as the tuple's answer: it is the only
     // match, and any TAO added later ranks after it.
     void RememberAdded(const Tuple& tuple, TAO& added, Memory memory) const;
@@ -90,6 +96,7 @@ protected:
     uint64_t GetAnswerToken() const { return m_Finder.GetToken(); }
     TAO* FindSimilarFields(const HostAddress* source, const HostAddress* destination,
                            const Tuple::Fields& fields) const {
+        FileFinder();
         return m_Finder.Find(source, destination, fields, SimilarTupleFinder::Rule::Similar);
     }
     std::string DumpIndexes(const char* poolName) const;
@@ -97,10 +104,43 @@ protected:
     std::vector<TAO*> m_List;
 
 private:
+    // A pool that frames are counted in is emptied on every tick and then gets nearly every TAO
+    // from a frame, each the only match of its tuple: filing them all in the finder would cost more
+    // than the few searches that ever need it. So such a pool files its TAOs only by their source
+    // host and fields, which every full match shares, and files the finder once somebody needs it
+    // or a group outgrows its room (one host talking to many in one step).
+    //
+    // One entry per TAO under the hash of its group, open addressing with linear probing and no
+    // removals: the entries of one hash lie along its run in list order.
+    struct GroupEntry {
+        uint64_t hash = 0;
+        TAO* tao = nullptr;
+        bool IsFree() const { return tao == nullptr; }
+    };
+    static constexpr size_t kGroupRoom = 4;
+    static uint64_t GroupHashOf(const Tuple& tuple);
+    // Files every TAO of the list in the finder, in list order, which gives it exactly as filing
+    // each on its way in would have.
+    void FileFinder() const;
+    TAO* SearchMatching(const Tuple& tuple) const;
+    // The first TAO of the key's group, in list order, whose tuple fully matches the key's.
+    TAO* FindInGroup(const Tuple& tuple) const;
+    // Where the tuple's TAO goes, or the table's size when its group is full.
+    size_t GroupSlotFor(const Tuple& tuple, uint64_t hash) const;
+    void GrowGroups();
+    void ClearGroups() const;
+
     std::array<std::unique_ptr<TAOIndex>, IndexCount> m_Indexes;
     // Whether the indexes hold every TAO of the list.
     mutable bool m_Filed = false;
-    SimilarTupleFinder m_Finder;
+    // Whether the finder holds every TAO of the list; when not, the groups do.
+    mutable bool m_FinderFiled = true;
+    // An answer kept from the groups stays true until a host changes, which only the reference
+    // tells of without the finder holding the hosts: pools without one always file the finder.
+    bool m_HasReference = false;
+    mutable SimilarTupleFinder m_Finder;
+    mutable std::vector<GroupEntry> m_Groups;
+    mutable size_t m_Grouped = 0;
     uint64_t m_NextOrder = 0;
 };
 

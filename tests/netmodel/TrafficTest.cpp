@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace vq {
 namespace {
 
@@ -87,14 +91,22 @@ TEST(TrafficDataTest, MemberRowsCarryTheBucketLabels) {
     EXPECT_EQ(data.DescribeMembers(9, 0, false), "1518,1,0,0,0,0,0,0,0,1");
 }
 
-class TrafficPoolTest : public ::testing::Test {
+// With the model's hosts as reference (as the live counters have it) a pool that frames are counted
+// in leaves its finder unfiled until somebody needs it; without one it files every conversation.
+class TrafficPoolTest : public ::testing::TestWithParam<bool> {
 protected:
+    TrafficPoolTest() {
+        if (GetParam()) traffic.SetHostReference(&model.GetHostTable().GetEqualityIndex());
+    }
+
     ScopedEngineGlobals globals;
     Environment model{0};
     Traffic traffic{1};
 };
 
-TEST_F(TrafficPoolTest, OneConversationPerTupleAndNoSecondFiling) {
+INSTANTIATE_TEST_SUITE_P(Filing, TrafficPoolTest, ::testing::Bool());
+
+TEST_P(TrafficPoolTest, OneConversationPerTupleAndNoSecondFiling) {
     const auto frame = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2");
     Tuple* tuple = model.TupleForPacket(frame);
     Conversation* first = traffic.AddPacket(frame, *tuple);
@@ -106,7 +118,7 @@ TEST_F(TrafficPoolTest, OneConversationPerTupleAndNoSecondFiling) {
     EXPECT_EQ(first->GetTuple(), tuple);
 }
 
-TEST_F(TrafficPoolTest, MergingSharesTuplesAndAddsCounters) {
+TEST_P(TrafficPoolTest, MergingSharesTuplesAndAddsCounters) {
     const auto a = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2");
     const auto b = IpFrame("00:00:00:00:00:02", "10.0.0.2", "00:00:00:00:00:01", "10.0.0.1");
     traffic.AddPacket(a, *model.TupleForPacket(a));
@@ -129,7 +141,7 @@ TEST_F(TrafficPoolTest, MergingSharesTuplesAndAddsCounters) {
     EXPECT_EQ(copied.GetList()[0]->GetTuple(), merged.GetList()[0]->GetTuple());
 }
 
-TEST_F(TrafficPoolTest, RemovalsLeaveEveryOtherConversationFindable) {
+TEST_P(TrafficPoolTest, RemovalsLeaveEveryOtherConversationFindable) {
     const auto a = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2");
     const auto b = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:03", "10.0.0.3");
     Tuple* first = model.TupleForPacket(a);
@@ -156,6 +168,69 @@ TEST_F(TrafficPoolTest, RemovalsLeaveEveryOtherConversationFindable) {
     EXPECT_NE(again, remade);
     EXPECT_EQ(traffic.GetCount(), 2);
     EXPECT_EQ(again->GetTraffic().Get(TrafficData::Packets), 1);
+}
+
+// Where each frame lands, as positions in the pool's list.
+std::vector<int> Landings(Traffic& traffic, const std::vector<std::pair<const FakeFrame*, Tuple*>>& frames) {
+    std::vector<int> landings;
+    for (const auto& [frame, tuple] : frames)
+        landings.push_back(traffic.IndexOf(traffic.AddPacket(*frame, *tuple)));
+    return landings;
+}
+
+TEST(TrafficCountingTest, UnfiledFinderGivesTheFindersAnswers) {
+    ScopedEngineGlobals globals;
+    Environment model{0};
+    // Six partners of one host with the same fields overflow a group of one source and one set of
+    // fields; the stray tuples below fully match a model tuple (a missing destination, an equal
+    // copy of one) without being it.
+    std::vector<FakeFrame> frames;
+    for (const char* partner : {"10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.6", "10.0.0.7"})
+        frames.push_back(IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", partner, 1000, 80));
+    // And twenty hosts more, each with one partner, make the pool's tables grow.
+    std::vector<std::string> others;
+    for (int host = 0; host < 20; ++host)
+        others.push_back("10.0.1." + std::to_string(host + 1));
+    for (const std::string& other : others)
+        frames.push_back(IpFrame("00:00:00:00:00:03", other.c_str(), "00:00:00:00:00:02", "10.0.0.2", 1000, 80));
+    std::vector<Tuple*> tuples;
+    for (const FakeFrame& frame : frames)
+        tuples.push_back(model.TupleForPacket(frame));
+    Tuple& first = *tuples[0];
+    Tuple noDestination(first.GetSource(), nullptr, first.GetFields(), 1);
+    // The tuple owns the copy, which nobody else does.
+    Tuple copiedDestination(first.GetSource(), new HostAddress(*tuples[1]->GetDestination(), 2),
+                            first.GetFields(), 1);
+
+    std::vector<std::vector<std::pair<const FakeFrame*, Tuple*>>> cases = {
+        {{&frames[0], tuples[0]}, {&frames[1], tuples[1]}, {&frames[0], tuples[0]}},
+        {{&frames[0], tuples[0]}, {&frames[1], tuples[1]}, {&frames[2], tuples[2]}, {&frames[3], tuples[3]},
+         {&frames[4], tuples[4]}, {&frames[5], tuples[5]}, {&frames[2], tuples[2]}, {&frames[5], tuples[5]}},
+        {{&frames[1], &copiedDestination}, {&frames[1], tuples[1]}, {&frames[0], tuples[0]}},
+        {{&frames[0], &noDestination}, {&frames[1], tuples[1]}, {&frames[0], &noDestination}},
+    };
+    // The stray tuples' conversations still answer for the partner they match once the tables
+    // have grown past their first room.
+    cases.push_back({{&frames[0], &noDestination}, {&frames[1], &copiedDestination}});
+    for (size_t other = 6; other < frames.size(); ++other)
+        cases.back().push_back({&frames[other], tuples[other]});
+    cases.back().push_back({&frames[1], tuples[1]});
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        Traffic filed(1);
+        Traffic unfiled(1);
+        unfiled.SetHostReference(&model.GetHostTable().GetEqualityIndex());
+        EXPECT_EQ(Landings(unfiled, cases[c]), Landings(filed, cases[c]));
+        // Searches that need the finder file it first.
+        for (Tuple* tuple : tuples) {
+            const Conversation key(tuple);
+            EXPECT_EQ(filed.IndexOf(filed.FindEqual(key)), unfiled.IndexOf(unfiled.FindEqual(key)));
+            EXPECT_EQ(filed.IndexOf(filed.FindSimilar(*tuple, true)),
+                      unfiled.IndexOf(unfiled.FindSimilar(*tuple, true)));
+        }
+        // And the pool counts on as filed.
+        EXPECT_EQ(Landings(unfiled, cases[c]), Landings(filed, cases[c]));
+    }
 }
 
 } // namespace
