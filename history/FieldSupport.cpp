@@ -2,6 +2,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/Statement.h"
 
 #include <charconv>
 #include <cmath>
@@ -102,6 +103,13 @@ template <typename T> Variant FixedFieldSupport<T>::GetVariant() const {
         return Variant(static_cast<int64_t>(*m_Value));
 }
 
+template <typename T> void FixedFieldSupport<T>::BindTo(db::Statement& statement, int parameter) const {
+    if constexpr (std::is_floating_point_v<T>)
+        statement.Bind(parameter, *m_Value);
+    else
+        statement.Bind(parameter, static_cast<int64_t>(*m_Value));
+}
+
 template <typename T> void FixedFieldSupport<T>::SetVariant(const Variant& value) {
     switch (value.GetType()) {
     case Variant::Type::Null:
@@ -167,6 +175,10 @@ VariableFieldSupport::VariableFieldSupport(int ordinal, const char* name, int ca
                                            const char* format, char* value, int32_t* length)
     : FieldSupport(ordinal, name, capacity, TextValue, engineType, format), m_Value(value), m_Length(length),
       m_Capacity(capacity) {}
+
+void VariableFieldSupport::BindTo(db::Statement& statement, int parameter) const {
+    statement.Bind(parameter, std::string_view(m_Value));
+}
 
 bool VariableFieldSupport::FormatValue(std::string& text, const char* format) const {
     auto conversion = SingleConversion(format);

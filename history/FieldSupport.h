@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+namespace vq::db {
+class Statement;
+}
+
 namespace vq::history {
 
 // Value type codes of the column kinds; the creation binding keys its SQL types on them.
@@ -28,6 +32,8 @@ public:
 
     virtual void Clear() = 0;
     virtual Variant GetVariant() const = 0;
+    // Binds the value as GetVariant carries it, without making the variant: the write of every row.
+    virtual void BindTo(db::Statement& statement, int parameter) const = 0;
     // Stores the value converted to the kind; a value the kind cannot hold exactly enough (NULL, a
     // blob, a text that is not wholly a number, a number out of the kind's range) throws a
     // DatabaseError naming the column and leaves the slot as it was.
@@ -56,6 +62,7 @@ protected:
 template <typename T> class FixedFieldSupport : public FieldSupport {
 public:
     Variant GetVariant() const override;
+    void BindTo(db::Statement& statement, int parameter) const override;
     void SetVariant(const Variant& value) override;
     bool FormatValue(std::string& text, const char* format) const override;
     void Clear() override {
@@ -81,6 +88,7 @@ extern template class FixedFieldSupport<uint8_t>;
 class VariableFieldSupport : public FieldSupport {
 public:
     Variant GetVariant() const override { return Variant(std::string(m_Value)); }
+    void BindTo(db::Statement& statement, int parameter) const override;
     bool FormatValue(std::string& text, const char* format) const override;
     void Clear() override {
         m_Value[0] = '\0';

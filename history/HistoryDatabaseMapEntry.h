@@ -196,6 +196,10 @@ private:
     void WriteInterfaces(Environment& source, int64_t timeIndex);
     void WriteTuples(Environment& source, int64_t timeIndex);
     void WriteData(const Traffic& traffic, int64_t timeIndex);
+    // The table, opened for writing at its last row when it is not open yet.
+    TableSupportADO& Writing(int number);
+    // Writes the rows an open table holds back, so that a step's rows are stored when it ends.
+    void FlushWriting(int number);
     void AddRow(int number, std::initializer_list<Variant> values);
     void Report(const char* method, const std::string& text) const;
 

@@ -98,17 +98,27 @@ void HistoryDatabaseMapEntry::WriteSteps(const CheckpointSource& checkpoint) {
     m_Environment->EndImport();
 }
 
-void HistoryDatabaseMapEntry::AddRow(int number, std::initializer_list<Variant> values) {
+TableSupportADO& HistoryDatabaseMapEntry::Writing(int number) {
     TableSupportADO* table = m_Database->m_Tables[size_t(number)];
     if (!table->IsOpen()) {
         m_Database->OpenTable(number, LastRow);
         m_Writing.push_back(table);
     }
-    table->BeginAdd();
+    return *table;
+}
+
+void HistoryDatabaseMapEntry::FlushWriting(int number) {
+    TableSupportADO* table = m_Database->m_Tables[size_t(number)];
+    if (table->IsOpen()) table->Flush();
+}
+
+void HistoryDatabaseMapEntry::AddRow(int number, std::initializer_list<Variant> values) {
+    TableSupportADO& table = Writing(number);
+    table.BeginAdd();
     size_t column = 0;
     for (const Variant& value : values)
-        table->m_Fields[column++]->SetVariant(value);
-    table->EndAdd();
+        table.m_Fields[column++]->SetVariant(value);
+    table.EndAdd();
 }
 
 int64_t HistoryDatabaseMapEntry::WriteTimeLine(const Timestamp& time, const TimeSpan& length,
@@ -238,14 +248,16 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex
             if (auto found = byNumber.find(own->GetInterface()); found != byNumber.end())
                 interfaceIndex = found->second;
         }
-        AddRow(Tuple_Number,
-               {index, m_HostMap.FindIndex(&HostOrInvalid(own->GetSource())).value_or(-1),
-                m_HostMap.FindIndex(&HostOrInvalid(own->GetDestination())).value_or(-1),
-                int64_t(uint16_t(interfaceIndex)), int64_t(own->GetField(FieldDataLink)),
-                int64_t(own->GetField(FieldNetwork)), int64_t(own->GetField(FieldTransport)),
-                int64_t(own->GetField(FieldReferenceSession)), int64_t(own->GetField(FieldPresentation)),
-                int64_t(own->GetField(FieldApplication)), timeIndex});
+        Writing(Tuple_Number)
+            .AppendRow({index, m_HostMap.FindIndex(&HostOrInvalid(own->GetSource())).value_or(-1),
+                        m_HostMap.FindIndex(&HostOrInvalid(own->GetDestination())).value_or(-1),
+                        int64_t(uint16_t(interfaceIndex)), int64_t(own->GetField(FieldDataLink)),
+                        int64_t(own->GetField(FieldNetwork)), int64_t(own->GetField(FieldTransport)),
+                        int64_t(own->GetField(FieldReferenceSession)),
+                        int64_t(own->GetField(FieldPresentation)), int64_t(own->GetField(FieldApplication)),
+                        timeIndex});
     }
+    FlushWriting(Tuple_Number);
 }
 
 void HistoryDatabaseMapEntry::WriteData(const Traffic& traffic, int64_t timeIndex) {
@@ -260,13 +272,15 @@ void HistoryDatabaseMapEntry::WriteData(const Traffic& traffic, int64_t timeInde
         const TrafficData& counts = conversation->GetTraffic();
         auto count = [&counts](TrafficData::Counter counter) { return double(counts.Get(counter)); };
         const int64_t index = m_NextIndex[DataSlot]++;
-        AddRow(Data_Number,
-               {index, count(TrafficData::Octets), count(TrafficData::Packets), count(TrafficData::Under64),
-                count(TrafficData::Size64), count(TrafficData::Size65To127), count(TrafficData::Size128To255),
-                count(TrafficData::Size256To511), count(TrafficData::Size512To1023),
-                count(TrafficData::Size1024To1518), count(TrafficData::SizeOver1518),
-                count(TrafficData::Errors), m_TupleMap.FindIndex(own).value_or(-1), timeIndex});
+        Writing(Data_Number)
+            .AppendRow({index, count(TrafficData::Octets), count(TrafficData::Packets),
+                        count(TrafficData::Under64), count(TrafficData::Size64),
+                        count(TrafficData::Size65To127), count(TrafficData::Size128To255),
+                        count(TrafficData::Size256To511), count(TrafficData::Size512To1023),
+                        count(TrafficData::Size1024To1518), count(TrafficData::SizeOver1518),
+                        count(TrafficData::Errors), m_TupleMap.FindIndex(own).value_or(-1), timeIndex});
     }
+    FlushWriting(Data_Number);
 }
 
 } // namespace vq::history
