@@ -3,6 +3,7 @@
 #include "history/AddressMap.h"
 #include "history/HistoryQueryData.h"
 #include "history/HistorySchema.h"
+#include "netmodel/FlatMap.h"
 #include "runtime/TimeSpan.h"
 #include "runtime/Timestamp.h"
 
@@ -42,11 +43,13 @@ struct HistoryTimestamp {
     int16_t m_Status = 0;
 };
 
-// Row index to object and back. Holds no object: the entry's model owns them.
+// Row index to object and back. Holds no object: the entry's model owns them. Writing a
+// checkpoint asks for the index of every conversation's tuple, so that direction is a flat map: one
+// probe into one array where a node map would chase its bucket's chain.
 template <typename T> class ObjectMap {
 public:
     void Add(int64_t index, T* object) {
-        m_Reverse.insert_or_assign(object, index);
+        *m_Reverse.Emplace(object).first = index;
         m_Forward.insert_or_assign(index, object);
     }
     T* Find(int64_t index) const {
@@ -54,19 +57,19 @@ public:
         return found == m_Forward.end() ? nullptr : found->second;
     }
     std::optional<int64_t> FindIndex(const T* object) const {
-        auto found = m_Reverse.find(object);
-        return found == m_Reverse.end() ? std::nullopt : std::optional<int64_t>(found->second);
+        const int64_t* found = m_Reverse.Find(object);
+        return found == nullptr ? std::nullopt : std::optional<int64_t>(*found);
     }
     const std::unordered_map<int64_t, T*>& Forward() const { return m_Forward; }
     size_t Size() const { return m_Forward.size(); }
     void Clear() {
         m_Forward.clear();
-        m_Reverse.clear();
+        m_Reverse = {};
     }
 
 private:
     std::unordered_map<int64_t, T*> m_Forward;
-    std::unordered_map<const T*, int64_t> m_Reverse;
+    FlatMap<const T*, int64_t, PointerHash> m_Reverse;
 };
 
 // The stored names of one address family, by row index and by text.
