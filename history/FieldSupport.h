@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/Variant.h"
+#include "platform/db/InsertBatch.h"
 
 #include <cstdint>
 #include <string>
@@ -38,6 +39,10 @@ public:
     // blob, a text that is not wholly a number, a number out of the kind's range) throws a
     // DatabaseError naming the column and leaves the slot as it was.
     virtual void SetVariant(const Variant& value) = 0;
+    // The value as SetVariant would store it, for a row that bypasses the slot: a number converted
+    // to the kind, a text cut to the capacity. Throws as SetVariant does; a text column takes
+    // only a text here, since the result must not outlive the caller's value.
+    virtual db::BatchValue Fit(const db::BatchValue& value) const = 0;
     // False when the value cannot be rendered, or when the format does not fit the kind (which
     // would make printf read the wrong type).
     virtual bool FormatValue(std::string& text, const char* format) const = 0;
@@ -64,6 +69,7 @@ public:
     Variant GetVariant() const override;
     void BindTo(db::Statement& statement, int parameter) const override;
     void SetVariant(const Variant& value) override;
+    db::BatchValue Fit(const db::BatchValue& value) const override;
     bool FormatValue(std::string& text, const char* format) const override;
     void Clear() override {
         *m_Value = T{};
@@ -141,6 +147,7 @@ public:
     // Takes a text as it is, a number as its decimal text; cuts a text longer than capacity - 1
     // bytes at the last UTF-8 character boundary that fits.
     void SetVariant(const Variant& value) override;
+    db::BatchValue Fit(const db::BatchValue& value) const override;
 
 protected:
     TextFieldSupport(int ordinal, const char* name, int capacity, int engineType, const char* format,

@@ -29,7 +29,6 @@ namespace vq::history {
 
 class HistoryDB;
 class TableSupportADO;
-class Variant;
 
 // How an entry opens its file.
 enum OpenFlag : int { OPEN_LOAD = 1, OPEN_READ = 2, OPEN_WRITE = 4, OPEN_CREATE = 8 };
@@ -203,7 +202,6 @@ private:
     TableSupportADO& Writing(int number);
     // Writes the rows an open table holds back, so that a step's rows are stored when it ends.
     void FlushWriting(int number);
-    void AddRow(int number, std::initializer_list<Variant> values);
     void Report(const char* method, const std::string& text) const;
 
     std::string m_Path;

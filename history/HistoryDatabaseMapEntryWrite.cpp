@@ -112,19 +112,11 @@ void HistoryDatabaseMapEntry::FlushWriting(int number) {
     if (table->IsOpen()) table->Flush();
 }
 
-void HistoryDatabaseMapEntry::AddRow(int number, std::initializer_list<Variant> values) {
-    TableSupportADO& table = Writing(number);
-    table.BeginAdd();
-    size_t column = 0;
-    for (const Variant& value : values)
-        table.m_Fields[column++]->SetVariant(value);
-    table.EndAdd();
-}
-
 int64_t HistoryDatabaseMapEntry::WriteTimeLine(const Timestamp& time, const TimeSpan& length,
                                                int16_t status) {
     const int64_t index = m_NextIndex[TimeLineSlot]++;
-    AddRow(TimeLine_Number, {index, ToStoredTime(time), ToStoredMinutes(length), int64_t(status)});
+    Writing(TimeLine_Number).AppendRow({index, ToStoredTime(time), ToStoredMinutes(length), int64_t(status)});
+    FlushWriting(TimeLine_Number);
     // The row is read back to the second, so memory keeps what the file will answer.
     const Timestamp stored = FromStoredTime(ToStoredTime(time)).value_or(NULL_TIME);
     m_TimeMap.insert_or_assign(index, HistoryTimestamp{stored, length, status});
@@ -141,12 +133,13 @@ void HistoryDatabaseMapEntry::WriteAddresses(Family<Address> family, Environment
     const Address& placeholder = Address::Invalid();
     if (m_NextIndex[family.nameSlot] == 0) {
         const int64_t index = m_NextIndex[family.nameSlot]++;
-        AddRow(family.nameTable, {index, placeholder.GetNameAt(0), int64_t(0), int64_t(0)});
+        Writing(family.nameTable).AppendRow({index, placeholder.GetNameAt(0), int64_t(0), int64_t(0)});
         family.names.Add(index, placeholder.GetNameAt(0));
     }
     if (m_NextIndex[family.addressSlot] == 0) {
         const int64_t index = m_NextIndex[family.addressSlot]++;
-        AddRow(family.addressTable, {index, placeholder.GetText(), int64_t(0), int64_t(0), int64_t(0)});
+        Writing(family.addressTable)
+            .AppendRow({index, placeholder.GetText(), int64_t(0), int64_t(0), int64_t(0)});
         family.addresses.Insert(index, &Address::Invalid());
     }
     const AddressTable<Address>& addresses = TableOf(source, static_cast<const Address*>(nullptr));
@@ -174,22 +167,24 @@ void HistoryDatabaseMapEntry::WriteAddresses(Family<Address> family, Environment
             addressIndex = family.addresses.FindIndex(own).value_or(-1);
         if (!nameIndex) {
             nameIndex = m_NextIndex[family.nameSlot]++;
-            AddRow(family.nameTable, {*nameIndex, name, addressIndex, timeIndex});
+            Writing(family.nameTable).AppendRow({*nameIndex, name, addressIndex, timeIndex});
             family.names.Add(*nameIndex, name);
         }
         if (created) {
-            const std::string text = own->GetText().empty() ? placeholder.GetText() : own->GetText();
-            AddRow(family.addressTable,
-                   {addressIndex, text, int64_t(uint8_t(own->GetKind())), *nameIndex, timeIndex});
+            const std::string& text = own->GetText().empty() ? placeholder.GetText() : own->GetText();
+            Writing(family.addressTable)
+                .AppendRow({addressIndex, text, int64_t(uint8_t(own->GetKind())), *nameIndex, timeIndex});
             family.addresses.Insert(addressIndex, own);
         }
     }
+    FlushWriting(family.nameTable);
+    FlushWriting(family.addressTable);
 }
 
 void HistoryDatabaseMapEntry::WriteHosts(Environment& source, int64_t timeIndex) {
     if (m_NextIndex[HostSlot] == 0) {
         const int64_t index = m_NextIndex[HostSlot]++;
-        AddRow(Host_Number, {index, int64_t(0), int64_t(0), int64_t(0), int64_t(0)});
+        Writing(Host_Number).AppendRow({index, int64_t(0), int64_t(0), int64_t(0), int64_t(0)});
         m_HostMap.Add(index, &HostAddress::Invalid());
     }
     for (HostAddress* host : source.GetHostTable().GetHosts()) {
@@ -198,10 +193,12 @@ void HistoryDatabaseMapEntry::WriteHosts(Environment& source, int64_t timeIndex)
         if (!created) continue;
         const int64_t index = m_NextIndex[HostSlot]++;
         m_HostMap.Add(index, own);
-        AddRow(Host_Number, {index, m_MacMap.FindIndex(&own->GetMac()).value_or(-1),
-                             m_IpMap.FindIndex(&own->GetIp()).value_or(-1),
-                             m_IpxMap.FindIndex(&own->GetIpx()).value_or(-1), timeIndex});
+        Writing(Host_Number)
+            .AppendRow({index, m_MacMap.FindIndex(&own->GetMac()).value_or(-1),
+                        m_IpMap.FindIndex(&own->GetIp()).value_or(-1),
+                        m_IpxMap.FindIndex(&own->GetIpx()).value_or(-1), timeIndex});
     }
+    FlushWriting(Host_Number);
 }
 
 void HistoryDatabaseMapEntry::WriteInterfaces(Environment& source, int64_t timeIndex) {
@@ -215,12 +212,14 @@ void HistoryDatabaseMapEntry::WriteInterfaces(Environment& source, int64_t timeI
         const int64_t hostIndex =
             host == nullptr || host->GetValidVector() == 0 ? 0 : m_HostMap.FindIndex(host).value_or(-1);
         m_InterfaceMap.Add(index, own);
-        AddRow(Interface_Number,
-               {index, int64_t(own->GetNumber()), OrUnknown(own->GetPhysicalAddress()),
-                OrUnknown(own->GetName()), OrUnknown(own->GetDescription()), OrUnknown(own->GetIpAddress()),
-                int64_t(own->GetMedium()), int64_t(own->GetMaximumTotalSize()),
-                int64_t(std::min<uint64_t>(own->GetLinkSpeed(), INT64_MAX)), hostIndex, timeIndex});
+        Writing(Interface_Number)
+            .AppendRow({index, int64_t(own->GetNumber()), OrUnknown(own->GetPhysicalAddress()),
+                        OrUnknown(own->GetName()), OrUnknown(own->GetDescription()),
+                        OrUnknown(own->GetIpAddress()), int64_t(own->GetMedium()),
+                        int64_t(own->GetMaximumTotalSize()),
+                        int64_t(std::min<uint64_t>(own->GetLinkSpeed(), INT64_MAX)), hostIndex, timeIndex});
     }
+    FlushWriting(Interface_Number);
 }
 
 void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex) {

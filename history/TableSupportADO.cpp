@@ -176,10 +176,18 @@ void TableSupportADO::EndAdd() {
 
 void TableSupportADO::AppendRow(std::initializer_list<db::BatchValue> values) {
     RequireOpen();
+    if (values.size() != size_t(m_Count))
+        Throw(SQLITE_MISUSE,
+              "has " + std::to_string(m_Count) + " columns, the row " + std::to_string(values.size()));
     if (m_Adding) EndAdd();
     if (!m_Batch)
         m_Batch = std::make_unique<db::InsertBatch>(m_Connection->Statements(), DeclarationOf(*this));
-    m_Batch->Append(values);
+    // Fitted into a row the table keeps, so its room is made once: the batch copies what it holds.
+    m_Fitted.clear();
+    const db::BatchValue* value = values.begin();
+    for (const FieldSupport* field : m_Fields)
+        m_Fitted.push_back(field->Fit(*value++));
+    m_Batch->Append(m_Fitted);
 }
 
 void TableSupportADO::Flush() {

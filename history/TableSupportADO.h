@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vq::history {
 
@@ -48,9 +49,10 @@ public:
     // Steps to the next row and runs AfterMove.
     void MoveNext();
 
-    // Adds a row of numbers straight from the values, in column order, past the columns: the rows
-    // wait in a batch, written many to a statement when it is full, by Flush, by EndAdd and by Close.
-    // For the tables a checkpoint fills by the thousand; every value must fit its column's kind.
+    // Adds a row straight from the values, in column order, past the columns: each value is stored
+    // as the column's SetVariant would store it (a text column takes only a text), and the rows wait
+    // in a batch, written many to a statement when it is full, by Flush, by EndAdd and by Close.
+    // A value the column cannot hold throws as SetVariant does, and the row is not added.
     void AppendRow(std::initializer_list<db::BatchValue> values);
     // Writes the appended rows still waiting.
     void Flush();
@@ -87,6 +89,7 @@ private:
     db::Statement* m_Insert = nullptr;
     // Made on the first appended row of an open, gone with the cursor.
     std::unique_ptr<db::InsertBatch> m_Batch;
+    std::vector<db::BatchValue> m_Fitted;
     bool m_EOF = true;
     // A query opened at its last row was read to its end; the next move reaches EOF.
     bool m_Drained = false;

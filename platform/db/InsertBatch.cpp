@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace vq::db {
 namespace {
@@ -24,26 +25,43 @@ size_t CapacityFor(size_t columns) {
 
 InsertBatch::InsertBatch(StatementCache& statements, TableDeclaration table)
     : m_Statements(statements), m_Table(std::move(table)), m_Columns(m_Table.Columns().size()),
-      m_Capacity(CapacityFor(m_Columns)), m_Values(m_Capacity * m_Columns, BatchValue(int64_t{0})) {}
+      m_Capacity(CapacityFor(m_Columns)), m_Values(m_Capacity * m_Columns) {}
 
-void InsertBatch::Append(std::initializer_list<BatchValue> row) {
+void InsertBatch::Append(std::span<const BatchValue> row) {
     if (row.size() != m_Columns)
         throw std::logic_error("table " + m_Table.Name() + " has " + std::to_string(m_Columns) +
                                " columns, the row " + std::to_string(row.size()));
     if (m_Rows == m_Capacity) Flush();
-    std::copy(row.begin(), row.end(), m_Values.begin() + std::ptrdiff_t(m_Rows * m_Columns));
+    Held* held = m_Values.data() + m_Rows * m_Columns;
+    for (const BatchValue& value : row) {
+        held->kind = value.kind;
+        if (value.kind == BatchValue::Kind::Text) {
+            held->text = {m_Text.size(), value.text.size()};
+            m_Text.append(value.text);
+        } else if (value.kind == BatchValue::Kind::Real) {
+            held->number = value.number;
+        } else {
+            held->integer = value.integer;
+        }
+        ++held;
+    }
     ++m_Rows;
 }
 
 void InsertBatch::Flush() {
-    const size_t rows = m_Rows;
-    m_Rows = 0;
+    const size_t rows = std::exchange(m_Rows, 0);
+    // The texts go with their rows however the writing ends; the room stays.
+    struct ClearTexts {
+        std::string& text;
+        ~ClearTexts() { text.clear(); }
+    } clearTexts{m_Text};
+    const std::string_view texts = m_Text;
     size_t first = 0;
     // The largest run of a power of two first: a full batch is one statement.
     for (size_t power = m_ByPower.size(); power-- > 0;) {
         const size_t run = size_t{1} << power;
         if (run > m_Capacity || rows - first < run) continue;
-        Write(first, power);
+        Write(first, power, texts);
         first += run;
     }
 }
@@ -54,17 +72,24 @@ Statement& InsertBatch::StatementOf(size_t power) {
     return *statement;
 }
 
-void InsertBatch::Write(size_t first, size_t power) {
+void InsertBatch::Write(size_t first, size_t power, std::string_view texts) {
     Statement& insert = StatementOf(power);
     StatementReset reset(insert);
     const size_t count = (size_t{1} << power) * m_Columns;
-    const BatchValue* values = m_Values.data() + first * m_Columns;
+    const Held* values = m_Values.data() + first * m_Columns;
     for (size_t i = 0; i < count; ++i) {
         const int parameter = int(i) + 1;
-        if (values[i].real)
-            insert.Bind(parameter, values[i].number);
-        else
+        switch (values[i].kind) {
+        case BatchValue::Kind::Integer:
             insert.Bind(parameter, values[i].integer);
+            break;
+        case BatchValue::Kind::Real:
+            insert.Bind(parameter, values[i].number);
+            break;
+        case BatchValue::Kind::Text:
+            insert.Bind(parameter, texts.substr(values[i].text.offset, values[i].text.size));
+            break;
+        }
     }
     insert.Run();
 }

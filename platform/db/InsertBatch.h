@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vq::db {
@@ -13,20 +16,27 @@ namespace vq::db {
 class Statement;
 class StatementCache;
 
-// One number of a batched row, as SQLite stores it: an integer or a real. Plain data, so a row
-// costs no construction beyond copying its values.
+// One value of a batched row, as SQLite stores it: an integer, a real or a text. Plain data, so a
+// row costs no construction beyond copying its values; a text is only looked at, and the batch
+// copies it when the row is appended.
 struct BatchValue {
-    BatchValue(int64_t value) : integer(value), real(false) {}
-    BatchValue(double value) : number(value), real(true) {}
+    enum class Kind : uint8_t { Integer, Real, Text };
 
+    BatchValue(int64_t value) : kind(Kind::Integer), integer(value) {}
+    BatchValue(double value) : kind(Kind::Real), number(value) {}
+    BatchValue(std::string_view value) : kind(Kind::Text), text(value) {}
+    BatchValue(const char* value) : BatchValue(std::string_view(value)) {}
+    BatchValue(const std::string& value) : BatchValue(std::string_view(value)) {}
+
+    Kind kind;
     union {
         int64_t integer;
         double number;
+        std::string_view text;
     };
-    bool real;
 };
 
-// Appends rows of numbers to one table, many rows to a statement. One INSERT per row would seek
+// Appends rows to one table, many rows to a statement. One INSERT per row would seek
 // the table and each index from its root and set up and tear down its program again for every
 // row; a statement of many rows keeps its cursors at the table's end between them. Rows wait in
 // the batch until it is full or flushed, so a caller flushes before it commits; what a failed
@@ -40,11 +50,15 @@ public:
 
     // One row, its values in column order; throws std::logic_error when the count is not the
     // table's. May write the rows held so far and throw the database's error then.
-    void Append(std::initializer_list<BatchValue> row);
+    void Append(std::span<const BatchValue> row);
+    void Append(std::initializer_list<BatchValue> row) { Append(std::span(row.begin(), row.size())); }
     // Writes every row held. Throws the database's error; the rows are gone either way.
     void Flush();
     // Forgets the rows held without writing them.
-    void Drop() { m_Rows = 0; }
+    void Drop() {
+        m_Rows = 0;
+        m_Text.clear();
+    }
     size_t Pending() const { return m_Rows; }
     // The most rows one statement carries: 64, or fewer when SQLite allows fewer parameters.
     size_t Capacity() const { return m_Capacity; }
@@ -52,7 +66,7 @@ public:
 private:
     // The statement for 2^power rows, prepared on first use.
     Statement& StatementOf(size_t power);
-    void Write(size_t first, size_t power);
+    void Write(size_t first, size_t power, std::string_view texts);
 
     StatementCache& m_Statements;
     TableDeclaration m_Table;
@@ -61,8 +75,22 @@ private:
     // Rows are written in runs of powers of two, so a table needs at most seven statements
     // whatever number of rows a flush finds.
     std::array<Statement*, 7> m_ByPower{};
+    // A held value: a text as its place in m_Text, which may move as it grows.
+    struct Held {
+        BatchValue::Kind kind;
+        union {
+            int64_t integer;
+            double number;
+            struct {
+                size_t offset, size;
+            } text;
+        };
+    };
+
     // Room for a full batch, made once: a row is copied in, never allocated.
-    std::vector<BatchValue> m_Values;
+    std::vector<Held> m_Values;
+    // The texts of the rows held, end to end; it keeps its room between batches.
+    std::string m_Text;
     size_t m_Rows = 0;
 };
 

@@ -260,7 +260,14 @@ TEST_F(HistoryDBTest, AppendedRowsWaitForCloseKeepTheirOrderAndARollbackDropsThe
     *database.m_Data.m_Octets->m_Value = 300.0;
     append(4, 400.0);
     database.m_Data.Close();
+    // A value its column cannot hold, or a row of the wrong length, is refused before it waits.
+    database.OpenTable(TimeLine_Number, LastRow);
+    EXPECT_THROW(database.m_TimeLine.AppendRow({int64_t{1}, 46000.0, 5.0, int64_t{70000}}),
+                 db::DatabaseError);
+    EXPECT_THROW(database.m_TimeLine.AppendRow({int64_t{1}, 46000.0}), db::DatabaseError);
+    database.m_TimeLine.Close();
     database.Commit();
+    EXPECT_EQ(Count("TimeLine"), 0);
 
     database.OpenTable(Data_Number, FirstRow);
     std::string rows;
