@@ -74,7 +74,12 @@ Statement& InsertBatch::StatementOf(size_t power) {
 
 void InsertBatch::Write(size_t first, size_t power, std::string_view texts) {
     Statement& insert = StatementOf(power);
-    StatementReset reset(insert);
+    // Every parameter is bound again before each run, so the old values need not be cleared; the
+    // statement is rewound on every exit, so a failed step holds no lock on the file.
+    struct Rewind {
+        Statement& statement;
+        ~Rewind() { statement.Rewind(); }
+    } rewind{insert};
     const size_t count = (size_t{1} << power) * m_Columns;
     const Held* values = m_Values.data() + first * m_Columns;
     for (size_t i = 0; i < count; ++i) {
