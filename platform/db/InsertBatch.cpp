@@ -25,7 +25,8 @@ size_t CapacityFor(size_t columns) {
 
 InsertBatch::InsertBatch(StatementCache& statements, TableDeclaration table)
     : m_Statements(statements), m_Table(std::move(table)), m_Columns(m_Table.Columns().size()),
-      m_Capacity(CapacityFor(m_Columns)), m_Values(m_Capacity * m_Columns) {}
+      m_Capacity(CapacityFor(m_Columns)), m_Runs{m_Capacity, std::min<size_t>(m_Capacity, 8), 1},
+      m_Values(m_Capacity * m_Columns) {}
 
 void InsertBatch::Append(std::span<const BatchValue> row) {
     if (row.size() != m_Columns)
@@ -57,30 +58,23 @@ void InsertBatch::Flush() {
     } clearTexts{m_Text};
     const std::string_view texts = m_Text;
     size_t first = 0;
-    // The largest run of a power of two first: a full batch is one statement.
-    for (size_t power = m_ByPower.size(); power-- > 0;) {
-        const size_t run = size_t{1} << power;
-        if (run > m_Capacity || rows - first < run) continue;
-        Write(first, power, texts);
-        first += run;
+    for (size_t run = 0; run < kRunCount; ++run) {
+        for (; rows - first >= m_Runs[run]; first += m_Runs[run])
+            Write(first, run, texts);
     }
 }
 
-Statement& InsertBatch::StatementOf(size_t power) {
-    Statement*& statement = m_ByPower[power];
-    if (statement == nullptr) statement = &m_Statements.Get(m_Table.InsertSql(size_t{1} << power));
-    return *statement;
-}
-
-void InsertBatch::Write(size_t first, size_t power, std::string_view texts) {
-    Statement& insert = StatementOf(power);
+void InsertBatch::Write(size_t first, size_t run, std::string_view texts) {
+    const size_t rows = m_Runs[run];
+    if (m_ByRun[run] == nullptr) m_ByRun[run] = &m_Statements.Get(m_Table.InsertSql(rows));
+    Statement& insert = *m_ByRun[run];
     // Every parameter is bound again before each run, so the old values need not be cleared; the
     // statement is rewound on every exit, so a failed step holds no lock on the file.
     struct Rewind {
         Statement& statement;
         ~Rewind() { statement.Rewind(); }
     } rewind{insert};
-    const size_t count = (size_t{1} << power) * m_Columns;
+    const size_t count = rows * m_Columns;
     const Held* values = m_Values.data() + first * m_Columns;
     for (size_t i = 0; i < count; ++i) {
         const int parameter = int(i) + 1;

@@ -36,11 +36,11 @@ struct BatchValue {
     };
 };
 
-// Appends rows to one table, many rows to a statement. One INSERT per row would seek
-// the table and each index from its root and set up and tear down its program again for every
-// row; a statement of many rows keeps its cursors at the table's end between them. Rows wait in
-// the batch until it is full or flushed, so a caller flushes before it commits; what a failed
-// flush held is dropped with it, since the transaction it belonged to is rolled back.
+// Appends rows to one table, many rows to a statement. One INSERT per row would seek the table
+// and each index from its root and set up and tear down its program again for every row; a
+// statement of many rows keeps its cursors at the table's end between them. Rows wait in the batch
+// until it is full or flushed, so a caller flushes before it commits, inside a transaction that a
+// failure rolls back.
 class InsertBatch {
 public:
     // Keeps the statements it takes from the cache: destroy the batch before the cache.
@@ -52,7 +52,9 @@ public:
     // table's. May write the rows held so far and throw the database's error then.
     void Append(std::span<const BatchValue> row);
     void Append(std::initializer_list<BatchValue> row) { Append(std::span(row.begin(), row.size())); }
-    // Writes every row held. Throws the database's error; the rows are gone either way.
+    // Writes every row held. Throws the database's error; the rows are gone either way: those of
+    // the failed statement unwritten, those of its earlier statements written, for the caller's
+    // transaction to keep or roll back.
     void Flush();
     // Forgets the rows held without writing them.
     void Drop() {
@@ -64,17 +66,18 @@ public:
     size_t Capacity() const { return m_Capacity; }
 
 private:
-    // The statement for 2^power rows, prepared on first use.
-    Statement& StatementOf(size_t power);
-    void Write(size_t first, size_t power, std::string_view texts);
+    // Writes `Run(run)` rows from row `first` with that run's statement, prepared on first use.
+    void Write(size_t first, size_t run, std::string_view texts);
 
     StatementCache& m_Statements;
     TableDeclaration m_Table;
     size_t m_Columns;
     size_t m_Capacity;
-    // Rows are written in runs of powers of two, so a table needs at most seven statements
-    // whatever number of rows a flush finds.
-    std::array<Statement*, 7> m_ByPower{};
+    // A flush writes full runs of the capacity, then of 8 rows, then single rows: each statement
+    // of many parameters holds some tens of kilobytes, so a table keeps three of them at most.
+    static constexpr size_t kRunCount = 3;
+    std::array<size_t, kRunCount> m_Runs{};
+    std::array<Statement*, kRunCount> m_ByRun{};
     // A held value: a text as its place in m_Text, which may move as it grows.
     struct Held {
         BatchValue::Kind kind;

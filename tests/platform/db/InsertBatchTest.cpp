@@ -73,8 +73,8 @@ TEST_F(InsertBatchTest, EveryCountOfRowsArrivesInOrderWithItsKinds) {
                      "AND typeof(B) = 'integer' AND typeof(P) = 'integer' AND typeof(N) = 'real'"),
               key);
     EXPECT_EQ(Scalar("SELECT max(Id) FROM W"), key - 1);
-    // One statement per power of two, whatever the counts were.
-    EXPECT_LE(m_Statements->Preparations(), 6);
+    // Three statements at most, whatever the counts were.
+    EXPECT_EQ(m_Statements->Preparations(), 3);
 }
 
 TEST_F(InsertBatchTest, AWrongRowOrAFailedFlushLeavesNothingWaiting) {
@@ -84,14 +84,15 @@ TEST_F(InsertBatchTest, AWrongRowOrAFailedFlushLeavesNothingWaiting) {
 
     Append(batch, 5);
     batch.Flush();
-    // The second row repeats a key: the statement fails and takes both rows with it.
-    Append(batch, 6);
+    // A full run whose last row repeats a key: its statement fails and takes every row with it.
+    for (int64_t key = 100; key < 131; ++key)
+        Append(batch, key);
     Append(batch, 5);
     EXPECT_THROW(batch.Flush(), DatabaseError);
     EXPECT_EQ(batch.Pending(), 0u);
     EXPECT_EQ(Scalar("SELECT count(*) FROM W"), 1);
 
-    // The statements are usable again after the failure.
+    // The statement is usable again, and nothing dropped is written later.
     Append(batch, 6);
     Append(batch, 7);
     batch.Drop();
