@@ -62,11 +62,12 @@ public:
         m_Text.clear();
     }
     size_t Pending() const { return m_Rows; }
-    // The most rows one statement carries: 64, or fewer when SQLite allows fewer parameters.
+    // The most rows one statement carries: 64, or fewer for a table so wide that 64 rows would
+    // take more parameters than SQLite allows.
     size_t Capacity() const { return m_Capacity; }
 
 private:
-    // Writes `Run(run)` rows from row `first` with that run's statement, prepared on first use.
+    // Writes m_Runs[run] rows from row `first` with that run's statement, prepared on first use.
     void Write(size_t first, size_t run, std::string_view texts);
 
     StatementCache& m_Statements;
