@@ -92,7 +92,7 @@ void DatabaseSupportADO::Commit() {
 
 void DatabaseSupportADO::Rollback() noexcept {
     for (TableSupportADO* table : m_Tables) {
-        if (table != nullptr) table->m_Adding = false;
+        if (table != nullptr) table->DropPending();
     }
     if (!m_Connection) return;
     try {

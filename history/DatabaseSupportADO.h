@@ -37,7 +37,7 @@ public:
 
     void Begin();
     void Commit();
-    // Never throws; every table's pending new row is dropped.
+    // Never throws; every table's pending new row and rows waiting in its batch are dropped.
     void Rollback() noexcept;
 
     // Throw when the database is closed.

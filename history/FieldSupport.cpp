@@ -2,6 +2,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/Statement.h"
 
 #include <charconv>
 #include <cmath>
@@ -72,6 +73,15 @@ const char* TypeName(Variant::Type type) {
     return type == Variant::Type::Null ? "NULL" : "a blob";
 }
 
+// How much of the text a column of this capacity keeps: at most capacity - 1 bytes, and never half
+// of a character, so the first byte left out must begin one.
+size_t KeptLength(std::string_view text, int capacity) {
+    size_t kept = std::min(text.size(), static_cast<size_t>(capacity - 1));
+    while (kept > 0 && kept < text.size() && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80)
+        --kept;
+    return kept;
+}
+
 std::string RealText(double value) {
     char text[32];
     auto end = std::to_chars(text, text + sizeof text, value).ptr;
@@ -102,41 +112,66 @@ template <typename T> Variant FixedFieldSupport<T>::GetVariant() const {
         return Variant(static_cast<int64_t>(*m_Value));
 }
 
+template <typename T> void FixedFieldSupport<T>::BindTo(db::Statement& statement, int parameter) const {
+    if constexpr (std::is_floating_point_v<T>)
+        statement.Bind(parameter, *m_Value);
+    else
+        statement.Bind(parameter, static_cast<int64_t>(*m_Value));
+}
+
 template <typename T> void FixedFieldSupport<T>::SetVariant(const Variant& value) {
+    std::optional<db::BatchValue> fitted;
     switch (value.GetType()) {
     case Variant::Type::Null:
     case Variant::Type::Blob:
         ThrowConversion(std::string("cannot read ") + TypeName(value.GetType()));
     case Variant::Type::Text:
-        if constexpr (std::is_integral_v<T>) {
-            if (auto integer = ParseInteger(value.Text())) return SetVariant(Variant(*integer));
-        }
-        if (auto real = ParseReal(value.Text())) return SetVariant(Variant(*real));
-        ThrowConversion("\"" + value.Text() + "\" is not a number");
+        fitted = Fit(db::BatchValue(value.Text()));
+        break;
     case Variant::Type::Integer:
-        if constexpr (std::is_floating_point_v<T>) {
-            *m_Value = static_cast<T>(value.Integer());
-        } else {
-            const int64_t integer = value.Integer();
-            if (integer < std::numeric_limits<T>::min() || integer > std::numeric_limits<T>::max())
-                ThrowConversion(std::to_string(integer) + " is out of range");
-            *m_Value = static_cast<T>(integer);
-        }
-        return;
+        fitted = Fit(db::BatchValue(value.Integer()));
+        break;
     case Variant::Type::Real:
+        fitted = Fit(db::BatchValue(value.Real()));
+        break;
+    }
+    if constexpr (std::is_floating_point_v<T>)
+        *m_Value = fitted->number;
+    else
+        *m_Value = static_cast<T>(fitted->integer);
+}
+
+template <typename T> db::BatchValue FixedFieldSupport<T>::Fit(const db::BatchValue& value) const {
+    switch (value.kind) {
+    case db::BatchValue::Kind::Text:
+        if constexpr (std::is_integral_v<T>) {
+            if (auto integer = ParseInteger(value.text)) return Fit(db::BatchValue(*integer));
+        }
+        if (auto real = ParseReal(value.text)) return Fit(db::BatchValue(*real));
+        ThrowConversion("\"" + std::string(value.text) + "\" is not a number");
+    case db::BatchValue::Kind::Integer:
         if constexpr (std::is_floating_point_v<T>) {
-            *m_Value = value.Real();
+            return db::BatchValue(static_cast<double>(value.integer));
         } else {
-            const double rounded = RoundHalfToEven(value.Real());
+            if (value.integer < std::numeric_limits<T>::min() ||
+                value.integer > std::numeric_limits<T>::max())
+                ThrowConversion(std::to_string(value.integer) + " is out of range");
+            return value;
+        }
+    case db::BatchValue::Kind::Real:
+        if constexpr (std::is_floating_point_v<T>) {
+            return value;
+        } else {
+            const double rounded = RoundHalfToEven(value.number);
             // max + 1 is exact for the narrow kinds and rounds to 2^63, itself out of range, for 64 bits.
             const double low = static_cast<double>(std::numeric_limits<T>::min());
             const double high = static_cast<double>(std::numeric_limits<T>::max()) + 1.0;
             if (!(rounded >= low && rounded < high))
-                ThrowConversion(RealText(value.Real()) + " is out of range");
-            *m_Value = static_cast<T>(rounded);
+                ThrowConversion(RealText(value.number) + " is out of range");
+            return db::BatchValue(static_cast<int64_t>(rounded));
         }
-        return;
     }
+    ThrowConversion("has an unknown kind of value");
 }
 
 template <typename T> bool FixedFieldSupport<T>::FormatValue(std::string& text, const char* format) const {
@@ -168,6 +203,10 @@ VariableFieldSupport::VariableFieldSupport(int ordinal, const char* name, int ca
     : FieldSupport(ordinal, name, capacity, TextValue, engineType, format), m_Value(value), m_Length(length),
       m_Capacity(capacity) {}
 
+void VariableFieldSupport::BindTo(db::Statement& statement, int parameter) const {
+    statement.Bind(parameter, std::string_view(m_Value));
+}
+
 bool VariableFieldSupport::FormatValue(std::string& text, const char* format) const {
     auto conversion = SingleConversion(format);
     if (!conversion || !Fits(*conversion, {""}, "s")) return false;
@@ -191,12 +230,14 @@ void TextFieldSupport::SetVariant(const Variant& value) {
         text = value.Text();
         break;
     }
-    size_t kept = std::min(text.size(), static_cast<size_t>(m_Capacity - 1));
-    // The first byte left out must begin a character, or the kept bytes would end in half of one.
-    while (kept > 0 && kept < text.size() && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80)
-        --kept;
+    const size_t kept = KeptLength(text, m_Capacity);
     std::memcpy(m_Value, text.data(), kept);
     m_Value[kept] = '\0';
+}
+
+db::BatchValue TextFieldSupport::Fit(const db::BatchValue& value) const {
+    if (value.kind != db::BatchValue::Kind::Text) ThrowConversion("takes a number only through its slot");
+    return db::BatchValue(value.text.substr(0, KeptLength(value.text, m_Capacity)));
 }
 
 } // namespace vq::history

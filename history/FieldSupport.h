@@ -1,9 +1,14 @@
 #pragma once
 
 #include "history/Variant.h"
+#include "platform/db/InsertBatch.h"
 
 #include <cstdint>
 #include <string>
+
+namespace vq::db {
+class Statement;
+}
 
 namespace vq::history {
 
@@ -28,10 +33,16 @@ public:
 
     virtual void Clear() = 0;
     virtual Variant GetVariant() const = 0;
+    // Binds the value as GetVariant carries it, without making the variant: the write of every row.
+    virtual void BindTo(db::Statement& statement, int parameter) const = 0;
     // Stores the value converted to the kind; a value the kind cannot hold exactly enough (NULL, a
     // blob, a text that is not wholly a number, a number out of the kind's range) throws a
     // DatabaseError naming the column and leaves the slot as it was.
     virtual void SetVariant(const Variant& value) = 0;
+    // The value as SetVariant would store it, for a row that bypasses the slot: a number converted
+    // to the kind, a text cut to the capacity. Throws as SetVariant does; a text column takes
+    // only a text here, since the result must not outlive the caller's value.
+    virtual db::BatchValue Fit(const db::BatchValue& value) const = 0;
     // False when the value cannot be rendered, or when the format does not fit the kind (which
     // would make printf read the wrong type).
     virtual bool FormatValue(std::string& text, const char* format) const = 0;
@@ -56,7 +67,9 @@ protected:
 template <typename T> class FixedFieldSupport : public FieldSupport {
 public:
     Variant GetVariant() const override;
+    void BindTo(db::Statement& statement, int parameter) const override;
     void SetVariant(const Variant& value) override;
+    db::BatchValue Fit(const db::BatchValue& value) const override;
     bool FormatValue(std::string& text, const char* format) const override;
     void Clear() override {
         *m_Value = T{};
@@ -81,6 +94,7 @@ extern template class FixedFieldSupport<uint8_t>;
 class VariableFieldSupport : public FieldSupport {
 public:
     Variant GetVariant() const override { return Variant(std::string(m_Value)); }
+    void BindTo(db::Statement& statement, int parameter) const override;
     bool FormatValue(std::string& text, const char* format) const override;
     void Clear() override {
         m_Value[0] = '\0';
@@ -133,6 +147,7 @@ public:
     // Takes a text as it is, a number as its decimal text; cuts a text longer than capacity - 1
     // bytes at the last UTF-8 character boundary that fits.
     void SetVariant(const Variant& value) override;
+    db::BatchValue Fit(const db::BatchValue& value) const override;
 
 protected:
     TextFieldSupport(int ordinal, const char* name, int capacity, int engineType, const char* format,

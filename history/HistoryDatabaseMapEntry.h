@@ -3,6 +3,7 @@
 #include "history/AddressMap.h"
 #include "history/HistoryQueryData.h"
 #include "history/HistorySchema.h"
+#include "netmodel/FlatMap.h"
 #include "runtime/TimeSpan.h"
 #include "runtime/Timestamp.h"
 
@@ -28,7 +29,6 @@ namespace vq::history {
 
 class HistoryDB;
 class TableSupportADO;
-class Variant;
 
 // How an entry opens its file.
 enum OpenFlag : int { OPEN_LOAD = 1, OPEN_READ = 2, OPEN_WRITE = 4, OPEN_CREATE = 8 };
@@ -42,11 +42,13 @@ struct HistoryTimestamp {
     int16_t m_Status = 0;
 };
 
-// Row index to object and back. Holds no object: the entry's model owns them.
+// Row index to object and back. Holds no object: the entry's model owns them. Writing a
+// checkpoint asks for the index of every conversation's tuple, so that direction is a flat map: one
+// probe into one array where a node map would chase its bucket's chain.
 template <typename T> class ObjectMap {
 public:
     void Add(int64_t index, T* object) {
-        m_Reverse.insert_or_assign(object, index);
+        *m_Reverse.Emplace(object).first = index;
         m_Forward.insert_or_assign(index, object);
     }
     T* Find(int64_t index) const {
@@ -54,19 +56,19 @@ public:
         return found == m_Forward.end() ? nullptr : found->second;
     }
     std::optional<int64_t> FindIndex(const T* object) const {
-        auto found = m_Reverse.find(object);
-        return found == m_Reverse.end() ? std::nullopt : std::optional<int64_t>(found->second);
+        const int64_t* found = m_Reverse.Find(object);
+        return found == nullptr ? std::nullopt : std::optional<int64_t>(*found);
     }
     const std::unordered_map<int64_t, T*>& Forward() const { return m_Forward; }
     size_t Size() const { return m_Forward.size(); }
     void Clear() {
         m_Forward.clear();
-        m_Reverse.clear();
+        m_Reverse = {};
     }
 
 private:
     std::unordered_map<int64_t, T*> m_Forward;
-    std::unordered_map<const T*, int64_t> m_Reverse;
+    FlatMap<const T*, int64_t, PointerHash> m_Reverse;
 };
 
 // The stored names of one address family, by row index and by text.
@@ -196,7 +198,10 @@ private:
     void WriteInterfaces(Environment& source, int64_t timeIndex);
     void WriteTuples(Environment& source, int64_t timeIndex);
     void WriteData(const Traffic& traffic, int64_t timeIndex);
-    void AddRow(int number, std::initializer_list<Variant> values);
+    // The table, opened for writing at its last row when it is not open yet.
+    TableSupportADO& Writing(int number);
+    // Writes the rows an open table holds back, so that a step's rows are stored when it ends.
+    void FlushWriting(int number);
     void Report(const char* method, const std::string& text) const;
 
     std::string m_Path;

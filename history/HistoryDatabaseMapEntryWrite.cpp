@@ -98,23 +98,25 @@ void HistoryDatabaseMapEntry::WriteSteps(const CheckpointSource& checkpoint) {
     m_Environment->EndImport();
 }
 
-void HistoryDatabaseMapEntry::AddRow(int number, std::initializer_list<Variant> values) {
+TableSupportADO& HistoryDatabaseMapEntry::Writing(int number) {
     TableSupportADO* table = m_Database->m_Tables[size_t(number)];
     if (!table->IsOpen()) {
         m_Database->OpenTable(number, LastRow);
         m_Writing.push_back(table);
     }
-    table->BeginAdd();
-    size_t column = 0;
-    for (const Variant& value : values)
-        table->m_Fields[column++]->SetVariant(value);
-    table->EndAdd();
+    return *table;
+}
+
+void HistoryDatabaseMapEntry::FlushWriting(int number) {
+    TableSupportADO* table = m_Database->m_Tables[size_t(number)];
+    if (table->IsOpen()) table->Flush();
 }
 
 int64_t HistoryDatabaseMapEntry::WriteTimeLine(const Timestamp& time, const TimeSpan& length,
                                                int16_t status) {
     const int64_t index = m_NextIndex[TimeLineSlot]++;
-    AddRow(TimeLine_Number, {index, ToStoredTime(time), ToStoredMinutes(length), int64_t(status)});
+    Writing(TimeLine_Number).AppendRow({index, ToStoredTime(time), ToStoredMinutes(length), int64_t(status)});
+    FlushWriting(TimeLine_Number);
     // The row is read back to the second, so memory keeps what the file will answer.
     const Timestamp stored = FromStoredTime(ToStoredTime(time)).value_or(NULL_TIME);
     m_TimeMap.insert_or_assign(index, HistoryTimestamp{stored, length, status});
@@ -131,12 +133,13 @@ void HistoryDatabaseMapEntry::WriteAddresses(Family<Address> family, Environment
     const Address& placeholder = Address::Invalid();
     if (m_NextIndex[family.nameSlot] == 0) {
         const int64_t index = m_NextIndex[family.nameSlot]++;
-        AddRow(family.nameTable, {index, placeholder.GetNameAt(0), int64_t(0), int64_t(0)});
+        Writing(family.nameTable).AppendRow({index, placeholder.GetNameAt(0), int64_t(0), int64_t(0)});
         family.names.Add(index, placeholder.GetNameAt(0));
     }
     if (m_NextIndex[family.addressSlot] == 0) {
         const int64_t index = m_NextIndex[family.addressSlot]++;
-        AddRow(family.addressTable, {index, placeholder.GetText(), int64_t(0), int64_t(0), int64_t(0)});
+        Writing(family.addressTable)
+            .AppendRow({index, placeholder.GetText(), int64_t(0), int64_t(0), int64_t(0)});
         family.addresses.Insert(index, &Address::Invalid());
     }
     const AddressTable<Address>& addresses = TableOf(source, static_cast<const Address*>(nullptr));
@@ -164,22 +167,24 @@ void HistoryDatabaseMapEntry::WriteAddresses(Family<Address> family, Environment
             addressIndex = family.addresses.FindIndex(own).value_or(-1);
         if (!nameIndex) {
             nameIndex = m_NextIndex[family.nameSlot]++;
-            AddRow(family.nameTable, {*nameIndex, name, addressIndex, timeIndex});
+            Writing(family.nameTable).AppendRow({*nameIndex, name, addressIndex, timeIndex});
             family.names.Add(*nameIndex, name);
         }
         if (created) {
-            const std::string text = own->GetText().empty() ? placeholder.GetText() : own->GetText();
-            AddRow(family.addressTable,
-                   {addressIndex, text, int64_t(uint8_t(own->GetKind())), *nameIndex, timeIndex});
+            const std::string& text = own->GetText().empty() ? placeholder.GetText() : own->GetText();
+            Writing(family.addressTable)
+                .AppendRow({addressIndex, text, int64_t(uint8_t(own->GetKind())), *nameIndex, timeIndex});
             family.addresses.Insert(addressIndex, own);
         }
     }
+    FlushWriting(family.nameTable);
+    FlushWriting(family.addressTable);
 }
 
 void HistoryDatabaseMapEntry::WriteHosts(Environment& source, int64_t timeIndex) {
     if (m_NextIndex[HostSlot] == 0) {
         const int64_t index = m_NextIndex[HostSlot]++;
-        AddRow(Host_Number, {index, int64_t(0), int64_t(0), int64_t(0), int64_t(0)});
+        Writing(Host_Number).AppendRow({index, int64_t(0), int64_t(0), int64_t(0), int64_t(0)});
         m_HostMap.Add(index, &HostAddress::Invalid());
     }
     for (HostAddress* host : source.GetHostTable().GetHosts()) {
@@ -188,10 +193,12 @@ void HistoryDatabaseMapEntry::WriteHosts(Environment& source, int64_t timeIndex)
         if (!created) continue;
         const int64_t index = m_NextIndex[HostSlot]++;
         m_HostMap.Add(index, own);
-        AddRow(Host_Number, {index, m_MacMap.FindIndex(&own->GetMac()).value_or(-1),
-                             m_IpMap.FindIndex(&own->GetIp()).value_or(-1),
-                             m_IpxMap.FindIndex(&own->GetIpx()).value_or(-1), timeIndex});
+        Writing(Host_Number)
+            .AppendRow({index, m_MacMap.FindIndex(&own->GetMac()).value_or(-1),
+                        m_IpMap.FindIndex(&own->GetIp()).value_or(-1),
+                        m_IpxMap.FindIndex(&own->GetIpx()).value_or(-1), timeIndex});
     }
+    FlushWriting(Host_Number);
 }
 
 void HistoryDatabaseMapEntry::WriteInterfaces(Environment& source, int64_t timeIndex) {
@@ -205,12 +212,14 @@ void HistoryDatabaseMapEntry::WriteInterfaces(Environment& source, int64_t timeI
         const int64_t hostIndex =
             host == nullptr || host->GetValidVector() == 0 ? 0 : m_HostMap.FindIndex(host).value_or(-1);
         m_InterfaceMap.Add(index, own);
-        AddRow(Interface_Number,
-               {index, int64_t(own->GetNumber()), OrUnknown(own->GetPhysicalAddress()),
-                OrUnknown(own->GetName()), OrUnknown(own->GetDescription()), OrUnknown(own->GetIpAddress()),
-                int64_t(own->GetMedium()), int64_t(own->GetMaximumTotalSize()),
-                int64_t(std::min<uint64_t>(own->GetLinkSpeed(), INT64_MAX)), hostIndex, timeIndex});
+        Writing(Interface_Number)
+            .AppendRow({index, int64_t(own->GetNumber()), OrUnknown(own->GetPhysicalAddress()),
+                        OrUnknown(own->GetName()), OrUnknown(own->GetDescription()),
+                        OrUnknown(own->GetIpAddress()), int64_t(own->GetMedium()),
+                        int64_t(own->GetMaximumTotalSize()),
+                        int64_t(std::min<uint64_t>(own->GetLinkSpeed(), INT64_MAX)), hostIndex, timeIndex});
     }
+    FlushWriting(Interface_Number);
 }
 
 void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex) {
@@ -238,14 +247,16 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex
             if (auto found = byNumber.find(own->GetInterface()); found != byNumber.end())
                 interfaceIndex = found->second;
         }
-        AddRow(Tuple_Number,
-               {index, m_HostMap.FindIndex(&HostOrInvalid(own->GetSource())).value_or(-1),
-                m_HostMap.FindIndex(&HostOrInvalid(own->GetDestination())).value_or(-1),
-                int64_t(uint16_t(interfaceIndex)), int64_t(own->GetField(FieldDataLink)),
-                int64_t(own->GetField(FieldNetwork)), int64_t(own->GetField(FieldTransport)),
-                int64_t(own->GetField(FieldReferenceSession)), int64_t(own->GetField(FieldPresentation)),
-                int64_t(own->GetField(FieldApplication)), timeIndex});
+        Writing(Tuple_Number)
+            .AppendRow({index, m_HostMap.FindIndex(&HostOrInvalid(own->GetSource())).value_or(-1),
+                        m_HostMap.FindIndex(&HostOrInvalid(own->GetDestination())).value_or(-1),
+                        int64_t(uint16_t(interfaceIndex)), int64_t(own->GetField(FieldDataLink)),
+                        int64_t(own->GetField(FieldNetwork)), int64_t(own->GetField(FieldTransport)),
+                        int64_t(own->GetField(FieldReferenceSession)),
+                        int64_t(own->GetField(FieldPresentation)), int64_t(own->GetField(FieldApplication)),
+                        timeIndex});
     }
+    FlushWriting(Tuple_Number);
 }
 
 void HistoryDatabaseMapEntry::WriteData(const Traffic& traffic, int64_t timeIndex) {
@@ -260,13 +271,15 @@ void HistoryDatabaseMapEntry::WriteData(const Traffic& traffic, int64_t timeInde
         const TrafficData& counts = conversation->GetTraffic();
         auto count = [&counts](TrafficData::Counter counter) { return double(counts.Get(counter)); };
         const int64_t index = m_NextIndex[DataSlot]++;
-        AddRow(Data_Number,
-               {index, count(TrafficData::Octets), count(TrafficData::Packets), count(TrafficData::Under64),
-                count(TrafficData::Size64), count(TrafficData::Size65To127), count(TrafficData::Size128To255),
-                count(TrafficData::Size256To511), count(TrafficData::Size512To1023),
-                count(TrafficData::Size1024To1518), count(TrafficData::SizeOver1518),
-                count(TrafficData::Errors), m_TupleMap.FindIndex(own).value_or(-1), timeIndex});
+        Writing(Data_Number)
+            .AppendRow({index, count(TrafficData::Octets), count(TrafficData::Packets),
+                        count(TrafficData::Under64), count(TrafficData::Size64),
+                        count(TrafficData::Size65To127), count(TrafficData::Size128To255),
+                        count(TrafficData::Size256To511), count(TrafficData::Size512To1023),
+                        count(TrafficData::Size1024To1518), count(TrafficData::SizeOver1518),
+                        count(TrafficData::Errors), m_TupleMap.FindIndex(own).value_or(-1), timeIndex});
     }
+    FlushWriting(Data_Number);
 }
 
 } // namespace vq::history

@@ -25,24 +25,6 @@ Variant Read(const db::Statement& statement, int column) {
     }
 }
 
-void Bind(db::Statement& statement, int parameter, const Variant& value) {
-    switch (value.GetType()) {
-    case Variant::Type::Integer:
-        statement.Bind(parameter, value.Integer());
-        break;
-    case Variant::Type::Real:
-        statement.Bind(parameter, value.Real());
-        break;
-    case Variant::Type::Text:
-        statement.Bind(parameter, std::string_view(value.Text()));
-        break;
-    case Variant::Type::Null:
-    case Variant::Type::Blob:
-        statement.BindNull(parameter);
-        break;
-    }
-}
-
 } // namespace
 
 TableSupportADO::TableSupportADO() = default;
@@ -147,12 +129,17 @@ void TableSupportADO::MoveNext() {
     AfterMove();
 }
 
+db::Statement& TableSupportADO::Insert() {
+    if (m_Connection == nullptr) Throw(SQLITE_MISUSE, "has no connection");
+    if (m_Insert == nullptr) m_Insert = &m_Connection->Statements().Get(Sql().insert);
+    return *m_Insert;
+}
+
 void TableSupportADO::Exchange(bool toDatabase) {
     if (toDatabase) {
-        if (m_Connection == nullptr) Throw(SQLITE_MISUSE, "has no connection");
-        db::Statement& insert = m_Connection->Statements().Get(Sql().insert);
+        db::Statement& insert = Insert();
         for (int i = 0; i < m_Count; ++i)
-            Bind(insert, i + 1, m_Fields[i]->GetVariant());
+            m_Fields[i]->BindTo(insert, i + 1);
         return;
     }
     RequireOpen();
@@ -179,16 +166,39 @@ void TableSupportADO::BeginAdd() {
 void TableSupportADO::EndAdd() {
     if (!m_Adding) return;
     m_Adding = false;
-    db::Statement& insert = m_Connection->Statements().Get(Sql().insert);
+    // Rows reach the file in the order they were added.
+    Flush();
+    db::Statement& insert = Insert();
     db::StatementReset reset(insert);
     Exchange(true);
     insert.Run();
+}
+
+void TableSupportADO::AppendRow(std::initializer_list<db::BatchValue> values) {
+    RequireOpen();
+    if (values.size() != size_t(m_Count))
+        Throw(SQLITE_MISUSE,
+              "has " + std::to_string(m_Count) + " columns, the row " + std::to_string(values.size()));
+    if (m_Adding) EndAdd();
+    if (!m_Batch)
+        m_Batch = std::make_unique<db::InsertBatch>(m_Connection->Statements(), DeclarationOf(*this));
+    // Fitted into a row the table keeps, so its room is made once: the batch copies what it holds.
+    m_Fitted.clear();
+    const db::BatchValue* value = values.begin();
+    for (const FieldSupport* field : m_Fields)
+        m_Fitted.push_back(field->Fit(*value++));
+    m_Batch->Append(m_Fitted);
+}
+
+void TableSupportADO::Flush() {
+    if (m_Batch) m_Batch->Flush();
 }
 
 void TableSupportADO::Close() {
     RequireOpen();
     try {
         EndAdd();
+        Flush();
     } catch (...) {
         Abandon();
         throw;
@@ -196,11 +206,18 @@ void TableSupportADO::Close() {
     Abandon();
 }
 
+void TableSupportADO::DropPending() {
+    m_Adding = false;
+    if (m_Batch) m_Batch->Drop();
+}
+
 void TableSupportADO::Abandon() {
     m_Adding = false;
     if (m_Cursor != nullptr) m_Cursor->Reset();
     m_Cursor = nullptr;
     m_Query.reset();
+    m_Insert = nullptr;
+    m_Batch.reset();
     m_EOF = true;
     m_Drained = false;
 }

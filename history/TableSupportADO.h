@@ -1,14 +1,13 @@
 #pragma once
 
 #include "history/TableSupport.h"
+#include "platform/db/InsertBatch.h"
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
-
-namespace vq::db {
-class Statement;
-}
+#include <vector>
 
 namespace vq::history {
 
@@ -50,8 +49,19 @@ public:
     // Steps to the next row and runs AfterMove.
     void MoveNext();
 
-    // Forgets the pending row and the cursor without writing: a rollback or a closing connection.
+    // Adds a row straight from the values, in column order, past the columns: each value is stored
+    // as the column's SetVariant would store it (a text column takes only a text), and the rows wait
+    // in a batch, written many to a statement when it is full, by Flush, by EndAdd and by Close.
+    // A value the column cannot hold throws as SetVariant does, and the row is not added.
+    void AppendRow(std::initializer_list<db::BatchValue> values);
+    // Writes the appended rows still waiting.
+    void Flush();
+
+    // Forgets the pending row, the appended rows still waiting and the cursor without writing: a
+    // rollback or a closing connection.
     void Abandon();
+    // Forgets the pending row and the appended rows still waiting: a rollback.
+    void DropPending();
 
     bool m_Adding = false;
 
@@ -60,6 +70,7 @@ protected:
 
 private:
     void Open(DatabaseSupportADO& connection, db::Statement& cursor, int position);
+    db::Statement& Insert();
     void Step();
     void RequireOpen() const;
     [[noreturn]] void Throw(int code, const std::string& message) const;
@@ -74,6 +85,11 @@ private:
     db::Statement* m_Cursor = nullptr;
     // The statement of an open query; table opens use the connection's cached statements.
     std::unique_ptr<db::Statement> m_Query;
+    // The connection's one-row insert, looked up once per open rather than once per row.
+    db::Statement* m_Insert = nullptr;
+    // Made on the first appended row of an open, gone with the cursor.
+    std::unique_ptr<db::InsertBatch> m_Batch;
+    std::vector<db::BatchValue> m_Fitted;
     bool m_EOF = true;
     // A query opened at its last row was read to its end; the next move reaches EOF.
     bool m_Drained = false;

@@ -33,32 +33,32 @@ void Statement::Check(int result) const {
     if (result != SQLITE_OK) m_Database->ThrowLastError();
 }
 
-void Statement::CheckParameter(int parameter) const {
-    if (parameter < 1 || parameter > sqlite3_bind_parameter_count(m_Handle))
+// SQLite checks the number itself; only the message is ours, so a bind costs no second look-up.
+void Statement::CheckBind(int result, int parameter) const {
+    if (result == SQLITE_RANGE)
         m_Database->Throw(SQLITE_RANGE, "parameter " + std::to_string(parameter) + " out of range");
+    Check(result);
 }
 
 Statement& Statement::Bind(int parameter, int64_t value) {
-    CheckParameter(parameter);
-    Check(sqlite3_bind_int64(m_Handle, parameter, value));
+    CheckBind(sqlite3_bind_int64(m_Handle, parameter, value), parameter);
     return *this;
 }
 
 Statement& Statement::Bind(int parameter, double value) {
-    CheckParameter(parameter);
-    Check(sqlite3_bind_double(m_Handle, parameter, value));
+    CheckBind(sqlite3_bind_double(m_Handle, parameter, value), parameter);
     return *this;
 }
 
 Statement& Statement::Bind(int parameter, std::string_view text) {
-    CheckParameter(parameter);
-    Check(sqlite3_bind_text64(m_Handle, parameter, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    CheckBind(
+        sqlite3_bind_text64(m_Handle, parameter, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8),
+        parameter);
     return *this;
 }
 
 Statement& Statement::BindNull(int parameter) {
-    CheckParameter(parameter);
-    Check(sqlite3_bind_null(m_Handle, parameter));
+    CheckBind(sqlite3_bind_null(m_Handle, parameter), parameter);
     return *this;
 }
 
@@ -83,9 +83,13 @@ void Statement::Run() {
 }
 
 void Statement::Reset() {
+    Rewind();
+    sqlite3_clear_bindings(m_Handle);
+}
+
+void Statement::Rewind() {
     m_HasRow = false;
     sqlite3_reset(m_Handle);
-    sqlite3_clear_bindings(m_Handle);
 }
 
 int Statement::ColumnCount() const {

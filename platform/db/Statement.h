@@ -35,6 +35,9 @@ public:
     void Run();
     // Makes the statement ready to run again; bound values are cleared.
     void Reset();
+    // Makes the statement ready to run again keeping the bound values, for a caller that binds
+    // every parameter before each run: a text parameter then reuses its room.
+    void Rewind();
 
     int ColumnCount() const;
     std::string ColumnName(int column) const;
@@ -59,7 +62,7 @@ public:
 
 private:
     void Check(int result) const;
-    void CheckParameter(int parameter) const;
+    void CheckBind(int result, int parameter) const;
     void CheckRowColumn(int column) const;
 
     const Database* m_Database;

@@ -77,13 +77,18 @@ std::string TableDeclaration::SelectSql(bool descending, bool firstOnly) const {
     return sql;
 }
 
-std::string TableDeclaration::InsertSql() const {
-    std::string sql = "INSERT INTO " + QuoteIdentifier(m_Name) + "(" + ColumnList(m_Columns) + ") VALUES(";
-    for (size_t i = 1; i <= m_Columns.size(); ++i) {
-        if (i > 1) sql += ", ";
-        sql += "?" + std::to_string(i);
+std::string TableDeclaration::InsertSql(size_t rows) const {
+    std::string sql = "INSERT INTO " + QuoteIdentifier(m_Name) + "(" + ColumnList(m_Columns) + ") VALUES";
+    size_t parameter = 1;
+    for (size_t row = 0; row < rows; ++row) {
+        sql += row == 0 ? "(" : ", (";
+        for (size_t column = 0; column < m_Columns.size(); ++column, ++parameter) {
+            if (column > 0) sql += ", ";
+            sql += "?" + std::to_string(parameter);
+        }
+        sql += ")";
     }
-    return sql + ")";
+    return sql;
 }
 
 std::optional<std::string> TableDeclaration::FindDifference(Database& database) const {

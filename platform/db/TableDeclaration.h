@@ -32,7 +32,9 @@ public:
     std::string CreateTableSql() const;
     // Every column in declared order, never "*": readers take the values by position.
     std::string SelectSql(bool descending, bool firstOnly) const;
-    std::string InsertSql() const;
+    // One INSERT of `rows` rows, the parameters numbered row by row: row r's column c is
+    // ?(r * columns + c + 1).
+    std::string InsertSql(size_t rows = 1) const;
 
     // The first way the file's table differs from the declaration (missing table, another name or
     // order of columns, a key elsewhere than on the first column), as a text naming the table;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace vq::history {
 namespace {
@@ -98,6 +99,53 @@ TEST(FieldSupportTest, SetVariantConvertsOnlyWhatTheKindHolds) {
     name->SetVariant("a" + twoByte);
     EXPECT_EQ(name->ToString().size(), 253u);
     EXPECT_TRUE(IsValidUtf8(name->ToString()));
+}
+
+// A batched row must store exactly what the same values stored through the columns would.
+TEST(FieldSupportTest, FitGivesWhatSetVariantStores) {
+    std::string twoByte;
+    for (int i = 0; i < 150; ++i)
+        twoByte += "\xC3\xA9";
+    auto asVariant = [](const db::BatchValue& value) {
+        switch (value.kind) {
+        case db::BatchValue::Kind::Integer:
+            return Variant(value.integer);
+        case db::BatchValue::Kind::Real:
+            return Variant(value.number);
+        case db::BatchValue::Kind::Text:
+            break;
+        }
+        return Variant(std::string(value.text));
+    };
+    const std::string longName = "a" + twoByte, tooLong(60, 'a'), fits(47, 'b');
+    // The kind of what Fit gives decides how SQLite stores it, so a real meant for an integer
+    // column must come back an integer, an integer for a real column a real.
+    const std::pair<int, db::BatchValue> cases[] = {
+        {IntValue, 2.5},           {IntValue, "12"},          {ShortValue, int64_t{70000}},
+        {ByteValue, int64_t{255}}, {DoubleValue, int64_t{7}}, {DateValue, 45000.25},
+        {TextValue, "eth0"},       {TextValue, tooLong},      {TextValue, fits},
+        {TextValue, ""},
+    };
+    int number = 0;
+    for (const auto& [kind, value] : cases) {
+        auto column = MakeColumn(kind);
+        SCOPED_TRACE(std::string(column->m_Name) + ", case " + std::to_string(number++));
+        std::optional<Variant> stored;
+        try {
+            column->SetVariant(asVariant(value));
+            stored = column->GetVariant();
+        } catch (const db::DatabaseError&) {
+        }
+        if (stored)
+            EXPECT_EQ(asVariant(column->Fit(value)), *stored);
+        else
+            EXPECT_THROW(column->Fit(value), db::DatabaseError);
+    }
+    auto name = MakeColumn(TextValue, 255);
+    name->SetVariant(longName);
+    EXPECT_EQ(asVariant(name->Fit(longName)), name->GetVariant());
+    // A text column refuses numbers here: their text would have nowhere to live.
+    EXPECT_THROW(name->Fit(int64_t{12}), db::DatabaseError);
 }
 
 TEST(FieldSupportTest, FormatsRenderTheKindOrGiveInvalid) {

@@ -236,6 +236,48 @@ TEST_F(HistoryDBTest, RollbackDropsThePendingRowAndNothingIsWrittenAfterwards) {
     EXPECT_EQ(Count("Data"), 0);
 }
 
+TEST_F(HistoryDBTest, AppendedRowsWaitForCloseKeepTheirOrderAndARollbackDropsThem) {
+    HistoryDB database(m_Path);
+    auto append = [&database](int64_t key, double octets) {
+        database.m_Data.AppendRow(
+            {key, octets, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, int64_t{7}, int64_t{0}});
+    };
+    database.Begin();
+    database.OpenTable(Data_Number, LastRow);
+    append(1, 100.0);
+    database.Rollback();
+    database.m_Data.Close();
+    EXPECT_EQ(Count("Data"), 0);
+
+    database.Begin();
+    database.OpenTable(Data_Number, LastRow);
+    append(1, 100.0);
+    append(2, 200.0);
+    EXPECT_EQ(Count("Data"), 0);
+    // A row added through the columns follows the appended ones, and the next appended row it.
+    database.m_Data.BeginAdd();
+    *database.m_Data.m_DataIndex->m_Value = 3;
+    *database.m_Data.m_Octets->m_Value = 300.0;
+    append(4, 400.0);
+    database.m_Data.Close();
+    // A value its column cannot hold, or a row of the wrong length, is refused before it waits.
+    database.OpenTable(TimeLine_Number, LastRow);
+    EXPECT_THROW(database.m_TimeLine.AppendRow({int64_t{1}, 46000.0, 5.0, int64_t{70000}}),
+                 db::DatabaseError);
+    EXPECT_THROW(database.m_TimeLine.AppendRow({int64_t{1}, 46000.0}), db::DatabaseError);
+    database.m_TimeLine.Close();
+    database.Commit();
+    EXPECT_EQ(Count("TimeLine"), 0);
+
+    database.OpenTable(Data_Number, FirstRow);
+    std::string rows;
+    for (; !database.m_Data.IsEOF(); database.m_Data.MoveNext())
+        rows += database.m_Data.m_DataIndex->ToString() + ":" + database.m_Data.m_Octets->ToString() + ":" +
+                database.m_Data.m_TupleIndex->ToString() + " ";
+    database.m_Data.Close();
+    EXPECT_EQ(rows, "1:100:7 2:200:7 3:300:0 4:400:7 ");
+}
+
 TEST_F(HistoryDBTest, FailedWritesAreNotRetriedAndABusyFileWritesNothing) {
     HistoryDB database(m_Path);
     database.Begin();

@@ -99,6 +99,17 @@ TEST_F(DatabaseTest, MisuseIsAnErrorNamingTheFile) {
     EXPECT_THROW(statement.GetText(1), DatabaseError);
     EXPECT_THROW(statement.GetText("NAME"), DatabaseError);
     EXPECT_THROW(statement.Bind(2, 1), DatabaseError);
+    auto insert = db->Prepare("INSERT INTO T (N) VALUES (?1)");
+    for (int parameter : {0, 2}) {
+        try {
+            insert.Bind(parameter, 1.5);
+            ADD_FAILURE() << parameter;
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.Code(), SQLITE_RANGE);
+            EXPECT_EQ(std::string(error.what()),
+                      m_Path + ": parameter " + std::to_string(parameter) + " out of range");
+        }
+    }
     try {
         db->Prepare("SELECT * FROM Missing");
         ADD_FAILURE();

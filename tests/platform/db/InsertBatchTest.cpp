@@ -1,0 +1,106 @@
+#include "platform/db/InsertBatch.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/StatementCache.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace vq::db {
+namespace {
+
+// Wide enough that a full batch has fewer rows than the widest statement allows.
+const TableDeclaration kWide("W", {{"Id", ColumnType::Integer},
+                                   {"A", ColumnType::Double},
+                                   {"B", ColumnType::Integer},
+                                   {"C", ColumnType::Double},
+                                   {"D", ColumnType::Double},
+                                   {"E", ColumnType::Double},
+                                   {"F", ColumnType::Double},
+                                   {"G", ColumnType::Double},
+                                   {"H", ColumnType::Double},
+                                   {"I", ColumnType::Double},
+                                   {"J", ColumnType::Double},
+                                   {"K", ColumnType::Double},
+                                   {"L", ColumnType::Double},
+                                   {"M", ColumnType::Double},
+                                   {"N", ColumnType::Double},
+                                   {"O", ColumnType::Double},
+                                   {"P", ColumnType::Integer}});
+
+class InsertBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Database = Database::Create(m_Dir.File("b.db"));
+        m_Database->Execute(kWide.CreateTableSql());
+        m_Statements = std::make_unique<StatementCache>(*m_Database);
+    }
+    void Append(InsertBatch& batch, int64_t key) {
+        const double real = double(key) + 0.5;
+        batch.Append({key, real, key * 2, real, real, real, real, real, real, real, real, real, real, real,
+                      real, real, int64_t(-key)});
+    }
+    int64_t Scalar(const std::string& sql) {
+        auto statement = m_Database->Prepare(sql);
+        statement.Step();
+        return statement.GetInt64(0);
+    }
+
+    test::TempDir m_Dir;
+    std::unique_ptr<Database> m_Database;
+    std::unique_ptr<StatementCache> m_Statements;
+};
+
+TEST_F(InsertBatchTest, EveryCountOfRowsArrivesInOrderWithItsKinds) {
+    InsertBatch batch(*m_Statements, kWide);
+    // 17 columns: a statement carries at most 32 rows within 999 parameters.
+    ASSERT_EQ(batch.Capacity(), 32u);
+    int64_t key = 0;
+    for (int64_t count : {0, 1, 31, 32, 33, 70}) {
+        SCOPED_TRACE(count);
+        const int64_t first = key;
+        for (int64_t i = 0; i < count; ++i)
+            Append(batch, key++);
+        EXPECT_EQ(Scalar("SELECT count(*) FROM W"), first + count - int64_t(batch.Pending()));
+        batch.Flush();
+        EXPECT_EQ(batch.Pending(), 0u);
+        EXPECT_EQ(Scalar("SELECT count(*) FROM W"), key);
+    }
+    // Row r holds r's values, integers as integers and reals as reals.
+    EXPECT_EQ(Scalar("SELECT count(*) FROM W WHERE A = Id + 0.5 AND B = 2 * Id AND O = Id + 0.5 AND P = -Id "
+                     "AND typeof(B) = 'integer' AND typeof(P) = 'integer' AND typeof(N) = 'real'"),
+              key);
+    EXPECT_EQ(Scalar("SELECT max(Id) FROM W"), key - 1);
+    // Three statements at most, whatever the counts were.
+    EXPECT_EQ(m_Statements->Preparations(), 3);
+}
+
+TEST_F(InsertBatchTest, AWrongRowOrAFailedFlushLeavesNothingWaiting) {
+    InsertBatch batch(*m_Statements, kWide);
+    EXPECT_THROW(batch.Append({int64_t{1}, 2.0}), std::logic_error);
+    EXPECT_EQ(batch.Pending(), 0u);
+
+    Append(batch, 5);
+    batch.Flush();
+    // A full run whose last row repeats a key: its statement fails and takes every row with it.
+    for (int64_t key = 100; key < 131; ++key)
+        Append(batch, key);
+    Append(batch, 5);
+    EXPECT_THROW(batch.Flush(), DatabaseError);
+    EXPECT_EQ(batch.Pending(), 0u);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM W"), 1);
+
+    // The statement is usable again, and nothing dropped is written later.
+    Append(batch, 6);
+    Append(batch, 7);
+    batch.Drop();
+    Append(batch, 8);
+    batch.Flush();
+    EXPECT_EQ(Scalar("SELECT count(*) FROM W"), 2);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM W WHERE Id IN (5, 8)"), 2);
+}
+
+} // namespace
+} // namespace vq::db
