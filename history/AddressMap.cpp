@@ -27,18 +27,18 @@ std::unique_ptr<Address> AddressMap<Address>::Add(int64_t index, const char* tex
     if (!address) {
         std::clog << "history: row " << index << " holds \"" << (text != nullptr ? text : "")
                   << "\", which is no IP address; the row stands for the invalid address\n";
-        m_Forward.insert_or_assign(index, &Address::Invalid());
+        m_Forward.Assign(index, &Address::Invalid());
         return nullptr;
     }
     if (type != 0) address->SetKind(type);
     if (name != nullptr) address->SetNameAt(name, 0);
     // Each map replaces what it held under the key. The reverse entry goes in first, so a failing
     // forward insert has only that one to take back.
-    m_Reverse.insert_or_assign(address.get(), index);
+    *m_Reverse.Emplace(address.get()).first = index;
     try {
-        m_Forward.insert_or_assign(index, address.get());
+        m_Forward.Assign(index, address.get());
     } catch (...) {
-        m_Reverse.erase(address.get());
+        m_Reverse.Erase(address.get());
         throw;
     }
     return address;

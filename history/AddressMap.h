@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/RowIndex.h"
+#include "netmodel/FlatMap.h"
 #include "netmodel/IpAddress.h"
 #include "netmodel/IpxAddress.h"
 #include "netmodel/MacAddress.h"
@@ -8,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 namespace vq::history {
 
@@ -26,32 +27,29 @@ public:
 
     // Enters an address that already exists (the placeholder, or one the writer just imported).
     void Insert(int64_t index, Address* address) {
-        m_Reverse.insert_or_assign(address, index);
+        *m_Reverse.Emplace(address).first = index;
         try {
-            m_Forward.insert_or_assign(index, address);
+            m_Forward.Assign(index, address);
         } catch (...) {
-            m_Reverse.erase(address);
+            m_Reverse.Erase(address);
             throw;
         }
     }
     void Clear() {
-        m_Forward.clear();
-        m_Reverse.clear();
+        m_Forward.Clear();
+        m_Reverse = {};
     }
 
-    Address* Find(int64_t index) const {
-        auto found = m_Forward.find(index);
-        return found == m_Forward.end() ? nullptr : found->second;
-    }
+    Address* Find(int64_t index) const { return m_Forward.Find(index); }
     std::optional<int64_t> FindIndex(const Address* address) const {
-        auto found = m_Reverse.find(address);
-        return found == m_Reverse.end() ? std::nullopt : std::optional<int64_t>(found->second);
+        const int64_t* found = m_Reverse.Find(address);
+        return found == nullptr ? std::nullopt : std::optional<int64_t>(*found);
     }
-    size_t GetReverseCount() const { return m_Reverse.size(); }
+    size_t GetReverseCount() const { return m_Reverse.Size(); }
 
 private:
-    std::unordered_map<int64_t, Address*> m_Forward;
-    std::unordered_map<const Address*, int64_t> m_Reverse;
+    RowIndex<Address> m_Forward;
+    FlatMap<const Address*, int64_t, PointerHash> m_Reverse;
 };
 
 using MacAddressMap = AddressMap<MacAddress>;

@@ -3,6 +3,7 @@
 #include "history/AddressMap.h"
 #include "history/HistoryQueryData.h"
 #include "history/HistorySchema.h"
+#include "history/RowIndex.h"
 #include "netmodel/FlatMap.h"
 #include "runtime/TimeSpan.h"
 #include "runtime/Timestamp.h"
@@ -49,25 +50,22 @@ template <typename T> class ObjectMap {
 public:
     void Add(int64_t index, T* object) {
         *m_Reverse.Emplace(object).first = index;
-        m_Forward.insert_or_assign(index, object);
+        m_Forward.Assign(index, object);
     }
-    T* Find(int64_t index) const {
-        auto found = m_Forward.find(index);
-        return found == m_Forward.end() ? nullptr : found->second;
-    }
+    T* Find(int64_t index) const { return m_Forward.Find(index); }
     std::optional<int64_t> FindIndex(const T* object) const {
         const int64_t* found = m_Reverse.Find(object);
         return found == nullptr ? std::nullopt : std::optional<int64_t>(*found);
     }
-    const std::unordered_map<int64_t, T*>& Forward() const { return m_Forward; }
-    size_t Size() const { return m_Forward.size(); }
+    const RowIndex<T>& Forward() const { return m_Forward; }
+    size_t Size() const { return m_Forward.Size(); }
     void Clear() {
-        m_Forward.clear();
+        m_Forward.Clear();
         m_Reverse = {};
     }
 
 private:
-    std::unordered_map<int64_t, T*> m_Forward;
+    RowIndex<T> m_Forward;
     FlatMap<const T*, int64_t, PointerHash> m_Reverse;
 };
 

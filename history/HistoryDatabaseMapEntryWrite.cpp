@@ -226,10 +226,10 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex
     // A tuple names its interface by number; the row refers to the interface of that number that
     // this checkpoint holds, else to the latest stored one.
     std::unordered_map<uint16_t, int64_t> byNumber;
-    for (const auto& [index, interface] : m_InterfaceMap.Forward()) {
+    m_InterfaceMap.Forward().ForEach([&byNumber](int64_t index, const InterfaceInfo* interface) {
         auto [entry, added] = byNumber.try_emplace(uint16_t(interface->GetNumber()), index);
         if (!added && index > entry->second) entry->second = index;
-    }
+    });
     InterfaceTable& interfaces = source.GetInterfaceTable();
     for (int i = 0; i < interfaces.GetCount(); ++i) {
         InterfaceInfo* own = m_Environment->ImportInterface(*interfaces.GetAt(i));
