@@ -326,7 +326,9 @@ bool ParseNumber(std::string_view text, uint64_t& value) {
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
-    if (argc < 2) return false;
+    // An output path that looks like an option (`--help`, a forgotten path) would otherwise be
+    // created as a file of hundreds of megabytes.
+    if (argc < 2 || argv[1][0] == '-') return false;
     options.path = argv[1];
     for (int i = 2; i < argc; i += 2) {
         if (i + 1 >= argc) return false;
