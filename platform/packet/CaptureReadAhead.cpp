@@ -60,13 +60,13 @@ CaptureReadAhead::~CaptureReadAhead() {
 
 void CaptureReadAhead::Run() {
     for (uint32_t block = 0;; ++block) {
-        // Sleep while the ring is full, and then until half of it is free again: a wake brings
-        // several blocks of work, not one.
+        // Sleep while the ring is full, and then until the player holds only the block it plays:
+        // a wake brings several blocks of work, not one.
         if (block - released_.load() >= kBlocks) {
             for (;;) {
                 readerSleeps_.store(true);
                 const uint32_t released = released_.load();
-                if (stopping_.load() || block - released <= kBlocks / 2) break;
+                if (stopping_.load() || block - released <= kRefillAtHeld) break;
                 released_.wait(released);
             }
             readerSleeps_.store(false);
@@ -139,15 +139,16 @@ void CaptureReadAhead::FillFromFile(Block& block) {
     }
 }
 
+void CaptureReadAhead::ReleaseBefore(uint32_t block) {
+    releasedBefore_ = block;
+    released_.store(block);
+    if (filled_.load() - block <= kRefillAtHeld && readerSleeps_.exchange(false)) released_.notify_one();
+}
+
 void CaptureReadAhead::Advance() {
     if (started_) {
         // The frame before the current one may still lie in the block before this one.
-        if (playing_ > 0) {
-            const uint32_t released = playing_;
-            released_.store(released);
-            if (filled_.load() - released <= kBlocks / 2 && readerSleeps_.exchange(false))
-                released_.notify_one();
-        }
+        if (playing_ > releasedBefore_) ReleaseBefore(playing_);
         ++playing_;
     }
     started_ = true;
@@ -174,6 +175,8 @@ bool CaptureReadAhead::Next(RecordedFrame& frame) {
     if (nextEntry_ + kEntriesAhead < block.entries.size())
         __builtin_prefetch(&block.entries[nextEntry_ + kEntriesAhead]);
     const Entry& entry = block.entries[nextEntry_++];
+    // The frame before this one lies in this block now: the one before it is free to fill.
+    if (nextEntry_ == 2 && playing_ > releasedBefore_) ReleaseBefore(playing_);
     frame.time = entry.time;
     frame.capturedLength = entry.capturedLength;
     frame.originalLength = entry.originalLength;

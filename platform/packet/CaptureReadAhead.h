@@ -38,6 +38,10 @@ private:
     // block more is a megabyte resident for the whole replay.
     static constexpr uint32_t kBlocks = 4;
     static constexpr size_t kBlockBytes = 1 << 20;
+    // The reader, once the ring is full, sleeps until the player holds no more than this many
+    // blocks: the one it plays. Every wake then brings three blocks of work, and the player still
+    // has a whole block to play while the reader fills the next.
+    static constexpr uint32_t kRefillAtHeld = 1;
 
     struct Entry {
         uint64_t time;
@@ -59,6 +63,8 @@ private:
     void FillFromFile(Block& block);
     // Player: moves on to the next block, handing back the one before the current.
     void Advance();
+    // Player: hands back every block before `block`, waking the reader when it waits for them.
+    void ReleaseBefore(uint32_t block);
 
     // One of the two: the plain file read in place, or the reader of any other format.
     std::unique_ptr<PlainPcapFile> file_;
@@ -85,6 +91,7 @@ private:
 
     // Player only.
     uint32_t playing_ = 0; // the block the player reads, valid once `started_`
+    uint32_t releasedBefore_ = 0; // the player's own count of blocks handed back
     size_t nextEntry_ = 0;
     bool started_ = false;
 
