@@ -123,7 +123,8 @@ void CaptureReadAhead::FillFromFile(Block& block) {
                                      frame.dropsBefore});
             parsed += record.recordBytes;
         }
-        // The largest record is a quarter of a block, so the one left over always fits the next.
+        static_assert(PlainPcapFile::kLargestRecord <= kBlockBytes / 2,
+                      "the record left over at a block's end fits the next block whole");
         if (block.entries.size() == maxEntries_ || read == kBlockBytes) {
             carry_ = bytes + parsed;
             carryBytes_ = read - parsed;
