@@ -29,14 +29,16 @@
 #include "runtime/NotificationThreadMessage.h"
 #include "runtime/TimeUnits.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
+#include <sys/signalfd.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -229,28 +231,44 @@ private:
 };
 
 // Turns SIGINT and SIGTERM into a stop request for the main thread. Runs on real time, whatever
-// the replay clock.
+// the replay clock, and sleeps until a signal comes or the run ends: it wakes no core during a run.
 class Watcher {
 public:
     Watcher(const sigset_t& signals, ThreadId main)
-        : m_Thread([this, signals, main] { Watch(signals, main); }) {}
+        : m_SignalFd(signalfd(-1, &signals, SFD_CLOEXEC)), m_StopFd(eventfd(0, EFD_CLOEXEC)) {
+        if (m_SignalFd < 0 || m_StopFd < 0) {
+            const int error = errno;
+            CloseDescriptors();
+            throw std::system_error(error, std::generic_category(), "signal watcher");
+        }
+        m_Thread = std::thread([this, main] { Watch(main); });
+    }
     ~Watcher() {
-        m_Stop = true;
+        const uint64_t one = 1;
+        while (write(m_StopFd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
         m_Thread.join();
+        CloseDescriptors();
     }
 
 private:
-    void Watch(const sigset_t& signals, ThreadId main) {
-        const timespec period{0, 50'000'000};
-        while (!m_Stop) {
-            if (sigtimedwait(&signals, nullptr, &period) > 0) {
-                PostThreadMessage(main, EngineApp::kStopRequested, 0, 0);
-                return;
-            }
-        }
+    void Watch(ThreadId main) {
+        pollfd fds[2] = {{m_SignalFd, POLLIN, 0}, {m_StopFd, POLLIN, 0}};
+        while (poll(fds, 2, -1) < 0)
+            if (errno != EINTR) return;
+        if (!(fds[0].revents & POLLIN)) return;
+        // Taken, as a wait for the signal would take it, so that it stays no longer pending.
+        signalfd_siginfo info;
+        [[maybe_unused]] const ssize_t taken = read(m_SignalFd, &info, sizeof info);
+        PostThreadMessage(main, EngineApp::kStopRequested, 0, 0);
+    }
+    void CloseDescriptors() {
+        for (int fd : {m_SignalFd, m_StopFd})
+            if (fd >= 0) close(fd);
     }
 
-    std::atomic<bool> m_Stop{false};
+    const int m_SignalFd;
+    const int m_StopFd;
     std::thread m_Thread;
 };
 

@@ -13,6 +13,10 @@ namespace {
 // that filling it never allocates.
 constexpr size_t kBytesPerEntry = 256;
 
+// A plain file is read a slice at a time, so that a block whose entries run out first (a file of
+// tiny frames) leaves little read beyond them to move into the next block.
+constexpr size_t kReadSliceBytes = 128 * 1024;
+
 // How far ahead the player fetches the entries it will read: three cache lines of them.
 constexpr size_t kEntriesAhead = 8;
 
@@ -21,6 +25,21 @@ constexpr size_t kEntriesAhead = 8;
 CaptureReadAhead::CaptureReadAhead(std::unique_ptr<CaptureFileReader> reader, uint32_t frameCapacity)
     : reader_(std::move(reader)), frameCapacity_(frameCapacity), maxEntries_(kBlockBytes / kBytesPerEntry),
       blocks_(std::make_unique<Block[]>(kBlocks)) {
+    Start();
+}
+
+CaptureReadAhead::CaptureReadAhead(const std::string& path, uint32_t frameCapacity)
+    : CaptureReadAhead(PlainPcapFile::Open(path), path, frameCapacity) {}
+
+CaptureReadAhead::CaptureReadAhead(std::unique_ptr<PlainPcapFile> file, const std::string& path,
+                                   uint32_t frameCapacity)
+    : file_(std::move(file)), reader_(file_ ? nullptr : CaptureFileReader::Open(path)),
+      frameCapacity_(frameCapacity), maxEntries_(kBlockBytes / kBytesPerEntry),
+      blocks_(std::make_unique<Block[]>(kBlocks)) {
+    Start();
+}
+
+void CaptureReadAhead::Start() {
     if (frameCapacity_ == 0 || frameCapacity_ > kBlockBytes)
         throw std::invalid_argument("read-ahead frame capacity out of range");
     // Left unwritten: the pages a short file never reaches cost no memory.
@@ -41,20 +60,20 @@ CaptureReadAhead::~CaptureReadAhead() {
 
 void CaptureReadAhead::Run() {
     for (uint32_t block = 0;; ++block) {
-        // Sleep while the ring is full, and then until half of it is free again: a wake brings
-        // several blocks of work, not one.
+        // Sleep while the ring is full, and then until the player holds only the block it plays:
+        // a wake brings several blocks of work, not one.
         if (block - released_.load() >= kBlocks) {
             for (;;) {
                 readerSleeps_.store(true);
                 const uint32_t released = released_.load();
-                if (stopping_.load() || block - released <= kBlocks / 2) break;
+                if (stopping_.load() || block - released <= kRefillAtHeld) break;
                 released_.wait(released);
             }
             readerSleeps_.store(false);
         }
         if (stopping_.load()) return;
         Block& filling = blocks_[block % kBlocks];
-        Fill(filling);
+        file_ ? FillFromFile(filling) : Fill(filling);
         filled_.store(block + 1);
         if (playerSleeps_.exchange(false)) filled_.notify_one();
         if (filling.last) return;
@@ -79,15 +98,58 @@ void CaptureReadAhead::Fill(Block& block) {
     }
 }
 
+void CaptureReadAhead::FillFromFile(Block& block) {
+    block.entries.clear();
+    block.last = false;
+    uint8_t* const bytes = block.bytes.get();
+    // A record never spans two blocks: the part of one that the last block ended inside moves to
+    // the front of this one, the only copy its bytes take. That block is read by the player at
+    // most, never written, while this one is filled.
+    if (carryBytes_ > 0) std::memcpy(bytes, carry_, carryBytes_);
+    size_t read = std::exchange(carryBytes_, 0);
+    size_t parsed = 0;
+    PlainPcapFile::Record record;
+    for (;;) {
+        while (block.entries.size() < maxEntries_) {
+            const auto parse = file_->Next({bytes + parsed, read - parsed}, record);
+            if (parse == PlainPcapFile::Parse::Damaged) {
+                block.last = true;
+                return;
+            }
+            if (parse == PlainPcapFile::Parse::NeedMore) break;
+            const RecordedFrame& frame = record.frame;
+            block.entries.push_back({frame.time, static_cast<uint32_t>(parsed + PlainPcapFile::kRecordHeaderBytes),
+                                     std::min(frame.capturedLength, frameCapacity_), frame.originalLength,
+                                     frame.dropsBefore});
+            parsed += record.recordBytes;
+        }
+        static_assert(PlainPcapFile::kLargestRecord <= kBlockBytes / 2,
+                      "the record left over at a block's end fits the next block whole");
+        if (block.entries.size() == maxEntries_ || read == kBlockBytes) {
+            carry_ = bytes + parsed;
+            carryBytes_ = read - parsed;
+            return;
+        }
+        const size_t got = file_->Read({bytes + read, std::min(kBlockBytes - read, kReadSliceBytes)});
+        // The end of the file, after whole records or inside a truncated one: either ends the replay.
+        if (got == 0) {
+            block.last = true;
+            return;
+        }
+        read += got;
+    }
+}
+
+void CaptureReadAhead::ReleaseBefore(uint32_t block) {
+    releasedBefore_ = block;
+    released_.store(block);
+    if (filled_.load() - block <= kRefillAtHeld && readerSleeps_.exchange(false)) released_.notify_one();
+}
+
 void CaptureReadAhead::Advance() {
     if (started_) {
         // The frame before the current one may still lie in the block before this one.
-        if (playing_ > 0) {
-            const uint32_t released = playing_;
-            released_.store(released);
-            if (filled_.load() - released <= kBlocks / 2 && readerSleeps_.exchange(false))
-                released_.notify_one();
-        }
+        if (playing_ > releasedBefore_) ReleaseBefore(playing_);
         ++playing_;
     }
     started_ = true;
@@ -114,6 +176,8 @@ bool CaptureReadAhead::Next(RecordedFrame& frame) {
     if (nextEntry_ + kEntriesAhead < block.entries.size())
         __builtin_prefetch(&block.entries[nextEntry_ + kEntriesAhead]);
     const Entry& entry = block.entries[nextEntry_++];
+    // The frame before this one lies in this block now: the one before it is free to fill.
+    if (nextEntry_ == 2 && playing_ > releasedBefore_) ReleaseBefore(playing_);
     frame.time = entry.time;
     frame.capturedLength = entry.capturedLength;
     frame.originalLength = entry.originalLength;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/packet/CaptureFileReader.h"
+#include "platform/packet/PlainPcapFile.h"
 
 #include <atomic>
 #include <cstdint>
@@ -15,11 +16,14 @@ namespace vq {
 // Frames travel in a few large blocks through a single-producer single-consumer ring of atomics:
 // no lock per frame, and a wake only when one side sleeps, at most once per half ring of blocks.
 // The blocks are large so that a file of hundreds of megabytes costs the reader a few hundred
-// sleeps at most.
+// sleeps at most. A plain pcap file is read straight into the blocks and its frames are left
+// where they lie; other formats come frame by frame from their reader and are copied.
 class CaptureReadAhead {
 public:
     // Keeps at most `frameCapacity` bytes of each frame.
     CaptureReadAhead(std::unique_ptr<CaptureFileReader> reader, uint32_t frameCapacity);
+    // Opens the file as CaptureFileReader::Open does and throws as it says.
+    CaptureReadAhead(const std::string& path, uint32_t frameCapacity);
     ~CaptureReadAhead(); // stops and joins the reading thread
 
     CaptureReadAhead(const CaptureReadAhead&) = delete;
@@ -34,6 +38,10 @@ private:
     // block more is a megabyte resident for the whole replay.
     static constexpr uint32_t kBlocks = 4;
     static constexpr size_t kBlockBytes = 1 << 20;
+    // The reader, once the ring is full, sleeps until the player holds no more than this many
+    // blocks: the one it plays. Every wake then brings three blocks of work, and the player still
+    // has a whole block to play while the reader fills the next.
+    static constexpr uint32_t kRefillAtHeld = 1;
 
     struct Entry {
         uint64_t time;
@@ -48,11 +56,18 @@ private:
         bool last = false; // the file ends with this block's frames
     };
 
+    CaptureReadAhead(std::unique_ptr<PlainPcapFile> file, const std::string& path, uint32_t frameCapacity);
+    void Start();
     void Run();
     void Fill(Block& block);
+    void FillFromFile(Block& block);
     // Player: moves on to the next block, handing back the one before the current.
     void Advance();
+    // Player: hands back every block before `block`, waking the reader when it waits for them.
+    void ReleaseBefore(uint32_t block);
 
+    // One of the two: the plain file read in place, or the reader of any other format.
+    std::unique_ptr<PlainPcapFile> file_;
     std::unique_ptr<CaptureFileReader> reader_;
     const uint32_t frameCapacity_;
     const size_t maxEntries_;
@@ -70,8 +85,13 @@ private:
     std::atomic<bool> readerSleeps_{false};
     std::atomic<bool> stopping_{false};
 
+    // Reader only: the start of a record the last filled block ended inside, and its bytes there.
+    const uint8_t* carry_ = nullptr;
+    size_t carryBytes_ = 0;
+
     // Player only.
     uint32_t playing_ = 0; // the block the player reads, valid once `started_`
+    uint32_t releasedBefore_ = 0; // the player's own count of blocks handed back
     size_t nextEntry_ = 0;
     bool started_ = false;
 

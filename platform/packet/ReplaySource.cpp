@@ -18,7 +18,7 @@ int64_t MonotonicNanoseconds() {
 
 ReplaySource::ReplaySource(const std::string& path, const ReplayOptions& options) : options_(options) {
     if (options.openFail) throw std::system_error(EIO, std::generic_category(), "replay told to fail");
-    frames_ = std::make_unique<CaptureReadAhead>(CaptureFileReader::Open(path), DriverRecord::kDataCapacity);
+    frames_ = std::make_unique<CaptureReadAhead>(path, DriverRecord::kDataCapacity);
     Load();
 }
 

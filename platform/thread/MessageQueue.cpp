@@ -177,6 +177,7 @@ std::uint32_t MessageQueue::SetTimer(WindowHandle target, std::uint32_t id, std:
             it->intervalNs = interval;
             it->dueNs = now + interval;
         }
+        PublishTimerDueLocked();
         SyncDescriptorLocked(now);
     }
     return id;
@@ -188,6 +189,7 @@ bool MessageQueue::KillTimer(WindowHandle target, std::uint32_t id) {
                            [&](const TimerSlot& t) { return t.target == target && t.id == id; });
     if (it == timers_.end()) return false;
     timers_.erase(it);
+    PublishTimerDueLocked();
     SyncDescriptorLocked(MonotonicNow());
     return true;
 }
@@ -212,6 +214,7 @@ std::deque<QueueEntry> MessageQueue::CloseAndTake() {
     std::deque<QueueEntry> taken = std::move(entries_);
     entries_.clear();
     timers_.clear();
+    PublishTimerDueLocked();
     SyncDescriptorLocked(MonotonicNow());
     return taken;
 }
@@ -248,9 +251,23 @@ void MessageQueue::OnClockChanged() {
         SyncDescriptorLocked(now);
         due = HasInputLocked(now) || sleepDeadlineNs_.load() <= now;
     }
-    // A replay moves the clock on every few frames: waking a sleeper with nothing due would cost
-    // two system calls and a round trip of its thread each time.
     if (due) WakeIfSleeping();
+}
+
+// The clock's store of the new time comes before these loads, and the owner's announcement of its
+// sleep before its last look at the time, all sequentially consistent: either the owner sees the
+// new time and does not sleep, or this sees it asleep. A timer set or a wait begun before that
+// sleep is published before it.
+void MessageQueue::OnClockAdvanced() {
+    const std::int64_t now = MonotonicNow();
+    // A replay moves the clock on every few frames: taking the lock, or waking a sleeper with
+    // nothing due, would cost that much each time.
+    if (now < timerDueNs_.load() && now < sleepDeadlineNs_.load()) return;
+    {
+        std::lock_guard lock(mutex_);
+        SyncDescriptorLocked(MonotonicNow());
+    }
+    WakeIfSleeping();
 }
 
 bool MessageQueue::TakeLocked(QueueEntry& out, TargetFilter filter, MessageRange range, unsigned flags,
@@ -284,6 +301,7 @@ bool MessageQueue::TakeLocked(QueueEntry& out, TargetFilter filter, MessageRange
         // The countdown starts again when the tick is taken: a slow owner gets one tick, not a
         // backlog.
         due->dueNs = now + due->intervalNs;
+        PublishTimerDueLocked();
         SyncDescriptorLocked(now);
     }
     return true;
@@ -321,6 +339,10 @@ void MessageQueue::SyncDescriptorLocked(std::int64_t now) {
     // Setting the timer again also clears an expiry that was already counted.
     timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &expiry, nullptr);
     timerArmedNs_ = arm;
+}
+
+void MessageQueue::PublishTimerDueLocked() {
+    timerDueNs_.store(NextDueLocked(TargetFilter::Any(), {}).value_or(kNoDeadline));
 }
 
 void MessageQueue::SleepUntil(std::optional<std::int64_t> wakeNs) {

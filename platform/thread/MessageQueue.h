@@ -87,7 +87,11 @@ public:
 
     // For events and the clock: ends a sleep of the owner, if it sleeps.
     void WakeIfSleeping();
+    // Another clock was installed: timers and time-outs are looked at afresh.
     void OnClockChanged();
+    // The manual clock moved forward: wakes the owner only when one of its timers or its wait's
+    // time-out has fallen due. Entries are their posters' to wake for, at once or in a batch.
+    void OnClockAdvanced();
 
 private:
     struct TimerSlot {
@@ -103,6 +107,8 @@ private:
     // The earliest time a matching timer falls due, when one is running.
     std::optional<std::int64_t> NextDueLocked(TargetFilter filter, MessageRange range) const;
     void SyncDescriptorLocked(std::int64_t now);
+    // Keeps `timerDueNs_` at the earliest timer's due time after the timers change.
+    void PublishTimerDueLocked();
     void SleepUntil(std::optional<std::int64_t> wakeNs);
 
     std::atomic<ThreadId> owner_;
@@ -111,6 +117,9 @@ private:
     // The time-out of the owner's wait in progress, for a clock that moves without the kernel.
     static constexpr std::int64_t kNoDeadline = INT64_MAX;
     std::atomic<std::int64_t> sleepDeadlineNs_{kNoDeadline};
+    // When the earliest timer falls due, so that a clock moving on every few frames of a replay
+    // learns without the lock that nothing here is due yet.
+    std::atomic<std::int64_t> timerDueNs_{kNoDeadline};
 
     mutable std::mutex mutex_;
     std::deque<QueueEntry> entries_;

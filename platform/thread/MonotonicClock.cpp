@@ -28,11 +28,11 @@ MonotonicClock& CurrentMonotonicClock() {
 
 void SetMonotonicClock(MonotonicClock* clock) {
     installed.store(clock ? clock : &realClock, std::memory_order_release);
-    MonotonicClockAdvanced();
+    QueueRegistry::Instance().ForEach([](MessageQueue& queue) { queue.OnClockChanged(); });
 }
 
 void MonotonicClockAdvanced() {
-    QueueRegistry::Instance().ForEach([](MessageQueue& queue) { queue.OnClockChanged(); });
+    QueueRegistry::Instance().ForEach([](MessageQueue& queue) { queue.OnClockAdvanced(); });
 }
 
 void ManualMonotonicClock::Advance(std::int64_t nanoseconds) {
