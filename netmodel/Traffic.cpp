@@ -128,7 +128,7 @@ void Traffic::Merge(const Traffic& source) {
     constexpr size_t kTupleAhead = 8;
     constexpr size_t kCountersAhead = 4;
     const std::vector<TAO*>& list = source.GetList();
-    const uint64_t token = GetAnswerToken();
+    uint64_t token = GetAnswerToken();
     for (size_t i = 0; i < list.size(); ++i) {
         if (i + kTupleAhead < list.size())
             if (const Tuple* tuple = list[i + kTupleAhead]->GetTuple()) tuple->PrefetchAnswers();
@@ -136,11 +136,21 @@ void Traffic::Merge(const Traffic& source) {
             if (const Tuple* tuple = list[i + kCountersAhead]->GetTuple())
                 if (const TAO* answer = tuple->Recall(token)) PrefetchWhole(*answer);
         auto* conversation = static_cast<Conversation*>(list[i]);
+        // A pool merged into on every tick meets the same conversations again and again: the
+        // answer its search kept is taken here as the search would take it (keys without a
+        // destination are never kept), without the search's way in.
+        if (const Tuple* tuple = conversation->GetTuple(); tuple != nullptr && tuple->GetDestination() != nullptr)
+            if (TAO* kept = tuple->Recall(token)) {
+                static_cast<Conversation*>(kept)->AddConversation(*conversation);
+                continue;
+            }
         bool created = false;
-        // A pool merged into on every tick meets the same conversations again and again.
         auto* found =
             static_cast<Conversation*>(FindOrAddMatching(*conversation, &created, Memory::MergedInto));
         if (found != nullptr && !created) found->AddConversation(*conversation);
+        // Filing a conversation may file a host the finder did not hold yet, which moves the token;
+        // nothing else here does.
+        if (created) token = GetAnswerToken();
     }
 }
 
