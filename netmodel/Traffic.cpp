@@ -3,6 +3,7 @@
 #include "netmodel/Tuple.h"
 
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 namespace vq {
@@ -78,8 +79,9 @@ void Traffic::FreeRoom(size_t keep) {
 }
 
 std::unique_ptr<TAO> Traffic::NewConversationCopy(const TAO& key) {
-    if (const auto* conversation = dynamic_cast<const Conversation*>(&key))
-        return Make(*conversation, PointerAssignment);
+    // Conversation is final: comparing the type answers as a cast would, without walking the
+    // hierarchy for every conversation a merge or an import makes.
+    if (typeid(key) == typeid(Conversation)) return Make(static_cast<const Conversation&>(key), PointerAssignment);
     return Make(key.GetTuple());
 }
 
@@ -88,13 +90,8 @@ Conversation* Traffic::FindOrAdd(const Conversation& other, bool* created) {
 }
 
 Conversation* Traffic::AddPacket(const FrameView& frame, Tuple& tuple) {
-    auto* conversation = static_cast<Conversation*>(FindMatching(tuple, Memory::CountedIn));
-    if (conversation == nullptr) {
-        auto made = Make(&tuple);
-        AddCounted(made.get(), tuple);
-        conversation = made.release();
-        RememberAdded(tuple, *conversation, Memory::CountedIn);
-    }
+    // A conversation made here shares the tuple (NewTAO of a tuple).
+    auto* conversation = static_cast<Conversation*>(FindOrAddCounted(tuple));
     // An existing conversation is filed already: filing it again changes no index.
     conversation->AddPacket(frame);
     return conversation;
