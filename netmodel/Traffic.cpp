@@ -81,7 +81,8 @@ void Traffic::FreeRoom(size_t keep) {
 std::unique_ptr<TAO> Traffic::NewConversationCopy(const TAO& key) {
     // Conversation is final: comparing the type answers as a cast would, without walking the
     // hierarchy for every conversation a merge or an import makes.
-    if (typeid(key) == typeid(Conversation)) return Make(static_cast<const Conversation&>(key), PointerAssignment);
+    if (typeid(key) == typeid(Conversation))
+        return Make(static_cast<const Conversation&>(key), PointerAssignment);
     return Make(key.GetTuple());
 }
 
@@ -136,7 +137,8 @@ void Traffic::Merge(const Traffic& source) {
         // A pool merged into on every tick meets the same conversations again and again: the
         // answer its search kept is taken here as the search would take it (keys without a
         // destination are never kept), without the search's way in.
-        if (const Tuple* tuple = conversation->GetTuple(); tuple != nullptr && tuple->GetDestination() != nullptr)
+        if (const Tuple* tuple = conversation->GetTuple();
+            tuple != nullptr && tuple->GetDestination() != nullptr)
             if (TAO* kept = tuple->Recall(token)) {
                 static_cast<Conversation*>(kept)->AddConversation(*conversation);
                 continue;

@@ -155,7 +155,9 @@ TEST_P(TrafficPoolTest, MergesAfterARemovalLandWhereASearchWould) {
     auto* other = static_cast<Conversation*>(merged.GetList()[1]);
     auto* later = new Conversation(first);
     merged.Add(later);
-    auto packets = [](const Conversation* conversation) { return conversation->GetTraffic().Get(TrafficData::Packets); };
+    auto packets = [](const Conversation* conversation) {
+        return conversation->GetTraffic().Get(TrafficData::Packets);
+    };
 
     ASSERT_TRUE(merged.Remove(earliest));
     merged.Merge(traffic);
