@@ -240,6 +240,10 @@ void TAOPool::AddCounted(TAO* tao, const Tuple& tuple) {
         Add(tao);
         return;
     }
+    AddGrouped(tao, hash, slot);
+}
+
+void TAOPool::AddGrouped(TAO* tao, uint64_t hash, size_t slot) {
     m_List.push_back(tao);
     tao->SetOwner(this);
     tao->m_PoolOrder = m_NextOrder++;
@@ -252,6 +256,50 @@ void TAOPool::AddCounted(TAO* tao, const Tuple& tuple) {
     m_Groups[slot] = GroupEntry{hash, tao};
     ++m_Grouped;
     m_FinderFiled = false;
+}
+
+TAO* TAOPool::FindOrAddCounted(const Tuple& tuple) {
+    // In a pool filing by groups with room for one more (a running step, after its first TAO) one
+    // walk of the group's run both searches it and finds where a new TAO goes. Anything else takes
+    // the search and the filing one after the other.
+    if (m_FinderFiled || tuple.GetDestination() == nullptr || 4 * (m_Grouped + 1) > 3 * m_Groups.size()) {
+        if (TAO* found = FindMatching(tuple, Memory::CountedIn)) return found;
+        std::unique_ptr<TAO> made = NewTAO(tuple);
+        AddCounted(made.get(), tuple);
+        TAO* added = made.release();
+        RememberAdded(tuple, *added, Memory::CountedIn);
+        return added;
+    }
+    const uint64_t token = m_Finder.GetToken();
+    if (TAO* recalled = tuple.Recall(token)) return recalled;
+    // As FindInGroup searches and GroupSlotFor counts the group's members.
+    const uint64_t hash = GroupHashOf(tuple);
+    const size_t mask = m_Groups.size() - 1;
+    size_t members = 0;
+    size_t slot = hash & mask;
+    for (; !m_Groups[slot].IsFree(); slot = (slot + 1) & mask) {
+        const GroupEntry& entry = m_Groups[slot];
+        if (entry.hash != hash) continue;
+        const Tuple& member = *entry.tao->GetTuple();
+        if (member.GetSource() != tuple.GetSource()) continue;
+        if (member.Matches(tuple, -1)) {
+            tuple.Remember(token, entry.tao, true);
+            return entry.tao;
+        }
+        if (member.GetFields() == tuple.GetFields()) ++members;
+    }
+    std::unique_ptr<TAO> made = NewTAO(tuple);
+    if (members >= kGroupRoom) {
+        Add(made.get());
+        TAO* added = made.release();
+        RememberAdded(tuple, *added, Memory::CountedIn);
+        return added;
+    }
+    AddGrouped(made.get(), hash, slot);
+    TAO* added = made.release();
+    // Filing by groups leaves the finder, and so the token, as it was.
+    if (added->GetTuple() == &tuple) tuple.Remember(token, added, true);
+    return added;
 }
 
 void TAOPool::RememberAdded(const Tuple& tuple, TAO& added, Memory memory) const {

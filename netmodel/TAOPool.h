@@ -86,8 +86,9 @@ protected:
     // in) or the next merge of the same conversation (a pool merged into); see Tuple::Remember.
     enum class Memory : uint8_t { None, CountedIn, MergedInto };
     TAO* FindMatching(const Tuple& tuple, Memory memory = Memory::None) const;
-    // Adds a TAO made for a frame's tuple after FindMatching(tuple, Memory::CountedIn) found none.
-    void AddCounted(TAO* tao, const Tuple& tuple);
+    // The answer of FindMatching(tuple, Memory::CountedIn); when there is none, a TAO from NewTAO
+    // added and kept as the tuple's answer. Out of memory it throws, with nothing changed.
+    TAO* FindOrAddCounted(const Tuple& tuple);
     // Keeps a TAO just added after FindMatching found none as the tuple's answer: it is the only
     // match, and any TAO added later ranks after it.
     void RememberAdded(const Tuple& tuple, TAO& added, Memory memory) const;
@@ -127,6 +128,10 @@ private:
     TAO* FindInGroup(const Tuple& tuple) const;
     // Where the tuple's TAO goes, or the table's size when its group is full.
     size_t GroupSlotFor(const Tuple& tuple, uint64_t hash) const;
+    // Adds a TAO made for a frame's tuple after FindMatching(tuple, Memory::CountedIn) found none.
+    void AddCounted(TAO* tao, const Tuple& tuple);
+    // Lists the TAO and files it in the free entry `slot` of the groups under `hash`.
+    void AddGrouped(TAO* tao, uint64_t hash, size_t slot);
     void GrowGroups();
     void ClearGroups() const;
 

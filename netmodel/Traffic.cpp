@@ -3,6 +3,7 @@
 #include "netmodel/Tuple.h"
 
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 namespace vq {
@@ -78,8 +79,10 @@ void Traffic::FreeRoom(size_t keep) {
 }
 
 std::unique_ptr<TAO> Traffic::NewConversationCopy(const TAO& key) {
-    if (const auto* conversation = dynamic_cast<const Conversation*>(&key))
-        return Make(*conversation, PointerAssignment);
+    // Conversation is final: comparing the type answers as a cast would, without walking the
+    // hierarchy for every conversation a merge or an import makes.
+    if (typeid(key) == typeid(Conversation))
+        return Make(static_cast<const Conversation&>(key), PointerAssignment);
     return Make(key.GetTuple());
 }
 
@@ -88,13 +91,8 @@ Conversation* Traffic::FindOrAdd(const Conversation& other, bool* created) {
 }
 
 Conversation* Traffic::AddPacket(const FrameView& frame, Tuple& tuple) {
-    auto* conversation = static_cast<Conversation*>(FindMatching(tuple, Memory::CountedIn));
-    if (conversation == nullptr) {
-        auto made = Make(&tuple);
-        AddCounted(made.get(), tuple);
-        conversation = made.release();
-        RememberAdded(tuple, *conversation, Memory::CountedIn);
-    }
+    // A conversation made here shares the tuple (NewTAO of a tuple).
+    auto* conversation = static_cast<Conversation*>(FindOrAddCounted(tuple));
     // An existing conversation is filed already: filing it again changes no index.
     conversation->AddPacket(frame);
     return conversation;
@@ -128,7 +126,7 @@ void Traffic::Merge(const Traffic& source) {
     constexpr size_t kTupleAhead = 8;
     constexpr size_t kCountersAhead = 4;
     const std::vector<TAO*>& list = source.GetList();
-    const uint64_t token = GetAnswerToken();
+    uint64_t token = GetAnswerToken();
     for (size_t i = 0; i < list.size(); ++i) {
         if (i + kTupleAhead < list.size())
             if (const Tuple* tuple = list[i + kTupleAhead]->GetTuple()) tuple->PrefetchAnswers();
@@ -136,11 +134,22 @@ void Traffic::Merge(const Traffic& source) {
             if (const Tuple* tuple = list[i + kCountersAhead]->GetTuple())
                 if (const TAO* answer = tuple->Recall(token)) PrefetchWhole(*answer);
         auto* conversation = static_cast<Conversation*>(list[i]);
+        // A pool merged into on every tick meets the same conversations again and again: the
+        // answer its search kept is taken here as the search would take it (keys without a
+        // destination are never kept), without the search's way in.
+        if (const Tuple* tuple = conversation->GetTuple();
+            tuple != nullptr && tuple->GetDestination() != nullptr)
+            if (TAO* kept = tuple->Recall(token)) {
+                static_cast<Conversation*>(kept)->AddConversation(*conversation);
+                continue;
+            }
         bool created = false;
-        // A pool merged into on every tick meets the same conversations again and again.
         auto* found =
             static_cast<Conversation*>(FindOrAddMatching(*conversation, &created, Memory::MergedInto));
         if (found != nullptr && !created) found->AddConversation(*conversation);
+        // Filing a conversation may file a host the finder did not hold yet, which moves the token;
+        // nothing else here does.
+        if (created) token = GetAnswerToken();
     }
 }
 

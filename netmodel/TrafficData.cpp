@@ -61,8 +61,12 @@ void TrafficData::Reset() {
 void TrafficData::Add(const TrafficData& other) {
     for (size_t i = 0; i < m_Counters.size(); ++i)
         m_Counters[i] = Wrapped(m_Counters[i], other.m_Counters[i], false);
-    if (other.m_FirstTime.Compare(m_FirstTime) == 1) m_FirstTime = other.m_FirstTime;
-    if (other.m_LastTime.Compare(m_LastTime) == -1) m_LastTime = other.m_LastTime;
+    // A time that is not earlier (not later) never compares as earlier (later), whatever the clock's
+    // resolution: most additions bring later traffic, and skip asking the clock for its first time.
+    if (other.m_FirstTime.GetTicks() < m_FirstTime.GetTicks() && other.m_FirstTime.Compare(m_FirstTime) == 1)
+        m_FirstTime = other.m_FirstTime;
+    if (other.m_LastTime.GetTicks() > m_LastTime.GetTicks() && other.m_LastTime.Compare(m_LastTime) == -1)
+        m_LastTime = other.m_LastTime;
 }
 
 void TrafficData::Subtract(const TrafficData& other) {

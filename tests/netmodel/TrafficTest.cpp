@@ -141,6 +141,39 @@ TEST_P(TrafficPoolTest, MergingSharesTuplesAndAddsCounters) {
     EXPECT_EQ(copied.GetList()[0]->GetTuple(), merged.GetList()[0]->GetTuple());
 }
 
+// Merges keep each conversation's answer for the next merge: a removal in between must not leave
+// one pointing at a conversation that is gone, nor at one that no longer answers first.
+TEST_P(TrafficPoolTest, MergesAfterARemovalLandWhereASearchWould) {
+    const auto a = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2");
+    const auto b = IpFrame("00:00:00:00:00:02", "10.0.0.2", "00:00:00:00:00:01", "10.0.0.1");
+    Tuple* first = model.TupleForPacket(a);
+    traffic.AddPacket(a, *first);
+    traffic.AddPacket(b, *model.TupleForPacket(b));
+    Traffic merged(2);
+    merged.Merge(traffic);
+    auto* earliest = static_cast<Conversation*>(merged.GetList()[0]);
+    auto* other = static_cast<Conversation*>(merged.GetList()[1]);
+    auto* later = new Conversation(first);
+    merged.Add(later);
+    auto packets = [](const Conversation* conversation) {
+        return conversation->GetTraffic().Get(TrafficData::Packets);
+    };
+
+    ASSERT_TRUE(merged.Remove(earliest));
+    merged.Merge(traffic);
+    EXPECT_EQ(merged.GetCount(), 2);
+    EXPECT_EQ(packets(later), 1);
+    EXPECT_EQ(packets(other), 2);
+
+    ASSERT_TRUE(merged.Remove(later));
+    merged.Merge(traffic);
+    ASSERT_EQ(merged.GetCount(), 2);
+    EXPECT_EQ(merged.GetList()[0], other);
+    EXPECT_EQ(packets(other), 3);
+    EXPECT_EQ(merged.GetList()[1]->GetTuple(), first);
+    EXPECT_EQ(packets(static_cast<Conversation*>(merged.GetList()[1])), 1);
+}
+
 TEST_P(TrafficPoolTest, RemovalsLeaveEveryOtherConversationFindable) {
     const auto a = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2");
     const auto b = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:03", "10.0.0.3");
