@@ -70,9 +70,9 @@ TEST_F(ModelCheckTest, DumpsShowTheModel) {
         std::string::npos);
 }
 
-// The marks of a check belong to the tuples it saw: a tuple made after it, even in the place a
-// removed one left, shows none.
-TEST_F(ModelCheckTest, DumpsShowMarksOnlyForTheTuplesTheLastCheckSaw) {
+// The marks of a check belong to the tuples and hosts it saw: one made or filed after it, even in
+// the place a removed one left, shows none.
+TEST_F(ModelCheckTest, DumpsShowMarksOnlyForWhatTheLastCheckSaw) {
     TuplePool& pool = model.GetTuplePool();
     size_t position = 0;
     ASSERT_TRUE(pool.Remove(pool.GetNextTuple(position)));
@@ -86,6 +86,12 @@ TEST_F(ModelCheckTest, DumpsShowMarksOnlyForTheTuplesTheLastCheckSaw) {
     ASSERT_TRUE(model.CheckIntegrity(0, true));
     dump = pool.Dump();
     EXPECT_EQ(dump.find(unchecked), std::string::npos) << dump;
+
+    // A host that leaves its table and comes back has not been checked since.
+    ASSERT_TRUE(hosts.Remove(source));
+    hosts.Insert(source);
+    dump = hosts.Dump();
+    EXPECT_NE(dump.find("\t\t-1\t-1\t-1\t"), std::string::npos) << dump;
 }
 
 TEST_F(ModelCheckTest, EachViolationLeavesItsText) {
