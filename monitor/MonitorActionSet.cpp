@@ -61,87 +61,104 @@ MemberTable MonitorActionSets::DescribedMembers() const {
     static constexpr auto sets = [](const Object& object) -> const MonitorActionSets& {
         return static_cast<const MonitorActionSets&>(object);
     };
+    static constexpr auto set = [](const Object& object, std::size_t run, uint32_t flags, int depth) {
+        const MonitorActionSet made = sets(object).SetOf(run);
+        return FormatMember(&made, flags, depth);
+    };
     static constexpr MemberRow rows[] = {
         {"m_TargetVector", "Target", 7,
          [](const Object& object, uint32_t, int) {
-             return FormatMember(int(sets(object).m_TargetVector), "%d");
+             return FormatMember(int(sets(object).GetTargetVector()), "%d");
          }},
         {"m_Total", "Total", 20,
-         [](const Object& object, uint32_t flags, int depth) {
-             return FormatMember(&sets(object).m_Total, flags, depth);
-         }},
+         [](const Object& object, uint32_t flags, int depth) { return set(object, TotalRun, flags, depth); }},
         {"m_Current", "Current", 20,
-         [](const Object& object, uint32_t flags, int depth) {
-             return FormatMember(&sets(object).m_Current, flags, depth);
-         }},
+         [](const Object& object, uint32_t flags, int depth) { return set(object, CurrentRun, flags, depth); }},
         {"m_Latest", "Latest", 20,
-         [](const Object& object, uint32_t flags, int depth) {
-             return FormatMember(&sets(object).m_Latest, flags, depth);
-         }},
+         [](const Object& object, uint32_t flags, int depth) { return set(object, LatestRun, flags, depth); }},
     };
     return {Class(), rows};
 }
 
-MonitorActionSet* MonitorActionSets::SetOf(int32_t target) {
-    switch (target) {
-    case TARGET_TOTAL:
-        return &m_Total;
-    case TARGET_CURRENT:
-        return &m_Current;
-    case TARGET_LATEST:
-        return &m_Latest;
-    default:
-        return nullptr;
-    }
+bool MonitorActionSets::IsTarget(int32_t target) {
+    return target == TARGET_TOTAL || target == TARGET_CURRENT || target == TARGET_LATEST;
+}
+
+std::size_t MonitorActionSets::RunOf(int32_t target) {
+    return target == TARGET_CURRENT ? CurrentRun : target == TARGET_TOTAL ? TotalRun : LatestRun;
+}
+
+MonitorActionSet MonitorActionSets::SetOf(std::size_t run) const {
+    MonitorActionSet made;
+    const std::size_t end = run == LatestRun ? m_Count : m_RunEnds[run];
+    for (std::size_t i = RunBegin(run); i < end; ++i)
+        made.Add(*Order()[i]);
+    return made;
+}
+
+int32_t MonitorActionSets::GetTargetVector() const {
+    int32_t vector = 0;
+    if (m_RunEnds[CurrentRun] > 0) vector |= TARGET_CURRENT;
+    if (m_RunEnds[TotalRun] > m_RunEnds[CurrentRun]) vector |= TARGET_TOTAL;
+    if (m_Count > m_RunEnds[TotalRun]) vector |= TARGET_LATEST;
+    return vector;
 }
 
 bool MonitorActionSets::Add(MonitorAction& action) {
-    MonitorActionSet* set = SetOf(action.GetTarget());
-    if (!set) return false;
-    const bool known = set->Contains(action);
-    set->Add(action);
-    try {
-        Reorder();
-    } catch (const std::bad_alloc&) {
-        if (!known) set->Remove(action);
-        throw;
-    }
-    m_TargetVector |= action.GetTarget();
+    if (!IsTarget(action.GetTarget())) return false;
+    if (Contains(action)) return true;
+    const std::size_t run = RunOf(action.GetTarget());
+    const std::size_t at = run == LatestRun ? m_Count : m_RunEnds[run];
+    const std::size_t count = m_Count + 1;
+    MonitorAction* const* old = Order();
+    // Allocates before anything changes, so out of memory leaves the sets as they were.
+    std::unique_ptr<MonitorAction*[]> spill;
+    if (count > kInlineActions) spill = std::make_unique<MonitorAction*[]>(count);
+    MonitorAction** out = spill ? spill.get() : m_Inline.data();
+    std::copy_backward(old + at, old + m_Count, out + count);
+    if (out != old) std::copy(old, old + at, out);
+    out[at] = &action;
+    if (spill) m_Spill = std::move(spill);
+    m_Count = uint32_t(count);
+    for (std::size_t later = run; later < LatestRun; ++later)
+        ++m_RunEnds[later];
     return true;
 }
 
 bool MonitorActionSets::Remove(MonitorAction& action) {
-    MonitorActionSet* set = SetOf(action.GetTarget());
-    if (!set || !set->Remove(action)) return false;
-    if (set->IsEmpty()) m_TargetVector &= ~action.GetTarget();
-    Reorder();
+    if (!IsTarget(action.GetTarget())) return false;
+    const std::size_t run = RunOf(action.GetTarget());
+    const std::size_t end = run == LatestRun ? m_Count : m_RunEnds[run];
+    MonitorAction* const* order = Order();
+    MonitorAction* const* found = std::find(order + RunBegin(run), order + end, &action);
+    if (found == order + end) return false;
+    const std::size_t at = std::size_t(found - order);
+    const std::size_t count = m_Count - 1;
+    if (m_Spill && count <= kInlineActions) {
+        std::copy(order, order + at, m_Inline.data());
+        std::copy(order + at + 1, order + m_Count, m_Inline.data() + at);
+        m_Spill.reset();
+    } else {
+        MonitorAction** out = m_Spill ? m_Spill.get() : m_Inline.data();
+        std::copy(out + at + 1, out + m_Count, out + at);
+    }
+    m_Count = uint32_t(count);
+    for (std::size_t later = run; later < LatestRun; ++later)
+        --m_RunEnds[later];
     return true;
 }
 
 bool MonitorActionSets::Contains(const MonitorAction& action) const {
-    const int32_t target = action.GetTarget();
-    if ((m_TargetVector & target) == 0) return false;
-    return const_cast<MonitorActionSets*>(this)->SetOf(target)->Contains(action);
-}
-
-void MonitorActionSets::Reorder() {
-    const std::size_t count = GetCount();
-    const bool spills = count > kInlineActions;
-    // Growing the spill list may throw; the order is still the one before then.
-    if (spills) m_Spill.resize(count);
-    m_OrderCount = count;
-    MonitorAction** out = spills ? m_Spill.data() : m_Inline.data();
-    for (const MonitorActionSet* set : {&m_Current, &m_Total, &m_Latest})
-        out = std::copy(set->Actions().begin(), set->Actions().end(), out);
-    if (!spills) {
-        m_Spill.clear();
-        m_Spill.shrink_to_fit();
-    }
+    if (!IsTarget(action.GetTarget())) return false;
+    const std::size_t run = RunOf(action.GetTarget());
+    const std::size_t end = run == LatestRun ? m_Count : m_RunEnds[run];
+    MonitorAction* const* order = Order();
+    return std::find(order + RunBegin(run), order + end, &action) != order + end;
 }
 
 void MonitorActionSets::Dispatch(const FrameView& frame, const Conversation& item) const {
-    MonitorAction* const* order = m_OrderCount > kInlineActions ? m_Spill.data() : m_Inline.data();
-    for (std::size_t i = 0; i < m_OrderCount; ++i)
+    MonitorAction* const* order = Order();
+    for (std::size_t i = 0; i < m_Count; ++i)
         order[i]->OnData(frame, item);
 }
 

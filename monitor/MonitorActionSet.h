@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,19 +43,24 @@ private:
 };
 
 // The actions that watch one tuple, by target. A frame counted on the tuple reaches the current
-// ones first, then the total ones, then the latest ones: that order is kept in one list, inline for
-// the usual few actions, so a frame reaches them without visiting the three sets.
+// ones first, then the total ones, then the latest ones, each target's in the order they came: the
+// three sets are kept as the three runs of that one list, so a frame reaches them without visiting
+// sets, and a tuple with few actions (every tuple of a busy LAN carries this) costs one small block.
 class MonitorActionSets final : public ActionSets, public Describable {
     VQ_DECLARE_RUNTIME_CLASS(MonitorActionSets)
 
 public:
-    // Bits of m_TargetVector: the targets whose set is not empty.
+    MonitorActionSets() = default;
+    MonitorActionSets(const MonitorActionSets&) = delete;
+    MonitorActionSets& operator=(const MonitorActionSets&) = delete;
+
     bool Add(MonitorAction& action);
     bool Remove(MonitorAction& action);
     bool Contains(const MonitorAction& action) const;
     void Dispatch(const FrameView& frame, const Conversation& item) const;
-    std::size_t GetCount() const { return m_Total.GetCount() + m_Current.GetCount() + m_Latest.GetCount(); }
-    int32_t GetTargetVector() const { return m_TargetVector; }
+    std::size_t GetCount() const { return m_Count; }
+    // Bits of the targets whose set is not empty.
+    int32_t GetTargetVector() const;
     void AddPacket(const FrameView& frame, Conversation* target) override;
 
     // Records the action in the tuple's sets when its criteria accept the tuple; true when added.
@@ -75,23 +81,23 @@ protected:
     MemberTable DescribedMembers() const override;
 
 private:
-    static constexpr std::size_t kInlineActions = 4;
+    // Two keep the block in the allocator's 64-byte class.
+    static constexpr std::size_t kInlineActions = 2;
+    enum Run : std::size_t { CurrentRun, TotalRun, LatestRun, RunCount };
 
-    MonitorActionSet* SetOf(int32_t target);
-    // Rebuilds the dispatch order after the sets changed.
-    void Reorder();
+    static bool IsTarget(int32_t target);
+    static std::size_t RunOf(int32_t target);
+    MonitorAction* const* Order() const { return m_Spill ? m_Spill.get() : m_Inline.data(); }
+    std::size_t RunBegin(std::size_t run) const { return run == CurrentRun ? 0 : m_RunEnds[run - 1]; }
+    // The set of one target, made for a description.
+    MonitorActionSet SetOf(std::size_t run) const;
 
-    // What a frame reads comes first, next to the table pointers of the call that brings it: one
-    // tuple's sets are rarely in the cache when its frame arrives, and the three sets behind them
-    // are read only when actions come and go.
-    std::size_t m_OrderCount = 0;
+    uint32_t m_Count = 0;
+    // Where the current and the total runs end; the latest run ends at the count.
+    std::array<uint32_t, RunCount - 1> m_RunEnds{};
     std::array<MonitorAction*, kInlineActions> m_Inline{};
-    int32_t m_TargetVector = 0;
-    MonitorActionSet m_Total;
-    MonitorActionSet m_Current;
-    MonitorActionSet m_Latest;
-    // Used only when the inline room is too small.
-    std::vector<MonitorAction*> m_Spill;
+    // Holds the whole order when the inline room is too small; never shorter than the count.
+    std::unique_ptr<MonitorAction*[]> m_Spill;
 };
 
 } // namespace vq

@@ -58,7 +58,6 @@ public:
         DUPLICATE = 6,
     };
     enum Family : uint8_t { MacValid = 1, IpValid = 2, IpxValid = 4 };
-    enum Mark : int { MacMark = 0, IpMark, IpxMark };
 
     // The shared address objects one side of a frame names: the MAC always, at most one network
     // address (by the frame's type), none when only the MAC is wanted.
@@ -137,9 +136,6 @@ public:
     void SetChangedTime(const Timestamp& time) { m_Changed = time; }
     void SetAddedTime(const Timestamp& time) { m_Added = time; }
 
-    int GetCheckMark(Mark mark) const { return m_CheckMarks[mark]; }
-    void SetCheckMark(Mark mark, int value) { m_CheckMarks[mark] = value; }
-
     // The indexes that file the host by its addresses.
     void AddObserver(HostObserver* observer);
     void RemoveObserver(HostObserver* observer);
@@ -166,7 +162,6 @@ private:
     Timestamp m_Created;
     Timestamp m_Changed;
     Timestamp m_Added;
-    std::array<int32_t, 3> m_CheckMarks{-1, -1, -1};
     // The first observer in place: a stored host has one, the equality index of its table, and
     // then costs no allocation for it. The others, if any, follow in `m_MoreObservers`; the first
     // is empty only while they are too.

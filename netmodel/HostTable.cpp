@@ -498,6 +498,7 @@ bool HostTable::Remove(HostAddress* host) {
     Touch();
     m_Equal.Remove(*host);
     m_Hosts.erase(it);
+    if (!m_CheckMarks.empty()) m_CheckMarks.erase(host);
     if (!host->HasMac() && m_Macless > 0) --m_Macless;
     return true;
 }
@@ -517,6 +518,7 @@ void HostTable::Clear() {
     m_IpIndex.Clear();
     m_IpxIndex.Clear();
     m_LookupOnly.clear();
+    m_CheckMarks.clear();
     for (HostAddress* host : m_Hosts)
         delete host;
     m_Hosts.clear();
@@ -536,8 +538,9 @@ std::string HostTable::Dump() const {
             text += Format("%d\t\tINVALID\t\t%p\n", int(i), static_cast<const void*>(host));
             continue;
         }
-        text += Format("%d\t\t%d\t%d\t%d\t%p\t%s\n", int(i), host->GetCheckMark(HostAddress::MacMark),
-                       host->GetCheckMark(HostAddress::IpMark), host->GetCheckMark(HostAddress::IpxMark),
+        const auto found = m_CheckMarks.find(host);
+        const CheckMarks marks = found != m_CheckMarks.end() ? found->second : CheckMarks{-1, -1, -1};
+        text += Format("%d\t\t%d\t%d\t%d\t%p\t%s\n", int(i), marks[MacMark], marks[IpMark], marks[IpxMark],
                        static_cast<const void*>(host), host->GetText(false).c_str());
     }
     auto hosts = [](const HostAddressList& list) {
@@ -597,6 +600,7 @@ std::string HostTable::DumpNetworkIndex(const HostIndex<HostIndexElementNetwork>
 bool HostTable::CheckIntegrity(bool force) {
     if (!force && TheGlobalState().m_IntegrityOptions[0].load() == 0) return true;
     std::unordered_map<const HostAddress*, int> items;
+    m_CheckMarks.clear();
     for (size_t i = 0; i < m_Hosts.size(); ++i) {
         HostAddress* host = m_Hosts[i];
         const int item = int(i);
@@ -608,8 +612,7 @@ bool HostTable::CheckIntegrity(bool force) {
             return Fail(Format("_BAD_IP_STATE for item %d (state=%d)", item, host->GetIpState()));
         if (host->HasIpx() && (host->GetIpxState() < 1 || host->GetIpxState() > 6))
             return Fail(Format("_BAD_IPX_STATE for item %d (state=%d)", item, host->GetIpxState()));
-        for (auto mark : {HostAddress::MacMark, HostAddress::IpMark, HostAddress::IpxMark})
-            host->SetCheckMark(mark, -1);
+        m_CheckMarks[host].fill(-1);
         items.emplace(host, item);
     }
     int number = 0;
@@ -621,11 +624,10 @@ bool HostTable::CheckIntegrity(bool force) {
                 auto it = items.find(list[i]);
                 if (it == items.end())
                     return Fail(Format("_BAD_MAC_LIST_ITEM index %d item %d", index, int(i)));
-                HostAddress* host = list[i];
-                const int previous = host->GetCheckMark(HostAddress::MacMark);
+                int32_t& previous = m_CheckMarks[list[i]][MacMark];
                 if (previous != -1 && previous != index)
                     return Fail(Format("_ITEM_MAC_SET index %d item %d", index, it->second));
-                host->SetCheckMark(HostAddress::MacMark, index);
+                previous = index;
             }
             return true;
         };
@@ -644,7 +646,7 @@ bool HostTable::CheckIntegrity(bool force) {
         const HostAddress* host = m_Hosts[i];
         const bool unindexed = !host->HasMac() || (m_LookupOnly.count(host->GetMac().GetTableKey()) != 0 &&
                                                    m_LookupOnly.at(host->GetMac().GetTableKey()) == host);
-        if (host->GetCheckMark(HostAddress::MacMark) == -1 && !unindexed)
+        if (m_CheckMarks[host][MacMark] == -1 && !unindexed)
             return Fail(Format("_ITEM_MAC_MISSING %d", int(i)));
     }
     return CheckNetworkIndex(m_IpIndex, false, items) && CheckNetworkIndex(m_IpxIndex, true, items);
@@ -653,7 +655,7 @@ bool HostTable::CheckIntegrity(bool force) {
 bool HostTable::CheckNetworkIndex(const HostIndex<HostIndexElementNetwork>& index, bool ipx,
                                   const std::unordered_map<const HostAddress*, int>& items) {
     const char* family = ipx ? "IPX" : "IP";
-    const auto markKind = ipx ? HostAddress::IpxMark : HostAddress::IpMark;
+    const Mark markKind = ipx ? IpxMark : IpMark;
     int number = 0;
     for (const auto& [key, element] : index.Ordered()) {
         const int elementNumber = number++;
@@ -667,10 +669,10 @@ bool HostTable::CheckNetworkIndex(const HostIndex<HostIndexElementNetwork>& inde
                 auto it = items.find((*list)[i]);
                 if (it == items.end())
                     return Fail(Format("_BAD_%s_LIST_ITEM index %d item %d", family, elementNumber, int(i)));
-                HostAddress* host = (*list)[i];
-                if (host->GetCheckMark(markKind) != -1)
+                int32_t& mark = m_CheckMarks[(*list)[i]][markKind];
+                if (mark != -1)
                     return Fail(Format("_ITEM_%s_SET index %d item %d", family, elementNumber, it->second));
-                host->SetCheckMark(markKind, elementNumber);
+                mark = elementNumber;
             }
         }
     }

@@ -7,6 +7,7 @@
 #include "netmodel/HostIndexElementMAC.h"
 #include "netmodel/HostIndexElementNetwork.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -126,6 +127,9 @@ private:
     void Unfile(HostAddress* host);
     void File(HostAddress* host);
 
+    enum Mark : size_t { MacMark = 0, IpMark, IpxMark, MarkCount };
+    using CheckMarks = std::array<int32_t, MarkCount>;
+
     std::string DumpNetworkIndex(const HostIndex<HostIndexElementNetwork>& index, const char* title) const;
     bool CheckNetworkIndex(const HostIndex<HostIndexElementNetwork>& index, bool ipx,
                            const std::unordered_map<const HostAddress*, int>& items);
@@ -140,6 +144,9 @@ private:
     // Hosts learned lookup-only whose MAC is not indexed, one per MAC; they are listed, not filed.
     std::unordered_map<NameKey, HostAddress*, NameKeyHash> m_LookupOnly;
     HostEqualityIndex m_Equal;
+    // Where the last integrity check found each host in each index, for the dump: kept here, not in
+    // the hosts, as every copy of a host would carry room for a check rarely run.
+    std::unordered_map<const HostAddress*, CheckMarks> m_CheckMarks;
     uint64_t m_NextOrder = 0;
     uint64_t m_Generation = 0;
     // A step reads the MAC element of its MAC, the network element of its address and the hosts there

@@ -114,10 +114,6 @@ public:
             uint8_t(size_t(m_NextRemembered) + 1 < m_Remembered.size() ? m_NextRemembered + 1 : 1);
     }
 
-    int GetCheckMark(int index) const { return m_CheckMarks[size_t(index)]; }
-    void SetCheckMark(int index, int value) { m_CheckMarks[size_t(index)] = value; }
-    void ResetCheckMarks() { m_CheckMarks.fill(-1); }
-
 protected:
     MemberTable DescribedMembers() const override;
 
@@ -137,7 +133,6 @@ private:
     HostAddress* m_Destination;
     Fields m_Fields{};
     std::unique_ptr<ActionSets> m_Actions;
-    std::array<int32_t, 11> m_CheckMarks{};
     struct Remembered {
         uint64_t token = 0;
         TAO* tao = nullptr;

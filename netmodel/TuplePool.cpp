@@ -92,6 +92,7 @@ void TuplePool::Reset() {
 
 void TuplePool::OnRemoving(TAO& tao) {
     m_ReferenceSessions.Untie(tao.GetTuple());
+    if (!m_CheckMarks.empty()) m_CheckMarks.erase(tao.GetTuple());
 }
 
 std::string TuplePool::Dump() const {
@@ -105,8 +106,9 @@ std::string TuplePool::Dump() const {
             continue;
         }
         text += Format("%d\t", int(i));
+        const auto marks = m_CheckMarks.find(tuple);
         for (int mark = 0; mark < IndexCount; ++mark)
-            text += Format("\t%d", tuple->GetCheckMark(mark));
+            text += Format("\t%d", marks != m_CheckMarks.end() ? marks->second[size_t(mark)] : -1);
         text += Format("\t%p\t%s\n", static_cast<const void*>(tuple), tuple->GetText(false).c_str());
     }
     return text + DumpIndexes("TuplePool");
@@ -115,10 +117,11 @@ std::string TuplePool::Dump() const {
 bool TuplePool::CheckIntegrity(bool force) {
     if (!force && TheGlobalState().m_IntegrityOptions[3].load() == 0) return true;
     std::unordered_map<const TAO*, int> items;
+    m_CheckMarks.clear();
     for (size_t i = 0; i < m_List.size(); ++i) {
         TAO* tao = m_List[i];
         if (tao == nullptr || tao->GetTuple() != tao) return Fail(Format("_BAD_ELEMENT %d", int(i)));
-        tao->GetTuple()->ResetCheckMarks();
+        m_CheckMarks[tao->GetTuple()].fill(-1);
         items.emplace(tao, int(i));
     }
     for (int number = 0; number < IndexCount; ++number) {
@@ -133,10 +136,10 @@ bool TuplePool::CheckIntegrity(bool force) {
                     auto it = items.find(tao);
                     if (it == items.end())
                         return Fail(Format("_BAD_%s_LIST_ELEMENT index %d item %d", name, e, int(i)));
-                    Tuple* tuple = tao->GetTuple();
-                    if (tuple->GetCheckMark(number) != -1)
+                    int32_t& mark = m_CheckMarks[tao->GetTuple()][size_t(number)];
+                    if (mark != -1)
                         return Fail(Format("_ELEMENT_%s_SET index %d item %d", name, e, it->second));
-                    tuple->SetCheckMark(number, e);
+                    mark = e;
                 }
             }
         }
@@ -144,7 +147,7 @@ bool TuplePool::CheckIntegrity(bool force) {
             const Tuple* tuple = m_List[i]->GetTuple();
             // A tuple lacking the host of a host index's side is not filed there.
             if (index.IsHostIndex() && tuple->GetKeyHost(index.GetKeyBit()) == nullptr) continue;
-            if (tuple->GetCheckMark(number) == -1)
+            if (m_CheckMarks[tuple][size_t(number)] == -1)
                 return Fail(Format("_ELEMENT_%s_MISSING %d", name, int(i)));
         }
     }

@@ -4,9 +4,11 @@
 #include "netmodel/TAOPool.h"
 #include "netmodel/Tuple.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace vq {
 
@@ -52,9 +54,14 @@ private:
     void OnRemoving(TAO& tao) override;
     void Offer(Tuple& tuple);
 
+    using CheckMarks = std::array<int32_t, IndexCount>;
+
     uint8_t m_Live;
     TupleOfferSink* m_Offers;
     ReferenceSessionMap m_ReferenceSessions;
+    // Where the last integrity check found each tuple in each index, for the dump: kept here, not in
+    // the tuples, as every tuple of every model and copy would carry room for a check rarely run.
+    std::unordered_map<const Tuple*, CheckMarks> m_CheckMarks;
 };
 
 } // namespace vq

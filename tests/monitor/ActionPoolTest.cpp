@@ -162,6 +162,42 @@ TEST_F(ActionPoolTest, ManyActionsKeepTheDispatchOrderAsTheyComeAndGo) {
               (std::vector<std::string>{"current 1", "current 3", "total 2", "total 3", "latest"}));
 }
 
+// Each step crosses the room a tuple keeps inline, one way or the other, or empties a target's run:
+// the order, the targets and the membership follow every step.
+TEST_F(ActionPoolTest, SetsKeepTheirRunsWhileGrowingPastTheInlineRoomAndShrinkingBack) {
+    using Order = std::vector<std::string>;
+    int many[5] = {};
+    Install(&many[0], "total", SCOPE_TUPLES, TARGET_TOTAL, "10.0.0.1");
+    Install(&many[1], "current 1", SCOPE_TUPLES, TARGET_CURRENT, "10.0.0.1");
+    Install(&many[2], "current 2", SCOPE_TUPLES, TARGET_CURRENT, "10.0.0.1");
+    const auto& sets = static_cast<const MonitorActionSets&>(*Frame("10.0.0.7", "10.0.0.1").GetActions());
+    EXPECT_EQ(log.data, (Order{"current 1", "current 2", "total"}));
+    auto order = [&] {
+        log.data.clear();
+        Frame("10.0.0.7", "10.0.0.1");
+        return log.data;
+    };
+
+    Trends().Find(&many[1])->Uninstall();
+    EXPECT_EQ(order(), (Order{"current 2", "total"}));
+    EXPECT_EQ(sets.GetTargetVector(), TARGET_CURRENT | TARGET_TOTAL);
+
+    Install(&many[3], "latest", SCOPE_TUPLES, TARGET_LATEST, "10.0.0.1");
+    Install(&many[4], "current 3", SCOPE_TUPLES, TARGET_CURRENT, "10.0.0.1");
+    EXPECT_EQ(order(), (Order{"current 2", "current 3", "total", "latest"}));
+    EXPECT_EQ(sets.GetTargetVector(), TARGET_CURRENT | TARGET_TOTAL | TARGET_LATEST);
+
+    Trends().Find(&many[0])->Uninstall();
+    EXPECT_EQ(order(), (Order{"current 2", "current 3", "latest"}));
+    EXPECT_EQ(sets.GetTargetVector(), TARGET_CURRENT | TARGET_LATEST);
+
+    Trends().Find(&many[2])->Uninstall();
+    EXPECT_EQ(order(), (Order{"current 3", "latest"}));
+    EXPECT_EQ(sets.GetCount(), 2u);
+    EXPECT_TRUE(sets.Contains(*Trends().Find(&many[4])));
+    EXPECT_TRUE(sets.Contains(*Trends().Find(&many[3])));
+}
+
 TEST_F(ActionPoolTest, DescriptionsGiveTheTargetsAndHowManyActionsEachSetHolds) {
     Install(&ids[0], "total", SCOPE_TUPLES, TARGET_TOTAL, "10.0.0.1");
     Install(&ids[1], "current", SCOPE_TUPLES, TARGET_CURRENT, "10.0.0.1");

@@ -70,6 +70,30 @@ TEST_F(ModelCheckTest, DumpsShowTheModel) {
         std::string::npos);
 }
 
+// The marks of a check belong to the tuples and hosts it saw: one made or filed after it, even in
+// the place a removed one left, shows none.
+TEST_F(ModelCheckTest, DumpsShowMarksOnlyForWhatTheLastCheckSaw) {
+    TuplePool& pool = model.GetTuplePool();
+    size_t position = 0;
+    ASSERT_TRUE(pool.Remove(pool.GetNextTuple(position)));
+    model.TupleForPacket(IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2"));
+    model.TupleForPacket(IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.3"));
+    const std::string unchecked = "\t\t-1\t-1\t-1\t-1\t-1\t-1\t-1\t-1\t-1\t-1\t";
+    std::string dump = pool.Dump();
+    EXPECT_NE(dump.find("0" + unchecked), std::string::npos) << dump;
+    EXPECT_NE(dump.find("1" + unchecked), std::string::npos) << dump;
+
+    ASSERT_TRUE(model.CheckIntegrity(0, true));
+    dump = pool.Dump();
+    EXPECT_EQ(dump.find(unchecked), std::string::npos) << dump;
+
+    // A host that leaves its table and comes back has not been checked since.
+    ASSERT_TRUE(hosts.Remove(source));
+    hosts.Insert(source);
+    dump = hosts.Dump();
+    EXPECT_NE(dump.find("\t\t-1\t-1\t-1\t"), std::string::npos) << dump;
+}
+
 TEST_F(ModelCheckTest, EachViolationLeavesItsText) {
     HostAddress stray;
     struct Case {
