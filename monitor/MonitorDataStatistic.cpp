@@ -132,14 +132,9 @@ void MonitorDataStatistic::CopyConversation(const Conversation& conversation) {
     TrafficData::Copy(conversation.GetTraffic());
 }
 
-void MonitorDataStatistic::CountPacket(const FrameView& frame, const Conversation& conversation, int32_t key,
-                                       const Tuple* selector) {
-    if (Belongs(conversation, key, selector)) AddPacket(frame, &conversation);
-}
-
 bool MonitorDataStatistic::Belongs(const Conversation& conversation, int32_t key,
                                    const Tuple* selector) const {
-    if (key == 0 || m_Index < 0 || !selector) return true;
+    if (CountsEvery(key, selector)) return true;
     const Tuple* tuple = conversation.GetTuple();
     if (key == KEY_Source || key == KEY_Destination) {
         const HostAddress& wanted = HostOrInvalid(selector->GetKeyHost(key));

@@ -67,8 +67,12 @@ public:
 
     // Counts the frame when it belongs to this element: `key` is the action's key bit and
     // `selector` the tuple that selects the element (null counts every frame).
+    // Inline, since every frame reaches several elements, most of which count every frame.
     void CountPacket(const FrameView& frame, const Conversation& conversation, int32_t key,
-                     const Tuple* selector);
+                     const Tuple* selector) {
+        if (CountsEvery(key, selector) || Belongs(conversation, key, selector))
+            AddPacket(frame, &conversation);
+    }
     bool Belongs(const Conversation& conversation, int32_t key, const Tuple* selector) const;
 
     int32_t GetMode() const { return m_Mode; }
@@ -87,6 +91,9 @@ protected:
     MemberTable DescribedMembers() const override { return Members(); }
 
 private:
+    bool CountsEvery(int32_t key, const Tuple* selector) const {
+        return key == 0 || m_Index < 0 || !selector;
+    }
     double Evaluated(int64_t count, int32_t evaluation, double rateBase) const;
 
     int32_t m_Mode = MODE_PACKETS;

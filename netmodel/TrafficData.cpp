@@ -1,7 +1,5 @@
 #include "netmodel/TrafficData.h"
 
-#include "netmodel/FrameView.h"
-
 namespace vq {
 
 VQ_IMPLEMENT_RUNTIME_CLASS(TrafficData, Describable)
@@ -12,17 +10,6 @@ namespace {
 int64_t Wrapped(int64_t a, int64_t b, bool subtract) {
     const uint64_t x = uint64_t(a), y = uint64_t(b);
     return int64_t(subtract ? x - y : x + y);
-}
-
-TrafficData::Counter BucketOf(uint32_t length) {
-    if (length < 64) return TrafficData::Under64;
-    if (length == 64) return TrafficData::Size64;
-    if (length < 128) return TrafficData::Size65To127;
-    if (length < 256) return TrafficData::Size128To255;
-    if (length < 512) return TrafficData::Size256To511;
-    if (length < 1024) return TrafficData::Size512To1023;
-    if (length < 1518) return TrafficData::Size1024To1518;
-    return TrafficData::SizeOver1518;
 }
 
 template <int Counter> std::string FormatCounter(const Object& object, uint32_t, int) {
@@ -72,16 +59,6 @@ void TrafficData::Add(const TrafficData& other) {
 void TrafficData::Subtract(const TrafficData& other) {
     for (size_t i = 0; i < m_Counters.size(); ++i)
         m_Counters[i] = Wrapped(m_Counters[i], other.m_Counters[i], true);
-}
-
-void TrafficData::AddPacket(const FrameView& frame, const Conversation*) {
-    m_LastTime = frame.GetTimeStamp();
-    const uint32_t length = frame.GetFrameLength();
-    m_Counters[Octets] = Wrapped(m_Counters[Octets], length, false);
-    m_Counters[Packets] = Wrapped(m_Counters[Packets], 1, false);
-    m_Counters[Errors] = 0;
-    const Counter bucket = BucketOf(length);
-    m_Counters[size_t(bucket)] = Wrapped(m_Counters[size_t(bucket)], 1, false);
 }
 
 bool TrafficData::HasNegativeCounter() const {

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "netmodel/FrameView.h"
 #include "runtime/MemberDescription.h"
 #include "runtime/Timestamp.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace vq {
 
 class Conversation;
-class FrameView;
 
 // Eleven 64-bit counters (octets, packets, errors, frame-size buckets) and the first and last time
 // of the traffic they cover.
@@ -48,7 +49,22 @@ public:
     void Clear() { Reset(); }
     virtual void Add(const TrafficData& other);
     virtual void Subtract(const TrafficData& other);
-    virtual void AddPacket(const FrameView& frame, const Conversation* conversation);
+    // Inline and not virtual: each counted frame reaches several counters.
+    void AddPacket(const FrameView& frame, const Conversation*) {
+        m_LastTime = frame.GetTimeStamp();
+        const uint32_t length = frame.GetFrameLength();
+        Bump(Octets, length);
+        Bump(Packets, 1);
+        m_Counters[Errors] = 0;
+        Bump(BucketOf(length), 1);
+    }
+    // The frame-size counter of a frame length.
+    static Counter BucketOf(uint32_t length) {
+        // From 65 to 1517 the buckets double with the length: a 65-127 frame has 7 significant bits.
+        if (length - 65 < 1518 - 65) return Counter(std::bit_width(length) - 7 + Size65To127);
+        if (length < 64) return Under64;
+        return length == 64 ? Size64 : SizeOver1518;
+    }
 
     // Any of counters 1, 2 and 4-11 below zero; the error counter is not looked at.
     bool HasNegativeCounter() const;
@@ -62,6 +78,13 @@ public:
     Timestamp m_LastTime = NULL_TIME;
 
     static MemberTable Members();
+
+private:
+    // Counters wrap in 64 bits as the stored history expects; done unsigned to stay defined.
+    void Bump(Counter counter, uint64_t amount) {
+        int64_t& value = m_Counters[size_t(counter)];
+        value = int64_t(uint64_t(value) + amount);
+    }
 
 protected:
     MemberTable DescribedMembers() const override { return Members(); }

@@ -52,13 +52,6 @@ Timestamp Timestamp::Now() {
     return now;
 }
 
-int Timestamp::Compare(const Timestamp& other) const {
-    const uint64_t resolution = uint64_t(ClockResolution());
-    if (m_Time < other.m_Time) return other.m_Time - m_Time > resolution ? 1 : 0;
-    if (m_Time > other.m_Time) return m_Time - other.m_Time > resolution ? -1 : 0;
-    return 0;
-}
-
 int64_t Timestamp::GetUnits(int unit) const {
     if (TicksPerUnit(unit) == 1) return int64_t(m_Time);
     return TruncateToTicks(double(m_Time) * UnitsPerTick(unit));
@@ -210,11 +203,6 @@ Timestamp operator+(const Timestamp& time, const TimeSpan& span) {
 const Timestamp& OLE_ZERO_TIME() {
     static const Timestamp zero(OleDateTime(0.0));
     return zero;
-}
-
-int64_t ClockResolution() {
-    const int64_t frequency = CurrentClock().CounterFrequency();
-    return frequency > 0 ? 10'000'000 / frequency : 10'000;
 }
 
 uint64_t CurrentFileTime() {

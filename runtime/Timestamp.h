@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/time/CalendarTime.h"
+#include "platform/time/CounterPeriod.h"
 #include "platform/time/FileTime.h"
 #include "platform/time/OleDateTime.h"
 #include "platform/time/SystemTime.h"
@@ -38,7 +39,13 @@ public:
 
     // 1 when this time is earlier than the other by more than ClockResolution(), -1 when later by
     // more, 0 otherwise. Not an ordering when the resolution is above 0: never sort with it.
-    int Compare(const Timestamp& other) const;
+    // Inline: every counted frame compares several times.
+    int Compare(const Timestamp& other) const {
+        if (m_Time == other.m_Time) return 0;
+        const uint64_t resolution = uint64_t(InstalledCounterPeriod());
+        if (m_Time < other.m_Time) return other.m_Time - m_Time > resolution ? 1 : 0;
+        return m_Time - other.m_Time > resolution ? -1 : 0;
+    }
 
     // Ticks since 1601 in whole units; unit 0 gives the raw value.
     int64_t GetUnits(int unit) const;
@@ -137,7 +144,9 @@ inline constinit const Timestamp CTIME_ZERO_TIME{UnixEpochTicks};
 const Timestamp& OLE_ZERO_TIME();
 // The tolerance of Timestamp::Compare in ticks: 10,000,000 / counter frequency, 10,000 without a
 // counter. Follows the installed clock.
-int64_t ClockResolution();
+inline int64_t ClockResolution() {
+    return InstalledCounterPeriod();
+}
 
 // The current time in other shapes, all from the installed clock.
 uint64_t CurrentFileTime();

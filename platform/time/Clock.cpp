@@ -18,7 +18,15 @@ std::atomic<Clock*>& Installed() {
     return installed;
 }
 
+constexpr int64_t CounterPeriod(int64_t frequency) {
+    return frequency > 0 ? int64_t(TicksPerSecond) / frequency : 10'000;
+}
+
 } // namespace
+
+namespace clock_detail {
+constinit std::atomic<int64_t> installedCounterPeriod{CounterPeriod(1'000'000'000)};
+} // namespace clock_detail
 
 uint64_t SystemClock::FileTimeNow() const {
     timespec now{};
@@ -40,12 +48,20 @@ int64_t ManualClock::CounterNow() const {
     return int64_t(counts);
 }
 
+void ManualClock::SetCounterFrequency(int64_t frequency) {
+    m_Frequency.store(frequency);
+    if (&CurrentClock() == this) clock_detail::installedCounterPeriod.store(CounterPeriod(frequency));
+}
+
 Clock& CurrentClock() noexcept {
     return *Installed().load(std::memory_order_acquire);
 }
 
 Clock* InstallClock(Clock* clock) noexcept {
-    return Installed().exchange(clock != nullptr ? clock : &TheSystemClock(), std::memory_order_acq_rel);
+    Clock& installing = clock != nullptr ? *clock : TheSystemClock();
+    Clock* previous = Installed().exchange(&installing, std::memory_order_acq_rel);
+    clock_detail::installedCounterPeriod.store(CounterPeriod(installing.CounterFrequency()));
+    return previous;
 }
 
 } // namespace vq

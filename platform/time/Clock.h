@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/time/CounterPeriod.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -39,7 +41,8 @@ public:
 
     void Set(uint64_t fileTime) { m_Now.store(fileTime); }
     void Advance(int64_t ticks) { m_Now.fetch_add(uint64_t(ticks)); }
-    void SetCounterFrequency(int64_t frequency) { m_Frequency.store(frequency); }
+    // Takes effect for the counter period at once when this clock is installed.
+    void SetCounterFrequency(int64_t frequency);
 
 private:
     std::atomic<uint64_t> m_Now;

@@ -22,11 +22,14 @@ TEST(TrafficDataTest, FrameLengthsLandInTheirBuckets) {
         TrafficData::Counter bucket;
     };
     const Case cases[] = {
-        {63, TrafficData::Under64},          {64, TrafficData::Size64},
-        {65, TrafficData::Size65To127},      {127, TrafficData::Size65To127},
-        {128, TrafficData::Size128To255},    {1023, TrafficData::Size512To1023},
-        {1024, TrafficData::Size1024To1518}, {1517, TrafficData::Size1024To1518},
-        {1518, TrafficData::SizeOver1518},
+        {0, TrafficData::Under64},           {63, TrafficData::Under64},
+        {64, TrafficData::Size64},           {65, TrafficData::Size65To127},
+        {127, TrafficData::Size65To127},     {128, TrafficData::Size128To255},
+        {255, TrafficData::Size128To255},    {256, TrafficData::Size256To511},
+        {511, TrafficData::Size256To511},    {512, TrafficData::Size512To1023},
+        {1023, TrafficData::Size512To1023},  {1024, TrafficData::Size1024To1518},
+        {1517, TrafficData::Size1024To1518}, {1518, TrafficData::SizeOver1518},
+        {UINT32_MAX, TrafficData::SizeOver1518},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);

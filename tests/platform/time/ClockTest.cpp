@@ -28,6 +28,25 @@ TEST(Clock, ScopedClockInstallsAndRestores) {
     EXPECT_NE(&CurrentClock(), &manual);
 }
 
+TEST(Clock, CounterPeriodFollowsTheInstalledClockOnly) {
+    ManualClock manual(UnixEpochTicks, 5'000'000);
+    ManualClock idle(UnixEpochTicks, 1);
+    EXPECT_EQ(InstalledCounterPeriod(), 0);
+    {
+        ScopedClock scoped(manual);
+        EXPECT_EQ(InstalledCounterPeriod(), 2);
+        idle.SetCounterFrequency(2);
+        EXPECT_EQ(InstalledCounterPeriod(), 2);
+        manual.SetCounterFrequency(-1);
+        EXPECT_EQ(InstalledCounterPeriod(), 10'000);
+        manual.SetCounterFrequency(20'000'000);
+        EXPECT_EQ(InstalledCounterPeriod(), 0);
+        ScopedClock inner(idle);
+        EXPECT_EQ(InstalledCounterPeriod(), 5'000'000);
+    }
+    EXPECT_EQ(InstalledCounterPeriod(), 0);
+}
+
 TEST(Clock, ManualCounterFollowsItsTime) {
     ManualClock manual(3 * TicksPerSecond, 5'000'000);
     EXPECT_EQ(manual.CounterNow(), 15'000'000);
