@@ -1,11 +1,11 @@
 #include "platform/sys/MemoryStatus.h"
 
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <limits>
 #include <mutex>
-#include <string>
+#include <unistd.h>
 
 namespace vq {
 namespace {
@@ -31,12 +31,20 @@ std::optional<std::uint64_t> FindKilobytes(std::string_view text, std::string_vi
     return std::nullopt;
 }
 
+// The monitor asks on every tick, which a fast replay makes thousands of times a second: the file
+// stays open and is read again from its start into the stack, with no allocation. Its two lines
+// lie near the top, well inside the buffer.
 MemoryStatus ReadProcMemInfo() {
-    std::ifstream in("/proc/meminfo");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const int fd = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+    char text[8192];
+    ssize_t got = -1;
+    if (fd >= 0)
+        while ((got = pread(fd, text, sizeof text, 0)) < 0 && errno == EINTR) {
+        }
     // Without a readable meminfo nothing can be measured; reporting no memory would pause capture
     // for good, so the guard is told there is plenty.
-    return ParseMemInfo(text).value_or(MemoryStatus{std::numeric_limits<std::uint64_t>::max()});
+    const auto status = got > 0 ? ParseMemInfo({text, std::size_t(got)}) : std::nullopt;
+    return status.value_or(MemoryStatus{std::numeric_limits<std::uint64_t>::max()});
 }
 
 std::mutex probeMutex;
