@@ -1,5 +1,6 @@
 #include "platform/packet/CaptureFileReader.h"
 
+#include "platform/packet/FrameTime.h"
 #include "platform/packet/SnoopReader.h"
 
 #include <cerrno>
@@ -9,8 +10,6 @@
 
 namespace vq {
 namespace {
-
-constexpr uint64_t kSecondsFrom1601To1970 = 11644473600ULL;
 
 // pcap and pcapng files through libpcap, Ethernet only.
 class PcapFileReader : public CaptureFileReader {
@@ -37,8 +36,7 @@ public:
         pcap_pkthdr* header = nullptr;
         const u_char* data = nullptr;
         if (pcap_next_ex(pcap_, &header, &data) != 1) return false;
-        frame.time = (static_cast<uint64_t>(header->ts.tv_sec) + kSecondsFrom1601To1970) * 10000000ULL +
-                     static_cast<uint64_t>(header->ts.tv_usec) / 100;
+        frame.time = FrameTimeFromUnix(header->ts.tv_sec, header->ts.tv_usec);
         frame.capturedLength = header->caplen;
         frame.originalLength = header->len;
         frame.dropsBefore = 0;

@@ -1,5 +1,7 @@
 #include "platform/packet/LiveSource.h"
 
+#include "platform/packet/FrameTime.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -17,7 +19,6 @@ namespace {
 
 constexpr int kSnapLength = DriverRecord::kDataCapacity;
 constexpr int kKernelBufferBytes = 64 << 20;
-constexpr uint64_t kSecondsFrom1601To1970 = 11644473600ULL;
 
 std::string ReadSysfs(const std::string& interfaceName, const char* attribute) {
     std::ifstream file("/sys/class/net/" + interfaceName + "/" + attribute);
@@ -153,8 +154,7 @@ void LiveSource::OnFrame(u_char* user, const pcap_pkthdr* header, const u_char* 
     self->pendingLoss_ = 0;
     frame.sequence = self->sequence_;
     // With nanosecond precision the microsecond member carries nanoseconds.
-    frame.time = (static_cast<uint64_t>(header->ts.tv_sec) + kSecondsFrom1601To1970) * 10000000ULL +
-                 static_cast<uint64_t>(header->ts.tv_usec) / 100;
+    frame.time = FrameTimeFromUnix(header->ts.tv_sec, header->ts.tv_usec);
     frame.capturedLength = header->caplen;
     frame.originalLength = header->len;
     frame.data = bytes;

@@ -1,5 +1,7 @@
 #include "platform/packet/PlainPcapFile.h"
 
+#include "platform/packet/FrameTime.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,7 +18,6 @@ constexpr uint32_t kNanosecondMagic = 0xA1B23C4D;
 // The link type's low bits; the high ones tell of a frame check sequence, which libpcap reads past.
 constexpr uint32_t kLinkTypeMask = 0x03FFFFFF;
 constexpr uint32_t kLinkTypeEthernet = 1;
-constexpr uint64_t kSecondsFrom1601To1970 = 11644473600ULL;
 
 uint32_t LoadNative(const uint8_t* bytes) {
     uint32_t value;
@@ -34,7 +35,8 @@ std::unique_ptr<PlainPcapFile> PlainPcapFile::Open(const std::string& path) {
     while ((got = pread(fd, header, sizeof header, 0)) < 0 && errno == EINTR) {
     }
     const uint32_t magic = got == ssize_t(sizeof header) ? LoadNative(header) : 0;
-    const bool swapped = magic == __builtin_bswap32(kMicrosecondMagic) || magic == __builtin_bswap32(kNanosecondMagic);
+    const bool swapped =
+        magic == __builtin_bswap32(kMicrosecondMagic) || magic == __builtin_bswap32(kNanosecondMagic);
     if (!swapped && magic != kMicrosecondMagic && magic != kNanosecondMagic) {
         close(fd);
         return nullptr;
@@ -92,7 +94,7 @@ PlainPcapFile::Parse PlainPcapFile::Next(std::span<const uint8_t> bytes, Record&
     int64_t fraction = int32_t(Field(header + 4));
     if (!nanoseconds_) fraction *= 1000;
     RecordedFrame& frame = record.frame;
-    frame.time = (uint64_t(seconds) + kSecondsFrom1601To1970) * 10000000ULL + uint64_t(fraction) / 100;
+    frame.time = FrameTimeFromUnix(seconds, fraction);
     // Bytes beyond the snapshot length are read past, as libpcap does for a file whose header
     // understates it.
     frame.capturedLength = std::min(captured, snapshot_);

@@ -1,5 +1,7 @@
 #include "platform/packet/SnoopReader.h"
 
+#include "platform/packet/FrameTime.h"
+
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -12,7 +14,6 @@ constexpr uint32_t kVersion = 2;
 constexpr uint32_t kEthernet = 4;
 constexpr uint32_t kRecordHeaderSize = 24;
 constexpr uint32_t kLargestRecord = 262144;
-constexpr uint64_t kSecondsFrom1601To1970 = 11644473600ULL;
 
 uint32_t BigEndian32(const uint8_t* bytes) {
     return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
@@ -53,8 +54,8 @@ bool SnoopReader::Next(RecordedFrame& frame) {
     // The pad after the data belongs to the record and is read with it.
     data_.resize(recordLength - kRecordHeaderSize);
     if (std::fread(data_.data(), 1, data_.size(), file_) != data_.size()) return false;
-    frame.time = (BigEndian32(header + 16) + kSecondsFrom1601To1970) * 10000000ULL +
-                 uint64_t(BigEndian32(header + 20) % 1000000) * 10;
+    frame.time =
+        FrameTimeFromUnix(BigEndian32(header + 16), int64_t(BigEndian32(header + 20) % 1000000) * 1000);
     frame.capturedLength = included;
     frame.originalLength = original;
     // Only rises are losses; a count that falls is a new base.
