@@ -333,7 +333,11 @@ Tuple* Environment::ImportTuple(const Tuple& tuple, int matchMode, bool* created
                 const InterfaceInfo bare(int16_t(tuple.GetInterface()));
                 made->SetKeyValue(uint16_t(ImportInterface(bare)->GetNumber()), KEY_Interface);
             }
-            m_TuplePool.Add(made.get());
+            // A copy's tuples are written out in list order, never searched for.
+            if (m_ImportFresh)
+                m_TuplePool.AddUnsearched(made.get());
+            else
+                m_TuplePool.Add(made.get());
             result = made.release();
             if (created != nullptr) *created = true;
         }
