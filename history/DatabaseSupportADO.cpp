@@ -18,6 +18,9 @@ void DatabaseSupportADO::Open() {
     if (m_Connection) return;
     auto connection = db::Database::Open(m_Path);
     connection->Execute("PRAGMA synchronous=FULL");
+    // Checkpoints append at the ends of the tables and a query reads its pages about once: a small
+    // page cache costs no measurable time, where the default two megabytes stay resident.
+    connection->Execute("PRAGMA cache_size=-256");
     m_Statements = std::make_unique<db::StatementCache>(*connection);
     m_Connection = std::move(connection);
 }

@@ -333,7 +333,11 @@ Tuple* Environment::ImportTuple(const Tuple& tuple, int matchMode, bool* created
                 const InterfaceInfo bare(int16_t(tuple.GetInterface()));
                 made->SetKeyValue(uint16_t(ImportInterface(bare)->GetNumber()), KEY_Interface);
             }
-            m_TuplePool.Add(made.get());
+            // A copy's tuples are written out in list order, never searched for.
+            if (m_ImportFresh)
+                m_TuplePool.AddUnsearched(made.get());
+            else
+                m_TuplePool.Add(made.get());
             result = made.release();
             if (created != nullptr) *created = true;
         }
@@ -510,10 +514,9 @@ void Environment::ImportTraffic(const Traffic& source, Traffic& target, int crea
     const bool opened = !m_ImportOpen;
     if (opened) BeginImport();
     try {
-        // One tuple per conversation, and most of them with a host of their own.
-        const size_t conversations = size_t(source.GetCount());
-        for (int map : {TupleMap, HostMap})
-            m_Imports[map]->Reserve(m_Imports[map]->Size() + conversations);
+        // One tuple per conversation. Hosts are fewer, often by far (a busy host talks to many):
+        // their map grows as they come rather than taking room for one per conversation.
+        m_Imports[TupleMap]->Reserve(m_Imports[TupleMap]->Size() + size_t(source.GetCount()));
         size_t position = 0;
         while (Conversation* conversation = source.GetNextConversation(position)) {
             if (conversation->GetTuple() == nullptr) continue;

@@ -126,6 +126,7 @@ void HostTable::Remember(const StepKey& key, HostAddress* host) {
 
 HostAddress* HostTable::LearnSeen(const HostAddress::Seen& seen, FrameView::Side side, bool lookupOnly,
                                   uint8_t network) {
+    if (!m_Indexed) IndexAll();
     HostAddress scratch(seen, side);
     scratch.SetOwner(this);
     Candidate candidate{&scratch, nullptr};
@@ -447,6 +448,7 @@ void HostTable::Append(HostAddress* host) {
 
 void HostTable::File(HostAddress* host) {
     Unsettle();
+    if (!m_Indexed) return;
     OfferMac(nullptr, host, false);
     if (host->HasIp()) OfferNetwork(false, host);
     if (host->HasIpx()) OfferNetwork(true, host);
@@ -466,6 +468,7 @@ bool HostTable::Insert(HostAddress* host) {
 
 void HostTable::Unfile(HostAddress* host) {
     Unsettle();
+    if (!m_Indexed) return;
     if (host->HasMac()) {
         const NameKey key = host->GetMac().GetTableKey();
         if (HostIndexElementMAC* element = m_MacIndex.Find(key)) {
@@ -488,6 +491,22 @@ void HostTable::Unfile(HostAddress* host) {
             element->Remove(host);
             m_IpxIndex.EraseIfEmpty(key);
         }
+    }
+}
+
+void HostTable::IndexAll() {
+    m_Indexed = true;
+    try {
+        for (HostAddress* host : m_Hosts)
+            File(host);
+    } catch (...) {
+        // Filed again from the first host by the next reader.
+        m_MacIndex.Clear();
+        m_IpIndex.Clear();
+        m_IpxIndex.Clear();
+        m_Indexed = false;
+        Unsettle();
+        throw;
     }
 }
 
@@ -518,6 +537,7 @@ void HostTable::Clear() {
     m_IpIndex.Clear();
     m_IpxIndex.Clear();
     m_LookupOnly.clear();
+    m_Indexed = false;
     m_CheckMarks.clear();
     for (HostAddress* host : m_Hosts)
         delete host;
@@ -615,6 +635,8 @@ bool HostTable::CheckIntegrity(bool force) {
         m_CheckMarks[host].fill(-1);
         items.emplace(host, item);
     }
+    // Only a sound list is filed: the indexes are checked as filing would leave them.
+    if (!m_Indexed) IndexAll();
     int number = 0;
     for (const auto& [key, element] : m_MacIndex.Ordered()) {
         const int index = number++;

@@ -19,7 +19,9 @@ class AnnouncementSink;
 class MacFilter;
 
 // Every host of one network model, learned from both sides of every frame, filed by MAC, IP and
-// IPX address. Owns its hosts.
+// IPX address. Owns its hosts. A table that only takes imported hosts (a checkpoint, the history's
+// model) never learns a frame: its hosts are filed by address only once something needs the
+// address indexes (a frame to learn, an integrity check), in list order.
 class HostTable {
 public:
     HostTable(AddressSource& addresses, AnnouncementSink* announcements, const MacFilter* macFilter);
@@ -106,6 +108,8 @@ private:
                            uint8_t network);
     // Every change to the hosts, their states or the indexes moves the generation on.
     void Touch() { ++m_Generation; }
+    // Files every listed host in the address indexes, before their first reader.
+    void IndexAll();
     void MergeInto(HostAddress& stored, const HostAddress& other);
     HostAddress* LearnLookupOnly(Candidate& candidate);
     void PromoteSource(HostAddress& host, const HostAddress& seen);
@@ -149,6 +153,8 @@ private:
     std::unordered_map<const HostAddress*, CheckMarks> m_CheckMarks;
     uint64_t m_NextOrder = 0;
     uint64_t m_Generation = 0;
+    // Whether the address indexes hold the listed hosts; until then File and Unfile leave them be.
+    bool m_Indexed = false;
     // A step reads the MAC element of its MAC, the network element of its address and the hosts there
     // that can match it, which hold that MAC; it changes nothing else. So an answer holds until a
     // step on the same MAC or address changes something (the generation it did so at is kept per

@@ -123,6 +123,22 @@ bool TAOPool::Add(TAO* tao) {
     return true;
 }
 
+bool TAOPool::AddUnsearched(TAO* tao) {
+    // Filing later from the list alone needs a finder that holds nothing and no group in use.
+    if (m_Grouped != 0 || (m_FinderFiled && !m_List.empty())) return Add(tao);
+    m_List.push_back(tao);
+    tao->SetOwner(this);
+    tao->m_PoolOrder = m_NextOrder++;
+    try {
+        if (m_Filed) FileInIndexes(*tao);
+    } catch (...) {
+        m_List.pop_back();
+        throw;
+    }
+    m_FinderFiled = false;
+    return true;
+}
+
 bool TAOPool::Remove(TAO* tao) {
     const int position = IndexOf(tao);
     if (position < 0) return false;
@@ -164,6 +180,7 @@ TAO* TAOPool::FindMatching(const Tuple& tuple, Memory memory) const {
 }
 
 TAO* TAOPool::SearchMatching(const Tuple& tuple) const {
+    if (m_Grouped == 0) FileFinder();
     return m_FinderFiled ? m_Finder.Find(tuple, SimilarTupleFinder::Rule::Matching) : FindInGroup(tuple);
 }
 
@@ -261,7 +278,9 @@ void TAOPool::AddGrouped(TAO* tao, uint64_t hash, size_t slot) {
 TAO* TAOPool::FindOrAddCounted(const Tuple& tuple) {
     // In a pool filing by groups with room for one more (a running step, after its first TAO) one
     // walk of the group's run both searches it and finds where a new TAO goes. Anything else takes
-    // the search and the filing one after the other.
+    // the search and the filing one after the other. A pool holding TAOs added unsearched files
+    // them first.
+    if (m_Grouped == 0) FileFinder();
     if (m_FinderFiled || tuple.GetDestination() == nullptr || 4 * (m_Grouped + 1) > 3 * m_Groups.size()) {
         if (TAO* found = FindMatching(tuple, Memory::CountedIn)) return found;
         std::unique_ptr<TAO> made = NewTAO(tuple);

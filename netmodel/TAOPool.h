@@ -29,6 +29,9 @@ public:
 
     // Appends the TAO, becomes its owner and files it in all ten indexes.
     virtual bool Add(TAO* tao);
+    // As Add, but leaves the TAO out of the finder while no search came: for a pool filled as a copy
+    // and then only read in list order. The first search files every TAO held so, in list order.
+    bool AddUnsearched(TAO* tao);
     // Unfiles, unlists and deletes the TAO; false when it is not in the pool.
     virtual bool Remove(TAO* tao);
     // The TAO whose tuple fully matches the key's, among those with the key's source host; otherwise
@@ -138,7 +141,8 @@ private:
     std::array<std::unique_ptr<TAOIndex>, IndexCount> m_Indexes;
     // Whether the indexes hold every TAO of the list.
     mutable bool m_Filed = false;
-    // Whether the finder holds every TAO of the list; when not, the groups do.
+    // Whether the finder holds every TAO of the list; when not, the groups do, or, with no group
+    // filed, nothing does and the finder is empty.
     mutable bool m_FinderFiled = true;
     // An answer kept from the groups stays true until a host changes, which only the reference
     // tells of without the finder holding the hosts: pools without one always file the finder.

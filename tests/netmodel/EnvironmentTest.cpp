@@ -167,6 +167,32 @@ TEST_F(EnvironmentTest, RepeatedImportsFollowHostChangesOnBothSides) {
     EXPECT_TRUE(model.CheckIntegrity(0, true)) << IntegrityText();
 }
 
+// A model that only ever imported files its hosts by address when it learns its first frame: that
+// frame, and one naming an address a later import gave a host, find the imported hosts and tuple.
+TEST_F(EnvironmentTest, ImportedHostsAreFoundByTheFirstFramesLearned) {
+    const auto frame = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2");
+    const auto third = IpFrame("00:00:00:00:00:03", "10.0.0.3", "00:00:00:00:00:02", "10.0.0.2");
+    Environment foreign(0);
+    Tuple* tuple = foreign.TupleForPacket(frame);
+    HostAddress* macOnly = foreign.GetHostTable().LearnSource(MacFrame("00:00:00:00:00:03", "00:00:00:00:00:09"));
+    Environment elsewhere(0);
+    HostAddress* full = elsewhere.GetHostTable().LearnSource(third);
+
+    Environment model(0);
+    model.BeginImport();
+    Tuple* own = model.ImportTuple(*tuple, 0);
+    HostAddress* gains = model.ImportHost(*macOnly);
+    model.EndImport();
+    ASSERT_EQ(ImportHostAlone(model, *full), gains);
+    const int hosts = model.GetHostTable().GetCount();
+
+    EXPECT_EQ(model.TupleForPacket(frame), own);
+    EXPECT_EQ(model.GetHostTable().LearnSource(third), gains);
+    EXPECT_EQ(model.GetHostTable().GetCount(), hosts);
+    EXPECT_EQ(model.GetTuplePool().GetCount(), 1);
+    EXPECT_TRUE(model.CheckIntegrity(0, true)) << IntegrityText();
+}
+
 TEST_F(EnvironmentTest, ImportedAddressReachesTheMacOnlyHostAndLaterFrames) {
     Environment model(0);
     HostAddress* macOnly =

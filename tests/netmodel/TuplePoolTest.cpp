@@ -190,6 +190,36 @@ TEST_F(TuplePoolTest, EqualKeysAnswerInListOrder) {
     EXPECT_EQ(pool.FindEqual(key), nullptr);
 }
 
+// A copy lists the tuples it imports without filing them for searches: whichever search comes first
+// files them all, and every search answers as if they had been filed on the way in, twins in list
+// order.
+TEST_F(TuplePoolTest, CopiedTuplesAnswerTheFirstSearchesAsFiledOnes) {
+    const auto forth = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2");
+    const auto back = IpFrame("00:00:00:00:00:02", "10.0.0.2", "00:00:00:00:00:01", "10.0.0.1");
+    const Tuple* first = model.TupleForPacket(forth);
+    model.TupleForPacket(back);
+    pool.Add(new Tuple(*first, ShallowCopy, 0));
+    Environment copy(0);
+    TuplePool& copied = copy.GetTuplePool();
+    copy.BeginImport();
+    std::vector<Tuple*> own;
+    size_t position = 0;
+    while (const Tuple* tuple = pool.GetNextTuple(position))
+        own.push_back(copy.ImportTuple(*tuple, 0));
+    copy.EndImport();
+    ASSERT_EQ(copied.GetCount(), 3);
+
+    // A full match wants the very source host: the key takes the copy's own hosts.
+    const Tuple key(*own[1], ShallowCopy, 0);
+    bool created = true;
+    EXPECT_EQ(copied.FindOrAdd(key, &created), own[1]);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(copy.TupleForPacket(forth), own[0]);
+    ASSERT_TRUE(copied.Remove(own[0]));
+    EXPECT_EQ(copied.FindEqual(*first), own[2]);
+    EXPECT_EQ(copied.GetCount(), 2);
+}
+
 // A stream that makes hosts equal without being the same object: MAC-only and IP hosts of one MAC,
 // network addresses, IPX nodes of zero, imported IP-only and address-less hosts.
 class StreamGenerator {
