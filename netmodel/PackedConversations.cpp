@@ -84,7 +84,7 @@ bool PackedConversations::Pack(const Traffic& traffic) {
     RecordBytes record;
     while (const Conversation* conversation = traffic.GetNextConversation(position)) {
         Tuple* tuple = conversation->GetTuple();
-        if (tuple != nullptr && tuple->GetOwner() == conversation) return false;
+        if (conversation->OwnsTuple()) return false;
         const TrafficData& counts = conversation->m_Traffic;
         uint8_t* out = record.data();
         std::memcpy(out, &tuple, sizeof(tuple));
