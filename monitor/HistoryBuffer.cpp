@@ -60,7 +60,7 @@ void HistoryBuffer::Advance() {
     opened.RestartClear();
     opened.SetTime(start);
     opened.TakeOverSummaries(closed);
-    closed.Seal();
+    closed.Seal(&opened);
 }
 
 void HistoryBuffer::AdvanceTo(const Timestamp& now) {

@@ -18,9 +18,11 @@ public:
     void ResetClear() override;
     // Counts and cached summaries dropped.
     void RestartClear() override;
-    // The interval is closed: its counters are kept packed until somebody needs them whole.
-    void Seal() {
-        if (TrafficStore* traffic = GetTraffic()) traffic->Seal();
+    // The interval is closed: its counters are kept packed until somebody needs them whole. The
+    // interval opened in its place, emptied, may take over the room they leave.
+    void Seal(IntervalData* heir = nullptr) {
+        if (TrafficStore* traffic = GetTraffic())
+            traffic->Seal(heir != nullptr ? heir->GetTraffic() : nullptr);
     }
 
     // A new cache entry for a summary action, filled at once from every conversation of the

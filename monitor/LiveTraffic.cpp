@@ -13,7 +13,7 @@ LiveTraffic::LiveTraffic(int32_t kind, Environment& environment) : m_Kind(kind),
 }
 
 void LiveTraffic::MakeEmptyPool() const {
-    m_Traffic.emplace(m_Kind);
+    m_Traffic = std::make_unique<Traffic>(m_Kind);
     m_Traffic->SetHostReference(&m_Environment.GetHostTable().GetEqualityIndex());
 }
 
@@ -49,15 +49,29 @@ void LiveTraffic::Add(const TrafficStore& other) {
     if (const Traffic* source = other.GetConversations()) Conversations().Merge(*source);
 }
 
-void LiveTraffic::Seal() {
-    if (!m_Sealed.IsEmpty() || m_Traffic->GetCount() == 0) return;
-    try {
-        if (!m_Sealed.Pack(*m_Traffic)) return;
-    } catch (const std::bad_alloc&) {
-        // Kept whole: packing only saves memory.
+void LiveTraffic::Seal(TrafficStore* heir) {
+    if (!m_Sealed.IsEmpty()) return;
+    if (m_Traffic->GetCount() != 0) {
+        try {
+            if (!m_Sealed.Pack(*m_Traffic)) return;
+        } catch (const std::bad_alloc&) {
+            // Kept whole: packing only saves memory.
+            return;
+        }
+    }
+    auto* next = dynamic_cast<LiveTraffic*>(heir);
+    if (next != nullptr && next->CanInherit(*this)) {
+        m_Traffic->Clear();
+        m_Traffic.swap(next->m_Traffic);
+    } else if (m_Sealed.IsEmpty()) {
         return;
     }
     MakeEmptyPool();
+}
+
+bool LiveTraffic::CanInherit(const LiveTraffic& other) const {
+    return this != &other && &m_Environment == &other.m_Environment && m_Kind == other.m_Kind &&
+           m_Sealed.IsEmpty() && m_Traffic->GetCount() == 0;
 }
 
 void LiveTraffic::Unseal() const {

@@ -5,7 +5,7 @@
 #include "netmodel/Traffic.h"
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 
 namespace vq {
 
@@ -25,8 +25,10 @@ public:
     void Add(const TrafficStore& other) override;
     Traffic* GetConversations() const override { return &Conversations(); }
     // Packs the conversations and gives the pool's memory back: a closed interval keeps its
-    // counters for the whole history span.
-    void Seal() override;
+    // counters for the whole history span. The emptied pool, with its room for conversations and
+    // its tables at their size, goes to the heir instead when it is an empty live store on the same
+    // model: the interval opened next fills again with about as many.
+    void Seal(TrafficStore* heir) override;
     void ForEachConversation(const Visit& visit) const override;
     void SetAdapters(const CaptureAdapters& adapters) override;
     void UpdateAdapters(const CaptureAdapters& adapters) override;
@@ -41,9 +43,12 @@ private:
     void Unseal() const;
     // A pool without a conversation, search tables or kept room.
     void MakeEmptyPool() const;
+    // Whether this store, empty and unsealed, can take over the pool of `other`.
+    bool CanInherit(const LiveTraffic& other) const;
 
-    // Always there; an empty pool while the conversations are sealed.
-    mutable std::optional<Traffic> m_Traffic;
+    // Always there; an empty pool while the conversations are sealed. Held by pointer so that an
+    // emptied pool can change hands: its conversations and indexes name the pool by its address.
+    mutable std::unique_ptr<Traffic> m_Traffic;
     mutable PackedConversations m_Sealed;
     int32_t m_Kind;
     Environment& m_Environment;

@@ -32,7 +32,9 @@ public:
     virtual Traffic* GetConversations() const { return nullptr; }
     // Nothing merges into these counters until they are cleared, and they are read rarely: a store
     // may keep them packed, and makes the conversations again when GetConversations asks for them.
-    virtual void Seal() {}
+    // The heir, when given, is an emptied store of the same factory that fills next with about as
+    // many conversations: it may take over the room that packing leaves unused.
+    virtual void Seal(TrafficStore* /*heir*/ = nullptr) {}
     using Visit = std::function<void(const Tuple* tuple, const TrafficData& traffic)>;
     // Each conversation's tuple and counters, in the order of GetConversations, without making
     // sealed conversations again.

@@ -25,9 +25,14 @@ Conversation::~Conversation() {
     ReleaseTuple();
 }
 
+bool Conversation::OwnsTuple() const {
+    return m_CopiedTuple && m_Tuple->GetOwner() == this;
+}
+
 void Conversation::ReleaseTuple() {
-    if (m_Tuple != nullptr && m_Tuple->GetOwner() == this) delete m_Tuple;
+    if (OwnsTuple()) delete m_Tuple;
     m_Tuple = nullptr;
+    m_CopiedTuple = false;
 }
 
 void Conversation::TakeTimes() {
@@ -52,6 +57,7 @@ void Conversation::SetFrom(const Conversation& other, int copyMode) {
             auto* copy = new Tuple(*other.m_Tuple, copyMode, other.m_Tuple->GetLive());
             copy->SetOwner(this);
             m_Tuple = copy;
+            m_CopiedTuple = true;
         }
     }
     SetTraffic(other.m_Traffic);

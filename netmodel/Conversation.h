@@ -24,6 +24,8 @@ public:
     Conversation& operator=(const Conversation&) = delete;
 
     Tuple* GetTuple() const override { return m_Tuple; }
+    // Whether the tuple is this conversation's own copy, which it deletes when it goes.
+    bool OwnsTuple() const;
     void ReleaseTuple();
 
     void ResetTraffic() { m_Traffic.Reset(); }
@@ -49,6 +51,9 @@ private:
 
     void TakeTimes();
 
+    // Set when SetFrom made the tuple, the only way a conversation comes to own one: a conversation
+    // sharing its tuple goes without reading the tuple, which has mostly left the cache by then.
+    bool m_CopiedTuple = false;
     Tuple* m_Tuple = nullptr;
     TrafficData m_Traffic;
 };

@@ -4,19 +4,26 @@
 #include "netmodel/Traffic.h"
 #include "netmodel/Tuple.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 
 namespace vq {
 namespace {
 
+// A record is written whole into one of these before it is appended: one append per conversation
+// rather than one per byte. Its fifteen numbers take at most ten bytes each.
+constexpr size_t kMostRecordBytes = sizeof(Tuple*) + 2 + (4 + TrafficData::CounterCount) * 10;
+using RecordBytes = std::array<uint8_t, kMostRecordBytes>;
+
 // Seven bits a byte, low first: most counters of one interval fit in one or two bytes.
-void PutNumber(std::vector<uint8_t>& bytes, uint64_t value) {
+uint8_t* PutNumber(uint8_t* out, uint64_t value) {
     while (value >= 0x80) {
-        bytes.push_back(uint8_t(value | 0x80));
+        *out++ = uint8_t(value | 0x80);
         value >>= 7;
     }
-    bytes.push_back(uint8_t(value));
+    *out++ = uint8_t(value);
+    return out;
 }
 
 uint64_t TakeNumber(const uint8_t*& at) {
@@ -30,9 +37,9 @@ uint64_t TakeNumber(const uint8_t*& at) {
 
 // A time is kept as its distance from a nearby one, either way: a conversation's times lie within
 // the interval, and the counters' times mostly equal the conversation's.
-void PutTime(std::vector<uint8_t>& bytes, const Timestamp& time, const Timestamp& near) {
+uint8_t* PutTime(uint8_t* out, const Timestamp& time, const Timestamp& near) {
     const auto distance = int64_t(time.GetTicks() - near.GetTicks());
-    PutNumber(bytes, (uint64_t(distance) << 1) ^ uint64_t(distance >> 63));
+    return PutNumber(out, (uint64_t(distance) << 1) ^ uint64_t(distance >> 63));
 }
 
 Timestamp TakeTime(const uint8_t*& at, const Timestamp& near) {
@@ -74,20 +81,23 @@ bool PackedConversations::Pack(const Traffic& traffic) {
     bytes.reserve(size_t(traffic.GetCount()) * 48);
     size_t count = 0;
     size_t position = 0;
+    RecordBytes record;
     while (const Conversation* conversation = traffic.GetNextConversation(position)) {
         Tuple* tuple = conversation->GetTuple();
-        if (tuple != nullptr && tuple->GetOwner() == conversation) return false;
+        if (conversation->OwnsTuple()) return false;
         const TrafficData& counts = conversation->m_Traffic;
-        const auto* pointer = reinterpret_cast<const uint8_t*>(&tuple);
-        bytes.insert(bytes.end(), pointer, pointer + sizeof(tuple));
-        bytes.push_back(conversation->m_Kind);
-        bytes.push_back(counts.m_Kind);
-        PutNumber(bytes, conversation->m_FirstTime.GetTicks());
-        PutTime(bytes, conversation->m_LastTime, conversation->m_FirstTime);
-        PutTime(bytes, counts.m_FirstTime, conversation->m_FirstTime);
-        PutTime(bytes, counts.m_LastTime, conversation->m_LastTime);
+        uint8_t* out = record.data();
+        std::memcpy(out, &tuple, sizeof(tuple));
+        out += sizeof(tuple);
+        *out++ = conversation->m_Kind;
+        *out++ = counts.m_Kind;
+        out = PutNumber(out, conversation->m_FirstTime.GetTicks());
+        out = PutTime(out, conversation->m_LastTime, conversation->m_FirstTime);
+        out = PutTime(out, counts.m_FirstTime, conversation->m_FirstTime);
+        out = PutTime(out, counts.m_LastTime, conversation->m_LastTime);
         for (const int64_t counter : counts.m_Counters)
-            PutNumber(bytes, uint64_t(counter));
+            out = PutNumber(out, uint64_t(counter));
+        bytes.insert(bytes.end(), record.data(), out);
         ++count;
     }
     bytes.shrink_to_fit();

@@ -184,38 +184,27 @@ TAO* TAOPool::SearchMatching(const Tuple& tuple) const {
     return m_FinderFiled ? m_Finder.Find(tuple, SimilarTupleFinder::Rule::Matching) : FindInGroup(tuple);
 }
 
-namespace {
-
-// The group of a TAO: its very source host and all its fields.
-bool SameGroup(const Tuple& member, const Tuple& key) {
-    return member.GetSource() == key.GetSource() && member.GetFields() == key.GetFields();
-}
-
-} // namespace
-
-TAO* TAOPool::FindInGroup(const Tuple& tuple) const {
-    if (m_Grouped == 0) return nullptr;
+TAOPool::GroupWalk TAOPool::WalkGroup(const Tuple& tuple, uint64_t hash) const {
     // A full match has the key's very source host and all its fields: its group holds every
     // candidate, in list order, and the first that matches is the finder's answer too.
-    const uint64_t hash = GroupHashOf(tuple);
     const size_t mask = m_Groups.size() - 1;
-    for (size_t i = hash & mask; !m_Groups[i].IsFree(); i = (i + 1) & mask) {
-        const GroupEntry& entry = m_Groups[i];
+    GroupWalk walk;
+    for (walk.slot = hash & mask; !m_Groups[walk.slot].IsFree(); walk.slot = (walk.slot + 1) & mask) {
+        const GroupEntry& entry = m_Groups[walk.slot];
         if (entry.hash != hash) continue;
         const Tuple& member = *entry.tao->GetTuple();
-        if (member.GetSource() == tuple.GetSource() && member.Matches(tuple, -1)) return entry.tao;
+        if (member.GetSource() != tuple.GetSource()) continue;
+        if (member.Matches(tuple, -1)) {
+            walk.match = entry.tao;
+            return walk;
+        }
+        if (member.GetFields() == tuple.GetFields()) ++walk.members;
     }
-    return nullptr;
+    return walk;
 }
 
-size_t TAOPool::GroupSlotFor(const Tuple& tuple, uint64_t hash) const {
-    const size_t mask = m_Groups.size() - 1;
-    size_t members = 0;
-    size_t i = hash & mask;
-    for (; !m_Groups[i].IsFree(); i = (i + 1) & mask)
-        if (m_Groups[i].hash == hash && SameGroup(*m_Groups[i].tao->GetTuple(), tuple) && ++members == kGroupRoom)
-            return m_Groups.size();
-    return i;
+TAO* TAOPool::FindInGroup(const Tuple& tuple) const {
+    return m_Grouped == 0 ? nullptr : WalkGroup(tuple, GroupHashOf(tuple)).match;
 }
 
 void TAOPool::GrowGroups() {
@@ -252,12 +241,13 @@ void TAOPool::AddCounted(TAO* tao, const Tuple& tuple) {
     // The table grows first, so that only the list below can fail.
     if (4 * (m_Grouped + 1) > 3 * m_Groups.size()) GrowGroups();
     const uint64_t hash = GroupHashOf(tuple);
-    const size_t slot = GroupSlotFor(tuple, hash);
-    if (slot == m_Groups.size()) {
+    const GroupWalk walk = WalkGroup(tuple, hash);
+    // A walk stopped at a match has no free entry to give: the finder takes the TAO then too.
+    if (walk.match != nullptr || walk.members >= kGroupRoom) {
         Add(tao);
         return;
     }
-    AddGrouped(tao, hash, slot);
+    AddGrouped(tao, hash, walk.slot);
 }
 
 void TAOPool::AddGrouped(TAO* tao, uint64_t hash, size_t slot) {
@@ -291,30 +281,20 @@ TAO* TAOPool::FindOrAddCounted(const Tuple& tuple) {
     }
     const uint64_t token = m_Finder.GetToken();
     if (TAO* recalled = tuple.Recall(token)) return recalled;
-    // As FindInGroup searches and GroupSlotFor counts the group's members.
     const uint64_t hash = GroupHashOf(tuple);
-    const size_t mask = m_Groups.size() - 1;
-    size_t members = 0;
-    size_t slot = hash & mask;
-    for (; !m_Groups[slot].IsFree(); slot = (slot + 1) & mask) {
-        const GroupEntry& entry = m_Groups[slot];
-        if (entry.hash != hash) continue;
-        const Tuple& member = *entry.tao->GetTuple();
-        if (member.GetSource() != tuple.GetSource()) continue;
-        if (member.Matches(tuple, -1)) {
-            tuple.Remember(token, entry.tao, true);
-            return entry.tao;
-        }
-        if (member.GetFields() == tuple.GetFields()) ++members;
+    const GroupWalk walk = WalkGroup(tuple, hash);
+    if (walk.match != nullptr) {
+        tuple.Remember(token, walk.match, true);
+        return walk.match;
     }
     std::unique_ptr<TAO> made = NewTAO(tuple);
-    if (members >= kGroupRoom) {
+    if (walk.members >= kGroupRoom) {
         Add(made.get());
         TAO* added = made.release();
         RememberAdded(tuple, *added, Memory::CountedIn);
         return added;
     }
-    AddGrouped(made.get(), hash, slot);
+    AddGrouped(made.get(), hash, walk.slot);
     TAO* added = made.release();
     // Filing by groups leaves the finder, and so the token, as it was.
     if (added->GetTuple() == &tuple) tuple.Remember(token, added, true);

@@ -127,10 +127,16 @@ private:
     // each on its way in would have.
     void FileFinder() const;
     TAO* SearchMatching(const Tuple& tuple) const;
-    // The first TAO of the key's group, in list order, whose tuple fully matches the key's.
+    // One walk of the run under the tuple's group hash: the first TAO of its group, in list order,
+    // whose tuple fully matches the key's; failing that, the free entry that ends the run, where the
+    // tuple's TAO would go, and how many members its group has.
+    struct GroupWalk {
+        TAO* match = nullptr;
+        size_t slot = 0;
+        size_t members = 0;
+    };
+    GroupWalk WalkGroup(const Tuple& tuple, uint64_t hash) const;
     TAO* FindInGroup(const Tuple& tuple) const;
-    // Where the tuple's TAO goes, or the table's size when its group is full.
-    size_t GroupSlotFor(const Tuple& tuple, uint64_t hash) const;
     // Adds a TAO made for a frame's tuple after FindMatching(tuple, Memory::CountedIn) found none.
     void AddCounted(TAO* tao, const Tuple& tuple);
     // Lists the TAO and files it in the free entry `slot` of the groups under `hash`.

@@ -46,20 +46,15 @@ void Traffic::Discard(const std::vector<TAO*>& leaving) {
     } catch (const std::bad_alloc&) {
         keep = false;
     }
-    // A conversation going asks its tuple whether it owns it: the tuples, met a step ago, have mostly
-    // left the cache, so each is loaded a few conversations ahead (and the conversation naming it a
-    // few before that), lest every deletion wait for memory.
+    // The conversations, met a step ago, have mostly left the cache: each is loaded a few ahead,
+    // lest every deletion wait for memory.
     constexpr size_t kConversationAhead = 16;
-    constexpr size_t kTupleAhead = 8;
     for (size_t i = 0; i < leaving.size(); ++i) {
         if (i + kConversationAhead < leaving.size()) {
             const auto* bytes = reinterpret_cast<const char*>(leaving[i + kConversationAhead]);
             __builtin_prefetch(bytes);
             __builtin_prefetch(bytes + 64);
         }
-        if (i + kTupleAhead < leaving.size())
-            if (const Tuple* tuple = static_cast<const Conversation*>(leaving[i + kTupleAhead])->GetTuple())
-                __builtin_prefetch(tuple);
         // Every TAO of a traffic pool is a conversation; conversations have no subclasses.
         auto* conversation = static_cast<Conversation*>(leaving[i]);
         if (!keep || m_Room.size() >= leaving.size()) {

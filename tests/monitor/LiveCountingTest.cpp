@@ -221,6 +221,27 @@ TEST_F(LiveCountingTest, AClosedIntervalReadsAsItClosedWhetherPackedOrNot) {
     EXPECT_EQ(PacketsIn(closed), 1);
 }
 
+// A closing interval hands the room its packed conversations leave to the interval opening: that one
+// starts empty and fills from the ticks after it, and every closed one still reads what it closed with.
+TEST_F(LiveCountingTest, EachOpenedIntervalStartsEmptyAndEachClosedOneKeepsItsCounters) {
+    const int frames[] = {3, 1, 4};
+    for (const int n : frames) {
+        Count("10.0.0.7", "10.0.0.1", n);
+        Count("10.0.0.8", "10.0.0.1");
+        data.Tick(Timestamp::Now());
+        data.AdvanceInterval();
+        EXPECT_EQ(data.GetCurrent()->GetTraffic()->GetConversations()->GetCount(), 0);
+    }
+    Count("10.0.0.9", "10.0.0.1", 2);
+    data.Tick(Timestamp::Now());
+    EXPECT_EQ(PacketsIn(*data.GetCurrent()), 2);
+    for (int back = 1; back <= 3; ++back) {
+        SCOPED_TRACE(back);
+        EXPECT_EQ(PacketsIn(*data.GetFromCurrent(-back)), frames[3 - back] + 1);
+        EXPECT_EQ(data.GetFromCurrent(-back)->GetTraffic()->GetConversations()->GetCount(), 2);
+    }
+}
+
 TEST_F(LiveCountingTest, ACumulativeActionStartsFromItsTuplesConversationsAPeriodicOneEmpty) {
     Count("10.0.0.7", "10.0.0.1", 3);
     Count("10.0.0.8", "10.0.0.1", 2);

@@ -6,7 +6,7 @@
 #include "runtime/EngineGlobals.h"
 
 #include <gtest/gtest.h>
-
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +92,29 @@ TEST(TrafficDataTest, MemberRowsCarryTheBucketLabels) {
     EXPECT_EQ(data.DescribeColumns(8, false),
               "Octets,Packets,<64,64,65-127,128-255,256-511,512-1023,1024-1518,>1518");
     EXPECT_EQ(data.DescribeMembers(9, 0, false), "1518,1,0,0,0,0,0,0,0,1");
+}
+
+// A conversation deletes a tuple only while it is its own copy: a shared one, or a copy handed to
+// another owner since, stays.
+TEST(ConversationTest, DeletesOnlyTheTupleItCopiedAndStillOwns) {
+    ScopedEngineGlobals globals;
+    Environment model{0};
+    Tuple* shared =
+        model.TupleForPacket(IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2"));
+    const Conversation original(shared);
+    EXPECT_FALSE(original.OwnsTuple());
+
+    Conversation copy(original, DeepCopy);
+    ASSERT_NE(copy.GetTuple(), shared);
+    EXPECT_TRUE(copy.OwnsTuple());
+
+    std::unique_ptr<Tuple> handed(copy.GetTuple());
+    handed->SetOwner(&model);
+    EXPECT_FALSE(copy.OwnsTuple());
+    copy.SetFrom(original, PointerAssignment);
+    EXPECT_EQ(copy.GetTuple(), shared);
+    EXPECT_FALSE(copy.OwnsTuple());
+    EXPECT_EQ(handed->GetOwner(), &model);
 }
 
 // With the model's hosts as reference (as the live counters have it) a pool that frames are counted
