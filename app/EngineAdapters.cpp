@@ -92,10 +92,10 @@ void EngineAdapters::ClockSink::RefreshDue() {
 bool EngineAdapters::ClockSink::AddPacket(Packet& packet) {
     // Replay time never goes back: a frame stamped earlier than the clock counts at its time.
     const uint64_t now = m_Clock.FileTimeNow();
-    if (packet.GetTime().GetTicks() < now)
-        packet.SetTime(Timestamp(now));
+    if (packet.GetTimeStamp().GetTicks() < now)
+        packet.SetTimeStamp(Timestamp(now));
     else
-        m_Clock.AdvanceTo(packet.GetTime().GetTicks());
+        m_Clock.AdvanceTo(packet.GetTimeStamp().GetTicks());
     // The tick that falls due by this frame's time comes before the frame, as it would live.
     if (m_RunDueTimers && m_Clock.NowNanoseconds() >= m_NextDueNs) m_NextDueNs = m_RunDueTimers();
     return m_Target && m_Target->AddPacket(packet);

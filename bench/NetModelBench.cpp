@@ -57,8 +57,8 @@ std::vector<FakeFrame> RouterFrames(int hosts, int sessions) {
             FakeFrame frame = IpFrame("02:00:00:00:01:00", "10.0.0.1", "02:00:00:00:00:01", "192.168.0.1");
             // Neither a network address nor a broadcast: host parts 1-250.
             frame.ip[0] = Ip{10, uint8_t(1 + i / 62500), uint8_t((i / 250) % 250), uint8_t(1 + i % 250)};
-            frame.ids[FrameView::Session] = uint16_t(session);
-            frame.length = uint32_t(60 + (i % 1400));
+            frame.SetProtocolId(FrameView::Session, uint16_t(session));
+            frame.SetFrameLength(uint32_t(60 + (i % 1400)));
             frames.push_back(frame);
         }
     }

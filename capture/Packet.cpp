@@ -20,10 +20,13 @@ bool IsUsableUnicast(uint32_t address) {
 
 Packet::Packet(const uint8_t* data, uint32_t length, PacketAdapter& adapter, uint32_t lost, Timestamp time,
                uint64_t sequence, uint32_t originalLength)
-    : adapter_(adapter), medium_(adapter.GetMedium()), time_(time), sequence_(sequence), lost_(lost),
-      data_(data), length_(data ? length : 0),
-      originalLength_(originalLength ? originalLength : length_), frameLength_(originalLength_),
-      mac_{kNoMac, kNoMac} {}
+    : adapter_(adapter), medium_(adapter.GetMedium()), sequence_(sequence), lost_(lost), data_(data),
+      length_(data ? length : 0),
+      originalLength_(originalLength ? originalLength : length_), mac_{kNoMac, kNoMac} {
+    SetTimeStamp(time);
+    // Until the data link is known, the frame is as long as it was on the wire.
+    SetFrameLength(originalLength_);
+}
 
 Packet::Packet(std::unique_ptr<uint8_t[]> data, uint32_t length, PacketAdapter& adapter, uint32_t lost,
                Timestamp time, uint64_t sequence, uint32_t originalLength)
@@ -36,21 +39,20 @@ Packet::~Packet() = default;
 void Packet::Decode() {
     if (dataLink_) return;
     const DataLinkPacket& dataLink = DataLinkPacket::Create(*this, dataLink_);
-    frameLength_ = ComputeFrameLength();
+    SetFrameLength(ComputeFrameLength());
     Merge(dataLink);
     dataLinkFromAdapter_ = dataLink.IsFromAdapter(adapter_);
-    dataLinkToAdapter_ = dataLink.IsToAdapter(adapter_);
     const NetworkPacket& network = NetworkPacket::Create(*this, dataLink, network_);
     Merge(network);
+    SetEtherType(network.GetProtocol());
     LearnOrCheckNetworkSource();
-    networkToAdapter_ = network.IsToAdapter(adapter_);
     const TransportPacket& transport = TransportPacket::Create(*this, network, transport_);
     Merge(transport);
     const SessionPacket& session = SessionPacket::Create(*this, transport, session_);
     Merge(session);
-    const PresentationPacket& presentation = PresentationPacket::Create(*this, session, presentation_);
-    Merge(presentation);
-    Merge(ApplicationPacket::Create(*this, presentation, application_));
+    // The upper layers report no kinds and never cut the frame: their ids are all they add.
+    SetProtocolId(Presentation, PresentationPacket::ProtocolAfter(session));
+    SetProtocolId(Application, PresentationPacket::kNextProtocol);
     TakeAddresses();
 }
 
@@ -115,14 +117,6 @@ uint32_t Packet::ComputeFrameLength() const {
     return uint32_t(std::clamp<int64_t>(length, 0, UINT32_MAX));
 }
 
-uint16_t Packet::GetEtherType() const {
-    return network_ ? network_->GetProtocol() : 0;
-}
-
-uint16_t Packet::GetProtocolId(Layer layer) const {
-    return unsigned(layer) < LayerCount ? protocols_[layer] : 0;
-}
-
 bool Packet::GetTransportEndpoints(Endpoint& source, Endpoint& destination) const {
     if (!hasEndpoints_) return false;
     const auto& ip = static_cast<const NetworkPacket_IP&>(*network_);
@@ -140,6 +134,19 @@ int Packet::GetAdapterNumber() const {
     return adapter_.GetAdapterNumber();
 }
 
+const PresentationPacket* Packet::GetPresentation() const {
+    // The layer points at its packet as every layer does, and reads it only.
+    if (!presentation_ && session_)
+        PresentationPacket::Create(const_cast<Packet&>(*this), *session_, presentation_);
+    return presentation_.get();
+}
+
+const ApplicationPacket* Packet::GetApplication() const {
+    if (!application_ && GetPresentation())
+        ApplicationPacket::Create(const_cast<Packet&>(*this), *presentation_, application_);
+    return application_.get();
+}
+
 const GenericPacket* Packet::GetLayer(int32_t layerKind) const {
     switch (layerKind) {
     case LayerDataLink:
@@ -151,9 +158,9 @@ const GenericPacket* Packet::GetLayer(int32_t layerKind) const {
     case LayerSession:
         return session_.get();
     case LayerPresentation:
-        return presentation_.get();
+        return GetPresentation();
     case LayerApplication:
-        return application_.get();
+        return GetApplication();
     default:
         return nullptr;
     }
@@ -162,7 +169,7 @@ const GenericPacket* Packet::GetLayer(int32_t layerKind) const {
 // The packet's kind is the first broadcast or multicast kind that a layer reports. The layer's
 // protocol is kept by layer, since tuple keys ask for every layer's on each frame.
 void Packet::Merge(const GenericPacket& layer) {
-    protocols_[layer.GetLayerKind() - LayerDataLink] = layer.GetProtocol();
+    SetProtocolId(Layer(layer.GetLayerKind() - LayerDataLink), layer.GetProtocol());
     if (sourceKind_ <= 1 && layer.GetSourceKind() > 1) sourceKind_ = layer.GetSourceKind();
     if (destinationKind_ <= 1 && layer.GetDestinationKind() > 1)
         destinationKind_ = layer.GetDestinationKind();

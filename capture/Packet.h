@@ -47,28 +47,20 @@ public:
     // Decodes when not yet decoded and hands the packet to the sink.
     bool Analyse(PacketSink& sink);
 
-    // Captured length plus what the data link adds to it (the frame check sequence of Ethernet),
-    // taken from the original length when the frame was cut to the buffer.
-    uint32_t GetFrameLength() const override { return frameLength_; }
-
     // What the network model reads. Addresses come only from layers that hold them whole; a data
     // link without hardware addresses reads as the all-zero address.
     const uint8_t* GetMac(Side side) const override { return mac_[side]; }
-    uint16_t GetEtherType() const override;
     const uint8_t* GetIp(Side side) const override { return ip_[side]; }
     const uint8_t* GetIpx(Side side) const override { return ipx_[side]; }
-    uint16_t GetProtocolId(Layer layer) const override;
     bool GetTransportEndpoints(Endpoint& source, Endpoint& destination) const override;
     bool IsWellKnownPort(uint16_t port) const override;
-    Timestamp GetTimeStamp() const override { return time_; }
     int GetAdapterNumber() const override;
 
     bool OwnsData() const { return owned_ != nullptr; }
     PacketAdapter& GetAdapter() const { return adapter_; }
     int32_t GetMedium() const { return medium_; }
-    Timestamp GetTime() const { return time_; }
     // A replay counts a frame stamped before its clock at the clock's time.
-    void SetTime(const Timestamp& time) { time_ = time; }
+    using FrameView::SetTimeStamp;
     uint64_t GetSequence() const { return sequence_; }
     uint32_t GetLost() const { return lost_; }
     const uint8_t* GetData() const { return data_; }
@@ -80,15 +72,17 @@ public:
     const NetworkPacket* GetNetwork() const { return network_.get(); }
     const TransportPacket* GetTransport() const { return transport_.get(); }
     const SessionPacket* GetSession() const { return session_.get(); }
-    const PresentationPacket* GetPresentation() const { return presentation_.get(); }
-    const ApplicationPacket* GetApplication() const { return application_.get(); }
+    // The two upper layers are made when first asked for: the key needs only their ids.
+    const PresentationPacket* GetPresentation() const;
+    const ApplicationPacket* GetApplication() const;
     // Layer by kind (2 to 7); null for other kinds or before decoding.
     const GenericPacket* GetLayer(int32_t layerKind) const;
 
     bool IsDataLinkFromAdapter() const { return dataLinkFromAdapter_; }
-    bool IsDataLinkToAdapter() const { return dataLinkToAdapter_; }
+    // Asked of the adapter when wanted: counting a frame never needs it.
+    bool IsDataLinkToAdapter() const { return dataLink_ && dataLink_->IsToAdapter(adapter_); }
     bool IsNetworkFromAdapter() const { return networkFromAdapter_; }
-    bool IsNetworkToAdapter() const { return networkToAdapter_; }
+    bool IsNetworkToAdapter() const { return network_ && network_->IsToAdapter(adapter_); }
     int32_t GetSourceKind() const { return sourceKind_; }
     int32_t GetDestinationKind() const { return destinationKind_; }
 
@@ -106,29 +100,23 @@ private:
     std::unique_ptr<uint8_t[]> owned_;
     PacketAdapter& adapter_;
     int32_t medium_;
-    Timestamp time_;
     uint64_t sequence_;
     uint32_t lost_;
     const uint8_t* data_;
     uint32_t length_;
     uint32_t originalLength_;
-    // Every counter a frame reaches asks for it: worked out once, when the data link is known.
-    uint32_t frameLength_;
     // The layers point at one another and at the packet: the packet neither copies nor moves.
     DataLinkPacket::Slot dataLink_;
     NetworkPacket::Slot network_;
     TransportPacket::Slot transport_;
     SessionPacket::Slot session_;
-    PresentationPacket::Slot presentation_;
-    ApplicationPacket::Slot application_;
+    mutable PresentationPacket::Slot presentation_;
+    mutable ApplicationPacket::Slot application_;
     bool dataLinkFromAdapter_ = false;
-    bool dataLinkToAdapter_ = false;
     bool networkFromAdapter_ = false;
-    bool networkToAdapter_ = false;
     bool short_ = false;
     int32_t sourceKind_ = 0;
     int32_t destinationKind_ = 0;
-    uint16_t protocols_[LayerCount] = {};
     // Taken once when decoding, since host learning asks for each several times.
     const uint8_t* mac_[2];
     const uint8_t* ip_[2] = {nullptr, nullptr};

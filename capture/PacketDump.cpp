@@ -76,7 +76,7 @@ bool PacketDump::Write(const Packet& packet) {
     size_t recordSize = kRecordHeaderLength + stored;
     if (buffer_.size() + recordSize > kBufferCapacity && !FlushBuffer()) return false;
 
-    uint64_t ticks = packet.GetTime().GetTicks();
+    uint64_t ticks = packet.GetTimeStamp().GetTicks();
     uint64_t sinceEpoch = ticks > kUnixEpochTicks ? ticks - kUnixEpochTicks : 0;
     recordStarts_.push_back(buffer_.size());
     Append32(buffer_, uint32_t(std::clamp<int64_t>(packet.GetFrameLength(), 0, UINT32_MAX)));

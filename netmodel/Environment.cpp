@@ -140,10 +140,7 @@ template <typename Key> size_t Environment::BytesHash::operator()(const Key& key
 
 bool Environment::KeyOf(const FrameView& frame, uint16_t interfaceNumber, StreamKey& key) const {
     const uint16_t etherType = frame.GetEtherType();
-    StreamKey::Protocols protocols;
-    for (int layer = FrameView::DataLink; layer < FrameView::LayerCount; ++layer)
-        protocols[size_t(layer)] = frame.GetProtocolId(FrameView::Layer(layer));
-    key.SetLayers(interfaceNumber, etherType, protocols);
+    key.SetLayers(interfaceNumber, etherType, frame.GetProtocolIds());
     key.SetMacs(frame.GetMac(FrameView::Source), frame.GetMac(FrameView::Destination));
     const bool ip = etherType == 0x0800 || etherType == 0x0806;
     const uint8_t* addresses[2] = {};

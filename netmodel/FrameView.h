@@ -2,16 +2,20 @@
 
 #include "runtime/Timestamp.h"
 
+#include <array>
 #include <cstdint>
 
 namespace vq {
 
 // What the network model reads of one captured frame. The decoders implement it; the model never
-// sees raw bytes, so every address it gets has already been bounds-checked by a decoder.
+// sees raw bytes, so every address it gets has already been bounds-checked by a decoder. What every
+// frame is asked for many times over (its time, length, EtherType and layer ids: the stream key
+// and each counter the frame reaches) is plain data, set once by whoever decodes the frame.
 class FrameView {
 public:
     enum Side : int { Source = 0, Destination = 1 };
     enum Layer : int { DataLink = 0, Network, Transport, Session, Presentation, Application, LayerCount };
+    using ProtocolIds = std::array<uint16_t, LayerCount>;
 
     // A TCP or UDP endpoint of an IPv4 frame, both numbers in host order.
     struct Endpoint {
@@ -25,22 +29,37 @@ public:
     // The data-link address of a side: 6 bytes.
     virtual const uint8_t* GetMac(Side side) const = 0;
     // The EtherType the network layer recorded; 0 when there is none.
-    virtual uint16_t GetEtherType() const = 0;
+    uint16_t GetEtherType() const { return m_EtherType; }
     // 4 bytes in network order, or null when the frame carries no IP address for the side.
     virtual const uint8_t* GetIp(Side side) const = 0;
     // 10 bytes (network, node), or null.
     virtual const uint8_t* GetIpx(Side side) const = 0;
     // The id the decoder of a layer reports; 0 for a layer the frame does not have.
-    virtual uint16_t GetProtocolId(Layer layer) const = 0;
+    uint16_t GetProtocolId(Layer layer) const {
+        return unsigned(layer) < LayerCount ? m_ProtocolIds[layer] : 0;
+    }
+    const ProtocolIds& GetProtocolIds() const { return m_ProtocolIds; }
     // True only for TCP and UDP over IPv4 (the data link leads to EtherType 0x0800, the network layer
     // to protocol 6 or 17), with both endpoints filled in.
     virtual bool GetTransportEndpoints(Endpoint& source, Endpoint& destination) const = 0;
     // The transport decoder's own test.
     virtual bool IsWellKnownPort(uint16_t port) const = 0;
-    virtual Timestamp GetTimeStamp() const = 0;
+    Timestamp GetTimeStamp() const { return m_TimeStamp; }
     // Captured length plus the data-link trailer (the FCS on Ethernet).
-    virtual uint32_t GetFrameLength() const = 0;
+    uint32_t GetFrameLength() const { return m_FrameLength; }
     virtual int GetAdapterNumber() const = 0;
+
+protected:
+    void SetTimeStamp(Timestamp time) { m_TimeStamp = time; }
+    void SetFrameLength(uint32_t length) { m_FrameLength = length; }
+    void SetEtherType(uint16_t etherType) { m_EtherType = etherType; }
+    void SetProtocolId(Layer layer, uint16_t id) { m_ProtocolIds[layer] = id; }
+
+private:
+    Timestamp m_TimeStamp;
+    uint32_t m_FrameLength = 0;
+    uint16_t m_EtherType = 0;
+    ProtocolIds m_ProtocolIds{};
 };
 
 } // namespace vq

@@ -28,9 +28,7 @@ public:
         // Set in every key, so that a slot whose key has no flags is empty.
         Filed = 0x80,
     };
-    using Protocols = std::array<uint16_t, FrameView::LayerCount>;
-
-    void SetLayers(uint16_t interface, uint16_t etherType, const Protocols& protocols) {
+    void SetLayers(uint16_t interface, uint16_t etherType, const FrameView::ProtocolIds& protocols) {
         m_Words[0] = uint64_t(interface) | uint64_t(etherType) << 16 | uint64_t(protocols[0]) << 32 |
                      uint64_t(protocols[1]) << 48;
         m_Words[1] = uint64_t(protocols[2]) | uint64_t(protocols[3]) << 16 | uint64_t(protocols[4]) << 32 |

@@ -15,8 +15,11 @@ constexpr ProtocolNameRow kPresentationNames[] = {
 } // namespace
 
 PresentationPacket& PresentationPacket::Create(Packet& packet, const SessionPacket& lower, Slot& slot) {
-    uint16_t protocol = lower.HasNextLayer() ? lower.GetNextProtocol() : 0;
-    return slot.Emplace<PresentationPacket_Unknown>(packet, protocol, lower);
+    return slot.Emplace<PresentationPacket_Unknown>(packet, ProtocolAfter(lower), lower);
+}
+
+uint16_t PresentationPacket::ProtocolAfter(const SessionPacket& lower) {
+    return lower.HasNextLayer() ? lower.GetNextProtocol() : 0;
 }
 
 std::string PresentationPacket::GetName(bool verbose) const {

@@ -17,6 +17,10 @@ public:
     std::string GetName(bool verbose) const override;
 
     static PresentationPacket& Create(Packet& packet, const SessionPacket& lower, Slot& slot);
+    // The id of the layer made over a session layer.
+    static uint16_t ProtocolAfter(const SessionPacket& lower);
+    // The one class of the family identifies nothing above it.
+    static constexpr uint16_t kNextProtocol = 0;
 
 protected:
     PresentationPacket(Packet& packet, uint16_t protocol, const GenericPacket& lower)
@@ -27,7 +31,7 @@ class PresentationPacket_Unknown : public PresentationPacket {
 public:
     PresentationPacket_Unknown(Packet& packet, uint16_t protocol, const GenericPacket& lower)
         : PresentationPacket(packet, protocol, lower) {}
-    uint16_t GetNextProtocol() const override { return 0; }
+    uint16_t GetNextProtocol() const override { return kNextProtocol; }
     bool HasNextLayer() const override { return true; }
 };
 

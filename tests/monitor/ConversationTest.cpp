@@ -37,8 +37,8 @@ test::FakeFrame IpFrameBetween(const char* source, const char* destination, cons
         return Format("02:00:%02x:%02x:%02x:%02x", bytes[0], bytes[1], bytes[2], bytes[3]);
     };
     test::FakeFrame frame = test::IpFrame(mac(source).c_str(), source, mac(destination).c_str(), destination);
-    frame.ticks = time.GetTicks();
-    frame.length = length;
+    frame.SetTimeStamp(time);
+    frame.SetFrameLength(length);
     return frame;
 }
 
@@ -467,7 +467,7 @@ TEST_F(ConversationTest, ProtocolViewsGetOneHostlessItemPerProtocolValue) {
                                              {"10.0.0.1", "10.0.0.2", 0}}) {
         test::FakeFrame frame = IpFrameBetween(source, destination, now);
         if (port) {
-            frame.ids[FrameView::Transport] = 17;
+            frame.SetProtocolId(FrameView::Transport, 17);
             frame.endpoints = std::array<FrameView::Endpoint, 2>{FrameView::Endpoint{1, 1000},
                                                                  FrameView::Endpoint{2, uint16_t(port)}};
         }

@@ -84,7 +84,7 @@ protected:
     // One frame counted on its tuple as the live data set does it.
     Tuple& Count(const char* source, const char* destination, uint32_t length = 100) {
         test::FakeFrame frame = test::IpFrame("00:00:00:00:00:01", source, "00:00:00:00:00:02", destination);
-        frame.length = length;
+        frame.SetFrameLength(length);
         Tuple* tuple = TheMonitorGlobals().m_Environment->TupleForPacket(frame);
         Conversation conversation(tuple);
         tuple->AddPacket(frame, &conversation);

@@ -90,7 +90,7 @@ protected:
     void Feed(int frames, const char* destination, uint32_t length = 100) {
         test::FakeFrame frame =
             test::IpFrame("00:00:00:00:00:01", "10.0.0.7", "00:00:00:00:00:02", destination);
-        frame.length = length;
+        frame.SetFrameLength(length);
         for (int i = 0; i < frames; ++i)
             monitor.GetDataSet()->AddPacket(frame);
     }

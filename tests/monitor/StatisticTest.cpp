@@ -158,7 +158,7 @@ TEST(StatisticTest, CountPacketCountsOnlyFramesOfItsSelection) {
         {"host without address is a wildcard", KEY_Source, &openSource, 0, 2},
     };
     test::FakeFrame frame;
-    frame.length = 100;
+    frame.SetFrameLength(100);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MonitorDataStatistic statistic;

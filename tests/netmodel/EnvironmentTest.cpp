@@ -218,7 +218,7 @@ TEST_F(EnvironmentTest, SessionTwinsStayTwoAndNoInterfaceIsBuiltForNone) {
     Environment foreign(0);
     auto frame = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2");
     foreign.TupleForPacket(frame);
-    frame.ids[FrameView::Session] = 3;
+    frame.SetProtocolId(FrameView::Session, 3);
     foreign.TupleForPacket(frame);
     Tuple::Fields fields{};
     fields[FieldInterface] = NoInterface;
@@ -290,7 +290,7 @@ TEST_F(EnvironmentTest, KnownStreamsStayApartByWhatDecidesTheirTuple) {
     const Case cases[] = {
         {"ipx node", ipx, [](FakeFrame& f) { f.ipx[1]->back() = 3; }, true},
         {"ipx network", ipx, [](FakeFrame& f) { (*f.ipx[0])[3] = 2; }, true},
-        {"session id", ip, [](FakeFrame& f) { f.ids[FrameView::Session] = 7; }, true},
+        {"session id", ip, [](FakeFrame& f) { f.SetProtocolId(FrameView::Session, 7); }, true},
         {"ip address", ip, [](FakeFrame& f) { f.ip[1] = Ip{10, 0, 0, 3}, (*f.endpoints)[1].address = 0x0A000003; }, true},
         // Learned every time, to the same hosts and session.
         {"endpoint unlike the address", ip, [](FakeFrame& f) { (*f.endpoints)[1].address = 0x0A000009; }, false},

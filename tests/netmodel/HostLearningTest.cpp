@@ -94,7 +94,7 @@ TEST_F(HostLearningTest, BroadcastDestinationIsFiledByIpOnly) {
 
 TEST_F(HostLearningTest, ArpLearnsAddressesOtherEtherTypesOnlyMacs) {
     auto arp = IpFrame(SourceMac, "10.0.0.7", PeerMac, "10.0.0.1");
-    arp.etherType = 0x0806;
+    arp.SetEtherType(0x0806);
     EXPECT_TRUE(Learn(arp).first->HasIp());
 
     auto [source, destination] = Learn(MacFrame("00:10:00:00:00:01", "00:10:00:00:00:02", 0x80d5));
@@ -183,10 +183,10 @@ TEST_F(HostLearningTest, IntegrityHoldsAfterManyRandomFrames) {
         FakeFrame frame = IpFrame(mac[0], ip[0], mac[1], ip[1]);
         switch (pick(6)) {
         case 0:
-            frame.etherType = 0x0806;
+            frame.SetEtherType(0x0806);
             break;
         case 1:
-            frame.etherType = 0x80d5;
+            frame.SetEtherType(0x80d5);
             break;
         case 2:
             frame.ip[0] = IpOf("0.0.0.0");
@@ -224,13 +224,13 @@ TEST_F(HostLearningTest, RememberedStepsAnswerWhatFullStepsAnswer) {
         FakeFrame frame = IpFrame(mac[0], ip[0], mac[1], ip[1]);
         switch (pick(7)) {
         case 0:
-            frame.etherType = 0x0806;
+            frame.SetEtherType(0x0806);
             break;
         case 1:
-            frame.etherType = 0x80d5;
+            frame.SetEtherType(0x80d5);
             break;
         case 2:
-            frame.etherType = 0x8137;
+            frame.SetEtherType(0x8137);
             for (int side = 0; side < 2; ++side) {
                 Ipx ipx{};
                 ipx[3] = uint8_t(1 + pick(2));

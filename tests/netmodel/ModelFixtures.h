@@ -43,21 +43,24 @@ inline uint32_t HostOrder(const Ip& ip) {
 // A decoded frame as the model reads it.
 class FakeFrame : public FrameView {
 public:
+    FakeFrame() {
+        SetTimeStamp(Timestamp(1));
+        SetFrameLength(64);
+    }
+    using FrameView::SetEtherType;
+    using FrameView::SetFrameLength;
+    using FrameView::SetProtocolId;
+    using FrameView::SetTimeStamp;
+
     std::array<Mac, 2> mac{};
-    uint16_t etherType = 0;
     std::array<std::optional<Ip>, 2> ip;
     std::array<std::optional<Ipx>, 2> ipx;
-    std::array<uint16_t, LayerCount> ids{};
     std::optional<std::array<Endpoint, 2>> endpoints;
-    uint64_t ticks = 1;
-    uint32_t length = 64;
     int adapter = 0;
 
     const uint8_t* GetMac(Side side) const override { return mac[side].data(); }
-    uint16_t GetEtherType() const override { return etherType; }
     const uint8_t* GetIp(Side side) const override { return ip[side] ? ip[side]->data() : nullptr; }
     const uint8_t* GetIpx(Side side) const override { return ipx[side] ? ipx[side]->data() : nullptr; }
-    uint16_t GetProtocolId(Layer layer) const override { return ids[layer]; }
     bool GetTransportEndpoints(Endpoint& source, Endpoint& destination) const override {
         if (!endpoints) return false;
         source = (*endpoints)[Source];
@@ -65,8 +68,6 @@ public:
         return true;
     }
     bool IsWellKnownPort(uint16_t port) const override { return port < 1024; }
-    Timestamp GetTimeStamp() const override { return Timestamp(ticks); }
-    uint32_t GetFrameLength() const override { return length; }
     int GetAdapterNumber() const override { return adapter; }
 };
 
@@ -75,12 +76,12 @@ inline FakeFrame IpFrame(const char* sourceMac, const char* sourceIp, const char
                          const char* destinationIp, uint16_t sourcePort = 0, uint16_t destinationPort = 0) {
     FakeFrame frame;
     frame.mac = {MacOf(sourceMac), MacOf(destinationMac)};
-    frame.etherType = 0x0800;
+    frame.SetEtherType(0x0800);
     frame.ip = {IpOf(sourceIp), IpOf(destinationIp)};
-    frame.ids[FrameView::DataLink] = 1;
-    frame.ids[FrameView::Network] = 2;
+    frame.SetProtocolId(FrameView::DataLink, 1);
+    frame.SetProtocolId(FrameView::Network, 2);
     if (sourcePort != 0 || destinationPort != 0) {
-        frame.ids[FrameView::Transport] = 17;
+        frame.SetProtocolId(FrameView::Transport, 17);
         frame.endpoints =
             std::array<FrameView::Endpoint, 2>{FrameView::Endpoint{HostOrder(*frame.ip[0]), sourcePort},
                                                FrameView::Endpoint{HostOrder(*frame.ip[1]), destinationPort}};
@@ -91,9 +92,9 @@ inline FakeFrame IpFrame(const char* sourceMac, const char* sourceIp, const char
 inline FakeFrame MacFrame(const char* sourceMac, const char* destinationMac, uint16_t etherType = 0x8100) {
     FakeFrame frame;
     frame.mac = {MacOf(sourceMac), MacOf(destinationMac)};
-    frame.etherType = etherType;
-    frame.ids[FrameView::DataLink] = 1;
-    frame.ids[FrameView::Network] = 9;
+    frame.SetEtherType(etherType);
+    frame.SetProtocolId(FrameView::DataLink, 1);
+    frame.SetProtocolId(FrameView::Network, 9);
     return frame;
 }
 

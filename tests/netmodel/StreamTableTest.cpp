@@ -19,7 +19,7 @@ const uint8_t Mac[6] = {2, 0, 0, 0, 0, 1};
 struct Parts {
     uint16_t interface = 3;
     uint16_t etherType = 0x8137;
-    StreamKey::Protocols protocols{1, 2, 3, 4, 5, 6};
+    FrameView::ProtocolIds protocols{1, 2, 3, 4, 5, 6};
     std::array<uint8_t, 6> macs[2] = {{2, 0, 0, 0, 0, 1}, {2, 0, 0, 0, 0, 2}};
     std::array<uint8_t, 10> ipx[2] = {{0, 0, 0, 9, 2, 0, 0, 0, 0, 1}, {0, 0, 0, 9, 2, 0, 0, 0, 0, 2}};
     bool lookupOnly = false;

@@ -35,7 +35,7 @@ TEST(TrafficDataTest, FrameLengthsLandInTheirBuckets) {
         SCOPED_TRACE(c.length);
         TrafficData data;
         FakeFrame frame;
-        frame.length = c.length;
+        frame.SetFrameLength(c.length);
         data.AddPacket(frame, nullptr);
         for (int counter = TrafficData::Under64; counter < TrafficData::CounterCount; ++counter)
             EXPECT_EQ(data.Get(TrafficData::Counter(counter)), counter == c.bucket ? 1 : 0) << counter;
@@ -49,7 +49,7 @@ TEST(TrafficDataTest, CountingClearsErrorsMovesOnlyTheLastTime) {
     TrafficData data(halves, MAX_TIME, NULL_TIME);
     ASSERT_EQ(data.Get(TrafficData::Errors), 5);
     FakeFrame frame;
-    frame.ticks = 123456789;
+    frame.SetTimeStamp(Timestamp(123456789));
     data.AddPacket(frame, nullptr);
     EXPECT_EQ(data.Get(TrafficData::Errors), 0);
     EXPECT_EQ(data.m_FirstTime, MAX_TIME);
@@ -87,7 +87,7 @@ TEST(TrafficDataTest, NegativeCountersExceptErrorsAreReported) {
 TEST(TrafficDataTest, MemberRowsCarryTheBucketLabels) {
     TrafficData data;
     FakeFrame frame;
-    frame.length = 1518;
+    frame.SetFrameLength(1518);
     data.AddPacket(frame, nullptr);
     EXPECT_EQ(data.DescribeColumns(8, false),
               "Octets,Packets,<64,64,65-127,128-255,256-511,512-1023,1024-1518,>1518");

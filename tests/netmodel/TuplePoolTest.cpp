@@ -57,7 +57,7 @@ TEST_F(TuplePoolTest, NewStreamMakesOneTupleOfferedToTheFourPoolsInOrder) {
 TEST_F(TuplePoolTest, SessionOnlyDifferenceGivesTwoTuples) {
     auto frame = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2");
     Tuple* first = model.TupleForPacket(frame);
-    frame.ids[FrameView::Session] = 7;
+    frame.SetProtocolId(FrameView::Session, 7);
     EXPECT_NE(model.TupleForPacket(frame), first);
     EXPECT_EQ(pool.GetCount(), 2);
 }
@@ -139,8 +139,8 @@ TEST_F(TuplePoolTest, IndexesFiledWhenFirstAskedForMatchThoseFiledAllAlong) {
     auto frame = [](const char* sourceIp, uint16_t dataLink, uint16_t session) {
         auto f = IpFrame("00:00:00:00:00:01", sourceIp, "00:00:00:00:00:09", "10.0.0.9");
         // Data links 1 and 18 share a bucket of the data-link index.
-        f.ids[FrameView::DataLink] = dataLink;
-        f.ids[FrameView::Session] = session;
+        f.SetProtocolId(FrameView::DataLink, dataLink);
+        f.SetProtocolId(FrameView::Session, session);
         return f;
     };
     auto both = [&](const FakeFrame& f) {
@@ -251,17 +251,17 @@ public:
             frame.ip[1] = IpOf("10.0.0.0");
             break;
         case 3:
-            frame.etherType = 0x8137;
+            frame.SetEtherType(0x8137);
             frame.ipx = {Ipx{0, 0, 0, 1, 2, 0, 0, 0, 0, uint8_t(Pick(3))},
                          Ipx{0, 0, 0, 1, 2, 0, 0, 0, 0, uint8_t(Pick(3))}};
             break;
         case 4:
-            frame.etherType = 0x80d5;
+            frame.SetEtherType(0x80d5);
             break;
         default:
             break;
         }
-        frame.ids[FrameView::Session] = uint16_t(Pick(2) * 5);
+        frame.SetProtocolId(FrameView::Session, uint16_t(Pick(2) * 5));
         return frame;
     }
     int Pick(int n) { return int(m_Random() % unsigned(n)); }

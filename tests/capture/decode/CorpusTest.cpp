@@ -116,6 +116,26 @@ TEST(CorpusTest, EveryFrameDecodesWithinItsCapturedBytes) {
     RecordProperty("short", int(shortFrames));
 }
 
+// The model reads the layers' ids and the EtherType from the packet, some before those layers are made.
+TEST(CorpusTest, EveryFrameGivesTheModelTheIdsOfItsLayers) {
+    for (const auto& file : CaptureFilesIn(kCorpus)) {
+        SCOPED_TRACE(file);
+        std::vector<CapturedFrame> captured;
+        try {
+            captured = CaptureFileReader::ReadAll(file);
+        } catch (const std::exception&) {
+            continue;
+        }
+        for (const auto& frame : captured) {
+            Decoded packet(frame.bytes);
+            const FrameView::ProtocolIds ids = packet->GetProtocolIds();
+            for (int32_t kind = LayerDataLink; kind <= LayerApplication; ++kind)
+                ASSERT_EQ(ids[size_t(kind - LayerDataLink)], packet->GetLayer(kind)->GetProtocol()) << kind;
+            ASSERT_EQ(packet->GetEtherType(), packet->GetNetwork()->GetProtocol());
+        }
+    }
+}
+
 class CorpusPrefixTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusPrefixTest, EveryPrefixOfEveryFrameDecodesLikeTheWholeFrameAsFarAsItGoes) {

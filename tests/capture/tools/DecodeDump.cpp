@@ -101,7 +101,7 @@ std::vector<std::string> Columns(const Packet& packet) {
     for (int32_t kind = LayerDataLink; kind <= LayerApplication; ++kind)
         cells.push_back(Number(packet.GetLayer(kind)->GetProtocol()));
     constexpr uint64_t unixEpochTicks = 116'444'736'000'000'000ull;
-    uint64_t ticks = packet.GetTime().GetTicks();
+    uint64_t ticks = packet.GetTimeStamp().GetTicks();
     cells.push_back(Number(packet.GetLength()));
     cells.push_back(Number(packet.GetOriginalLength()));
     cells.push_back(Number(ticks > unixEpochTicks ? (ticks - unixEpochTicks) / 10 : 0));
