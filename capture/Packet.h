@@ -42,7 +42,8 @@ public:
     Packet(const Packet&) = delete;
     Packet& operator=(const Packet&) = delete;
 
-    // Decodes all six layers bottom up, once; later calls do nothing.
+    // Decodes the layers bottom up, once, but for the two upper ones, which are made when first
+    // asked for; later calls do nothing.
     void Decode();
     // Decodes when not yet decoded and hands the packet to the sink.
     bool Analyse(PacketSink& sink);
