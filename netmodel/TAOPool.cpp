@@ -184,7 +184,7 @@ TAO* TAOPool::SearchMatching(const Tuple& tuple) const {
     return m_FinderFiled ? m_Finder.Find(tuple, SimilarTupleFinder::Rule::Matching) : FindInGroup(tuple);
 }
 
-TAOPool::GroupWalk TAOPool::WalkGroup(const Tuple& tuple, uint64_t hash) const {
+inline TAOPool::GroupWalk TAOPool::WalkGroup(const Tuple& tuple, uint64_t hash) const {
     // A full match has the key's very source host and all its fields: its group holds every
     // candidate, in list order, and the first that matches is the finder's answer too.
     const size_t mask = m_Groups.size() - 1;

@@ -129,13 +129,14 @@ private:
     TAO* SearchMatching(const Tuple& tuple) const;
     // One walk of the run under the tuple's group hash: the first TAO of its group, in list order,
     // whose tuple fully matches the key's; failing that, the free entry that ends the run, where the
-    // tuple's TAO would go, and how many members its group has.
+    // tuple's TAO would go, and how many members its group has. Inlined where it is called: every
+    // frame of a running step walks a group.
     struct GroupWalk {
         TAO* match = nullptr;
         size_t slot = 0;
         size_t members = 0;
     };
-    GroupWalk WalkGroup(const Tuple& tuple, uint64_t hash) const;
+    [[gnu::always_inline]] GroupWalk WalkGroup(const Tuple& tuple, uint64_t hash) const;
     TAO* FindInGroup(const Tuple& tuple) const;
     // Adds a TAO made for a frame's tuple after FindMatching(tuple, Memory::CountedIn) found none.
     void AddCounted(TAO* tao, const Tuple& tuple);
