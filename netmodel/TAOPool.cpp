@@ -103,20 +103,25 @@ void TAOPool::FileFinder() const {
     m_FinderFiled = true;
 }
 
-bool TAOPool::Add(TAO* tao) {
-    FileFinder();
+void TAOPool::Enlist(TAO* tao) {
     m_List.push_back(tao);
     tao->SetOwner(this);
     tao->m_PoolOrder = m_NextOrder++;
     try {
         if (m_Filed) FileInIndexes(*tao);
-        try {
-            m_Finder.Add(*tao);
-        } catch (...) {
-            if (m_Filed) UnfileFromIndexes(*tao);
-            throw;
-        }
     } catch (...) {
+        m_List.pop_back();
+        throw;
+    }
+}
+
+bool TAOPool::Add(TAO* tao) {
+    FileFinder();
+    Enlist(tao);
+    try {
+        m_Finder.Add(*tao);
+    } catch (...) {
+        if (m_Filed) UnfileFromIndexes(*tao);
         m_List.pop_back();
         throw;
     }
@@ -126,15 +131,7 @@ bool TAOPool::Add(TAO* tao) {
 bool TAOPool::AddUnsearched(TAO* tao) {
     // Filing later from the list alone needs a finder that holds nothing and no group in use.
     if (m_Grouped != 0 || (m_FinderFiled && !m_List.empty())) return Add(tao);
-    m_List.push_back(tao);
-    tao->SetOwner(this);
-    tao->m_PoolOrder = m_NextOrder++;
-    try {
-        if (m_Filed) FileInIndexes(*tao);
-    } catch (...) {
-        m_List.pop_back();
-        throw;
-    }
+    Enlist(tao);
     m_FinderFiled = false;
     return true;
 }
@@ -251,15 +248,7 @@ void TAOPool::AddCounted(TAO* tao, const Tuple& tuple) {
 }
 
 void TAOPool::AddGrouped(TAO* tao, uint64_t hash, size_t slot) {
-    m_List.push_back(tao);
-    tao->SetOwner(this);
-    tao->m_PoolOrder = m_NextOrder++;
-    try {
-        if (m_Filed) FileInIndexes(*tao);
-    } catch (...) {
-        m_List.pop_back();
-        throw;
-    }
+    Enlist(tao);
     m_Groups[slot] = GroupEntry{hash, tao};
     ++m_Grouped;
     m_FinderFiled = false;

@@ -140,6 +140,9 @@ private:
     TAO* FindInGroup(const Tuple& tuple) const;
     // Adds a TAO made for a frame's tuple after FindMatching(tuple, Memory::CountedIn) found none.
     void AddCounted(TAO* tao, const Tuple& tuple);
+    // Lists the TAO as its owner, ranked after every TAO before it, and files it in the indexes
+    // when they are filed; out of memory it throws with nothing listed.
+    void Enlist(TAO* tao);
     // Lists the TAO and files it in the free entry `slot` of the groups under `hash`.
     void AddGrouped(TAO* tao, uint64_t hash, size_t slot);
     void GrowGroups();
