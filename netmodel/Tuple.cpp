@@ -55,6 +55,11 @@ Tuple::Tuple(HostAddress* source, HostAddress* destination, const Fields& fields
     AttachHost(m_Destination, destination);
 }
 
+Tuple::Tuple(HostAddress* source, HostAddress* destination, const Fields& fields, uint8_t live, KeepsAnswers)
+    : Tuple(source, destination, fields, live) {
+    m_KeepsAnswers = true;
+}
+
 Tuple::Tuple(const Tuple& other, int copyMode, uint8_t live)
     : m_Key(other.m_Key), m_Live(live), m_Source(nullptr), m_Destination(nullptr), m_Fields(other.m_Fields) {
     if (copyMode == ShallowCopy) {

@@ -89,30 +89,12 @@ public:
     // Stamps the last time and hands the frame to the actions watching the tuple.
     void AddPacket(const FrameView& frame, Conversation* target);
 
-    // What a pool's finder answered for this tuple, kept for the next frame of the stream and the
-    // next merge of its conversation, under the token the finder had then (tokens are never
-    // reused). Answers of the pool frames are counted in (the running step, stale after every
-    // tick) take the first place; answers of the pools merged into (the interval, the total), which
-    // hold for long, take the other places in turn, so that a new step never pushes them out.
-    TAO* Recall(uint64_t token) const {
-        for (const Remembered& remembered : m_Remembered)
-            if (remembered.token == token) return remembered.tao;
-        return nullptr;
-    }
+    // What a pool's finder answered for this tuple under `token`; see LiveTuple. Only frames'
+    // tuples keep answers: any other tuple answers null and forgets what it is told.
+    inline TAO* Recall(uint64_t token) const;
     // Starts loading the kept answers, for a caller that will recall them a little later.
-    void PrefetchAnswers() const {
-        __builtin_prefetch(&m_Destination);
-        __builtin_prefetch(&m_Remembered);
-    }
-    void Remember(uint64_t token, TAO* tao, bool countedIn) const {
-        if (countedIn) {
-            m_Remembered[0] = Remembered{token, tao};
-            return;
-        }
-        m_Remembered[m_NextRemembered] = Remembered{token, tao};
-        m_NextRemembered =
-            uint8_t(size_t(m_NextRemembered) + 1 < m_Remembered.size() ? m_NextRemembered + 1 : 1);
-    }
+    inline void PrefetchAnswers() const;
+    inline void Remember(uint64_t token, TAO* tao, bool countedIn) const;
 
 protected:
     MemberTable DescribedMembers() const override;
@@ -123,22 +105,77 @@ private:
     HostAddress*& Side(int side) { return side == KEY_Destination ? m_Destination : m_Source; }
     template <typename A> void SetSideAddress(A& address, int side);
 
+protected:
+    // For LiveTuple: the tuple with room for answers after its own members.
+    struct KeepsAnswers {};
+    Tuple(HostAddress* source, HostAddress* destination, const Fields& fields, uint8_t live, KeepsAnswers);
+
+private:
     // The one-byte members sit in the gap after the key kind: a tuple lives in every model, every
     // checkpoint copy and every conversation a copy owns.
     int32_t m_Key = KEY_NONE;
     uint8_t m_Live = 0;
-    // Place 0 is the running step's; the others take turns from 1.
+    bool m_KeepsAnswers = false;
+    // LiveTuple's, in the gap: place 0 is the running step's; the others take turns from 1.
     mutable uint8_t m_NextRemembered = 1;
     HostAddress* m_Source;
     HostAddress* m_Destination;
     Fields m_Fields{};
     std::unique_ptr<ActionSets> m_Actions;
+
+    friend class LiveTuple;
+};
+
+// A frame's tuple in the live model, which keeps what the pools' finders answered for it for the
+// next frame of the stream and the next merge of its conversation, under the token the finder had
+// then (tokens are never reused). The answers follow the tuple's members in the same object, so
+// recalling them costs no load of its own; copies and imports, which never count frames, are plain
+// tuples without them.
+class LiveTuple final : public Tuple {
+public:
+    LiveTuple(HostAddress* source, HostAddress* destination, const Fields& fields)
+        : Tuple(source, destination, fields, uint8_t(1), KeepsAnswers{}) {}
+
+    TAO* Recall(uint64_t token) const {
+        for (const Remembered& remembered : m_Remembered)
+            if (remembered.token == token) return remembered.tao;
+        return nullptr;
+    }
+    // Answers of the pool frames are counted in (the running step, stale after every tick) take
+    // the first place; answers of the pools merged into (the interval, the total), which hold for
+    // long, take the other places in turn, so that a new step never pushes them out.
+    void Remember(uint64_t token, TAO* tao, bool countedIn) const {
+        if (countedIn) {
+            m_Remembered[0] = Remembered{token, tao};
+            return;
+        }
+        m_Remembered[m_NextRemembered] = Remembered{token, tao};
+        m_NextRemembered =
+            uint8_t(size_t(m_NextRemembered) + 1 < m_Remembered.size() ? m_NextRemembered + 1 : 1);
+    }
+
+private:
     struct Remembered {
         uint64_t token = 0;
         TAO* tao = nullptr;
     };
     mutable std::array<Remembered, 3> m_Remembered{};
 };
+
+TAO* Tuple::Recall(uint64_t token) const {
+    return m_KeepsAnswers ? static_cast<const LiveTuple*>(this)->Recall(token) : nullptr;
+}
+
+void Tuple::PrefetchAnswers() const {
+    // Without reading the tuple, which is what the prefetch is for: past a plain tuple lies where
+    // a live one keeps its answers, and a needless prefetch costs nothing but the load.
+    __builtin_prefetch(&m_Destination);
+    __builtin_prefetch(reinterpret_cast<const char*>(this) + sizeof(Tuple));
+}
+
+void Tuple::Remember(uint64_t token, TAO* tao, bool countedIn) const {
+    if (m_KeepsAnswers) static_cast<const LiveTuple*>(this)->Remember(token, tao, countedIn);
+}
 
 // Hosts compared as the tuples compare them: a missing host as the host with no address.
 const HostAddress& HostOrInvalid(const HostAddress* host);

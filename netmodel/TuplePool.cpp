@@ -52,7 +52,7 @@ Tuple* TuplePool::FindOrAddForFields(HostAddress* source, HostAddress* destinati
             m_ReferenceSessions.Tie(found->GetTuple());
             return found->GetTuple();
         }
-        auto made = std::make_unique<Tuple>(source, destination, fields, uint8_t(1));
+        auto made = std::make_unique<LiveTuple>(source, destination, fields);
         Add(made.get());
         tuple = made.release();
         m_ReferenceSessions.Tie(tuple);

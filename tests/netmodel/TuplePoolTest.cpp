@@ -54,6 +54,23 @@ TEST_F(TuplePoolTest, NewStreamMakesOneTupleOfferedToTheFourPoolsInOrder) {
     EXPECT_EQ(pool.GetCount(), 1);
 }
 
+TEST_F(TuplePoolTest, FramesTupleKeepsFinderAnswersAndItsCopyNone) {
+    const auto frame = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2", 40000, 53);
+    Tuple* live = model.TupleForPacket(frame);
+    Tuple copy(*live, NullCopy, live->GetLive());
+    live->Remember(7, live, true);
+    copy.Remember(7, live, true);
+    EXPECT_EQ(live->Recall(7), live);
+    EXPECT_EQ(copy.Recall(7), nullptr);
+
+    // A counted-in answer takes the first place only: answers merged into outlive it.
+    live->Remember(8, &copy, false);
+    live->Remember(9, live, true);
+    EXPECT_EQ(live->Recall(8), &copy);
+    EXPECT_EQ(live->Recall(9), live);
+    EXPECT_EQ(live->Recall(7), nullptr);
+}
+
 TEST_F(TuplePoolTest, SessionOnlyDifferenceGivesTwoTuples) {
     auto frame = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2");
     Tuple* first = model.TupleForPacket(frame);
