@@ -505,6 +505,20 @@ IpxAddress* Environment::ImportIpxAddress(const IpxAddress& address, bool* creat
     return ImportAddress(address, m_IpxTable, IpxMap, created);
 }
 
+void Environment::ReserveHosts(const Traffic& source) {
+    ImportMap& hosts = *m_Imports[HostMap];
+    size_t keys = 0;
+    size_t position = 0;
+    while (Conversation* conversation = source.GetNextConversation(position)) {
+        const Tuple* tuple = conversation->GetTuple();
+        if (tuple == nullptr) continue;
+        for (const HostAddress* host : {tuple->GetSource(), tuple->GetDestination()})
+            if (host != nullptr && host->GetValidVector() != 0 && hosts.Emplace(host).second)
+                keys += HostEqualityIndex::KeyCountOf(*host);
+    }
+    m_HostTable.Reserve(hosts.Size(), keys);
+}
+
 void Environment::ImportTraffic(const Traffic& source, Traffic& target, int createdMode) {
     // The target's conversations will use this model's hosts.
     if (target.GetCount() == 0) target.SetHostReference(&m_HostTable.GetEqualityIndex());
@@ -514,6 +528,7 @@ void Environment::ImportTraffic(const Traffic& source, Traffic& target, int crea
         // One tuple per conversation. Hosts are fewer, often by far (a busy host talks to many):
         // their map grows as they come rather than taking room for one per conversation.
         m_Imports[TupleMap]->Reserve(m_Imports[TupleMap]->Size() + size_t(source.GetCount()));
+        if (m_ImportFresh) ReserveHosts(source);
         size_t position = 0;
         while (Conversation* conversation = source.GetNextConversation(position)) {
             if (conversation->GetTuple() == nullptr) continue;

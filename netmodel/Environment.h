@@ -161,6 +161,9 @@ private:
     Tuple* RememberedImport(const TupleImportKey& key) const;
     void RememberImport(const TupleImportKey& key, Tuple* own);
     void RememberImport(const HostImage& image, HostAddress* own);
+    // Sizes a copy's host tables for the source's hosts before importing them, so that they never
+    // grow on the way. Lists each host in the host map unanswered, which an import then answers.
+    void ReserveHosts(const Traffic& source);
     // Drops what no longer fits the model's size, before an import adds to it.
     void BoundImportMemory();
     void* Recorded(int map, const void* foreign) const;
