@@ -326,10 +326,9 @@ Tuple* Environment::ImportTuple(const Tuple& tuple, int matchMode, bool* created
             made->SetSource(ImportHost(HostOrInvalid(tuple.GetSource())));
             made->SetDestination(ImportHost(HostOrInvalid(tuple.GetDestination())));
             // 0xFFFF is no interface: nothing to import.
-            if (tuple.GetInterface() != NoInterface) {
-                const InterfaceInfo bare(int16_t(tuple.GetInterface()));
-                made->SetKeyValue(uint16_t(ImportInterface(bare)->GetNumber()), KEY_Interface);
-            }
+            if (tuple.GetInterface() != NoInterface)
+                made->SetKeyValue(uint16_t(ImportInterfaceNumber(int16_t(tuple.GetInterface()))->GetNumber()),
+                                  KEY_Interface);
             // A copy's tuples are written out in list order, never searched for.
             if (m_ImportFresh)
                 m_TuplePool.AddUnsearched(made.get());
@@ -413,9 +412,15 @@ void Environment::RememberImport(const TupleImportKey& key, Tuple* own) {
     }
 }
 
+InterfaceInfo* Environment::ImportInterfaceNumber(int16_t number) {
+    // Every tuple names its interface: a bare one is made only for the first of each number.
+    if (auto* recorded = static_cast<InterfaceInfo*>(Recorded(InterfaceMap, InterfaceKey(number)))) return recorded;
+    return ImportInterface(InterfaceInfo(number));
+}
+
 InterfaceInfo* Environment::ImportInterface(const InterfaceInfo& interface, bool* created) {
     if (created != nullptr) *created = false;
-    const void* key = reinterpret_cast<const void*>(uintptr_t(uint16_t(interface.GetNumber())));
+    const void* key = InterfaceKey(interface.GetNumber());
     if (auto* recorded = static_cast<InterfaceInfo*>(Recorded(InterfaceMap, key))) return recorded;
     InterfaceInfo* result = m_InterfaceTable.FindEqual(interface);
     if (result == nullptr) {

@@ -152,6 +152,12 @@ private:
         return m_MacTable.GetChanges() + m_IpTable.GetChanges() + m_IpxTable.GetChanges();
     }
 
+    // Interfaces are recorded by number.
+    static const void* InterfaceKey(int number) {
+        return reinterpret_cast<const void*>(uintptr_t(uint16_t(number)));
+    }
+    // The import of the interface of that number, as a tuple names it.
+    InterfaceInfo* ImportInterfaceNumber(int16_t number);
     template <typename A, typename Table>
     A* ImportAddress(const A& address, Table& table, int map, bool* created);
     // The image's entry, numbered when new. May run out of memory, with nothing changed.
