@@ -522,6 +522,9 @@ void Environment::ReserveHosts(const Traffic& source) {
                 keys += HostEqualityIndex::KeyCountOf(*host);
     }
     m_HostTable.Reserve(hosts.Size(), keys);
+    // A host holds at most one address of each family.
+    m_Imports[MacMap]->Reserve(hosts.Size());
+    m_Imports[IpMap]->Reserve(hosts.Size());
 }
 
 void Environment::ImportTraffic(const Traffic& source, Traffic& target, int createdMode) {
