@@ -326,10 +326,9 @@ Tuple* Environment::ImportTuple(const Tuple& tuple, int matchMode, bool* created
             made->SetSource(ImportHost(HostOrInvalid(tuple.GetSource())));
             made->SetDestination(ImportHost(HostOrInvalid(tuple.GetDestination())));
             // 0xFFFF is no interface: nothing to import.
-            if (tuple.GetInterface() != NoInterface) {
-                const InterfaceInfo bare(int16_t(tuple.GetInterface()));
-                made->SetKeyValue(uint16_t(ImportInterface(bare)->GetNumber()), KEY_Interface);
-            }
+            if (tuple.GetInterface() != NoInterface)
+                made->SetKeyValue(uint16_t(ImportInterfaceNumber(int16_t(tuple.GetInterface()))->GetNumber()),
+                                  KEY_Interface);
             // A copy's tuples are written out in list order, never searched for.
             if (m_ImportFresh)
                 m_TuplePool.AddUnsearched(made.get());
@@ -413,9 +412,15 @@ void Environment::RememberImport(const TupleImportKey& key, Tuple* own) {
     }
 }
 
+InterfaceInfo* Environment::ImportInterfaceNumber(int16_t number) {
+    // Every tuple names its interface: a bare one is made only for the first of each number.
+    if (auto* recorded = static_cast<InterfaceInfo*>(Recorded(InterfaceMap, InterfaceKey(number)))) return recorded;
+    return ImportInterface(InterfaceInfo(number));
+}
+
 InterfaceInfo* Environment::ImportInterface(const InterfaceInfo& interface, bool* created) {
     if (created != nullptr) *created = false;
-    const void* key = reinterpret_cast<const void*>(uintptr_t(uint16_t(interface.GetNumber())));
+    const void* key = InterfaceKey(interface.GetNumber());
     if (auto* recorded = static_cast<InterfaceInfo*>(Recorded(InterfaceMap, key))) return recorded;
     InterfaceInfo* result = m_InterfaceTable.FindEqual(interface);
     if (result == nullptr) {
@@ -505,6 +510,23 @@ IpxAddress* Environment::ImportIpxAddress(const IpxAddress& address, bool* creat
     return ImportAddress(address, m_IpxTable, IpxMap, created);
 }
 
+void Environment::ReserveHosts(const Traffic& source) {
+    ImportMap& hosts = *m_Imports[HostMap];
+    size_t keys = 0;
+    size_t position = 0;
+    while (Conversation* conversation = source.GetNextConversation(position)) {
+        const Tuple* tuple = conversation->GetTuple();
+        if (tuple == nullptr) continue;
+        for (const HostAddress* host : {tuple->GetSource(), tuple->GetDestination()})
+            if (host != nullptr && host->GetValidVector() != 0 && hosts.Emplace(host).second)
+                keys += HostEqualityIndex::KeyCountOf(*host);
+    }
+    m_HostTable.Reserve(hosts.Size(), keys);
+    // A host holds at most one address of each family.
+    m_Imports[MacMap]->Reserve(hosts.Size());
+    m_Imports[IpMap]->Reserve(hosts.Size());
+}
+
 void Environment::ImportTraffic(const Traffic& source, Traffic& target, int createdMode) {
     // The target's conversations will use this model's hosts.
     if (target.GetCount() == 0) target.SetHostReference(&m_HostTable.GetEqualityIndex());
@@ -514,6 +536,7 @@ void Environment::ImportTraffic(const Traffic& source, Traffic& target, int crea
         // One tuple per conversation. Hosts are fewer, often by far (a busy host talks to many):
         // their map grows as they come rather than taking room for one per conversation.
         m_Imports[TupleMap]->Reserve(m_Imports[TupleMap]->Size() + size_t(source.GetCount()));
+        if (m_ImportFresh) ReserveHosts(source);
         size_t position = 0;
         while (Conversation* conversation = source.GetNextConversation(position)) {
             if (conversation->GetTuple() == nullptr) continue;

@@ -152,6 +152,12 @@ private:
         return m_MacTable.GetChanges() + m_IpTable.GetChanges() + m_IpxTable.GetChanges();
     }
 
+    // Interfaces are recorded by number.
+    static const void* InterfaceKey(int number) {
+        return reinterpret_cast<const void*>(uintptr_t(uint16_t(number)));
+    }
+    // The import of the interface of that number, as a tuple names it.
+    InterfaceInfo* ImportInterfaceNumber(int16_t number);
     template <typename A, typename Table>
     A* ImportAddress(const A& address, Table& table, int map, bool* created);
     // The image's entry, numbered when new. May run out of memory, with nothing changed.
@@ -161,6 +167,9 @@ private:
     Tuple* RememberedImport(const TupleImportKey& key) const;
     void RememberImport(const TupleImportKey& key, Tuple* own);
     void RememberImport(const HostImage& image, HostAddress* own);
+    // Sizes a copy's host tables for the source's hosts before importing them, so that they never
+    // grow on the way. Lists each host in the host map unanswered, which an import then answers.
+    void ReserveHosts(const Traffic& source);
     // Drops what no longer fits the model's size, before an import adds to it.
     void BoundImportMemory();
     void* Recorded(int map, const void* foreign) const;

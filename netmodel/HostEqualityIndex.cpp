@@ -1,6 +1,7 @@
 #include "netmodel/HostEqualityIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 namespace vq {
@@ -66,6 +67,20 @@ void HostEqualityIndex::Insert(HostAddress& host, uint64_t order) {
         Release(index);
         throw;
     }
+}
+
+void HostEqualityIndex::Reserve(size_t hosts, size_t keys) {
+    handles_.Reserve(hosts);
+    keyed_.Reserve(keys);
+    entries_.reserve(hosts);
+    wild_.reserve(hosts);
+    waiting_.reserve(hosts);
+    free_.reserve(hosts);
+}
+
+size_t HostEqualityIndex::KeyCountOf(const HostAddress& host) {
+    // One key per non-empty subset of its families.
+    return ShapeOf(host) == Shape::Keyed ? (size_t(1) << std::popcount(host.GetValidVector())) - 1 : 0;
 }
 
 void HostEqualityIndex::Remove(HostAddress& host) {

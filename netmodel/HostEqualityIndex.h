@@ -31,8 +31,13 @@ public:
     void Insert(HostAddress& host, uint64_t order);
     void Remove(HostAddress& host);
     void Clear();
+    // Room for `hosts` hosts filed under `keys` keys in all, so that filing up to them never grows
+    // a table.
+    void Reserve(size_t hosts, size_t keys);
     bool Contains(const HostAddress& host) const { return handles_.Find(&host) != nullptr; }
     size_t Size() const { return handles_.Size(); }
+    // How many keys the host would be filed under.
+    static size_t KeyCountOf(const HostAddress& host);
     // Moves on whenever a held host changes or goes, so that answers about who equals whom can be
     // kept until then. A host coming in leaves the answers about the hosts held before it as they
     // were, so it moves nothing.

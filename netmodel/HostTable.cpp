@@ -527,6 +527,11 @@ void HostTable::Refile(HostAddress* host) {
     File(host);
 }
 
+void HostTable::Reserve(size_t hosts, size_t keys) {
+    m_Hosts.reserve(hosts);
+    m_Equal.Reserve(hosts, keys);
+}
+
 void HostTable::Clear() {
     Unsettle();
     m_Steps = {};

@@ -53,6 +53,9 @@ public:
     // Every stored host by equality; pools whose tuples use these hosts search through it.
     const HostEqualityIndex& GetEqualityIndex() const { return m_Equal; }
     void Clear();
+    // Room for `hosts` hosts filed under `keys` equality keys in all (see HostEqualityIndex), for a
+    // table about to take that many.
+    void Reserve(size_t hosts, size_t keys);
 
     int GetCount() const { return int(m_Hosts.size()); }
     const std::vector<HostAddress*>& GetHosts() const { return m_Hosts; }
