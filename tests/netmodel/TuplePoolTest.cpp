@@ -291,8 +291,10 @@ TEST_F(TuplePoolTest, HashedSearchesAnswerAsTheLinearScans) {
     StreamGenerator stream(11);
     Environment foreign(0);
     size_t created = 0;
-    for (int i = 0; i < 20000; ++i) {
-        if (i % 2000 == 1000) {
+    // Four times the frames the slowest of the index and finder faults tried needs to show (about a
+    // thousand), with ten imports: the reference scans cost the square of the frames.
+    for (int i = 0; i < 4000; ++i) {
+        if (i % 400 == 200) {
             // Imported tuples whose hosts have only an IP, or no address at all.
             const int station = stream.Pick(30);
             char text[32];
