@@ -14,11 +14,13 @@
 #include "runtime/EngineGlobals.h"
 #include "runtime/TimeUnits.h"
 
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <random>
 #include <vector>
 
 // Counting replacements of the global allocation functions; GCC cannot see that they pair up.
@@ -130,7 +132,8 @@ private:
 };
 
 struct LiveMonitor {
-    explicit LiveMonitor(int actions) {
+    explicit LiveMonitor(int actions, const TimeSpan& history = TimeSpan(8, Unit::Hours))
+        : data(history, TimeSpan(), TimeSpan(), LiveTrafficFactory(*TheMonitorGlobals().m_Environment)) {
         const char* servers[] = {"192.168.0.1", "192.168.0.2", "192.168.0.3", "192.168.0.4"};
         for (int i = 0; i < actions; ++i)
             TheMonitorGlobals().m_Pools.Trends().Add(
@@ -138,8 +141,7 @@ struct LiveMonitor {
     }
 
     ScopedEngineGlobals globals;
-    ActiveDataSet data{TimeSpan(8, Unit::Hours), TimeSpan(), TimeSpan(),
-                       LiveTrafficFactory(*TheMonitorGlobals().m_Environment)};
+    ActiveDataSet data;
     int ids[16] = {};
 };
 
@@ -231,6 +233,41 @@ BENCHMARK(BM_MonitorCountingOnly)
     ->Args({25000, 4})
     ->Args({250000, 4})
     ->Apply(Counted);
+
+// The tick alone, with churn. Each step counts a window of conversations, in an order shuffled
+// once, that moves on by a quarter of its size, so that conversations come and go between steps;
+// every 64th tick the interval closes and the next one makes its conversations again, while the
+// totals keep every one. range(0): conversations; range(1): conversations per step.
+void BM_TickMerge(benchmark::State& state) {
+    std::vector<Frame> frames = Frames(int(state.range(0)) / 4);
+    std::shuffle(frames.begin(), frames.end(), std::mt19937(22));
+    const size_t perStep = size_t(state.range(1));
+    // Two intervals of history: closed intervals are dropped again soon.
+    LiveMonitor live(4, TimeSpan(10, Unit::Minutes));
+    BenchAdapter adapter;
+    std::vector<std::unique_ptr<Packet>> packets;
+    for (const Frame& frame : frames) {
+        packets.push_back(
+            std::make_unique<Packet>(frame.data(), uint32_t(frame.size()), adapter, 0, Timestamp::Now(), 1));
+        packets.back()->Decode();
+        live.data.AddPacket(*packets.back());
+    }
+    live.data.Tick(Timestamp::Now());
+
+    size_t start = 0;
+    uint64_t ticks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t n = 0; n < perStep; ++n)
+            live.data.AddPacket(*packets[(start + n) % packets.size()]);
+        start = (start + perStep / 4) % packets.size();
+        if (++ticks % 64 == 0) live.data.AdvanceInterval();
+        state.ResumeTiming();
+        TimedTick(live);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(1));
+}
+BENCHMARK(BM_TickMerge)->Args({10000, 500})->Args({100000, 5000})->Apply(Counted);
 
 } // namespace
 } // namespace vq

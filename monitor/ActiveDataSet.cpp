@@ -44,8 +44,7 @@ void ActiveDataSet::Tick(const Timestamp& now) {
     // The running step's counters move over whole: a copy would make every conversation again.
     m_LastSample.TakeOver(m_Latest);
     if (m_Adapters) m_LastSample.UpdateAdapters(*m_Adapters);
-    current->Add(m_LastSample);
-    m_Total.Add(m_LastSample);
+    m_LastSample.AddTo(*current, m_Total);
     m_Latest.RestartClear();
 }
 

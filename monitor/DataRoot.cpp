@@ -50,6 +50,15 @@ void DataRoot::Add(const DataRoot& other) {
     if (m_Traffic && other.m_Traffic) m_Traffic->Add(*other.m_Traffic);
 }
 
+void DataRoot::AddTo(DataRoot& first, DataRoot& second) const {
+    if (m_Traffic && first.m_Traffic && second.m_Traffic) {
+        m_Traffic->AddTo(*first.m_Traffic, *second.m_Traffic);
+        return;
+    }
+    first.Add(*this);
+    second.Add(*this);
+}
+
 void DataRoot::Import(const DataRoot& other, Environment& live) {
     Traffic* mine = m_Traffic ? m_Traffic->GetConversations() : nullptr;
     const Traffic* theirs = other.m_Traffic ? other.m_Traffic->GetConversations() : nullptr;

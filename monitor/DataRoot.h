@@ -33,6 +33,9 @@ public:
     // is left with these, to be cleared by its owner. Both must come from one factory.
     void TakeOver(DataRoot& other);
     void Add(const DataRoot& other);
+    // Ends as first.Add(*this) and then second.Add(*this) would, in one walk where the counters
+    // allow.
+    void AddTo(DataRoot& first, DataRoot& second) const;
     // Adds a data root counted on another model: each conversation's tuple is imported into the
     // live model first, all inside one import.
     void Import(const DataRoot& other, Environment& live);

@@ -49,6 +49,17 @@ void LiveTraffic::Add(const TrafficStore& other) {
     if (const Traffic* source = other.GetConversations()) Conversations().Merge(*source);
 }
 
+void LiveTraffic::AddTo(TrafficStore& first, TrafficStore& second) const {
+    auto* one = dynamic_cast<LiveTraffic*>(&first);
+    auto* other = dynamic_cast<LiveTraffic*>(&second);
+    // One walk ends as the two merges only into two distinct pools, neither of them these.
+    if (one == nullptr || other == nullptr || one == other || one == this || other == this) {
+        TrafficStore::AddTo(first, second);
+        return;
+    }
+    Conversations().MergeInto({&one->Conversations(), &other->Conversations()});
+}
+
 void LiveTraffic::Seal(TrafficStore* heir) {
     if (!m_Sealed.IsEmpty()) return;
     if (m_Traffic->GetCount() != 0) {

@@ -23,6 +23,8 @@ public:
     void CopyFrom(const TrafficStore& other) override;
     void SettleAsCopy() override { Conversations().SettleAsCopy(); }
     void Add(const TrafficStore& other) override;
+    // Into two live stores, in one walk of these conversations.
+    void AddTo(TrafficStore& first, TrafficStore& second) const override;
     Traffic* GetConversations() const override { return &Conversations(); }
     // Packs the conversations and gives the pool's memory back: a closed interval keeps its
     // counters for the whole history span. The emptied pool, with its room for conversations and

@@ -24,6 +24,11 @@ public:
     virtual void CopyFrom(const TrafficStore& other) = 0;
     // Adds the other's counters, conversation by conversation.
     virtual void Add(const TrafficStore& other) = 0;
+    // Adds these counters to both others, ending as first.Add(*this) and then second.Add(*this) do.
+    virtual void AddTo(TrafficStore& first, TrafficStore& second) const {
+        first.Add(*this);
+        second.Add(*this);
+    }
     // These counters were moved in where a copy of them was due: they become what CopyFrom would have
     // made of them.
     virtual void SettleAsCopy() {}

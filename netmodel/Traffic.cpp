@@ -2,6 +2,7 @@
 
 #include "netmodel/Tuple.h"
 
+#include <array>
 #include <new>
 #include <typeinfo>
 #include <utility>
@@ -114,38 +115,57 @@ void Traffic::SettleAsCopy() {
         conversation->SettleAsCopy();
 }
 
-void Traffic::Merge(const Traffic& source) {
+inline void Traffic::MergeConversation(const Conversation& conversation, uint64_t& token) {
+    // A pool merged into on every tick meets the same conversations again and again: the answer its
+    // search kept is taken here as the search would take it (keys without a destination are never
+    // kept), without the search's way in.
+    if (const Tuple* tuple = conversation.GetTuple(); tuple != nullptr && tuple->GetDestination() != nullptr)
+        if (TAO* kept = tuple->Recall(token)) {
+            static_cast<Conversation*>(kept)->AddConversation(conversation);
+            return;
+        }
+    MergeSearched(conversation, token);
+}
+
+void Traffic::MergeSearched(const Conversation& conversation, uint64_t& token) {
+    bool created = false;
+    auto* found = static_cast<Conversation*>(FindOrAddMatching(conversation, &created, Memory::MergedInto));
+    if (found != nullptr && !created) found->AddConversation(conversation);
+    // Filing a conversation may file a host the finder did not hold yet, which moves the token;
+    // nothing else here does.
+    if (created) token = GetAnswerToken();
+}
+
+template <size_t N> void Traffic::MergeInto(Traffic* const (&targets)[N]) const {
     // The conversations merged into, and their tuples, lie all over memory: each step's merge first
-    // starts loading a tuple's kept answers, then a few conversations later the counters they name,
-    // so that the merge itself rarely waits. A guess gone stale costs a wasted load, never a result.
+    // starts loading a tuple's kept answers, then a few conversations later the counters they name
+    // in every target, so that the merge itself rarely waits. A guess gone stale costs a wasted
+    // load, never a result.
     constexpr size_t kTupleAhead = 8;
     constexpr size_t kCountersAhead = 4;
-    const std::vector<TAO*>& list = source.GetList();
-    uint64_t token = GetAnswerToken();
+    // Read afresh on every turn, as a merge of the pool into itself grows it.
+    const std::vector<TAO*>& list = GetList();
+    // Every TAO of a traffic pool is a conversation: the final class reads its tuple without a call.
+    auto conversationAt = [&list](size_t i) -> const Conversation& {
+        return *static_cast<const Conversation*>(list[i]);
+    };
+    std::array<uint64_t, N> tokens;
+    for (size_t t = 0; t < N; ++t)
+        tokens[t] = targets[t]->GetAnswerToken();
     for (size_t i = 0; i < list.size(); ++i) {
         if (i + kTupleAhead < list.size())
-            if (const Tuple* tuple = list[i + kTupleAhead]->GetTuple()) tuple->PrefetchAnswers();
+            if (const Tuple* tuple = conversationAt(i + kTupleAhead).GetTuple()) tuple->PrefetchAnswers();
         if (i + kCountersAhead < list.size())
-            if (const Tuple* tuple = list[i + kCountersAhead]->GetTuple())
-                if (const TAO* answer = tuple->Recall(token)) PrefetchWhole(*answer);
-        auto* conversation = static_cast<Conversation*>(list[i]);
-        // A pool merged into on every tick meets the same conversations again and again: the
-        // answer its search kept is taken here as the search would take it (keys without a
-        // destination are never kept), without the search's way in.
-        if (const Tuple* tuple = conversation->GetTuple();
-            tuple != nullptr && tuple->GetDestination() != nullptr)
-            if (TAO* kept = tuple->Recall(token)) {
-                static_cast<Conversation*>(kept)->AddConversation(*conversation);
-                continue;
-            }
-        bool created = false;
-        auto* found =
-            static_cast<Conversation*>(FindOrAddMatching(*conversation, &created, Memory::MergedInto));
-        if (found != nullptr && !created) found->AddConversation(*conversation);
-        // Filing a conversation may file a host the finder did not hold yet, which moves the token;
-        // nothing else here does.
-        if (created) token = GetAnswerToken();
+            if (const Tuple* tuple = conversationAt(i + kCountersAhead).GetTuple())
+                for (size_t t = 0; t < N; ++t)
+                    if (const TAO* answer = tuple->Recall(tokens[t])) PrefetchWhole(*answer);
+        const Conversation& conversation = conversationAt(i);
+        for (size_t t = 0; t < N; ++t)
+            targets[t]->MergeConversation(conversation, tokens[t]);
     }
 }
+
+template void Traffic::MergeInto<1>(Traffic* const (&)[1]) const;
+template void Traffic::MergeInto<2>(Traffic* const (&)[2]) const;
 
 } // namespace vq

@@ -3,6 +3,7 @@
 #include "netmodel/Conversation.h"
 #include "netmodel/TAOPool.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -30,7 +31,13 @@ public:
     void CopyFrom(const Traffic& source);
     // Every conversation becomes what CopyFrom would have made of it in another pool.
     void SettleAsCopy();
-    void Merge(const Traffic& source);
+    void Merge(const Traffic& source) { source.MergeInto({this}); }
+    // Adds every conversation to each target as Merge(*this) on the targets in turn would, in one
+    // walk: each conversation and its tuple are read once for all of them. Each target's searches,
+    // filings and answers happen in the same order as in its own merge, and a tuple keeps one
+    // answer per pool; so the result is the same as long as the targets are distinct pools and
+    // none is this one.
+    template <size_t N> void MergeInto(Traffic* const (&targets)[N]) const;
 
     Conversation* GetNextConversation(size_t& position) const {
         return static_cast<Conversation*>(GetNextTAO(position));
@@ -45,6 +52,10 @@ private:
     // In room kept from conversations that left, when there is some.
     template <typename... Args> std::unique_ptr<Conversation> Make(Args&&... args);
     void Discard(const std::vector<TAO*>& leaving) override;
+    // One conversation of a merge into this pool, under the pool's answer token, which filing a new
+    // conversation may move.
+    void MergeConversation(const Conversation& conversation, uint64_t& token);
+    void MergeSearched(const Conversation& conversation, uint64_t& token);
     void FreeRoom(size_t keep);
 
     int32_t m_Kind;

@@ -5,6 +5,7 @@
 #include "netmodel/TrafficData.h"
 #include "runtime/EngineGlobals.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -227,6 +228,98 @@ TEST_P(TrafficPoolTest, RemovalsLeaveEveryOtherConversationFindable) {
     EXPECT_NE(again, remade);
     EXPECT_EQ(traffic.GetCount(), 2);
     EXPECT_EQ(again->GetTraffic().Get(TrafficData::Packets), 1);
+}
+
+// A pool whose answer token the tests read, to see which answers its conversations' tuples keep.
+class ProbedTraffic : public Traffic {
+public:
+    using TAOPool::GetAnswerToken;
+    using Traffic::Traffic;
+};
+
+// What merges leave in their targets: every conversation (the tuple it shares, as its place among
+// the tuples of the run, then its counters and times) and every tuple's answer in every target.
+struct MergeOutcome {
+    std::vector<std::vector<std::vector<int64_t>>> pools;
+    std::vector<int> answers;
+    bool operator==(const MergeOutcome&) const = default;
+};
+
+// Three steps merged into an interval and a total, in one walk or in two merges. The tuple without
+// a destination fully matches the conversation of e in the total and is new to the interval; c is
+// new to both; d is new to the interval only.
+MergeOutcome MergeSteps(bool oneWalk) {
+    Environment model{0};
+    const FakeFrame frames[] = {
+        IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2", 1000, 80),
+        IpFrame("00:00:00:00:00:02", "10.0.0.2", "00:00:00:00:00:01", "10.0.0.1", 80, 1000),
+        IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:03", "10.0.0.3", 1000, 80),
+        IpFrame("00:00:00:00:00:03", "10.0.0.3", "00:00:00:00:00:01", "10.0.0.1", 80, 1000),
+        IpFrame("00:00:00:00:00:03", "10.0.0.3", "00:00:00:00:00:02", "10.0.0.2"),
+    };
+    std::vector<Tuple*> tuples;
+    for (const FakeFrame& frame : frames)
+        tuples.push_back(model.TupleForPacket(frame));
+    Tuple noDestination(tuples[4]->GetSource(), nullptr, tuples[4]->GetFields(), 1);
+    tuples.push_back(&noDestination);
+    enum { a, b, c, d, e, none };
+
+    ProbedTraffic interval(1), total(0);
+    for (Traffic* pool : {&interval, &total})
+        pool->SetHostReference(&model.GetHostTable().GetEqualityIndex());
+    uint64_t time = 1'000'000'000;
+    auto step = [&](std::initializer_list<int> counted) {
+        auto traffic = std::make_unique<Traffic>(1);
+        traffic->SetHostReference(&model.GetHostTable().GetEqualityIndex());
+        for (int i : counted) {
+            FakeFrame frame = frames[i == none ? e : i];
+            frame.SetTimeStamp(Timestamp(time += 10'000'000));
+            frame.SetFrameLength(uint32_t(60 + 97 * (time / 10'000'000 % 13)));
+            traffic->AddPacket(frame, *tuples[size_t(i)]);
+        }
+        return traffic;
+    };
+    auto merge = [&](const Traffic& source) {
+        if (oneWalk) {
+            source.MergeInto({&interval, &total});
+        } else {
+            interval.Merge(source);
+            total.Merge(source);
+        }
+    };
+    merge(*step({a, b}));
+    total.Merge(*step({d, e, e}));
+    merge(*step({a, b, c, d, none, a}));
+    merge(*step({d, c, none, b}));
+
+    MergeOutcome outcome;
+    for (const ProbedTraffic* pool : {&interval, &total}) {
+        auto& rows = outcome.pools.emplace_back();
+        size_t position = 0;
+        while (const Conversation* conversation = pool->GetNextConversation(position)) {
+            const auto tuple = std::find(tuples.begin(), tuples.end(), conversation->GetTuple());
+            const TrafficData& traffic = conversation->GetTraffic();
+            auto& row = rows.emplace_back(1, int64_t(tuple - tuples.begin()));
+            row.insert(row.end(), traffic.m_Counters.begin(), traffic.m_Counters.end());
+            row.push_back(int64_t(traffic.m_FirstTime.GetTicks()));
+            row.push_back(int64_t(traffic.m_LastTime.GetTicks()));
+        }
+        for (const Tuple* tuple : tuples)
+            outcome.answers.push_back(pool->IndexOf(tuple->Recall(pool->GetAnswerToken())));
+    }
+    return outcome;
+}
+
+TEST(TrafficMergeTest, OneWalkIntoTwoPoolsEndsAsTwoMerges) {
+    ScopedEngineGlobals globals;
+    const MergeOutcome twoMerges = MergeSteps(false);
+    // The interval: a, b, then c, d and the tuple without a destination; the total: a, b, d, e,
+    // then c, with the tuple without a destination counted on e.
+    ASSERT_EQ(twoMerges.pools.size(), 2u);
+    EXPECT_EQ(twoMerges.pools[0].size(), 5u);
+    EXPECT_EQ(twoMerges.pools[1].size(), 5u);
+    EXPECT_EQ(twoMerges.pools[1][3][1 + TrafficData::Packets], 4);
+    EXPECT_EQ(twoMerges, MergeSteps(true));
 }
 
 // Where each frame lands, as positions in the pool's list.
