@@ -35,11 +35,6 @@ void Conversation::ReleaseTuple() {
     m_CopiedTuple = false;
 }
 
-void Conversation::TakeTimes() {
-    m_FirstTime = m_Traffic.m_FirstTime;
-    m_LastTime = m_Traffic.m_LastTime;
-}
-
 void Conversation::SetTraffic(const TrafficData& traffic) {
     m_Traffic.Copy(traffic);
     TakeTimes();
@@ -61,11 +56,6 @@ void Conversation::SetFrom(const Conversation& other, int copyMode) {
         }
     }
     SetTraffic(other.m_Traffic);
-}
-
-void Conversation::AddTraffic(const TrafficData& traffic) {
-    m_Traffic.Add(traffic);
-    TakeTimes();
 }
 
 void Conversation::SettleAsCopy() {

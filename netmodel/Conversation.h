@@ -33,7 +33,11 @@ public:
     void SetTraffic(const TrafficData& traffic);
     // Copy mode 4 shares the other's tuple; any other mode makes an owned copy in that mode.
     void SetFrom(const Conversation& other, int copyMode);
-    void AddTraffic(const TrafficData& traffic);
+    // Inline: the tick's merges add every conversation of the step.
+    void AddTraffic(const TrafficData& traffic) {
+        m_Traffic.Add(traffic);
+        TakeTimes();
+    }
     void AddConversation(const Conversation& other) { AddTraffic(other.m_Traffic); }
     void SubtractTraffic(const TrafficData& traffic) { m_Traffic.Subtract(traffic); }
     void SubtractConversation(const Conversation& other) { m_Traffic.Subtract(other.m_Traffic); }
@@ -49,7 +53,10 @@ private:
     // Packs and unpacks every field as it is.
     friend class PackedConversations;
 
-    void TakeTimes();
+    void TakeTimes() {
+        m_FirstTime = m_Traffic.m_FirstTime;
+        m_LastTime = m_Traffic.m_LastTime;
+    }
 
     // Set when SetFrom made the tuple, the only way a conversation comes to own one: a conversation
     // sharing its tuple goes without reading the tuple, which has mostly left the cache by then.

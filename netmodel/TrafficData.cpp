@@ -1,5 +1,7 @@
 #include "netmodel/TrafficData.h"
 
+#include <utility>
+
 namespace vq {
 
 VQ_IMPLEMENT_RUNTIME_CLASS(TrafficData, Describable)
@@ -10,6 +12,14 @@ namespace {
 int64_t Wrapped(int64_t a, int64_t b, bool subtract) {
     const uint64_t x = uint64_t(a), y = uint64_t(b);
     return int64_t(subtract ? x - y : x + y);
+}
+
+using Counters = std::array<int64_t, TrafficData::CounterCount>;
+
+// Written out, two instructions a counter without a loop's own: every tick adds each conversation
+// of the step twice.
+template <size_t... I> void AddEach(Counters& sums, const Counters& more, std::index_sequence<I...>) {
+    ((sums[I] = Wrapped(sums[I], more[I], false)), ...);
 }
 
 template <int Counter> std::string FormatCounter(const Object& object, uint32_t, int) {
@@ -46,8 +56,7 @@ void TrafficData::Reset() {
 }
 
 void TrafficData::Add(const TrafficData& other) {
-    for (size_t i = 0; i < m_Counters.size(); ++i)
-        m_Counters[i] = Wrapped(m_Counters[i], other.m_Counters[i], false);
+    AddEach(m_Counters, other.m_Counters, std::make_index_sequence<CounterCount>{});
     // A time that is not earlier (not later) never compares as earlier (later), whatever the clock's
     // resolution: most additions bring later traffic, and skip asking the clock for its first time.
     if (other.m_FirstTime.GetTicks() < m_FirstTime.GetTicks() && other.m_FirstTime.Compare(m_FirstTime) == 1)

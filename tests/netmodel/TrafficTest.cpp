@@ -75,6 +75,19 @@ TEST(TrafficDataTest, AddingKeepsTimesWithinTheClockResolution) {
     EXPECT_EQ(data.m_FirstTime, Timestamp(1));
 }
 
+TEST(TrafficDataTest, AddingSumsEachCounterWrappingIn64Bits) {
+    TrafficData data, more;
+    for (size_t i = 0; i < TrafficData::CounterCount; ++i) {
+        data.m_Counters[i] = int64_t(i + 1);
+        more.m_Counters[i] = int64_t(100 * (i + 1));
+    }
+    data.m_Counters[TrafficData::SizeOver1518] = INT64_MAX;
+    data.Add(more);
+    for (size_t i = 0; i < TrafficData::SizeOver1518; ++i)
+        EXPECT_EQ(data.m_Counters[i], int64_t(101 * (i + 1))) << i;
+    EXPECT_EQ(data.Get(TrafficData::SizeOver1518), INT64_MIN + 100 * TrafficData::CounterCount - 1);
+}
+
 TEST(TrafficDataTest, NegativeCountersExceptErrorsAreReported) {
     TrafficData data, more;
     more.m_Counters[TrafficData::Errors] = 1;
