@@ -75,11 +75,15 @@ void Traffic::FreeRoom(size_t keep) {
 }
 
 std::unique_ptr<TAO> Traffic::NewConversationCopy(const TAO& key) {
+    // A tuple answers itself: the frames' tuples, keys of nearly every conversation made, are told
+    // apart so before a comparison of types, which compares their names.
+    Tuple* tuple = key.GetTuple();
+    if (tuple == &key) return Make(tuple);
     // Conversation is final: comparing the type answers as a cast would, without walking the
     // hierarchy for every conversation a merge or an import makes.
     if (typeid(key) == typeid(Conversation))
         return Make(static_cast<const Conversation&>(key), PointerAssignment);
-    return Make(key.GetTuple());
+    return Make(tuple);
 }
 
 Conversation* Traffic::FindOrAdd(const Conversation& other, bool* created) {
