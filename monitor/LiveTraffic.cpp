@@ -52,7 +52,7 @@ void LiveTraffic::Add(const TrafficStore& other) {
 void LiveTraffic::AddTo(TrafficStore& first, TrafficStore& second) const {
     auto* one = dynamic_cast<LiveTraffic*>(&first);
     auto* other = dynamic_cast<LiveTraffic*>(&second);
-    // One walk ends as the two merges only into two distinct pools, neither of them these.
+    // One walk ends as the two merges only into two distinct pools, neither of them this store's.
     if (one == nullptr || other == nullptr || one == other || one == this || other == this) {
         TrafficStore::AddTo(first, second);
         return;

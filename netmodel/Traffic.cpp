@@ -147,7 +147,7 @@ template <size_t N> void Traffic::MergeInto(Traffic* const (&targets)[N]) const 
     // load, never a result.
     constexpr size_t kTupleAhead = 8;
     constexpr size_t kCountersAhead = 4;
-    // Read afresh on every turn, as a merge of the pool into itself grows it.
+    // Read afresh on every turn: a merge of a pool into itself may grow it.
     const std::vector<TAO*>& list = GetList();
     // Every TAO of a traffic pool is a conversation: the final class reads its tuple without a call.
     auto conversationAt = [&list](size_t i) -> const Conversation& {

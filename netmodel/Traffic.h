@@ -32,11 +32,11 @@ public:
     // Every conversation becomes what CopyFrom would have made of it in another pool.
     void SettleAsCopy();
     void Merge(const Traffic& source) { source.MergeInto({this}); }
-    // Adds every conversation to each target as Merge(*this) on the targets in turn would, in one
-    // walk: each conversation and its tuple are read once for all of them. Each target's searches,
-    // filings and answers happen in the same order as in its own merge, and a tuple keeps one
-    // answer per pool; so the result is the same as long as the targets are distinct pools and
-    // none is this one.
+    // Adds every conversation to each target as Merge(*this) on each target in turn would, in one
+    // walk: each conversation and its tuple are read once for all targets. A target's searches and
+    // filings come in the same order as in its own merge, and an answer a tuple keeps names its pool
+    // by the pool's token, so each target ends as its own merge would leave it, as long as the
+    // targets are distinct pools and none is this one.
     template <size_t N> void MergeInto(Traffic* const (&targets)[N]) const;
 
     Conversation* GetNextConversation(size_t& position) const {
