@@ -196,11 +196,10 @@ BENCHMARK(BM_MonitorFramePath)
     ->Args({25000, 4})
     ->Args({2500, 16});
 
-// The same without decoding: what the monitor adds to the decoders' cost.
-void BM_MonitorCountingOnly(benchmark::State& state) {
-    const std::vector<Frame> frames = Frames(int(state.range(0)));
-    LiveMonitor live(int(state.range(1)));
-    BenchAdapter adapter;
+// Every frame decoded once, counted and ticked: the model holds every tuple, and the totals every
+// conversation, before the timed loop.
+std::vector<std::unique_ptr<Packet>> DecodeAndCount(const std::vector<Frame>& frames, LiveMonitor& live,
+                                                    BenchAdapter& adapter) {
     std::vector<std::unique_ptr<Packet>> packets;
     for (const Frame& frame : frames) {
         packets.push_back(
@@ -209,6 +208,15 @@ void BM_MonitorCountingOnly(benchmark::State& state) {
         live.data.AddPacket(*packets.back());
     }
     live.data.Tick(Timestamp::Now());
+    return packets;
+}
+
+// The same without decoding: what the monitor adds to the decoders' cost.
+void BM_MonitorCountingOnly(benchmark::State& state) {
+    const std::vector<Frame> frames = Frames(int(state.range(0)));
+    LiveMonitor live(int(state.range(1)));
+    BenchAdapter adapter;
+    const std::vector<std::unique_ptr<Packet>> packets = DecodeAndCount(frames, live, adapter);
 
     size_t next = 0;
     int inStep = 0;
@@ -245,14 +253,7 @@ void BM_TickMerge(benchmark::State& state) {
     // Two intervals of history: closed intervals are dropped again soon.
     LiveMonitor live(4, TimeSpan(10, Unit::Minutes));
     BenchAdapter adapter;
-    std::vector<std::unique_ptr<Packet>> packets;
-    for (const Frame& frame : frames) {
-        packets.push_back(
-            std::make_unique<Packet>(frame.data(), uint32_t(frame.size()), adapter, 0, Timestamp::Now(), 1));
-        packets.back()->Decode();
-        live.data.AddPacket(*packets.back());
-    }
-    live.data.Tick(Timestamp::Now());
+    const std::vector<std::unique_ptr<Packet>> packets = DecodeAndCount(frames, live, adapter);
 
     size_t start = 0;
     uint64_t ticks = 0;
