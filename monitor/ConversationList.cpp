@@ -56,9 +56,12 @@ ConversationList::Found ConversationList::FindItem(const Conversation& conversat
             return {&ItemFor(HostOrInvalidHost(tuple->GetKeyHost(key))), true};
         return {};
     }
-    const uint32_t wanted = subject.selector ? subject.selector->GetKeyValue(key) : 0;
+    // The key's field is found once for both tuples: every frame of the watched tuples asks.
+    const int field = FieldOfKey(key);
+    const auto valueOf = [field](const Tuple& of) -> uint32_t { return field < 0 ? 0 : of.GetField(field); };
+    const uint32_t wanted = subject.selector ? valueOf(*subject.selector) : 0;
     const uint32_t any = key == KEY_Interface ? NoInterface : 0;
-    if (wanted != any && tuple->GetKeyValue(key) != wanted) return {};
+    if (wanted != any && valueOf(*tuple) != wanted) return {};
     return {&ItemFor(nullptr), false};
 }
 

@@ -20,9 +20,6 @@ void LiveTraffic::MakeEmptyPool() const {
 void LiveTraffic::AddPacket(const FrameView& frame) {
     Tuple* tuple = m_Environment.TupleForPacket(frame);
     if (!tuple) return;
-    // The tuple's action sets are read once the conversation has counted the frame; fetching them
-    // now overlaps the likely cache miss with the conversation's look-up.
-    if (const ActionSets* actions = tuple->GetActions()) __builtin_prefetch(actions);
     // The conversation hands the frame on to the actions watching its tuple.
     Conversations().AddPacket(frame, *tuple);
 }

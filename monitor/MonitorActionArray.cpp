@@ -58,11 +58,6 @@ void MonitorActionArray::OnConversation(const Conversation& conversation) {
         element->OnConversation(conversation);
 }
 
-void MonitorActionArray::OnData(const FrameView& frame, const Conversation& item) {
-    for (auto& element : m_Elements)
-        element->OnData(frame, item);
-}
-
 void MonitorActionArray::Evaluate() {
     for (auto& element : m_Elements)
         element->Evaluate();

@@ -30,7 +30,12 @@ public:
     int32_t CountItems() const;
 
     void OnConversation(const Conversation& conversation);
-    void OnData(const FrameView& frame, const Conversation& item);
+    // Every frame of a watched tuple passes here, once per action: inline, so that the action's
+    // own OnData reaches the elements without a call of its own.
+    void OnData(const FrameView& frame, const Conversation& item) {
+        for (auto& element : m_Elements)
+            element->OnData(frame, item);
+    }
     void Evaluate();
     void Reset();
     void SetCapacity(double capacity);

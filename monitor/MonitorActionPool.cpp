@@ -68,15 +68,11 @@ MonitorAction* MonitorActionPool::GetNext(Position& position) {
 }
 
 void MonitorActionPool::AttachTuple(Tuple& tuple) {
+    MonitorActionSets::Membership membership(tuple);
     Position position = Begin();
-    try {
-        while (MonitorAction* action = GetNext(position))
-            MonitorActionSets::AttachTuple(*action, tuple);
-    } catch (const std::bad_alloc&) {
-        for (Position done = Begin(); done != position; ++done)
-            MonitorActionSets::DetachTuple(**done, tuple);
-        throw;
-    }
+    while (MonitorAction* action = GetNext(position))
+        membership.Join(*action, tuple);
+    membership.SettleOn(tuple);
 }
 
 bool MonitorActionPool::ResetAll() {

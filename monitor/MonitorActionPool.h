@@ -43,7 +43,8 @@ public:
     Position Begin() { return m_Actions.begin(); }
     // The action at the position, or null at the end; the position moves on.
     MonitorAction* GetNext(Position& position);
-    // Out of memory detaches the tuple from this pool's actions done so far and goes on.
+    // The tuple joins every action of the pool whose criteria accept it, in one step: out of
+    // memory leaves it without any of them and goes on.
     void AttachTuple(Tuple& tuple);
     bool ResetAll();
     // Deletes every action without detaching it from the tuples: the caller rebuilds them.

@@ -6,7 +6,11 @@
 #include "netmodel/TuplePool.h"
 
 #include <algorithm>
+#include <functional>
+#include <mutex>
 #include <new>
+#include <unordered_map>
+#include <utility>
 
 namespace vq {
 
@@ -80,6 +84,79 @@ MemberTable MonitorActionSets::DescribedMembers() const {
     return {Class(), rows};
 }
 
+// The sets that tuples hold, by their runs, so that a membership already held is shared. Tuples
+// of any thread's model may come and go at any time, so the registry and the holder counts are
+// under one lock; frames never take it, only joining, leaving and letting go do.
+class MonitorActionSets::Registry {
+public:
+    // Never destroyed: tuples of models that outlive the program's statics still give back their
+    // sets.
+    static Registry& Instance() {
+        static Registry* registry = new Registry;
+        return *registry;
+    }
+
+    Holder Intern(Runs runs) {
+        // Declared before the guard, so that the set it pushes out is given back after the lock.
+        Holder retired;
+        const std::lock_guard guard(m_Lock);
+        if (const auto found = m_Sets.find(runs); found != m_Sets.end()) return Hold(*found->second);
+        std::unique_ptr<MonitorActionSets, Deleter> made(new MonitorActionSets(runs));
+        m_Sets.emplace(std::move(runs), made.get());
+        made->m_Registered = true;
+        retired = std::exchange(m_Recent[m_NextRecent], Hold(*made));
+        m_NextRecent = (m_NextRecent + 1) % m_Recent.size();
+        return Hold(*made.release());
+    }
+    // The recent sets held for the next tuples: an action leaving changes the sets of tuples, and
+    // the recent ones must not outlive it unchanged.
+    void LetGoOfRecent() {
+        std::array<Holder, kRecent> retired;
+        const std::lock_guard guard(m_Lock);
+        retired.swap(m_Recent);
+    }
+    // True when the holder was the last: the caller then deletes the sets.
+    bool Release(MonitorActionSets& sets) {
+        const std::lock_guard guard(m_Lock);
+        if (--sets.m_Holders != 0) return false;
+        Withdraw(sets);
+        return true;
+    }
+    // The sets are about to change in place: no new holder may take them for what they were.
+    // Erasing allocates nothing.
+    void Withdraw(MonitorActionSets& sets) {
+        if (!sets.m_Registered) return;
+        m_Sets.erase(sets.m_Runs);
+        sets.m_Registered = false;
+    }
+    std::mutex& Lock() { return m_Lock; }
+
+private:
+    struct RunsHash {
+        std::size_t operator()(const Runs& runs) const {
+            std::size_t hash = runs.ends[0] * 31u + runs.ends[1];
+            for (const MonitorAction* action : runs.order)
+                hash = hash * 0x9E3779B97F4A7C15ULL + std::hash<const MonitorAction*>()(action);
+            return hash;
+        }
+    };
+
+    static Holder Hold(MonitorActionSets& sets) {
+        ++sets.m_Holders;
+        return Holder(&sets);
+    }
+
+    // A new tuple joins the action pools one after the other, passing through a set per pool on
+    // its way to the set its peers hold: the last sets made are held here as well, lest each
+    // step's set end with the step and be made again for the next tuple.
+    static constexpr std::size_t kRecent = 16;
+
+    std::mutex m_Lock;
+    std::unordered_map<Runs, MonitorActionSets*, RunsHash> m_Sets;
+    std::array<Holder, kRecent> m_Recent;
+    std::size_t m_NextRecent = 0;
+};
+
 bool MonitorActionSets::IsTarget(int32_t target) {
     return target == TARGET_TOTAL || target == TARGET_CURRENT || target == TARGET_LATEST;
 }
@@ -90,101 +167,109 @@ std::size_t MonitorActionSets::RunOf(int32_t target) {
 
 MonitorActionSet MonitorActionSets::SetOf(std::size_t run) const {
     MonitorActionSet made;
-    const std::size_t end = run == LatestRun ? m_Count : m_RunEnds[run];
-    for (std::size_t i = RunBegin(run); i < end; ++i)
-        made.Add(*Order()[i]);
+    for (std::size_t i = RunBegin(m_Runs, run); i < RunEnd(m_Runs, run); ++i)
+        made.Add(*m_Runs.order[i]);
     return made;
 }
 
 int32_t MonitorActionSets::GetTargetVector() const {
     int32_t vector = 0;
-    if (m_RunEnds[CurrentRun] > 0) vector |= TARGET_CURRENT;
-    if (m_RunEnds[TotalRun] > m_RunEnds[CurrentRun]) vector |= TARGET_TOTAL;
-    if (m_Count > m_RunEnds[TotalRun]) vector |= TARGET_LATEST;
+    if (m_Runs.ends[CurrentRun] > 0) vector |= TARGET_CURRENT;
+    if (m_Runs.ends[TotalRun] > m_Runs.ends[CurrentRun]) vector |= TARGET_TOTAL;
+    if (m_Runs.order.size() > m_Runs.ends[TotalRun]) vector |= TARGET_LATEST;
     return vector;
 }
 
-bool MonitorActionSets::Add(MonitorAction& action) {
+bool MonitorActionSets::Insert(Runs& runs, MonitorAction& action) {
     if (!IsTarget(action.GetTarget())) return false;
-    if (Contains(action)) return true;
     const std::size_t run = RunOf(action.GetTarget());
-    const std::size_t at = run == LatestRun ? m_Count : m_RunEnds[run];
-    const std::size_t count = m_Count + 1;
-    MonitorAction* const* old = Order();
-    // Allocates before anything changes, so out of memory leaves the sets as they were.
-    std::unique_ptr<MonitorAction*[]> spill;
-    if (count > kInlineActions) spill = std::make_unique<MonitorAction*[]>(count);
-    MonitorAction** out = spill ? spill.get() : m_Inline.data();
-    std::copy_backward(old + at, old + m_Count, out + count);
-    if (out != old) std::copy(old, old + at, out);
-    out[at] = &action;
-    if (spill) m_Spill = std::move(spill);
-    m_Count = uint32_t(count);
+    const auto begin = runs.order.begin() + std::ptrdiff_t(RunBegin(runs, run));
+    const auto end = runs.order.begin() + std::ptrdiff_t(RunEnd(runs, run));
+    if (std::find(begin, end, &action) != end) return true;
+    runs.order.insert(end, &action);
     for (std::size_t later = run; later < LatestRun; ++later)
-        ++m_RunEnds[later];
+        ++runs.ends[later];
     return true;
 }
 
-bool MonitorActionSets::Remove(MonitorAction& action) {
+bool MonitorActionSets::Erase(Runs& runs, const MonitorAction& action) {
     if (!IsTarget(action.GetTarget())) return false;
     const std::size_t run = RunOf(action.GetTarget());
-    const std::size_t end = run == LatestRun ? m_Count : m_RunEnds[run];
-    MonitorAction* const* order = Order();
-    MonitorAction* const* found = std::find(order + RunBegin(run), order + end, &action);
-    if (found == order + end) return false;
-    const std::size_t at = std::size_t(found - order);
-    const std::size_t count = m_Count - 1;
-    if (m_Spill && count <= kInlineActions) {
-        std::copy(order, order + at, m_Inline.data());
-        std::copy(order + at + 1, order + m_Count, m_Inline.data() + at);
-        m_Spill.reset();
-    } else {
-        MonitorAction** out = m_Spill ? m_Spill.get() : m_Inline.data();
-        std::copy(out + at + 1, out + m_Count, out + at);
-    }
-    m_Count = uint32_t(count);
+    const auto begin = runs.order.begin() + std::ptrdiff_t(RunBegin(runs, run));
+    const auto end = runs.order.begin() + std::ptrdiff_t(RunEnd(runs, run));
+    const auto found = std::find(begin, end, &action);
+    if (found == end) return false;
+    runs.order.erase(found);
     for (std::size_t later = run; later < LatestRun; ++later)
-        --m_RunEnds[later];
+        --runs.ends[later];
     return true;
 }
 
 bool MonitorActionSets::Contains(const MonitorAction& action) const {
     if (!IsTarget(action.GetTarget())) return false;
     const std::size_t run = RunOf(action.GetTarget());
-    const std::size_t end = run == LatestRun ? m_Count : m_RunEnds[run];
-    MonitorAction* const* order = Order();
-    return std::find(order + RunBegin(run), order + end, &action) != order + end;
+    const auto begin = m_Runs.order.begin() + std::ptrdiff_t(RunBegin(m_Runs, run));
+    const auto end = m_Runs.order.begin() + std::ptrdiff_t(RunEnd(m_Runs, run));
+    return std::find(begin, end, &action) != end;
 }
 
 void MonitorActionSets::Dispatch(const FrameView& frame, const Conversation& item) const {
-    MonitorAction* const* order = Order();
-    for (std::size_t i = 0; i < m_Count; ++i)
-        order[i]->OnData(frame, item);
+    for (MonitorAction* action : m_Runs.order)
+        action->OnData(frame, item);
 }
 
 void MonitorActionSets::AddPacket(const FrameView& frame, Conversation* target) {
     if (target) Dispatch(frame, *target);
 }
 
-bool MonitorActionSets::AttachAction(Tuple& tuple, MonitorAction& action) {
-    if (!action.Matches(tuple)) return false;
-    // Only the monitor gives tuples their action sets, and always of this class.
-    auto* sets = static_cast<MonitorActionSets*>(tuple.GetActions());
-    if (!sets) {
-        auto made = std::make_unique<MonitorActionSets>();
-        sets = made.get();
-        tuple.SetActions(std::move(made));
-    }
-    const bool added = sets->Add(action);
-    if (sets->GetCount() == 0) tuple.SetActions(nullptr);
-    return added;
+void MonitorActionSets::Release() {
+    if (Registry::Instance().Release(*this)) delete this;
 }
 
-bool MonitorActionSets::DetachAction(Tuple& tuple, MonitorAction& action) {
-    auto* sets = static_cast<MonitorActionSets*>(tuple.GetActions());
-    if (!sets || !sets->Remove(action)) return false;
-    if (sets->GetCount() == 0) tuple.SetActions(nullptr);
+MonitorActionSets::Holder MonitorActionSets::Intern(Runs runs) {
+    return Registry::Instance().Intern(std::move(runs));
+}
+
+bool MonitorActionSets::Forget(const MonitorAction& action) {
+    if (!Contains(action)) return false;
+    Registry& registry = Registry::Instance();
+    const std::lock_guard guard(registry.Lock());
+    registry.Withdraw(*this);
+    Erase(m_Runs, action);
     return true;
+}
+
+MonitorActionSets::Membership::Membership(const Tuple& tuple) {
+    // Only the monitor gives tuples their action sets, and always of this class.
+    const auto* sets = static_cast<const MonitorActionSets*>(tuple.GetActions());
+    if (!sets) return;
+    // Room for the one action a pool's offer or an install most often adds, in one allocation.
+    m_Runs.order.reserve(sets->GetCount() + 1);
+    m_Runs.order = sets->m_Runs.order;
+    m_Runs.ends = sets->m_Runs.ends;
+}
+
+bool MonitorActionSets::Membership::JoinOne(MonitorAction& action, const Tuple& tuple) {
+    if (!action.Matches(tuple)) return false;
+    const std::size_t count = m_Runs.order.size();
+    const bool joined = Insert(m_Runs, action);
+    m_Changed = m_Changed || m_Runs.order.size() != count;
+    return joined;
+}
+
+bool MonitorActionSets::Membership::Join(MonitorAction& action, const Tuple& tuple) {
+    if (action.GetScope() != SCOPE_TUPLES) return false;
+    if (action.GetSubActionCount() == 0) return JoinOne(action, tuple);
+    bool joined = false;
+    for (std::size_t i = 0; i < action.GetSubActionCount(); ++i)
+        joined = JoinOne(*action.GetSubAction(i), tuple) || joined;
+    return joined;
+}
+
+void MonitorActionSets::Membership::SettleOn(Tuple& tuple) {
+    // Joining only adds, so a changed membership is never empty.
+    if (m_Changed) tuple.SetActions(Intern(std::move(m_Runs)));
+    m_Changed = false;
 }
 
 bool MonitorActionSets::IsWatchedBy(const Tuple& tuple, const MonitorAction& action) {
@@ -193,27 +278,10 @@ bool MonitorActionSets::IsWatchedBy(const Tuple& tuple, const MonitorAction& act
 }
 
 bool MonitorActionSets::AttachTuple(MonitorAction& action, Tuple& tuple) {
-    if (action.GetScope() != SCOPE_TUPLES) return false;
-    if (action.GetSubActionCount() == 0) return AttachAction(tuple, action);
-    std::size_t done = 0;
-    bool attached = false;
-    try {
-        for (; done < action.GetSubActionCount(); ++done)
-            attached = AttachAction(tuple, *action.GetSubAction(done)) || attached;
-    } catch (const std::bad_alloc&) {
-        while (done-- > 0)
-            DetachAction(tuple, *action.GetSubAction(done));
-        throw;
-    }
-    return attached;
-}
-
-bool MonitorActionSets::DetachTuple(MonitorAction& action, Tuple& tuple) {
-    if (action.GetSubActionCount() == 0) return DetachAction(tuple, action);
-    bool detached = false;
-    for (std::size_t i = 0; i < action.GetSubActionCount(); ++i)
-        detached = DetachAction(tuple, *action.GetSubAction(i)) || detached;
-    return detached;
+    Membership membership(tuple);
+    const bool joined = membership.Join(action, tuple);
+    membership.SettleOn(tuple);
+    return joined;
 }
 
 int MonitorActionSets::AttachToEnvironment(MonitorAction& action, Environment& environment) {
@@ -226,6 +294,7 @@ int MonitorActionSets::AttachToEnvironment(MonitorAction& action, Environment& e
         while (Tuple* tuple = tuples.GetNextTuple(position))
             if (AttachTuple(action, *tuple)) ++attached;
     } catch (const std::bad_alloc&) {
+        // The action is new to every tuple: what holds it now, this call gave it.
         DetachFromEnvironment(action, environment);
         throw;
     }
@@ -233,11 +302,22 @@ int MonitorActionSets::AttachToEnvironment(MonitorAction& action, Environment& e
 }
 
 bool MonitorActionSets::DetachFromEnvironment(MonitorAction& action, Environment& environment) {
+    Registry::Instance().LetGoOfRecent();
     const TuplePool& tuples = environment.GetTuplePool();
     bool detached = false;
     std::size_t position = 0;
-    while (Tuple* tuple = tuples.GetNextTuple(position))
-        detached = DetachTuple(action, *tuple) || detached;
+    while (Tuple* tuple = tuples.GetNextTuple(position)) {
+        auto* sets = static_cast<MonitorActionSets*>(tuple->GetActions());
+        if (!sets) continue;
+        // Sets shared by several tuples let go at the first of them; the others find it done.
+        if (action.GetSubActionCount() == 0) {
+            detached = sets->Forget(action) || detached;
+        } else {
+            for (std::size_t i = 0; i < action.GetSubActionCount(); ++i)
+                detached = sets->Forget(*action.GetSubAction(i)) || detached;
+        }
+        if (sets->GetCount() == 0) tuple->SetActions(nullptr);
+    }
     return detached;
 }
 

@@ -44,60 +44,100 @@ private:
 
 // The actions that watch one tuple, by target. A frame counted on the tuple reaches the current
 // ones first, then the total ones, then the latest ones, each target's in the order they came: the
-// three sets are kept as the three runs of that one list, so a frame reaches them without visiting
-// sets, and a tuple with few actions (every tuple of a busy LAN carries this) costs one small block.
+// three sets are kept as the three runs of that one list, so a frame reaches them in one plain loop.
+// Tuples watched by the same actions share one MonitorActionSets (every tuple of a busy LAN is
+// watched by the same few): a shared one never changes for one tuple, so a tuple that joins
+// actions takes the sets of its new membership, found or made, and gives back the old. Only an
+// action leaving every tuple at once changes sets in place, for all their holders together.
 class MonitorActionSets final : public ActionSets, public Describable {
     VQ_DECLARE_RUNTIME_CLASS(MonitorActionSets)
 
 public:
-    MonitorActionSets() = default;
+    // The whole order and where the current and the total runs end; the latest run ends at the
+    // end of the order.
+    struct Runs {
+        std::vector<MonitorAction*> order;
+        std::array<uint32_t, 2> ends{};
+
+        bool operator==(const Runs&) const = default;
+    };
+
+    // What a tuple's sets become while actions join it, settled on the tuple in one step: out of
+    // memory before that leaves the tuple with the sets it had.
+    class Membership {
+    public:
+        explicit Membership(const Tuple& tuple);
+        // A merged action joins when its criteria accept the tuple, a discrete one through each
+        // sub-action that accepts it; only actions on tuples (scope 2) join. True when one joined
+        // or was there already.
+        bool Join(MonitorAction& action, const Tuple& tuple);
+        void SettleOn(Tuple& tuple);
+
+    private:
+        bool JoinOne(MonitorAction& action, const Tuple& tuple);
+
+        Runs m_Runs;
+        bool m_Changed = false;
+    };
+
     MonitorActionSets(const MonitorActionSets&) = delete;
     MonitorActionSets& operator=(const MonitorActionSets&) = delete;
 
-    bool Add(MonitorAction& action);
-    bool Remove(MonitorAction& action);
     bool Contains(const MonitorAction& action) const;
     void Dispatch(const FrameView& frame, const Conversation& item) const;
-    std::size_t GetCount() const { return m_Count; }
+    std::size_t GetCount() const { return m_Runs.order.size(); }
     // Bits of the targets whose set is not empty.
     int32_t GetTargetVector() const;
     void AddPacket(const FrameView& frame, Conversation* target) override;
+    void Release() override;
 
-    // Records the action in the tuple's sets when its criteria accept the tuple; true when added.
-    static bool AttachAction(Tuple& tuple, MonitorAction& action);
-    // The tuple drops its sets once the last action left them; true when the action was there.
-    static bool DetachAction(Tuple& tuple, MonitorAction& action);
     static bool IsWatchedBy(const Tuple& tuple, const MonitorAction& action);
-
-    // A merged action joins the tuple itself, a discrete one through its sub-actions. Out of memory
-    // undoes what this call attached and goes on to the caller.
+    // The tuple joins one action. Out of memory leaves the tuple's sets as they were and goes on to
+    // the caller.
     static bool AttachTuple(MonitorAction& action, Tuple& tuple);
-    static bool DetachTuple(MonitorAction& action, Tuple& tuple);
-    // Only actions on tuples (scope 2) join; answers the number of tuples joined.
+    // Only actions on tuples (scope 2) join; answers the number of tuples joined. Out of memory
+    // takes the action out of the tuples it had joined and goes on to the caller.
     static int AttachToEnvironment(MonitorAction& action, Environment& environment);
+    // The action (a discrete one: its sub-actions) leaves every tuple of the environment; tuples
+    // left without actions drop their sets. Never allocates: an action about to be deleted must
+    // not stay behind. True when a tuple let go of it.
     static bool DetachFromEnvironment(MonitorAction& action, Environment& environment);
 
 protected:
     MemberTable DescribedMembers() const override;
 
 private:
-    // Two keep the block in the allocator's 64-byte class.
-    static constexpr std::size_t kInlineActions = 2;
     enum Run : std::size_t { CurrentRun, TotalRun, LatestRun, RunCount };
+    class Registry;
 
+    // Only the registry makes sets, and only the last holder's Release ends them.
+    struct Deleter {
+        void operator()(MonitorActionSets* sets) const { delete sets; }
+    };
+    explicit MonitorActionSets(Runs runs) : m_Runs(std::move(runs)) {}
+    ~MonitorActionSets() override = default;
+
+    // The sets with these runs, shared with every tuple holding them; the runs are not empty.
+    static Holder Intern(Runs runs);
     static bool IsTarget(int32_t target);
     static std::size_t RunOf(int32_t target);
-    MonitorAction* const* Order() const { return m_Spill ? m_Spill.get() : m_Inline.data(); }
-    std::size_t RunBegin(std::size_t run) const { return run == CurrentRun ? 0 : m_RunEnds[run - 1]; }
+    static std::size_t RunBegin(const Runs& runs, std::size_t run) {
+        return run == CurrentRun ? 0 : runs.ends[run - 1];
+    }
+    static std::size_t RunEnd(const Runs& runs, std::size_t run) {
+        return run == LatestRun ? runs.order.size() : runs.ends[run];
+    }
+    static bool Insert(Runs& runs, MonitorAction& action);
+    static bool Erase(Runs& runs, const MonitorAction& action);
+    // Takes the action out of these sets for every holder at once; true when it was there.
+    bool Forget(const MonitorAction& action);
     // The set of one target, made for a description.
     MonitorActionSet SetOf(std::size_t run) const;
 
-    uint32_t m_Count = 0;
-    // Where the current and the total runs end; the latest run ends at the count.
-    std::array<uint32_t, RunCount - 1> m_RunEnds{};
-    std::array<MonitorAction*, kInlineActions> m_Inline{};
-    // Holds the whole order when the inline room is too small; never shorter than the count.
-    std::unique_ptr<MonitorAction*[]> m_Spill;
+    Runs m_Runs;
+    // Guarded by the registry's lock, as is whether the registry still offers these sets.
+    std::size_t m_Holders = 0;
+    bool m_Registered = false;
 };
 
 } // namespace vq

@@ -73,11 +73,6 @@ void SummaryItem::OnConversation(const Conversation& conversation) {
     m_Statistic.CopyConversation(conversation);
 }
 
-void SummaryItem::OnData(const FrameView& frame, const Conversation& conversation, int32_t key,
-                         const Tuple* selector) {
-    m_Statistic.CountPacket(frame, conversation, key, selector);
-}
-
 void SummaryItem::Reset() {
     m_Counter = 0;
     m_Ready = false;
@@ -97,12 +92,6 @@ void SummaryItem::CountInterval() {
 void SummaryList::OnConversation(const Conversation& conversation) {
     for (SummaryItem& item : m_Items)
         item.OnConversation(conversation);
-}
-
-void SummaryList::OnData(const FrameView& frame, const Conversation& conversation, int32_t key,
-                         const Tuple* selector) {
-    for (SummaryItem& item : m_Items)
-        item.OnData(frame, conversation, key, selector);
 }
 
 void SummaryList::Evaluate() {

@@ -28,7 +28,9 @@ public:
 
     void OnConversation(const Conversation& conversation);
     // Counted only when the frame belongs to the owning element (`key` and `selector` say which).
-    void OnData(const FrameView& frame, const Conversation& conversation, int32_t key, const Tuple* selector);
+    void OnData(const FrameView& frame, const Conversation& conversation, int32_t key, const Tuple* selector) {
+        m_Statistic.CountPacket(frame, conversation, key, selector);
+    }
     void Evaluate() { CountInterval(); }
     void Reset();
     // The capacity of one interval, scaled to the whole period.
@@ -74,7 +76,11 @@ public:
     void Add(const SummaryItem& item) { m_Items.push_back(item); }
 
     void OnConversation(const Conversation& conversation);
-    void OnData(const FrameView& frame, const Conversation& conversation, int32_t key, const Tuple* selector);
+    // Inline with the items' own: a summary element hands every frame of its tuples to each period.
+    void OnData(const FrameView& frame, const Conversation& conversation, int32_t key, const Tuple* selector) {
+        for (SummaryItem& item : m_Items)
+            item.OnData(frame, conversation, key, selector);
+    }
     void Evaluate();
     void Reset();
     void SetCapacity(double capacity);

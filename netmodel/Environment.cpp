@@ -163,6 +163,8 @@ bool Environment::KeyOf(const FrameView& frame, uint16_t interfaceNumber, Stream
         }
         key.SetPorts(endpoints[0].port, endpoints[1].port);
     }
+    // Reporting every host, the usual case, needs no side asked.
+    if (!m_HostTable.FiltersLookupOnly()) return true;
     if (m_HostTable.IsLookupOnly(frame, FrameView::Source)) key.SetFlag(StreamKey::SourceLookupOnly);
     if (m_HostTable.IsLookupOnly(frame, FrameView::Destination)) key.SetFlag(StreamKey::DestinationLookupOnly);
     return true;

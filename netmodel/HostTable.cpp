@@ -58,8 +58,11 @@ HostTable::~HostTable() {
 }
 
 bool HostTable::IsLookupOnly(const FrameView& frame, FrameView::Side side) const {
-    return TheGlobalState().m_MacOnlyReporting.load(std::memory_order_relaxed) && m_MacFilter != nullptr &&
-           !m_MacFilter->PassesMacFilter(frame, side);
+    return FiltersLookupOnly() && !m_MacFilter->PassesMacFilter(frame, side);
+}
+
+bool HostTable::FiltersLookupOnly() const {
+    return TheGlobalState().m_MacOnlyReporting.load(std::memory_order_relaxed) && m_MacFilter != nullptr;
 }
 
 size_t HostTable::StepKeyHash::operator()(const StepKey& key) const noexcept {

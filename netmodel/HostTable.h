@@ -39,6 +39,8 @@ public:
     // Whether the side is learned lookup-only: MAC-only reporting is on and the side fails the MAC
     // filter.
     bool IsLookupOnly(const FrameView& frame, FrameView::Side side) const;
+    // Whether any side can be learned lookup-only: MAC-only reporting is on and there is a filter.
+    bool FiltersLookupOnly() const;
     // Moves on with every change to the hosts, their states or the indexes; never goes back.
     uint64_t GetGeneration() const { return m_Generation; }
 

@@ -19,6 +19,7 @@ void StreamTable::Store(const StreamKey& key, Tuple* tuple, uint64_t stamp) {
     }
     Slot& slot = m_Slots[at];
     slot.key = key;
+    slot.key.m_Tag = TagOf(key.Hash());
     slot.key.m_Stamp = uint32_t(stamp - m_Base);
     slot.tuple = tuple;
 }
@@ -31,9 +32,11 @@ void StreamTable::Clear() {
 
 size_t StreamTable::FreeSlotFor(const StreamKey& key) const {
     // The key's own slot when it is filed, else the empty one that ends its run.
+    const size_t hash = key.Hash();
+    const uint8_t tag = TagOf(hash);
     const size_t mask = m_Slots.size() - 1;
-    size_t i = key.Hash() & mask;
-    while (m_Slots[i].key.IsFiled() && !(m_Slots[i].key == key))
+    size_t i = hash & mask;
+    while (m_Slots[i].key.m_Tag != kEmpty && !(m_Slots[i].key.m_Tag == tag && m_Slots[i].key == key))
         i = (i + 1) & mask;
     return i;
 }

@@ -92,7 +92,9 @@ private:
 
     std::array<uint64_t, 6> m_Words{};
     uint8_t m_Flags = Filed;
-    // Not part of the key: the table keeps a slot's stamp in these otherwise spare bytes.
+    // Not part of the key: the table keeps a slot's hash tag and stamp in these otherwise spare
+    // bytes.
+    uint8_t m_Tag = 0;
     uint32_t m_Stamp = 0;
 };
 
@@ -104,11 +106,16 @@ public:
     // The tuple filed for the key while the model stood at `stamp`, or null.
     Tuple* Find(const StreamKey& key, uint64_t stamp) const {
         if (m_Count == 0) return nullptr;
+        const size_t hash = key.Hash();
+        const uint8_t tag = TagOf(hash);
         const size_t mask = m_Slots.size() - 1;
-        for (size_t i = key.Hash() & mask;; i = (i + 1) & mask) {
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
             const Slot& slot = m_Slots[i];
-            if (!slot.key.IsFiled()) return nullptr;
-            if (slot.key == key) return stamp - m_Base == slot.key.m_Stamp ? slot.tuple : nullptr;
+            if (slot.key.m_Tag == tag) {
+                if (slot.key == key) return stamp - m_Base == slot.key.m_Stamp ? slot.tuple : nullptr;
+            } else if (slot.key.m_Tag == kEmpty) {
+                return nullptr;
+            }
         }
     }
     // Files or refreshes the key's answer for the model at `stamp`. Growing may run out of memory,
@@ -127,6 +134,12 @@ private:
         Tuple* tuple = nullptr;
     };
     static_assert(sizeof(Slot) == 64);
+
+    // A filed slot's tag holds bits of its key's hash that the slot's place does not give, so
+    // that a probe passes the other keys of a run on one byte rather than on the whole key; the
+    // top bit is always set, so that the tag also tells a filed slot from an empty one.
+    static constexpr uint8_t kEmpty = 0;
+    static uint8_t TagOf(size_t hash) { return uint8_t(hash >> 57) | 0x80; }
 
     size_t FreeSlotFor(const StreamKey& key) const;
     void Rehash(size_t size);

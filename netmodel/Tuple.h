@@ -85,7 +85,7 @@ public:
     static const char* KeyName(int32_t kind);
 
     ActionSets* GetActions() const { return m_Actions.get(); }
-    void SetActions(std::unique_ptr<ActionSets> actions) { m_Actions = std::move(actions); }
+    void SetActions(ActionSets::Holder actions) { m_Actions = std::move(actions); }
     // Stamps the last time and hands the frame to the actions watching the tuple.
     void AddPacket(const FrameView& frame, Conversation* target);
 
@@ -121,7 +121,7 @@ private:
     HostAddress* m_Source;
     HostAddress* m_Destination;
     Fields m_Fields{};
-    std::unique_ptr<ActionSets> m_Actions;
+    ActionSets::Holder m_Actions;
 
     friend class LiveTuple;
 };

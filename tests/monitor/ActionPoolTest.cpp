@@ -9,6 +9,7 @@
 #include "runtime/TimeUnits.h"
 
 #include <gtest/gtest.h>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -121,11 +122,11 @@ TEST_F(ActionPoolTest, SetsDispatchCurrentThenTotalThenLatestAndDropEmptiedTarge
     Install(&ids[3], "no target", SCOPE_TUPLES, 3, "10.0.0.1");
     Tuple& tuple = Frame("10.0.0.7", "10.0.0.1");
     EXPECT_EQ(log.data, (std::vector<std::string>{"current", "total", "latest"}));
-    const auto* sets = static_cast<const MonitorActionSets*>(tuple.GetActions());
-    EXPECT_EQ(sets->GetTargetVector(), 7);
+    const auto sets = [&] { return static_cast<const MonitorActionSets*>(tuple.GetActions()); };
+    EXPECT_EQ(sets()->GetTargetVector(), 7);
 
     Trends().Find(&ids[0])->Uninstall();
-    EXPECT_EQ(sets->GetTargetVector(), 3);
+    EXPECT_EQ(sets()->GetTargetVector(), 3);
     log.data.clear();
     Frame("10.0.0.7", "10.0.0.1");
     EXPECT_EQ(log.data, (std::vector<std::string>{"current", "total"}));
@@ -136,7 +137,7 @@ TEST_F(ActionPoolTest, SetsDispatchCurrentThenTotalThenLatestAndDropEmptiedTarge
     EXPECT_EQ(log.deleted, 3);
 }
 
-// More actions than a tuple keeps inline, then few enough again: the order holds either way.
+// Actions installed and uninstalled in any order: the dispatch order holds throughout.
 TEST_F(ActionPoolTest, ManyActionsKeepTheDispatchOrderAsTheyComeAndGo) {
     int many[6] = {};
     Install(&many[0], "latest", SCOPE_TUPLES, TARGET_LATEST, "10.0.0.1");
@@ -162,15 +163,18 @@ TEST_F(ActionPoolTest, ManyActionsKeepTheDispatchOrderAsTheyComeAndGo) {
               (std::vector<std::string>{"current 1", "current 3", "total 2", "total 3", "latest"}));
 }
 
-// Each step crosses the room a tuple keeps inline, one way or the other, or empties a target's run:
-// the order, the targets and the membership follow every step.
-TEST_F(ActionPoolTest, SetsKeepTheirRunsWhileGrowingPastTheInlineRoomAndShrinkingBack) {
+// Each step joins or leaves, or empties a target's run: the order, the targets and the membership
+// follow every step.
+TEST_F(ActionPoolTest, SetsKeepTheirRunsAsActionsJoinAndLeave) {
     using Order = std::vector<std::string>;
     int many[5] = {};
     Install(&many[0], "total", SCOPE_TUPLES, TARGET_TOTAL, "10.0.0.1");
     Install(&many[1], "current 1", SCOPE_TUPLES, TARGET_CURRENT, "10.0.0.1");
     Install(&many[2], "current 2", SCOPE_TUPLES, TARGET_CURRENT, "10.0.0.1");
-    const auto& sets = static_cast<const MonitorActionSets&>(*Frame("10.0.0.7", "10.0.0.1").GetActions());
+    Tuple& tuple = Frame("10.0.0.7", "10.0.0.1");
+    const auto sets = [&]() -> const MonitorActionSets& {
+        return static_cast<const MonitorActionSets&>(*tuple.GetActions());
+    };
     EXPECT_EQ(log.data, (Order{"current 1", "current 2", "total"}));
     auto order = [&] {
         log.data.clear();
@@ -180,22 +184,22 @@ TEST_F(ActionPoolTest, SetsKeepTheirRunsWhileGrowingPastTheInlineRoomAndShrinkin
 
     Trends().Find(&many[1])->Uninstall();
     EXPECT_EQ(order(), (Order{"current 2", "total"}));
-    EXPECT_EQ(sets.GetTargetVector(), TARGET_CURRENT | TARGET_TOTAL);
+    EXPECT_EQ(sets().GetTargetVector(), TARGET_CURRENT | TARGET_TOTAL);
 
     Install(&many[3], "latest", SCOPE_TUPLES, TARGET_LATEST, "10.0.0.1");
     Install(&many[4], "current 3", SCOPE_TUPLES, TARGET_CURRENT, "10.0.0.1");
     EXPECT_EQ(order(), (Order{"current 2", "current 3", "total", "latest"}));
-    EXPECT_EQ(sets.GetTargetVector(), TARGET_CURRENT | TARGET_TOTAL | TARGET_LATEST);
+    EXPECT_EQ(sets().GetTargetVector(), TARGET_CURRENT | TARGET_TOTAL | TARGET_LATEST);
 
     Trends().Find(&many[0])->Uninstall();
     EXPECT_EQ(order(), (Order{"current 2", "current 3", "latest"}));
-    EXPECT_EQ(sets.GetTargetVector(), TARGET_CURRENT | TARGET_LATEST);
+    EXPECT_EQ(sets().GetTargetVector(), TARGET_CURRENT | TARGET_LATEST);
 
     Trends().Find(&many[2])->Uninstall();
     EXPECT_EQ(order(), (Order{"current 3", "latest"}));
-    EXPECT_EQ(sets.GetCount(), 2u);
-    EXPECT_TRUE(sets.Contains(*Trends().Find(&many[4])));
-    EXPECT_TRUE(sets.Contains(*Trends().Find(&many[3])));
+    EXPECT_EQ(sets().GetCount(), 2u);
+    EXPECT_TRUE(sets().Contains(*Trends().Find(&many[4])));
+    EXPECT_TRUE(sets().Contains(*Trends().Find(&many[3])));
 }
 
 TEST_F(ActionPoolTest, DescriptionsGiveTheTargetsAndHowManyActionsEachSetHolds) {
@@ -212,6 +216,80 @@ TEST_F(ActionPoolTest, DescriptionsGiveTheTargetsAndHowManyActionsEachSetHolds) 
     // A pool has no members to show, only its class.
     EXPECT_EQ(Trends().DescribeObject(0, 0), "MonitorActionPool\n\n[class MonitorActionPool members]\n\n");
     EXPECT_EQ(Trends().DescribeObject(1, 0), "");
+}
+
+TEST_F(ActionPoolTest, TuplesWatchedByTheSameActionsShareOneSetUntilTheActionsLeave) {
+    Tuple& first = Frame("10.0.0.7", "10.0.0.1");
+    Install(&ids[0], "to one", SCOPE_TUPLES, TARGET_CURRENT, "10.0.0.1");
+    Install(&ids[1], "total to one", SCOPE_TUPLES, TARGET_TOTAL, "10.0.0.1");
+    Tuple& later = Frame("10.0.0.9", "10.0.0.1");
+    Tuple& elsewhere = Frame("10.0.0.7", "10.0.0.2");
+    ASSERT_NE(first.GetActions(), nullptr);
+    EXPECT_EQ(first.GetActions(), later.GetActions());
+    EXPECT_EQ(elsewhere.GetActions(), nullptr);
+
+    Install(&ids[2], "to two", SCOPE_TUPLES, TARGET_CURRENT, "10.0.0.2");
+    ASSERT_NE(elsewhere.GetActions(), nullptr);
+    EXPECT_NE(elsewhere.GetActions(), first.GetActions());
+
+    // Leaving changes the shared sets for every holder at once.
+    Trends().Find(&ids[0])->Uninstall();
+    EXPECT_EQ(first.GetActions(), later.GetActions());
+    log.data.clear();
+    Frame("10.0.0.9", "10.0.0.1");
+    Frame("10.0.0.7", "10.0.0.2");
+    EXPECT_EQ(log.data, (std::vector<std::string>{"total to one", "to two"}));
+    Trends().Find(&ids[1])->Uninstall();
+    EXPECT_EQ(first.GetActions(), nullptr);
+    EXPECT_EQ(later.GetActions(), nullptr);
+    ASSERT_NE(elsewhere.GetActions(), nullptr);
+}
+
+// Criteria that run out of memory on their `failing`th look at a tuple.
+class FailingAction : public ProbeAction {
+public:
+    FailingAction(const void* identifier, Log& log, MonitorActionPool& pool, int failing)
+        : ProbeAction(identifier, "failing", SCOPE_TUPLES, TARGET_CURRENT, "10.0.0.1", log, pool),
+          m_Failing(failing) {}
+    bool Matches(const Tuple& tuple) const override {
+        if (++m_Looks == m_Failing) throw std::bad_alloc();
+        return ProbeAction::Matches(tuple);
+    }
+
+private:
+    int m_Failing;
+    mutable int m_Looks = 0;
+};
+
+TEST_F(ActionPoolTest, AnInstallThatRunsOutOfMemoryLeavesEveryTupleWithTheActionsItHad) {
+    Tuple& first = Frame("10.0.0.7", "10.0.0.1");
+    Tuple& second = Frame("10.0.0.9", "10.0.0.1");
+    Install(&ids[0], "kept", SCOPE_TUPLES, TARGET_CURRENT, "10.0.0.1");
+    // The first tuple joins the new action, the second runs out of memory.
+    EXPECT_THROW(Trends().Add(std::make_unique<FailingAction>(&ids[1], log, Trends(), 2)), std::bad_alloc);
+    EXPECT_EQ(log.deleted, 1);
+    EXPECT_EQ(Trends().Find(&ids[1]), nullptr);
+
+    log.data.clear();
+    Frame("10.0.0.7", "10.0.0.1");
+    Frame("10.0.0.9", "10.0.0.1");
+    EXPECT_EQ(log.data, (std::vector<std::string>{"kept", "kept"}));
+    EXPECT_TRUE(MonitorActionSets::IsWatchedBy(first, *Trends().Find(&ids[0])));
+    EXPECT_TRUE(MonitorActionSets::IsWatchedBy(second, *Trends().Find(&ids[0])));
+}
+
+TEST_F(ActionPoolTest, ANewTupleThatRunsOutOfMemoryJoiningTakesNoneOfThePoolAndOthersKeepTheirs) {
+    Tuple& first = Frame("10.0.0.7", "10.0.0.1");
+    Install(&ids[0], "kept", SCOPE_TUPLES, TARGET_CURRENT, "10.0.0.1");
+    // Joins the first tuple at its install, then runs out of memory on the next tuple made.
+    ASSERT_TRUE(Trends().Add(std::make_unique<FailingAction>(&ids[1], log, Trends(), 2)));
+
+    Tuple& second = Frame("10.0.0.9", "10.0.0.1");
+    EXPECT_EQ(second.GetActions(), nullptr);
+    EXPECT_TRUE(log.data.empty());
+    Frame("10.0.0.7", "10.0.0.1");
+    EXPECT_EQ(log.data, (std::vector<std::string>{"kept", "failing"}));
+    EXPECT_TRUE(MonitorActionSets::IsWatchedBy(first, *Trends().Find(&ids[1])));
 }
 
 TEST_F(ActionPoolTest, SecondInstallUnderOneIdentifierUninstallsTheFirst) {
