@@ -29,12 +29,6 @@ const LengthLimits& GenericPacket::Limits() const {
     return kNoLimits;
 }
 
-void GenericPacket::SetHeaderLength(int32_t length) {
-    headerLength_ = length;
-    const size_t remainder = bytes_.size();
-    payloadOffset_ = headerOffset_ + uint32_t(std::min(size_t(std::max(length, 0)), remainder));
-}
-
 void GenericPacket::MarkCut() {
     cut_ = true;
     payloadOffset_ = packet_.GetLength();

@@ -68,8 +68,10 @@ public:
     int32_t GetHeaderLength() const { return headerLength_; }
     int32_t GetTrailerLength() const { return trailerLength_; }
     int32_t GetTotalLength() const { return totalLength_; }
-    int32_t GetSourceKind() const { return sourceKind_; }
-    int32_t GetDestinationKind() const { return destinationKind_; }
+    // Address kinds (0 none, 1 unicast, 2 broadcast, 3 multicast) of the layers that hold
+    // addresses, worked out when asked: counting a frame never needs them.
+    virtual int32_t GetSourceKind() const { return 0; }
+    virtual int32_t GetDestinationKind() const { return 0; }
 
     // Offsets into the frame: where this layer's header starts and where its payload starts.
     size_t GetHeaderOffset() const { return headerOffset_; }
@@ -98,16 +100,17 @@ protected:
     ByteView Bytes() const { return bytes_; }
 
     // Sets the header length; the payload starts after it, but never past the captured end.
-    void SetHeaderLength(int32_t length);
+    // Inline, since every layer sets it at least once per frame.
+    void SetHeaderLength(int32_t length) {
+        headerLength_ = length;
+        const size_t header = length > 0 ? size_t(length) : 0;
+        payloadOffset_ = headerOffset_ + uint32_t(header < bytes_.size() ? header : bytes_.size());
+    }
     // The fixed header was not fully captured: no next layer, payload at the captured end, and
     // the packet is marked short.
     void MarkCut();
     void SetTotalLength(int32_t length) { totalLength_ = length; }
     void SetMaximumLength(int32_t length) { maximumLength_ = length; }
-    void SetKinds(int32_t source, int32_t destination) {
-        sourceKind_ = source;
-        destinationKind_ = destination;
-    }
 
 private:
     static int32_t Floor(int32_t value) { return value < 0 ? 0 : value; }
@@ -134,8 +137,6 @@ private:
     ByteView bytes_;
     uint32_t headerOffset_ = 0;
     uint32_t payloadOffset_ = 0;
-    int32_t sourceKind_ = 0;
-    int32_t destinationKind_ = 0;
     bool cut_ = false;
 };
 

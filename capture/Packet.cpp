@@ -8,8 +8,6 @@ namespace vq {
 
 namespace {
 
-const uint8_t kNoMac[6] = {};
-
 // An address an adapter may take as its own: ordinary unicast, not loopback or reserved.
 bool IsUsableUnicast(uint32_t address) {
     uint32_t first = address >> 24;
@@ -17,16 +15,6 @@ bool IsUsableUnicast(uint32_t address) {
 }
 
 } // namespace
-
-Packet::Packet(const uint8_t* data, uint32_t length, PacketAdapter& adapter, uint32_t lost, Timestamp time,
-               uint64_t sequence, uint32_t originalLength)
-    : adapter_(adapter), medium_(adapter.GetMedium()), sequence_(sequence), lost_(lost), data_(data),
-      length_(data ? length : 0),
-      originalLength_(originalLength ? originalLength : length_), mac_{kNoMac, kNoMac} {
-    SetTimeStamp(time);
-    // Until the data link is known, the frame is as long as it was on the wire.
-    SetFrameLength(originalLength_);
-}
 
 Packet::Packet(std::unique_ptr<uint8_t[]> data, uint32_t length, PacketAdapter& adapter, uint32_t lost,
                Timestamp time, uint64_t sequence, uint32_t originalLength)
@@ -41,19 +29,30 @@ void Packet::Decode() {
     const DataLinkPacket& dataLink = DataLinkPacket::Create(*this, dataLink_);
     SetFrameLength(ComputeFrameLength());
     Merge(dataLink);
-    dataLinkFromAdapter_ = dataLink.IsFromAdapter(adapter_);
     const NetworkPacket& network = NetworkPacket::Create(*this, dataLink, network_);
     Merge(network);
     SetEtherType(network.GetProtocol());
-    LearnOrCheckNetworkSource();
+    LearnNetworkSource();
     const TransportPacket& transport = TransportPacket::Create(*this, network, transport_);
     Merge(transport);
-    const SessionPacket& session = SessionPacket::Create(*this, transport, session_);
-    Merge(session);
-    // The upper layers report no kinds and never cut the frame: their ids are all they add.
-    SetProtocolId(Presentation, PresentationPacket::ProtocolAfter(session));
+    DecodeSession(transport);
+    // The application layer reports no kinds and never cuts the frame: its id is all it adds.
     SetProtocolId(Application, PresentationPacket::kNextProtocol);
     TakeAddresses();
+}
+
+// A session layer that parses its header may find it cut and names the presentation layer; one
+// that parses nothing adds only its id, so it is made when first asked for.
+void Packet::DecodeSession(const TransportPacket& transport) {
+    const uint16_t protocol = transport.HasNextLayer() ? transport.GetNextProtocol() : 0;
+    if (!SessionPacket::IsParsed(protocol)) {
+        SetProtocolId(Session, protocol);
+        SetProtocolId(Presentation, PresentationPacket::kNextProtocol);
+        return;
+    }
+    const SessionPacket& session = SessionPacket::Create(*this, transport, session_);
+    Merge(session);
+    SetProtocolId(Presentation, PresentationPacket::ProtocolAfter(session));
 }
 
 // Only the layer classes that read their addresses from the frame are asked: the others answer
@@ -83,21 +82,19 @@ void Packet::TakeAddresses() {
     }
 }
 
-// An adapter without a configured address learns it from the first frame it sends itself; any
-// other frame only says whether its source is one of the adapters' addresses.
-void Packet::LearnOrCheckNetworkSource() {
-    if (dataLinkFromAdapter_ && !adapter_.HasIpAddress() && network_->GetProtocol() == NetworkIp) {
-        // The network decoders make the IP class for exactly this protocol.
-        const auto& ip = static_cast<const NetworkPacket_IP&>(*network_);
-        const uint8_t* mac = dataLink_->GetSourceAddress();
-        if (ip.HasAddresses() && IsUsableUnicast(ip.GetSourceValue()) && mac &&
-            adapter_.IsOwnAddress(std::span<const uint8_t, 6>(mac, 6), false)) {
-            adapter_.LearnIpAddress(ip.GetSourceText());
-            networkFromAdapter_ = true;
-            return;
-        }
+// An adapter without a configured address learns it from the first frame it sends itself. The
+// cheap questions come first: once the adapter has an address, no frame asks whose its source is.
+void Packet::LearnNetworkSource() {
+    if (adapter_.HasIpAddress() || network_->GetProtocol() != NetworkIp || !dataLink_->IsFromAdapter(adapter_))
+        return;
+    // The network decoders make the IP class for exactly this protocol.
+    const auto& ip = static_cast<const NetworkPacket_IP&>(*network_);
+    const uint8_t* mac = dataLink_->GetSourceAddress();
+    if (ip.HasAddresses() && IsUsableUnicast(ip.GetSourceValue()) && mac &&
+        adapter_.IsOwnAddress(std::span<const uint8_t, 6>(mac, 6), false)) {
+        adapter_.LearnIpAddress(ip.GetSourceText());
+        learnedSource_ = true;
     }
-    networkFromAdapter_ = network_->IsFromAdapter(adapter_);
 }
 
 // The transport decoders make the port-carrying class for exactly these protocols.
@@ -134,9 +131,14 @@ int Packet::GetAdapterNumber() const {
     return adapter_.GetAdapterNumber();
 }
 
+// A layer made late points at its packet as every layer does, and reads it only.
+const SessionPacket* Packet::GetSession() const {
+    if (!session_ && transport_) SessionPacket::Create(const_cast<Packet&>(*this), *transport_, session_);
+    return session_.get();
+}
+
 const PresentationPacket* Packet::GetPresentation() const {
-    // The layer points at its packet as every layer does, and reads it only.
-    if (!presentation_ && session_)
+    if (!presentation_ && GetSession())
         PresentationPacket::Create(const_cast<Packet&>(*this), *session_, presentation_);
     return presentation_.get();
 }
@@ -156,7 +158,7 @@ const GenericPacket* Packet::GetLayer(int32_t layerKind) const {
     case LayerTransport:
         return transport_.get();
     case LayerSession:
-        return session_.get();
+        return GetSession();
     case LayerPresentation:
         return GetPresentation();
     case LayerApplication:
@@ -166,13 +168,20 @@ const GenericPacket* Packet::GetLayer(int32_t layerKind) const {
     }
 }
 
-// The packet's kind is the first broadcast or multicast kind that a layer reports. The layer's
-// protocol is kept by layer, since tuple keys ask for every layer's on each frame.
+// The layer's protocol is kept by layer, since tuple keys ask for every layer's on each frame.
 void Packet::Merge(const GenericPacket& layer) {
     SetProtocolId(Layer(layer.GetLayerKind() - LayerDataLink), layer.GetProtocol());
-    if (sourceKind_ <= 1 && layer.GetSourceKind() > 1) sourceKind_ = layer.GetSourceKind();
-    if (destinationKind_ <= 1 && layer.GetDestinationKind() > 1)
-        destinationKind_ = layer.GetDestinationKind();
+}
+
+// A session layer not made yet parses nothing, and the upper layers hold no addresses: none of
+// them reports a kind.
+int32_t Packet::FirstKind(int32_t (GenericPacket::*kind)() const) const {
+    const GenericPacket* layers[] = {dataLink_.get(), network_.get(), transport_.get(), session_.get()};
+    for (const GenericPacket* layer : layers) {
+        const int32_t found = layer ? (layer->*kind)() : 0;
+        if (found > 1) return found;
+    }
+    return 0;
 }
 
 } // namespace vq

@@ -2,6 +2,7 @@
 
 #include "capture/ByteView.h"
 #include "capture/GenericPacket.h"
+#include "capture/PacketAdapter.h"
 #include "capture/decode/ApplicationPacket.h"
 #include "capture/decode/DataLinkPacket.h"
 #include "capture/decode/NetworkPacket.h"
@@ -16,7 +17,6 @@
 
 namespace vq {
 
-class PacketAdapter;
 class Packet;
 
 // Where an analysed packet goes (the live data set).
@@ -32,9 +32,17 @@ public:
 // decoded it is also what the network model reads of a frame; before, it reads as an empty frame.
 class Packet final : public FrameView {
 public:
-    // A packet on bytes owned by someone else (a receive buffer).
+    // A packet on bytes owned by someone else (a receive buffer). Inline: the receive ring makes
+    // one per frame.
     Packet(const uint8_t* data, uint32_t length, PacketAdapter& adapter, uint32_t lost, Timestamp time,
-           uint64_t sequence, uint32_t originalLength = 0);
+           uint64_t sequence, uint32_t originalLength = 0)
+        : adapter_(adapter), medium_(adapter.GetMedium()), sequence_(sequence), lost_(lost), data_(data),
+          length_(data ? length : 0), originalLength_(originalLength ? originalLength : length_),
+          mac_{kNoMac, kNoMac} {
+        SetTimeStamp(time);
+        // Until the data link is known, the frame is as long as it was on the wire.
+        SetFrameLength(originalLength_);
+    }
     // A packet that owns its frame bytes.
     Packet(std::unique_ptr<uint8_t[]> data, uint32_t length, PacketAdapter& adapter, uint32_t lost,
            Timestamp time, uint64_t sequence, uint32_t originalLength = 0);
@@ -42,8 +50,8 @@ public:
     Packet(const Packet&) = delete;
     Packet& operator=(const Packet&) = delete;
 
-    // Decodes the layers bottom up, once, but for the two upper ones, which are made when first
-    // asked for; later calls do nothing.
+    // Decodes the layers bottom up, once, but for the upper ones, which are made when first asked
+    // for (a session layer that parses nothing included); later calls do nothing.
     void Decode();
     // Decodes when not yet decoded and hands the packet to the sink.
     bool Analyse(PacketSink& sink);
@@ -72,28 +80,36 @@ public:
     const DataLinkPacket* GetDataLink() const { return dataLink_.get(); }
     const NetworkPacket* GetNetwork() const { return network_.get(); }
     const TransportPacket* GetTransport() const { return transport_.get(); }
-    const SessionPacket* GetSession() const { return session_.get(); }
-    // The two upper layers are made when first asked for: the key needs only their ids.
+    // The upper layers are made when first asked for: the key needs only their ids.
+    const SessionPacket* GetSession() const;
     const PresentationPacket* GetPresentation() const;
     const ApplicationPacket* GetApplication() const;
     // Layer by kind (2 to 7); null for other kinds or before decoding.
     const GenericPacket* GetLayer(int32_t layerKind) const;
 
-    bool IsDataLinkFromAdapter() const { return dataLinkFromAdapter_; }
-    // Asked of the adapter when wanted: counting a frame never needs it.
+    // Asked of the adapter and the layers when wanted: counting a frame never needs them.
+    bool IsDataLinkFromAdapter() const { return dataLink_ && dataLink_->IsFromAdapter(adapter_); }
     bool IsDataLinkToAdapter() const { return dataLink_ && dataLink_->IsToAdapter(adapter_); }
-    bool IsNetworkFromAdapter() const { return networkFromAdapter_; }
+    bool IsNetworkFromAdapter() const {
+        return learnedSource_ || (network_ && network_->IsFromAdapter(adapter_));
+    }
     bool IsNetworkToAdapter() const { return network_ && network_->IsToAdapter(adapter_); }
-    int32_t GetSourceKind() const { return sourceKind_; }
-    int32_t GetDestinationKind() const { return destinationKind_; }
+    // The first broadcast or multicast kind (2 or 3) that a layer reports, in layer order; 0 when
+    // none does.
+    int32_t GetSourceKind() const { return FirstKind(&GenericPacket::GetSourceKind); }
+    int32_t GetDestinationKind() const { return FirstKind(&GenericPacket::GetDestinationKind); }
 
     // True when some layer's fixed header was cut off by the capture.
     bool IsShort() const { return short_; }
     void MarkShort() { short_ = true; }
 
 private:
+    static constexpr uint8_t kNoMac[6] = {};
+
     void Merge(const GenericPacket& layer);
-    void LearnOrCheckNetworkSource();
+    void DecodeSession(const TransportPacket& transport);
+    void LearnNetworkSource();
+    int32_t FirstKind(int32_t (GenericPacket::*kind)() const) const;
     void TakeAddresses();
     bool CarriesPorts() const;
     uint32_t ComputeFrameLength() const;
@@ -110,14 +126,12 @@ private:
     DataLinkPacket::Slot dataLink_;
     NetworkPacket::Slot network_;
     TransportPacket::Slot transport_;
-    SessionPacket::Slot session_;
+    mutable SessionPacket::Slot session_;
     mutable PresentationPacket::Slot presentation_;
     mutable ApplicationPacket::Slot application_;
-    bool dataLinkFromAdapter_ = false;
-    bool networkFromAdapter_ = false;
+    // The adapter took this frame's source as its own address.
+    bool learnedSource_ = false;
     bool short_ = false;
-    int32_t sourceKind_ = 0;
-    int32_t destinationKind_ = 0;
     // Taken once when decoding, since host learning asks for each several times.
     const uint8_t* mac_[2];
     const uint8_t* ip_[2] = {nullptr, nullptr};

@@ -7,17 +7,6 @@ bool RecvChannel::Start() {
     return ScheduleAll() && started;
 }
 
-uint32_t RecvChannel::LostBefore(uint32_t sequence, uint32_t last) {
-    if (last == 0) return 0;
-    uint32_t expected = last + 1;
-    return expected < sequence ? sequence - expected : expected - sequence;
-}
-
-bool RecvChannel::Process(uint32_t) {
-    ++framesReceived_;
-    return true;
-}
-
 bool RecvChannel::Service() {
     if (bufferCount_ == 0) return true;
     for (uint32_t step = 0; step < bufferCount_; ++step) {

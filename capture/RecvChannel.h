@@ -17,7 +17,10 @@ public:
     // buffer was not ready.
     virtual bool Service();
     // Counts one received frame; false keeps the frame out of the data set.
-    virtual bool Process(uint32_t index);
+    virtual bool Process(uint32_t) {
+        ++framesReceived_;
+        return true;
+    }
     virtual bool ScheduleRecv(uint32_t index) = 0;
     virtual bool ScheduleAll() = 0;
     virtual bool BufferReady(uint32_t index) = 0;
@@ -25,8 +28,13 @@ public:
     virtual bool IsPosted(uint32_t index) const = 0;
 
     // Lost frames before a frame with this sequence number, from the last one's (0: none yet),
-    // both on their low 32 bits; a repeated or backward number counts its distance.
-    static uint32_t LostBefore(uint32_t sequence, uint32_t last);
+    // both on their low 32 bits; a repeated or backward number counts its distance. Inline: the
+    // ring asks it for every frame.
+    static uint32_t LostBefore(uint32_t sequence, uint32_t last) {
+        if (last == 0) return 0;
+        const uint32_t expected = last + 1;
+        return expected < sequence ? sequence - expected : expected - sequence;
+    }
 
     uint64_t GetBadFrames() const { return badFrames_; }
     uint64_t GetCutFrames() const { return cutFrames_; }

@@ -99,7 +99,6 @@ DataLinkPacket_Ethernet::DataLinkPacket_Ethernet(Packet& packet, uint16_t protoc
         return;
     }
     MarkAddresses();
-    SetKinds(MacAddress::ClassifyBytes(frame.data() + 6), MacAddress::ClassifyBytes(frame.data()));
     // A length/type word above the largest 802.3 length is an EtherType.
     if (GetLengthType() > kEthernetMaximum) {
         frameType_ = FrameEthernetII;
@@ -207,6 +206,13 @@ const uint8_t* DataLinkPacket_Ethernet::GetSourceAddress() const {
 }
 const uint8_t* DataLinkPacket_Ethernet::GetDestinationAddress() const {
     return HasAddresses() ? Bytes().bytes(0, kMacLength) : nullptr;
+}
+
+int32_t DataLinkPacket_Ethernet::GetSourceKind() const {
+    return HasAddresses() ? MacAddress::ClassifyBytes(GetSourceAddress()) : 0;
+}
+int32_t DataLinkPacket_Ethernet::GetDestinationKind() const {
+    return HasAddresses() ? MacAddress::ClassifyBytes(GetDestinationAddress()) : 0;
 }
 
 MacAddress DataLinkPacket_Ethernet::GetSource() const {

@@ -99,6 +99,8 @@ public:
 
     bool IsOpaque() const override { return false; }
     uint16_t GetNextProtocol() const override;
+    int32_t GetSourceKind() const override;
+    int32_t GetDestinationKind() const override;
     bool IsFromAdapter(const PacketAdapter& adapter) const override;
     bool IsToAdapter(const PacketAdapter& adapter) const override;
     const uint8_t* GetSourceAddress() const override;

@@ -136,10 +136,7 @@ NetworkPacket_IP::NetworkPacket_IP(Packet& packet, uint16_t protocol, const Gene
     int32_t headerLength = (*first & 0x0F) * 4;
     SetHeaderLength(headerLength);
     if (*first >> 4 != 4 || headerLength < int32_t(kIpMinimumHeader)) return;
-    if (header.has(12, 8)) {
-        addresses_ = {*header.be32(12), *header.be32(16), true};
-        SetKinds(Ipv4Addresses::Kind(addresses_.source), Ipv4Addresses::Kind(addresses_.destination));
-    }
+    if (header.has(12, 8)) addresses_ = {*header.be32(12), *header.be32(16), true};
     if (!header.has(0, headerLength)) {
         MarkCut();
         return;
@@ -216,7 +213,6 @@ NetworkPacket_ARP::NetworkPacket_ARP(Packet& packet, uint16_t protocol, const Ge
         // carries the assigned address in the target field.
         hasTarget_ = operation != 3;
         addresses_ = {*header.be32(senderOffset_), hasTarget_ ? *header.be32(targetOffset_) : 0, true};
-        SetKinds(Ipv4Addresses::Kind(addresses_.source), Ipv4Addresses::Kind(addresses_.destination));
     }
     if (!header.has(0, GetHeaderLength()) || (ipv4 && !addresses_.present)) MarkCut();
 }

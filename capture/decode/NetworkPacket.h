@@ -72,6 +72,9 @@ struct Ipv4Addresses {
     static IpAddress Address(uint32_t address);
     static std::string Text(uint32_t address) { return Address(address).GetText(); }
     static int32_t Kind(uint32_t address);
+    // The kinds of the two addresses; 0 when they were not captured.
+    int32_t SourceKind() const { return present ? Kind(source) : 0; }
+    int32_t DestinationKind() const { return present ? Kind(destination) : 0; }
 };
 
 class NetworkPacket_IP : public NetworkPacket {
@@ -82,6 +85,8 @@ public:
     uint16_t GetNextProtocol() const override { return GetIpProtocol(); }
     bool HasNextLayer() const override;
     uint64_t GetSequence() const override { return GetFragmentOffset(); }
+    int32_t GetSourceKind() const override { return addresses_.SourceKind(); }
+    int32_t GetDestinationKind() const override { return addresses_.DestinationKind(); }
     bool IsFromAdapter(const PacketAdapter& adapter) const override;
     bool IsToAdapter(const PacketAdapter& adapter) const override;
     const uint8_t* GetSourceAddress() const override;
@@ -123,6 +128,8 @@ public:
 
     bool IsOpaque() const override { return false; }
     uint16_t GetNextProtocol() const override { return uint16_t(256 + GetOperation()); }
+    int32_t GetSourceKind() const override { return addresses_.SourceKind(); }
+    int32_t GetDestinationKind() const override { return addresses_.DestinationKind(); }
     bool IsFromAdapter(const PacketAdapter& adapter) const override;
     bool IsToAdapter(const PacketAdapter& adapter) const override;
     const uint8_t* GetSourceAddress() const override;

@@ -116,6 +116,10 @@ SessionPacket& SessionPacket::Create(Packet& packet, const TransportPacket& lowe
     return kSessionDecoders.Find(protocol)(packet, protocol, lower, slot);
 }
 
+bool SessionPacket::IsParsed(uint16_t protocol) {
+    return kSessionDecoders.Has(protocol);
+}
+
 std::string SessionPacket::GetName(bool verbose) const {
     uint16_t protocol = GetProtocol();
     if (protocol >= 512 && protocol <= 514) {

@@ -19,6 +19,9 @@ public:
     std::string GetName(bool verbose) const override;
 
     static SessionPacket& Create(Packet& packet, const TransportPacket& lower, Slot& slot);
+    // Whether a decoder parses the session protocol; any other is an unknown layer that adds
+    // nothing but its identifier.
+    static bool IsParsed(uint16_t protocol);
 
 protected:
     SessionPacket(Packet& packet, uint16_t protocol, const GenericPacket& lower)

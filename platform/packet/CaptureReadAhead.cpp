@@ -160,29 +160,31 @@ void CaptureReadAhead::Advance() {
         if (filled == playing_) filled_.wait(filled);
         playerSleeps_.store(false);
     }
+    // Published whole by the load of `filled_` above, and not written again until handed back.
+    const Block& block = blocks_[playing_ % kBlocks];
+    entries_ = block.entries.data();
+    entryCount_ = block.entries.size();
+    bytes_ = block.bytes.get();
+    last_ = block.last;
 }
 
 bool CaptureReadAhead::Next(RecordedFrame& frame) {
-    if (!started_) Advance();
-    for (;;) {
-        const Block& block = blocks_[playing_ % kBlocks];
-        if (nextEntry_ < block.entries.size()) break;
-        if (block.last) return false;
+    // Before the first block, no entries and no end: the first call starts the play.
+    while (nextEntry_ == entryCount_) {
+        if (last_) return false;
         Advance();
     }
-    const Block& block = blocks_[playing_ % kBlocks];
     // The reading thread wrote the entries on another core: asking for those a few frames on now
     // keeps the player from waiting for each of their cache lines in turn.
-    if (nextEntry_ + kEntriesAhead < block.entries.size())
-        __builtin_prefetch(&block.entries[nextEntry_ + kEntriesAhead]);
-    const Entry& entry = block.entries[nextEntry_++];
+    if (nextEntry_ + kEntriesAhead < entryCount_) __builtin_prefetch(&entries_[nextEntry_ + kEntriesAhead]);
+    const Entry& entry = entries_[nextEntry_++];
     // The frame before this one lies in this block now: the one before it is free to fill.
     if (nextEntry_ == 2 && playing_ > releasedBefore_) ReleaseBefore(playing_);
     frame.time = entry.time;
     frame.capturedLength = entry.capturedLength;
     frame.originalLength = entry.originalLength;
     frame.dropsBefore = entry.dropsBefore;
-    frame.data = block.bytes.get() + entry.offset;
+    frame.data = bytes_ + entry.offset;
     return true;
 }
 

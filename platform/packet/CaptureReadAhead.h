@@ -95,6 +95,11 @@ private:
     uint32_t releasedBefore_ = 0; // the player's own count of blocks handed back
     size_t nextEntry_ = 0;
     bool started_ = false;
+    // The playing block as it was published, taken once per block rather than once per frame.
+    const Entry* entries_ = nullptr;
+    size_t entryCount_ = 0;
+    const uint8_t* bytes_ = nullptr;
+    bool last_ = false;
 
     std::thread thread_;
 };

@@ -17,6 +17,20 @@ namespace {
 
 thread_local int lastError = 0;
 
+// Closes so far: a handle a thread found before the last close may be gone.
+std::atomic<uint64_t> removals{0};
+
+// Only the thread that owns a handle uses or closes it, so the pointer outlives the call. The owner
+// asks once per read and completion: each thread keeps its last answer, good until any handle is
+// closed, so the look-up costs no lock per frame. Both are constant-initialized: asking them costs
+// no check of whether they were made.
+struct LastFound {
+    PacketHandle handle = kInvalidPacketHandle;
+    uint64_t removals = 0;
+    AdapterHandle* adapter = nullptr;
+};
+thread_local LastFound lastFound;
+
 // Handles are never reused, so a stale one finds nothing rather than another adapter.
 class HandleTable {
 public:
@@ -32,29 +46,19 @@ public:
         if (found == adapters_.end()) return nullptr;
         auto adapter = std::move(found->second);
         adapters_.erase(found);
-        removals_.fetch_add(1);
+        removals.fetch_add(1);
         return adapter;
     }
-    // Only the thread that owns a handle uses or closes it, so the pointer outlives the call. The
-    // owner asks once per read and completion: each thread keeps its last answer, good until any
-    // handle is closed, so the look-up costs no lock per frame.
-    AdapterHandle* Find(PacketHandle handle) {
-        thread_local struct {
-            PacketHandle handle = kInvalidPacketHandle;
-            uint64_t removals = 0;
-            AdapterHandle* adapter = nullptr;
-        } last;
-        const uint64_t removals = removals_.load();
-        if (handle == last.handle && removals == last.removals) return last.adapter;
+    // The count of closes is read before the look-up: a close after it makes the answer stale.
+    AdapterHandle* Find(PacketHandle handle, uint64_t seenRemovals) {
         std::lock_guard lock(mutex_);
         auto found = adapters_.find(handle);
         AdapterHandle* adapter = found == adapters_.end() ? nullptr : found->second.get();
-        if (adapter) last = {handle, removals, adapter};
+        if (adapter) lastFound = {handle, seenRemovals, adapter};
         return adapter;
     }
 
 private:
-    std::atomic<uint64_t> removals_{0};
     std::mutex mutex_;
     std::map<PacketHandle, std::unique_ptr<AdapterHandle>> adapters_;
     PacketHandle next_ = 1;
@@ -65,8 +69,14 @@ HandleTable& Handles() {
     return table;
 }
 
+AdapterHandle* Find(PacketHandle handle) {
+    const uint64_t seenRemovals = removals.load();
+    if (handle == lastFound.handle && seenRemovals == lastFound.removals) return lastFound.adapter;
+    return Handles().Find(handle, seenRemovals);
+}
+
 AdapterHandle* FindOrFail(PacketHandle handle) {
-    AdapterHandle* adapter = Handles().Find(handle);
+    AdapterHandle* adapter = Find(handle);
     if (!adapter) lastError = kErrorInvalidHandle;
     return adapter;
 }
@@ -103,7 +113,7 @@ int W32N_CloseAdapter(PacketHandle handle) {
 }
 
 uint32_t W32N_MakeNdisRequest(PacketHandle handle, NdisRequest& request, Overlapped*, int) {
-    AdapterHandle* adapter = Handles().Find(handle);
+    AdapterHandle* adapter = Find(handle);
     if (!adapter) return ndis::kStatusAdapterNotOpen;
     return adapter->MakeRequest(request);
 }
@@ -138,7 +148,7 @@ bool GetOverlappedResult(PacketHandle handle, const Overlapped& overlapped, uint
 }
 
 bool IsReplayFinished(PacketHandle handle) {
-    AdapterHandle* adapter = Handles().Find(handle);
+    AdapterHandle* adapter = Find(handle);
     return adapter && adapter->IsFinished();
 }
 

@@ -16,7 +16,9 @@ int64_t MonotonicNanoseconds() {
 
 } // namespace
 
-ReplaySource::ReplaySource(const std::string& path, const ReplayOptions& options) : options_(options) {
+ReplaySource::ReplaySource(const std::string& path, const ReplayOptions& options)
+    : options_(options), faults_(!options.gaps.empty() || !options.backs.empty() || !options.duplicates.empty() ||
+                                 !options.statuses.empty()) {
     if (options.openFail) throw std::system_error(EIO, std::generic_category(), "replay told to fail");
     frames_ = std::make_unique<CaptureReadAhead>(path, DriverRecord::kDataCapacity);
     Load();
@@ -73,8 +75,12 @@ int ReplaySource::Dispatch(int limit, FrameSink& sink) {
     while (delivered < limit && accepting_ && loaded_ && (options_.pace <= 0 || Due())) {
         ++frameNumber_;
         Frame frame;
-        frame.sequence = NextSequence(frameNumber_, pending_.dropsBefore);
-        frame.status = StatusOf(frameNumber_);
+        if (faults_) {
+            frame.sequence = NextSequence(frameNumber_, pending_.dropsBefore);
+            frame.status = StatusOf(frameNumber_);
+        } else {
+            frame.sequence = sequence_ += 1 + uint64_t(pending_.dropsBefore);
+        }
         frame.time = pending_.time;
         frame.capturedLength = pending_.capturedLength;
         frame.originalLength = pending_.originalLength;

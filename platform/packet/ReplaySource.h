@@ -31,6 +31,8 @@ private:
     bool Due();
 
     ReplayOptions options_;
+    // Whether the options ask for any sequence or status fault; a plain replay skips their look-ups.
+    const bool faults_;
     std::unique_ptr<CaptureReadAhead> frames_;
     bool accepting_ = false;
     bool finished_ = false;

@@ -57,6 +57,40 @@ TEST(SessionPacketTest, DnsOperationCodeGivesThePresentationIdentifier) {
     EXPECT_EQ(dns.GetQuestionCount(), 1);
 }
 
+// The session layer is made only when asked for, unless it parses its header: the ids a frame
+// was counted with and the layers made later must agree.
+TEST(SessionPacketTest, LayersMadeWhenAskedMatchTheCountedIds) {
+    const struct {
+        const char* name;
+        Bytes frame;
+        uint16_t session;
+    } cases[] = {
+        {"TCP data to 80", TcpFrame(80, Bytes(4)), 80},
+        {"TCP SYN to 80",
+         Concat({Ethernet(kDst, kSrc, 0x0800), Ipv4(6, "10.0.0.1", "10.0.0.2", 20), Tcp(1025, 80, 0x02)}), 0},
+        {"UDP DNS", UdpFrame(53, Dns(0x0800)), 53},
+        {"UDP 1", UdpFrame(1, Bytes(4)), 1},
+        {"ICMP echo",
+         Concat(
+             {Ethernet(kDst, kSrc, 0x0800), Ipv4(1, "10.0.0.1", "10.0.0.2", 8), Hex("0800 0000 0001 0001")}),
+         0xE008},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded packet(c.frame);
+        const uint16_t countedSession = packet->GetProtocolId(FrameView::Session);
+        const uint16_t countedPresentation = packet->GetProtocolId(FrameView::Presentation);
+        EXPECT_EQ(countedSession, c.session);
+        ASSERT_NE(packet->GetSession(), nullptr);
+        EXPECT_EQ(packet->GetLayer(LayerSession), packet->GetSession());
+        EXPECT_EQ(packet->GetSession()->GetProtocol(), countedSession);
+        EXPECT_EQ(packet->GetSession()->GetParentProtocol(), packet->GetTransport()->GetProtocol());
+        EXPECT_EQ(packet->GetSession()->GetHeaderOffset(), packet->GetTransport()->GetPayloadOffset());
+        EXPECT_EQ(packet->GetPresentation()->GetProtocol(), countedPresentation);
+        EXPECT_EQ(packet->GetProtocolId(FrameView::Application), 0);
+    }
+}
+
 TEST(SessionPacketTest, Names) {
     struct Case {
         const char* name;
