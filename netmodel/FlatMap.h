@@ -1,11 +1,20 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace vq {
+
+// A hash whose keys include one that is never filed (`Hash::FreeKey<Key>()`) lets that key mark the
+// free slots: a slot is then its key and value alone, without a flag and the padding it brings.
+template <typename Hash, typename Key>
+concept MarksFreeSlots = requires {
+    { Hash::template FreeKey<Key>() } -> std::same_as<Key>;
+};
 
 // A hash map in one array, for look-ups that run on every frame: open addressing with linear
 // probing, no node per entry, at most three quarters full. Values move when the map grows or an
@@ -18,7 +27,7 @@ public:
         const size_t mask = m_Slots.size() - 1;
         for (size_t i = Hash{}(key)&mask;; i = (i + 1) & mask) {
             const Slot& slot = m_Slots[i];
-            if (!slot.used) return nullptr;
+            if (!slot.IsUsed()) return nullptr;
             if (slot.key == key) return &slot.value;
         }
     }
@@ -28,9 +37,7 @@ public:
         if (Value* found = Find(key)) return {found, false};
         if (4 * (m_Count + 1) > 3 * m_Slots.size()) Grow();
         Slot& slot = m_Slots[FreeSlotFor(key)];
-        slot.key = key;
-        slot.value = Value();
-        slot.used = true;
+        slot.Take(key);
         ++m_Count;
         return {&slot.value, true};
     }
@@ -45,7 +52,7 @@ public:
         if (m_Count == 0) return false;
         const size_t mask = m_Slots.size() - 1;
         for (size_t i = Hash{}(key)&mask;; i = (i + 1) & mask) {
-            if (!m_Slots[i].used) return false;
+            if (!m_Slots[i].IsUsed()) return false;
             if (m_Slots[i].key == key) {
                 EraseAt(i);
                 return true;
@@ -63,25 +70,41 @@ public:
     // `visit(key, value)` for every entry, in no particular order.
     template <typename Visit> void ForEach(Visit&& visit) const {
         for (const Slot& slot : m_Slots)
-            if (slot.used) visit(slot.key, slot.value);
+            if (slot.IsUsed()) visit(slot.key, slot.value);
     }
     template <typename Visit> void ForEach(Visit&& visit) {
         for (Slot& slot : m_Slots)
-            if (slot.used) visit(slot.key, slot.value);
+            if (slot.IsUsed()) visit(slot.key, slot.value);
     }
 
 private:
     // The flag sits in the key's padding where there is some.
-    struct Slot {
+    struct FlaggedSlot {
         Key key{};
         bool used = false;
         Value value{};
+        bool IsUsed() const { return used; }
+        void Take(const Key& filed) {
+            key = filed;
+            value = Value();
+            used = true;
+        }
     };
+    struct MarkedSlot {
+        Key key = Hash::template FreeKey<Key>();
+        Value value{};
+        bool IsUsed() const { return !(key == Hash::template FreeKey<Key>()); }
+        void Take(const Key& filed) {
+            key = filed;
+            value = Value();
+        }
+    };
+    using Slot = std::conditional_t<MarksFreeSlots<Hash, Key>, MarkedSlot, FlaggedSlot>;
 
     size_t FreeSlotFor(const Key& key) const {
         const size_t mask = m_Slots.size() - 1;
         size_t i = Hash{}(key)&mask;
-        while (m_Slots[i].used)
+        while (m_Slots[i].IsUsed())
             i = (i + 1) & mask;
         return i;
     }
@@ -90,13 +113,13 @@ private:
         std::vector<Slot> slots(size);
         slots.swap(m_Slots);
         for (Slot& slot : slots)
-            if (slot.used) m_Slots[FreeSlotFor(slot.key)] = std::move(slot);
+            if (slot.IsUsed()) m_Slots[FreeSlotFor(slot.key)] = std::move(slot);
     }
     // Backward shift: later entries of the run move up, so that no search stops early at the gap.
     void EraseAt(size_t index) {
         const size_t mask = m_Slots.size() - 1;
         size_t gap = index;
-        for (size_t i = (index + 1) & mask; m_Slots[i].used; i = (i + 1) & mask) {
+        for (size_t i = (index + 1) & mask; m_Slots[i].IsUsed(); i = (i + 1) & mask) {
             const size_t home = Hash{}(m_Slots[i].key) & mask;
             if (((i - home) & mask) >= ((i - gap) & mask)) {
                 m_Slots[gap] = std::move(m_Slots[i]);
@@ -123,6 +146,9 @@ struct PointerHash {
     size_t operator()(const void* pointer) const noexcept {
         return static_cast<size_t>(MixBits(reinterpret_cast<uintptr_t>(pointer)));
     }
+    // No object starts at the last address, and small numbers filed as pointers (null among them)
+    // stay far below it.
+    template <typename Pointer> static Pointer FreeKey() { return reinterpret_cast<Pointer>(~uintptr_t(0)); }
 };
 
 } // namespace vq

@@ -23,9 +23,8 @@ void Erase(std::vector<HostAddress*>& list, HostAddress* host) {
 } // namespace
 
 size_t HostEqualityIndex::KeyHash::operator()(const Key& key) const noexcept {
-    const uint64_t shape = uint64_t(key.common) << 8 | key.families;
-    const uint64_t folded = key.mac * 0x9E3779B97F4A7C15ULL ^ (uint64_t(key.ip) << 16 | shape) ^
-                            key.ipx.value * 0xC2B2AE3D27D4EB4FULL ^ key.ipx.extension;
+    const uint64_t folded = key.macAndShape * 0x9E3779B97F4A7C15ULL ^ key.ipx * 0xC2B2AE3D27D4EB4FULL ^
+                            key.ipAndIpx * 0x165667B19E3779F9ULL;
     return Mix(0, folded);
 }
 
@@ -107,6 +106,7 @@ void HostEqualityIndex::Clear() {
     entries_.clear();
     free_.clear();
     keyed_ = {};
+    more_ = {};
     std::fill(&shapes_[0][0], &shapes_[0][0] + 64, 0);
     wild_.clear();
     empty_.clear();
@@ -152,22 +152,43 @@ HostEqualityIndex::Shape HostEqualityIndex::ShapeOf(const HostAddress& host) {
     return Shape::Keyed;
 }
 
+namespace {
+
+constexpr uint64_t kMacBits = 0xFFFF'FFFF'FFFF;
+constexpr uint64_t kIpBits = 0xFFFF'FFFF;
+constexpr uint64_t kIpxExtensionBits = uint64_t(0xFFFF) << 32;
+
+uint64_t ShapeBits(uint8_t common, uint8_t families) {
+    return uint64_t(common) << 48 | uint64_t(families) << 56;
+}
+
+} // namespace
+
 HostEqualityIndex::Key HostEqualityIndex::ValuesOf(const HostAddress& host) {
+    const uint8_t families = host.GetValidVector();
     Key key;
-    key.families = key.common = host.GetValidVector();
-    if (host.HasMac()) key.mac = host.GetMac().GetTableKey().value;
-    if (host.HasIp()) key.ip = host.GetIp().GetHostLong(true);
-    if (host.HasIpx()) key.ipx = host.GetIpx().GetTableKey();
+    key.macAndShape = ShapeBits(families, families);
+    // A MAC's table key is its six bytes, an IPX key's extension its two network bytes that the
+    // value has no room for: both fit the bits packed beside them.
+    if (host.HasMac()) key.macAndShape |= host.GetMac().GetTableKey().value & kMacBits;
+    if (host.HasIp()) key.ipAndIpx = host.GetIp().GetHostLong(true);
+    if (host.HasIpx()) {
+        const NameKey ipx = host.GetIpx().GetTableKey();
+        key.ipx = ipx.value;
+        key.ipAndIpx |= (ipx.extension << 32) & kIpxExtensionBits;
+    }
     return key;
 }
 
 HostEqualityIndex::Key HostEqualityIndex::Project(const Key& values, uint8_t common, uint8_t families) {
     Key key;
-    key.common = common;
-    key.families = families;
-    if (common & HostAddress::MacValid) key.mac = values.mac;
-    if (common & HostAddress::IpValid) key.ip = values.ip;
-    if (common & HostAddress::IpxValid) key.ipx = values.ipx;
+    key.macAndShape = ShapeBits(common, families);
+    if (common & HostAddress::MacValid) key.macAndShape |= values.macAndShape & kMacBits;
+    if (common & HostAddress::IpValid) key.ipAndIpx |= values.ipAndIpx & kIpBits;
+    if (common & HostAddress::IpxValid) {
+        key.ipx = values.ipx;
+        key.ipAndIpx |= values.ipAndIpx & kIpxExtensionBits;
+    }
     return key;
 }
 
@@ -184,16 +205,15 @@ void HostEqualityIndex::File(uint32_t index) {
         wild_.push_back(&host);
         break;
     case Shape::Keyed: {
-        const uint8_t families = entry.values.families;
+        const uint8_t families = entry.values.Families();
         for (uint8_t common = 1; common < 8; ++common) {
             if ((common & ~families) != 0) continue;
-            Bucket& bucket = *keyed_.Emplace(Project(entry.values, common, families)).first;
-            if (bucket.first == nullptr) {
-                bucket.first = &host;
-            } else {
-                if (!bucket.more) bucket.more = std::make_unique<std::vector<HostAddress*>>();
-                bucket.more->push_back(&host);
-            }
+            const Key key = Project(entry.values, common, families);
+            auto [first, created] = keyed_.Emplace(key);
+            if (created)
+                *first = &host;
+            else
+                more_.Emplace(key).first->push_back(&host);
             ++shapes_[common][families];
         }
         break;
@@ -265,26 +285,28 @@ void HostEqualityIndex::Unfile(uint32_t index) {
     case Shape::Keyed:
         break;
     }
-    const uint8_t families = entry.values.families;
+    const uint8_t families = entry.values.Families();
     for (uint8_t common = 1; common < 8; ++common) {
         if ((common & ~families) != 0) continue;
         const Key key = Project(entry.values, common, families);
-        Bucket* found = keyed_.Find(key);
-        if (found == nullptr) continue;
-        Bucket& bucket = *found;
-        if (bucket.first == host) {
-            if (!bucket.more || bucket.more->empty()) {
+        HostAddress** first = keyed_.Find(key);
+        if (first == nullptr) continue;
+        std::vector<HostAddress*>* more = more_.Find(key);
+        if (*first == host) {
+            if (more == nullptr || more->empty()) {
                 keyed_.Erase(key);
             } else {
-                bucket.first = bucket.more->front();
-                bucket.more->erase(bucket.more->begin());
+                *first = more->front();
+                more->erase(more->begin());
             }
         } else {
-            if (!bucket.more) continue;
-            auto it = std::find(bucket.more->begin(), bucket.more->end(), host);
-            if (it == bucket.more->end()) continue;
-            bucket.more->erase(it);
+            if (more == nullptr) continue;
+            auto it = std::find(more->begin(), more->end(), host);
+            if (it == more->end()) continue;
+            more->erase(it);
         }
+        // Erasing moves other keys' lists, so no pointer into the map is used after it.
+        if (more != nullptr && more->empty()) more_.Erase(key);
         --shapes_[common][families];
     }
 }

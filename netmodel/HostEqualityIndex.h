@@ -5,7 +5,6 @@
 #include "netmodel/NameKey.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace vq {
@@ -50,23 +49,20 @@ public:
 
 private:
     enum class Shape : uint8_t { Keyed, Wild, Empty };
-    // Every host is filed under up to seven keys: the two family sets share a word with the IP
-    // address, so that a key takes 32 bytes.
+    // Every host is filed under up to seven keys, so a key is packed into three words: the MAC's
+    // 48 bits share one with the two family sets, the IP address one with the 16 bits of the IPX
+    // key that do not fit in its value. A filed key always names a family, so the zero key marks a
+    // free slot.
     struct Key {
-        uint8_t common = 0;   // the families whose values the key holds
-        uint8_t families = 0; // all the families of the filed host
-        uint32_t ip = 0;
-        uint64_t mac = 0;
-        NameKey ipx;
+        uint64_t macAndShape = 0; // the MAC in bits 0-47, the common families in 48-55, all in 56-63
+        uint64_t ipx = 0;         // the IPX key's value
+        uint64_t ipAndIpx = 0;    // the IP address in bits 0-31, the IPX key's extension in 32-47
+        uint8_t Families() const { return uint8_t(macAndShape >> 56); }
         friend bool operator==(const Key&, const Key&) = default;
     };
     struct KeyHash {
         size_t operator()(const Key& key) const noexcept;
-    };
-    // Most keys hold one host; the rest spill into `more`, made for the few keys that need it.
-    struct Bucket {
-        HostAddress* first = nullptr;
-        std::unique_ptr<std::vector<HostAddress*>> more;
+        template <typename K> static K FreeKey() { return K{}; }
     };
     // One half of the tie between two equal hosts: the other host's entry, and where the other half
     // sits in that entry's list, so that either half goes without a search.
@@ -110,8 +106,10 @@ private:
     std::vector<Entry> entries_;
     std::vector<uint32_t> free_;
     // Probed by every host filed and every look-up of a host not held here (a checkpoint's hosts):
-    // one array, no node per key.
-    FlatMap<Key, Bucket, KeyHash> keyed_;
+    // one array, no node per key. A key holds the first host filed under it; the few keys that hold
+    // more (the MAC of a router, behind which many IP addresses live) list the others in `more_`.
+    FlatMap<Key, HostAddress*, KeyHash> keyed_;
+    FlatMap<Key, std::vector<HostAddress*>, KeyHash> more_;
     // Keys filed per (common, families): a probe of a shape nobody has is skipped, so a model
     // whose hosts all hold the same families costs one probe per query.
     int shapes_[8][8]{};
@@ -123,11 +121,11 @@ private:
 };
 
 template <typename Visit> void HostEqualityIndex::VisitBucket(const Key& key, Visit& visit) const {
-    const Bucket* bucket = keyed_.Find(key);
-    if (bucket == nullptr) return;
-    visit(*bucket->first, OrderOf(bucket->first));
-    if (bucket->more)
-        for (HostAddress* host : *bucket->more)
+    HostAddress* const* first = keyed_.Find(key);
+    if (first == nullptr) return;
+    visit(**first, OrderOf(*first));
+    if (const std::vector<HostAddress*>* more = more_.Find(key))
+        for (HostAddress* host : *more)
             visit(*host, OrderOf(host));
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 
 namespace vq {
 
@@ -35,11 +36,12 @@ template <typename Entry> void GrowTable(std::vector<Entry>& table, size_t used)
 }
 
 // Backward shift: later entries of the run move up, so that no search stops early at the gap.
-template <typename Entry> void EraseEntry(std::vector<Entry>& table, size_t index) {
+template <typename Entry, typename HashOfEntry>
+void EraseEntry(std::vector<Entry>& table, size_t index, HashOfEntry hashOf) {
     const size_t mask = table.size() - 1;
     size_t gap = index;
     for (size_t i = (index + 1) & mask; !table[i].IsFree(); i = (i + 1) & mask) {
-        const size_t home = table[i].hash & mask;
+        const size_t home = hashOf(table[i]) & mask;
         // The entry may fill the gap when its home does not lie after the gap on the way to it.
         if (((i - home) & mask) >= ((i - gap) & mask)) {
             table[gap] = table[i];
@@ -81,8 +83,8 @@ uint64_t SimilarTupleFinder::OrderOf(const TAO& tao) {
 }
 
 bool SimilarTupleFinder::HasKey(const Slot& slot, uint64_t hash, const Key& key, const Tuple* keyTuple) {
-    if (slot.hash != hash) return false;
-    const Tuple* tuple = slot.tao->GetTuple();
+    if (!slot.MayHold(hash)) return false;
+    const Tuple* tuple = slot.GetTAO()->GetTuple();
     return tuple == keyTuple || KeyOf(*tuple) == key;
 }
 
@@ -92,9 +94,23 @@ const SimilarTupleFinder::Slot* SimilarTupleFinder::FindSlot(const Key& key, uin
     const size_t mask = m_Slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_Slots[i];
-        if (slot.tao == nullptr) return nullptr;
+        if (slot.IsFree()) return nullptr;
         if (HasKey(slot, hash, key, keyTuple)) return &slot;
     }
+}
+
+void SimilarTupleFinder::GrowSlots() {
+    if (4 * (m_Used + 1) <= 3 * m_Slots.size()) return;
+    std::vector<Slot> grown(m_Slots.empty() ? kFirstCapacity : 2 * m_Slots.size());
+    const size_t mask = grown.size() - 1;
+    for (const Slot& slot : m_Slots) {
+        if (slot.IsFree()) continue;
+        size_t i = HashOf(slot) & mask;
+        while (!grown[i].IsFree())
+            i = (i + 1) & mask;
+        grown[i] = slot;
+    }
+    m_Slots.swap(grown);
 }
 
 void SimilarTupleFinder::PartCounts::Reserve() {
@@ -128,7 +144,7 @@ void SimilarTupleFinder::PartCounts::Add(uint64_t hash) {
 void SimilarTupleFinder::PartCounts::Remove(uint64_t hash) {
     const size_t found = Position(Short(hash));
     if (found == m_Entries.size() || --m_Entries[found].count > 0) return;
-    EraseEntry(m_Entries, found);
+    EraseEntry(m_Entries, found, [](const Entry& entry) { return entry.hash; });
     --m_Used;
 }
 
@@ -175,9 +191,11 @@ void SimilarTupleFinder::Drop(HostAddress* host) {
 void SimilarTupleFinder::Add(TAO& tao) {
     const Tuple* tuple = tao.GetTuple();
     if (tuple == nullptr) return;
+    // Out of the address range a slot can name, the TAO is refused as if memory had run out.
+    if (!Slot::CanHold(tao)) throw std::bad_alloc();
     ++m_Adds;
     // Both tables grow first, so that filing the TAO below cannot fail half-way.
-    GrowTable(m_Slots, m_Used);
+    GrowSlots();
     m_Fields.Reserve();
     m_SourceFields.Reserve();
     // The hosts first and undone on failure, so that running out of memory leaves nothing behind.
@@ -223,7 +241,7 @@ void SimilarTupleFinder::Remove(TAO& tao) {
     ++m_Removes;
     const size_t index = size_t(holder - m_Slots.data());
     auto [first, last] = m_Shadowed.equal_range(hash);
-    if (holder->tao == &tao) {
+    if (holder->GetTAO() == &tao) {
         // The earliest other TAO of the same key, if any, takes the slot over.
         auto next = last;
         for (auto it = first; it != last; ++it)
@@ -231,10 +249,10 @@ void SimilarTupleFinder::Remove(TAO& tao) {
                 (next == last || OrderOf(*it->second) < OrderOf(*next->second)))
                 next = it;
         if (next == last) {
-            EraseEntry(m_Slots, index);
+            EraseEntry(m_Slots, index, [](const Slot& slot) { return HashOf(slot); });
             --m_Used;
         } else {
-            m_Slots[index].tao = next->second;
+            m_Slots[index].SetTAO(next->second);
             m_Shadowed.erase(next);
         }
     } else {
@@ -251,7 +269,7 @@ void SimilarTupleFinder::Remove(TAO& tao) {
 
 void SimilarTupleFinder::Clear() {
     ++m_Removes;
-    std::fill(m_Slots.begin(), m_Slots.end(), Slot{0, nullptr});
+    std::fill(m_Slots.begin(), m_Slots.end(), Slot());
     m_Used = 0;
     m_Fields.Clear();
     m_SourceFields.Clear();
@@ -297,11 +315,11 @@ TAO* SimilarTupleFinder::Find(const HostAddress* source, const HostAddress* dest
             const bool own =
                 keyTuple != nullptr && s == keyTuple->GetSource() && d == keyTuple->GetDestination();
             const Slot* slot = FindSlot(key, HashOf(key), own ? keyTuple : nullptr);
-            if (slot != nullptr && (best == nullptr || OrderOf(*slot->tao) < OrderOf(*best->tao)))
+            if (slot != nullptr && (best == nullptr || OrderOf(*slot->GetTAO()) < OrderOf(*best->GetTAO())))
                 best = slot;
         }
     }
-    return best != nullptr ? best->tao : nullptr;
+    return best != nullptr ? best->GetTAO() : nullptr;
 }
 
 } // namespace vq

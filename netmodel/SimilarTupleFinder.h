@@ -69,12 +69,29 @@ private:
         Tuple::Fields fields;
         friend bool operator==(const Key&, const Key&) = default;
     };
-    // Open addressing with linear probing; a null TAO marks a free slot.
-    struct Slot {
-        uint64_t hash;
-        TAO* tao;
-        bool IsFree() const { return tao == nullptr; }
+    // Open addressing with linear probing, one word a slot: every TAO of every pool has one. The
+    // TAO's address takes the low 48 bits, all that a user-space address uses on the 64-bit targets
+    // we build for; the top 16 bits of the key's hash take the rest, so that a probe passes over
+    // nearly every other key without reading its TAO. A zero word marks a free slot. The home of a
+    // slot's key is not kept: the table reads it from the TAO's tuple when it grows or closes a gap.
+    class Slot {
+    public:
+        Slot() = default;
+        Slot(uint64_t hash, TAO* tao) : m_Word(AddressOf(tao) | (hash & kTagBits)) {}
+        bool IsFree() const { return m_Word == 0; }
+        TAO* GetTAO() const { return reinterpret_cast<TAO*>(uintptr_t(m_Word & ~kTagBits)); }
+        bool MayHold(uint64_t hash) const { return ((m_Word ^ hash) & kTagBits) == 0; }
+        // Another TAO of the same key, which has the same hash.
+        void SetTAO(TAO* tao) { m_Word = AddressOf(tao) | (m_Word & kTagBits); }
+        // Whether the TAO lies where a slot can name it.
+        static bool CanHold(const TAO& tao) { return (AddressOf(&tao) & kTagBits) == 0; }
+
+    private:
+        static constexpr uint64_t kTagBits = uint64_t(0xFFFF) << 48;
+        static uint64_t AddressOf(const TAO* tao) { return uint64_t(reinterpret_cast<uintptr_t>(tao)); }
+        uint64_t m_Word = 0;
     };
+    static_assert(sizeof(void*) == sizeof(uint64_t), "a slot packs a 64-bit address with its tag");
     // How many TAOs hold a part of the key, by 32 bits of the part's hash (small entries: every
     // pool of the model has one per part). Two parts of one hash share a count, which only makes a
     // search go on that could have stopped.
@@ -113,6 +130,8 @@ private:
     static bool HasKey(const Slot& slot, uint64_t hash, const Key& key, const Tuple* keyTuple);
     static uint64_t OrderOf(const TAO& tao);
     const Slot* FindSlot(const Key& key, uint64_t hash, const Tuple* keyTuple = nullptr) const;
+    static uint64_t HashOf(const Slot& slot) { return HashOf(KeyOf(*slot.GetTAO()->GetTuple())); }
+    void GrowSlots();
     static uint64_t FieldsHashOf(const Tuple::Fields& fields);
     static uint64_t SourceFieldsHashOf(const HostAddress* source, const Tuple::Fields& fields) {
         return HashOf(Key{source, nullptr, fields});

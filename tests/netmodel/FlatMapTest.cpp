@@ -12,12 +12,21 @@ struct CrowdingHash {
     size_t operator()(uint32_t key) const noexcept { return key % 5; }
 };
 
+// The same, with free slots marked by a key never filed instead of a flag.
+struct CrowdingMarkingHash : CrowdingHash {
+    template <typename Key> static Key FreeKey() { return ~Key(0); }
+};
+
+template <typename Hash> class FlatMapTest : public testing::Test {};
+using Hashes = testing::Types<CrowdingHash, CrowdingMarkingHash>;
+TYPED_TEST_SUITE(FlatMapTest, Hashes);
+
 // Random inserts and erases over a small key range, checked against the standard map after each
 // step: every key is found exactly while it is in, also across growth, reserving and backward
 // shifts.
-TEST(FlatMapTest, FindsWhatWasPutAndNotWhatWasErased) {
+TYPED_TEST(FlatMapTest, FindsWhatWasPutAndNotWhatWasErased) {
     std::mt19937 random(3);
-    FlatMap<uint32_t, int, CrowdingHash> map;
+    FlatMap<uint32_t, int, TypeParam> map;
     std::unordered_map<uint32_t, int> reference;
     for (int step = 0; step < 20000; ++step) {
         const uint32_t key = random() % 200;
@@ -44,6 +53,25 @@ TEST(FlatMapTest, FindsWhatWasPutAndNotWhatWasErased) {
             }
         }
     }
+}
+
+// Pointer maps also file small numbers as keys (interface numbers, null for interface 0): none of
+// them may be taken for a free slot.
+TEST(FlatMapPointerKeys, NullAndSmallNumbersAreKeys) {
+    FlatMap<const void*, int, PointerHash> map;
+    for (uintptr_t number = 0; number < 40; ++number)
+        *map.Emplace(reinterpret_cast<const void*>(number)).first = int(number) + 1;
+    int visited = 0;
+    map.ForEach([&](const void*, int) { ++visited; });
+    EXPECT_EQ(visited, 40);
+    for (uintptr_t number = 0; number < 40; ++number) {
+        const int* found = map.Find(reinterpret_cast<const void*>(number));
+        ASSERT_NE(found, nullptr) << number;
+        EXPECT_EQ(*found, int(number) + 1);
+    }
+    EXPECT_TRUE(map.Erase(nullptr));
+    EXPECT_EQ(map.Find(nullptr), nullptr);
+    EXPECT_EQ(map.Size(), 39u);
 }
 
 } // namespace

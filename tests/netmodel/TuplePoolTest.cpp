@@ -336,5 +336,27 @@ TEST_F(TuplePoolTest, HashedSearchesAnswerAsTheLinearScans) {
     EXPECT_TRUE(model.CheckIntegrity(0, true)) << IntegrityText();
 }
 
+// Tuples that leave close the gaps in the finder's runs, and the finder grows past them: searches
+// still answer as the scans do.
+TEST_F(TuplePoolTest, SearchesAnswerAsTheScansWhileTuplesLeave) {
+    StreamGenerator stream(23);
+    std::mt19937 random(7);
+    for (int i = 0; i < 3000; ++i) {
+        const FakeFrame frame = stream.Next();
+        HostAddress* source = model.GetHostTable().LearnSource(frame);
+        HostAddress* destination = model.GetHostTable().LearnDestination(frame);
+        Tuple* found = pool.FindOrAddForFrame(frame, source, destination, 0);
+        const Tuple probe(source, destination, found->GetFields(), 0);
+        ASSERT_EQ(FirstSimilar(pool, probe), found) << "frame " << i;
+        if (i % 3 == 2) {
+            const std::vector<TAO*>& list = pool.GetList();
+            ASSERT_TRUE(pool.Remove(list[random() % list.size()])) << "frame " << i;
+        }
+    }
+    EXPECT_GT(pool.GetCount(), 100);
+    for (TAO* tao : pool.GetList())
+        ASSERT_EQ(pool.FindEqual(*tao), FirstEqual(pool, *tao->GetTuple()));
+}
+
 } // namespace
 } // namespace vq
