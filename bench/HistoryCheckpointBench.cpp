@@ -1,12 +1,14 @@
 // A whole checkpoint write (new conversations into a file that already holds history, and a steady
 // one whose objects are all stored), a bounded one-interval query over a large Data table, and the
-// checkpoint itself: its build from a model's interval at the interval's end, and its release.
+// checkpoint itself: its build from a model's interval at the interval's end, and its release; the
+// frozen interval the monitor sends instead, and its thaw into a checkpoint on the history thread.
 #include "history/HistoryDB.h"
 #include "history/HistoryDatabaseMapEntry.h"
 #include "monitor/DatabaseCheckpoint.h"
 #include "netmodel/Conversation.h"
 #include "netmodel/Environment.h"
 #include "netmodel/Traffic.h"
+#include "netmodel/TrafficSnapshot.h"
 #include "netmodel/Tuple.h"
 #include "platform/db/Database.h"
 #include "platform/db/StatementCache.h"
@@ -179,8 +181,45 @@ void FreeCheckpoint(benchmark::State& state) {
     Copy(state, false);
 }
 
+std::unique_ptr<DatabaseCheckpoint> Frozen(Interval& interval) {
+    return std::make_unique<DatabaseCheckpoint>(
+        0, std::make_unique<TrafficSnapshot>(&interval.traffic, interval.model.GetInterfaceTable()), kBase,
+        kInterval);
+}
+
+// What the monitor pays at an interval's end: the frozen checkpoint.
+void FreezeCheckpoint(benchmark::State& state) {
+    Interval interval(1, uint32_t(state.range(0)));
+    for (auto _ : state) {
+        auto checkpoint = Frozen(interval);
+        benchmark::DoNotOptimize(checkpoint.get());
+        state.PauseTiming();
+        checkpoint.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// What the history thread pays before writing: the model built from the frozen interval.
+void ThawCheckpoint(benchmark::State& state) {
+    Interval interval(1, uint32_t(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto checkpoint = Frozen(interval);
+        state.ResumeTiming();
+        checkpoint->Thaw();
+        benchmark::DoNotOptimize(checkpoint.get());
+        state.PauseTiming();
+        checkpoint.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK(BuildCheckpoint)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FreeCheckpoint)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FreezeCheckpoint)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ThawCheckpoint)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(NewConversations)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(SteadyConversations)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BoundedQuery)->Unit(benchmark::kMillisecond)->UseRealTime();

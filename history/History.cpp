@@ -127,10 +127,12 @@ void History::Handle(std::uint32_t id, ThreadMessage& message) {
         break;
     case WM_Checkpoint_Update:
         if (auto* update = dynamic_cast<HistoryCheckpointUpdateMessage*>(&message)) {
-            if (DatabaseCheckpoint* checkpoint = update->GetCheckpoint())
+            if (DatabaseCheckpoint* checkpoint = update->GetCheckpoint()) {
+                checkpoint->Thaw();
                 m_Databases.WriteCheckpoint(checkpoint->GetName(),
                                             {checkpoint->GetEndTime(), checkpoint->GetLength(),
                                              checkpoint->GetEnvironment(), checkpoint->GetTraffic()});
+            }
         }
         break;
     case WM_Database_Request:

@@ -27,17 +27,36 @@ DatabaseCheckpoint::DatabaseCheckpoint(std::uintptr_t owner, const Traffic* clos
     Import(closed, source.GetInterfaceTable());
 }
 
+DatabaseCheckpoint::DatabaseCheckpoint(std::uintptr_t owner, std::unique_ptr<TrafficSnapshot> frozen,
+                                       const Timestamp& endTime, const TimeSpan& length)
+    : m_Identifier(owner), m_Environment(uint8_t(0)), m_EndTime(endTime), m_Length(length), m_Traffic(1),
+      m_Frozen(std::move(frozen)) {}
+
 DatabaseCheckpoint::DatabaseCheckpoint(const DatabaseCheckpoint& other)
     : Describable(), m_Identifier(other.m_Identifier), m_Name(other.m_Name), m_Environment(uint8_t(0)),
       m_EndTime(other.m_EndTime), m_Length(other.m_Length), m_Traffic(1) {
-    Import(&other.m_Traffic, other.m_Environment.GetInterfaceTable());
+    if (other.m_Frozen)
+        Import(*other.m_Frozen);
+    else
+        Import(&other.m_Traffic, other.m_Environment.GetInterfaceTable());
 }
 
 DatabaseCheckpoint& DatabaseCheckpoint::operator=(const DatabaseCheckpoint& other) {
     if (this == &other) return *this;
     m_Identifier = other.m_Identifier;
-    Import(&other.m_Traffic, other.m_Environment.GetInterfaceTable());
+    Thaw();
+    if (other.m_Frozen)
+        Import(*other.m_Frozen);
+    else
+        Import(&other.m_Traffic, other.m_Environment.GetInterfaceTable());
     return *this;
+}
+
+void DatabaseCheckpoint::Thaw() {
+    if (!m_Frozen) return;
+    // Freed whether the import ends or fails: a failed one leaves a checkpoint nobody writes.
+    const std::unique_ptr<TrafficSnapshot> frozen = std::move(m_Frozen);
+    Import(*frozen);
 }
 
 MemberTable DatabaseCheckpoint::Members() {
@@ -45,18 +64,31 @@ MemberTable DatabaseCheckpoint::Members() {
     return {Class(), rows};
 }
 
+void DatabaseCheckpoint::ImportInterface(const InterfaceInfo& interface) {
+    // Imported rather than copied: a copy would share the source's interface hosts.
+    if (m_Environment.GetInterfaceTable().FindExact(interface.GetNumber(), interface.GetName())) return;
+    m_Environment.ImportInterface(interface);
+}
+
 void DatabaseCheckpoint::Import(const Traffic* traffic, const InterfaceTable& interfaces) {
     m_Environment.BeginImport();
     try {
-        // Imported rather than copied: a copy would share the source's interface hosts.
-        for (int i = 0; i < interfaces.GetCount(); ++i) {
-            const InterfaceInfo* interface = interfaces.GetAt(i);
-            if (interface == nullptr) continue;
-            if (m_Environment.GetInterfaceTable().FindExact(interface->GetNumber(), interface->GetName()))
-                continue;
-            m_Environment.ImportInterface(*interface);
-        }
+        for (int i = 0; i < interfaces.GetCount(); ++i)
+            if (const InterfaceInfo* interface = interfaces.GetAt(i)) ImportInterface(*interface);
         if (traffic) m_Environment.ImportTraffic(*traffic, m_Traffic, 0);
+    } catch (...) {
+        m_Environment.EndImport();
+        throw;
+    }
+    m_Environment.EndImport();
+}
+
+void DatabaseCheckpoint::Import(const TrafficSnapshot& frozen) {
+    m_Environment.BeginImport();
+    try {
+        for (const auto& interface : frozen.GetInterfaces())
+            ImportInterface(*interface);
+        m_Environment.ImportSnapshot(frozen, m_Traffic);
     } catch (...) {
         m_Environment.EndImport();
         throw;
@@ -70,9 +102,10 @@ bool SendCheckpoint(std::uintptr_t owner, const ActiveDataSet& dataSet, const En
         const HistoryBuffer& ring = *dataSet.GetRing();
         const IntervalData* closed = dataSet.GetCurrent();
         const TrafficStore* store = closed ? closed->GetTraffic() : nullptr;
+        auto frozen = std::make_unique<TrafficSnapshot>(store ? store->GetConversations() : nullptr,
+                                                        live.GetInterfaceTable());
         auto message = std::make_unique<HistoryCheckpointUpdateMessage>(
-            std::make_unique<DatabaseCheckpoint>(owner, store ? store->GetConversations() : nullptr,
-                                                 ring.GetEndTime(), ring.GetInterval(), live),
+            std::make_unique<DatabaseCheckpoint>(owner, std::move(frozen), ring.GetEndTime(), ring.GetInterval()),
             false, true);
         // A refused send leaves the message, and with it the checkpoint, to be freed here.
         if (!history || !message->Send(history)) return false;

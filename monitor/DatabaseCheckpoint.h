@@ -2,11 +2,13 @@
 
 #include "netmodel/Environment.h"
 #include "netmodel/Traffic.h"
+#include "netmodel/TrafficSnapshot.h"
 #include "runtime/MemberDescription.h"
 #include "runtime/TimeSpan.h"
 #include "runtime/Timestamp.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace vq {
@@ -19,6 +21,10 @@ class VQ_Thread;
 // host, address and interface they refer to, plus every interface of the model it came from. It
 // shares no object with that model, so it may travel to another thread and outlive the model's
 // contents.
+//
+// The monitor only freezes the interval (TrafficSnapshot) and sends the checkpoint frozen; the
+// message owns it, and once posted it belongs to the history thread alone, which thaws it: the
+// model and conversations are built there, off the monitor's road.
 class DatabaseCheckpoint : public Describable {
     VQ_DECLARE_RUNTIME_CLASS(DatabaseCheckpoint)
 
@@ -26,10 +32,19 @@ public:
     // The owner is the thread object that asked for checkpoints (0 before it asked).
     DatabaseCheckpoint(std::uintptr_t owner, const Traffic* closed, const Timestamp& endTime,
                        const TimeSpan& length, const Environment& source);
-    // Imports the other's contents again: nothing is shared with it either.
+    // Frozen: the model and conversations stay empty until Thaw builds them from the snapshot.
+    DatabaseCheckpoint(std::uintptr_t owner, std::unique_ptr<TrafficSnapshot> frozen, const Timestamp& endTime,
+                       const TimeSpan& length);
+    // Imports the other's contents again, frozen or not: nothing is shared with it either.
     DatabaseCheckpoint(const DatabaseCheckpoint& other);
     // Takes the other's owner and adds its interfaces and conversations to these.
     DatabaseCheckpoint& operator=(const DatabaseCheckpoint& other);
+
+    // Builds the model and conversations from the frozen interval, which then goes; nothing to do
+    // for a checkpoint that is not frozen. The result is what the other constructor would have built
+    // from the interval when it was frozen. Out of memory is passed on.
+    void Thaw();
+    bool IsFrozen() const { return m_Frozen != nullptr; }
 
     std::uintptr_t GetIdentifier() const { return m_Identifier; }
     // Empty: the default history database.
@@ -48,6 +63,9 @@ protected:
 private:
     // One import of the source's interfaces and of the conversations with what they refer to.
     void Import(const Traffic* traffic, const InterfaceTable& interfaces);
+    void Import(const TrafficSnapshot& frozen);
+    // Within an open import: an interface of the same number and name is not imported again.
+    void ImportInterface(const InterfaceInfo& interface);
 
     std::uintptr_t m_Identifier;
     std::string m_Name;
@@ -56,10 +74,11 @@ private:
     Timestamp m_EndTime;
     TimeSpan m_Length;
     Traffic m_Traffic;
+    std::unique_ptr<TrafficSnapshot> m_Frozen;
 };
 
-// The end of a live interval: builds the checkpoint of the data set's current interval (ending at
-// the ring's end time) from the live model and sends it to the history thread. Without a history
+// The end of a live interval: freezes the data set's current interval (ending at the ring's end
+// time) with the live model's interfaces and sends it as a checkpoint to the history thread. Without a history
 // thread, or when the send is refused, the checkpoint is freed. Answers whether it was sent; out of
 // memory goes to the handler's thread exception handler, with nothing left behind.
 bool SendCheckpoint(std::uintptr_t owner, const ActiveDataSet& dataSet, const Environment& live,

@@ -5,6 +5,7 @@
 #include "netmodel/InterfaceInfo.h"
 #include "netmodel/NameRequestTable.h"
 #include "netmodel/Traffic.h"
+#include "netmodel/TrafficSnapshot.h"
 
 #include <new>
 
@@ -316,6 +317,12 @@ Tuple* Environment::ImportTuple(const Tuple& tuple, int matchMode, bool* created
     (void)matchMode;
     if (created != nullptr) *created = false;
     if (auto* recorded = static_cast<Tuple*>(Recorded(TupleMap, &tuple))) return recorded;
+    Tuple* result = ImportUnrecorded(tuple, created);
+    Record(TupleMap, &tuple, result);
+    return result;
+}
+
+Tuple* Environment::ImportUnrecorded(const Tuple& tuple, bool* created) {
     TupleImportKey key;
     const bool keyed = !m_ImportFresh && ImportKeyOf(tuple, key);
     Tuple* result = keyed ? RememberedImport(key) : nullptr;
@@ -345,7 +352,6 @@ Tuple* Environment::ImportTuple(const Tuple& tuple, int matchMode, bool* created
         // hosts the making did moves the stamp, which is taken after it.
         if (keyed) RememberImport(key, result);
     }
-    Record(TupleMap, &tuple, result);
     return result;
 }
 
@@ -512,17 +518,13 @@ IpxAddress* Environment::ImportIpxAddress(const IpxAddress& address, bool* creat
     return ImportAddress(address, m_IpxTable, IpxMap, created);
 }
 
-void Environment::ReserveHosts(const Traffic& source) {
+template <typename VisitHosts> void Environment::ReserveHosts(const VisitHosts& visit) {
     ImportMap& hosts = *m_Imports[HostMap];
     size_t keys = 0;
-    size_t position = 0;
-    while (Conversation* conversation = source.GetNextConversation(position)) {
-        const Tuple* tuple = conversation->GetTuple();
-        if (tuple == nullptr) continue;
-        for (const HostAddress* host : {tuple->GetSource(), tuple->GetDestination()})
-            if (host != nullptr && host->GetValidVector() != 0 && hosts.Emplace(host).second)
-                keys += HostEqualityIndex::KeyCountOf(*host);
-    }
+    visit([&hosts, &keys](const HostAddress* host) {
+        if (host != nullptr && host->GetValidVector() != 0 && hosts.Emplace(host).second)
+            keys += HostEqualityIndex::KeyCountOf(*host);
+    });
     m_HostTable.Reserve(hosts.Size(), keys);
     // A host holds at most one address of each family.
     m_Imports[MacMap]->Reserve(hosts.Size());
@@ -538,7 +540,16 @@ void Environment::ImportTraffic(const Traffic& source, Traffic& target, int crea
         // One tuple per conversation. Hosts are fewer, often by far (a busy host talks to many):
         // their map grows as they come rather than taking room for one per conversation.
         m_Imports[TupleMap]->Reserve(m_Imports[TupleMap]->Size() + size_t(source.GetCount()));
-        if (m_ImportFresh) ReserveHosts(source);
+        if (m_ImportFresh)
+            ReserveHosts([&source](const auto& take) {
+                size_t position = 0;
+                while (Conversation* conversation = source.GetNextConversation(position)) {
+                    if (const Tuple* tuple = conversation->GetTuple()) {
+                        take(tuple->GetSource());
+                        take(tuple->GetDestination());
+                    }
+                }
+            });
         size_t position = 0;
         while (Conversation* conversation = source.GetNextConversation(position)) {
             if (conversation->GetTuple() == nullptr) continue;
@@ -553,6 +564,48 @@ void Environment::ImportTraffic(const Traffic& source, Traffic& target, int crea
         throw;
     }
     if (opened) EndImport();
+}
+
+void Environment::ImportSnapshot(const TrafficSnapshot& source, Traffic& target) {
+    if (target.GetCount() == 0) target.SetHostReference(&m_HostTable.GetEqualityIndex());
+    const bool opened = !m_ImportOpen;
+    if (opened) BeginImport();
+    try {
+        const std::vector<TrafficSnapshot::TupleKey>& keys = source.GetTuples();
+        if (m_ImportFresh)
+            ReserveHosts([&source, &keys](const auto& take) {
+                for (const TrafficSnapshot::TupleKey& key : keys) {
+                    take(source.GetHost(key.source));
+                    take(source.GetHost(key.destination));
+                }
+            });
+        std::vector<Tuple*> imported(keys.size(), nullptr);
+        for (const TrafficSnapshot::Entry& entry : source.GetEntries()) {
+            Tuple*& own = imported[entry.tuple];
+            if (own == nullptr) own = ImportFrozenTuple(source, entry.tuple);
+            Conversation conversation(own);
+            conversation.SetTraffic(entry.traffic);
+            bool created = false;
+            Conversation* found = target.FindOrAdd(conversation, &created);
+            if (found != nullptr && !created) found->AddConversation(conversation);
+        }
+    } catch (...) {
+        if (opened) EndImport();
+        throw;
+    }
+    if (opened) EndImport();
+}
+
+Tuple* Environment::ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number) {
+    const TrafficSnapshot::TupleKey& key = source.GetTuples()[number];
+    auto hostOf = [&source](uint32_t frozen) {
+        HostAddress* host = source.GetHost(frozen);
+        return host != nullptr ? host : &HostAddress::Invalid();
+    };
+    // Stands for the source tuple only while it is imported: the snapshot owns the hosts it names.
+    Tuple foreign(hostOf(key.source), hostOf(key.destination), key.fields, 0);
+    foreign.SetKey(key.key);
+    return ImportUnrecorded(foreign, nullptr);
 }
 
 } // namespace vq

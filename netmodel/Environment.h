@@ -23,6 +23,7 @@ class AnnouncementSink;
 class InterfaceInfo;
 class MacFilter;
 class Traffic;
+class TrafficSnapshot;
 class TupleOfferSink;
 
 // One network model: the addresses, hosts, interfaces and tuples known in one scope. The live model
@@ -95,6 +96,9 @@ public:
     IpxAddress* ImportIpxAddress(const IpxAddress& address, bool* created = nullptr);
     // Adds the source's conversations, keyed by imported tuples, to the target.
     void ImportTraffic(const Traffic& source, Traffic& target, int createdMode);
+    // The same for a frozen interval, whose hosts stand for the source's. Its tuples come once each,
+    // so each is imported once, found again by its number rather than through an import map.
+    void ImportSnapshot(const TrafficSnapshot& source, Traffic& target);
 
 private:
     // False for a frame the key cannot stand for (TCP/UDP endpoints other than its IPv4
@@ -167,9 +171,14 @@ private:
     Tuple* RememberedImport(const TupleImportKey& key) const;
     void RememberImport(const TupleImportKey& key, Tuple* own);
     void RememberImport(const HostImage& image, HostAddress* own);
+    // What ImportTuple does once the tuple map has no answer, without recording one.
+    Tuple* ImportUnrecorded(const Tuple& tuple, bool* created);
+    // The snapshot's tuple of that number, imported as the source tuple it stands for would be.
+    Tuple* ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number);
     // Sizes a copy's host tables for the source's hosts before importing them, so that they never
     // grow on the way. Lists each host in the host map unanswered, which an import then answers.
-    void ReserveHosts(const Traffic& source);
+    // `visit` calls its argument with each tuple's source and destination host.
+    template <typename VisitHosts> void ReserveHosts(const VisitHosts& visit);
     // Drops what no longer fits the model's size, before an import adds to it.
     void BoundImportMemory();
     void* Recorded(int map, const void* foreign) const;

@@ -114,8 +114,11 @@ public:
 
     bool PostCheckpoint(CheckpointBuilder& builder, const Timestamp& end) {
         CheckpointSource source = builder.At(end);
+        // Frozen, as the monitor sends it: the history thread builds the model.
         auto checkpoint = std::make_unique<DatabaseCheckpoint>(
-            std::uintptr_t(m_History.get()), &source.m_Traffic, end, source.m_Length, source.m_Environment);
+            std::uintptr_t(m_History.get()),
+            std::make_unique<TrafficSnapshot>(&source.m_Traffic, source.m_Environment.GetInterfaceTable()), end,
+            source.m_Length);
         return Post<HistoryCheckpointUpdateMessage>(std::move(checkpoint), false, true);
     }
 

@@ -234,6 +234,10 @@ TEST_F(CheckpointThroughTheEngineTest, EachIntervalEndSendsOneSelfContainedCheck
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         DatabaseCheckpoint& checkpoint = *sent[i]->GetCheckpoint();
+        // The monitor only froze the interval; the history thread builds the model from it.
+        EXPECT_TRUE(checkpoint.IsFrozen());
+        EXPECT_EQ(checkpoint.GetTraffic().GetCount(), 0);
+        checkpoint.Thaw();
         EXPECT_EQ(checkpoint.GetIdentifier(), reinterpret_cast<std::uintptr_t>(history.get()));
         EXPECT_EQ(checkpoint.GetEndTime(),
                   Timestamp(EngineTestClock::kStart) + TimeSpan(5 * (i + 1), Unit::Minutes));

@@ -267,7 +267,8 @@ protected:
 private:
     void Keep(HistoryCheckpointUpdateMessage* message) {
         std::lock_guard lock(m_Mutex);
-        if (const DatabaseCheckpoint* checkpoint = message->GetCheckpoint()) {
+        if (DatabaseCheckpoint* checkpoint = message->GetCheckpoint()) {
+            checkpoint->Thaw();
             if (m_First.GetTicks() == 0)
                 m_First = Timestamp(checkpoint->GetEndTime().GetTicks() -
                                     uint64_t(checkpoint->GetLength().GetTicks()));

@@ -1,0 +1,118 @@
+// The monitor freezes a closed interval and the history thread builds the checkpoint from it: the
+// file must not tell the two apart from a checkpoint built at once from the model.
+#include "history/HistoryDatabaseMapEntry.h"
+#include "monitor/DatabaseCheckpoint.h"
+#include "netmodel/TrafficSnapshot.h"
+#include "platform/db/Database.h"
+#include "tests/history/HistoryFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace vq::history {
+namespace {
+
+using namespace vq::history::test;
+
+// Every row of every table, in index order.
+std::string Rows(const std::string& path) {
+    auto database = db::Database::Open(path, db::OpenMode::ReadOnly);
+    std::string text;
+    for (const char* table : kCountedTables) {
+        text += std::string(table) + "\n";
+        auto rows = database->Prepare(std::string("SELECT * FROM \"") + table + "\" ORDER BY 1");
+        while (rows.Step()) {
+            for (int column = 0; column < rows.ColumnCount(); ++column)
+                text += (rows.IsNull(column) ? std::string("null") : rows.GetText(column)) + "|";
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+// What an import must get right: an interface and a tuple naming one host, two equal hosts whose
+// copies merge (and so do their conversations), two hosts sharing one IP address, a host with a
+// MAC address only, a tuple on an interface the model lacks and one naming no host.
+struct MixedInterval : CheckpointBuilder {
+    MixedInterval() {
+        a = Host(1, 0x0A000001, "alpha");
+        b = Host(2, 0x0A000002);
+        HostAddress* c = Host(3, 0x0A000003);
+        HostAddress* sameAsC = Host(3, 0x0A000003);
+        HostAddress* macOnly = Host(4);
+        HostAddress* e = Host(5, 0x0A000005);
+        HostAddress* sharesIpWithE = Host(6, 0x0A000005);
+        Interface(0, "eth0")->SetHost(a);
+        Interface(1, "eth1");
+        streams = {Stream(a, b, 0, 80),          Stream(b, a, NoInterface, 80), Stream(c, macOnly, 1, 53),
+                   Stream(sameAsC, macOnly, 1, 53), Stream(e, sharesIpWithE, 7, 443),
+                   Stream(&HostAddress::Invalid(), b, 0, 0)};
+        Fill();
+    }
+    void Fill() {
+        for (size_t i = 0; i < streams.size(); ++i)
+            Count(streams[i], int64_t(100 * (i + 1)), int64_t(i + 1));
+    }
+    HostAddress* a;
+    HostAddress* b;
+    std::vector<Tuple*> streams;
+};
+
+class FrozenCheckpointTest : public HistoryTest {};
+
+TEST_F(FrozenCheckpointTest, AThawedCheckpointStoresTheRowsOfOneBuiltAtOnce) {
+    const std::string builtPath = m_Dir.File("built.db");
+    const std::string thawedPath = m_Dir.File("thawed.db");
+    HistoryDatabaseMapEntry built;
+    HistoryDatabaseMapEntry thawed;
+    ASSERT_TRUE(built.Open(builtPath, OPEN_LOAD | OPEN_READ | OPEN_WRITE | OPEN_CREATE));
+    ASSERT_TRUE(thawed.Open(thawedPath, OPEN_LOAD | OPEN_READ | OPEN_WRITE | OPEN_CREATE));
+    MixedInterval interval;
+    const Timestamp first = Utc(2026, 3, 3, 14, 5);
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const Timestamp end = first + Minutes(5 * round);
+        CheckpointSource source = interval.At(end);
+        DatabaseCheckpoint atOnce(0, &source.m_Traffic, end, Minutes(5), source.m_Environment);
+        DatabaseCheckpoint frozen(
+            0, std::make_unique<TrafficSnapshot>(&source.m_Traffic, source.m_Environment.GetInterfaceTable()),
+            end, Minutes(5));
+        EXPECT_EQ(frozen.GetTraffic().GetCount(), 0);
+
+        // What the model does after the freeze belongs to the next interval.
+        interval.b->GetIp().SetNameAt(("bravo" + std::to_string(round)).c_str(), 0);
+        interval.Clear();
+        if (round == 1)
+            interval.streams.push_back(interval.Stream(interval.Host(8, 0x0A000008), interval.a, 0, 22));
+        interval.Fill();
+
+        frozen.Thaw();
+        EXPECT_FALSE(frozen.IsFrozen());
+        EXPECT_EQ(frozen.GetTraffic().GetCount(), atOnce.GetTraffic().GetCount());
+        EXPECT_TRUE(frozen.GetEnvironment().CheckIntegrity(0, true));
+        ASSERT_TRUE(built.WriteCheckpoint({end, Minutes(5), atOnce.GetEnvironment(), atOnce.GetTraffic()}));
+        ASSERT_TRUE(thawed.WriteCheckpoint({end, Minutes(5), frozen.GetEnvironment(), frozen.GetTraffic()}));
+    }
+    EXPECT_GE(Scalar(thawedPath, "SELECT count(*) FROM Data"), 15);
+    EXPECT_EQ(Rows(thawedPath), Rows(builtPath));
+    EXPECT_EQ(DanglingReferences(thawedPath), 0);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(FrozenCheckpointTest, ACopyOfAFrozenCheckpointHoldsItsInterval) {
+    MixedInterval interval;
+    const Timestamp end = Utc(2026, 3, 3, 14, 5);
+    CheckpointSource source = interval.At(end);
+    DatabaseCheckpoint frozen(
+        7, std::make_unique<TrafficSnapshot>(&source.m_Traffic, source.m_Environment.GetInterfaceTable()), end,
+        Minutes(5));
+    DatabaseCheckpoint copy(frozen);
+    frozen.Thaw();
+    EXPECT_EQ(copy.GetIdentifier(), 7u);
+    EXPECT_EQ(copy.GetTraffic().GetCount(), frozen.GetTraffic().GetCount());
+    EXPECT_EQ(copy.GetEnvironment().GetTuplePool().GetCount(), frozen.GetEnvironment().GetTuplePool().GetCount());
+    EXPECT_EQ(copy.GetEnvironment().GetHostTable().GetCount(), frozen.GetEnvironment().GetHostTable().GetCount());
+}
+
+} // namespace
+} // namespace vq::history
