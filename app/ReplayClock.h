@@ -21,7 +21,8 @@ public:
     int64_t NowNanoseconds() const override { return m_Elapsed.load(); }
     bool IsManual() const override { return true; }
 
-    // Moves the time to `fileTime` when that is later; wakes the timers that fell due.
+    // Moves the time to `fileTime` when that is later; wakes the timers that fell due. Called by one
+    // thread only, the one that plays the replay.
     void AdvanceTo(uint64_t fileTime);
 
 private:

@@ -258,8 +258,7 @@ void MessageQueue::OnClockChanged() {
 // sleep before its last look at the time, all sequentially consistent: either the owner sees the
 // new time and does not sleep, or this sees it asleep. A timer set or a wait begun before that
 // sleep is published before it.
-void MessageQueue::OnClockAdvanced() {
-    const std::int64_t now = MonotonicNow();
+void MessageQueue::OnClockAdvanced(std::int64_t now) {
     // A replay moves the clock on every few frames: taking the lock, or waking a sleeper with
     // nothing due, would cost that much each time.
     if (now < timerDueNs_.load() && now < sleepDeadlineNs_.load()) return;

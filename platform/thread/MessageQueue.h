@@ -90,8 +90,9 @@ public:
     // Another clock was installed: timers and time-outs are looked at afresh.
     void OnClockChanged();
     // The manual clock moved forward: wakes the owner only when one of its timers or its wait's
-    // time-out has fallen due. Entries are their posters' to wake for, at once or in a batch.
-    void OnClockAdvanced();
+    // time-out has fallen due by `now`, the clock's new time. Entries are their posters' to wake
+    // for, at once or in a batch. A closed queue has neither, so a look at it costs no lock.
+    void OnClockAdvanced(std::int64_t now);
 
 private:
     struct TimerSlot {

@@ -32,7 +32,10 @@ void SetMonotonicClock(MonotonicClock* clock) {
 }
 
 void MonotonicClockAdvanced() {
-    QueueRegistry::Instance().ForEach([](MessageQueue& queue) { queue.OnClockAdvanced(); });
+    // Read once for all queues: read after the clock's own store of the new time, it is that time
+    // or a later one.
+    const std::int64_t now = MonotonicNow();
+    QueueRegistry::Instance().ForEachEverMade([now](MessageQueue& queue) { queue.OnClockAdvanced(now); });
 }
 
 void ManualMonotonicClock::Advance(std::int64_t nanoseconds) {

@@ -14,6 +14,8 @@ std::shared_ptr<MessageQueue> QueueRegistry::Create(ThreadId owner) {
     std::shared_ptr<MessageQueue> queue;
     if (closed_.empty()) {
         queue = std::make_shared<MessageQueue>(owner);
+        made_.push_back({queue.get(), newest_.load(std::memory_order_relaxed)});
+        newest_.store(&made_.back());
     } else {
         queue = std::move(closed_.back());
         closed_.pop_back();
