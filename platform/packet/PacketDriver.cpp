@@ -69,13 +69,20 @@ HandleTable& Handles() {
     return table;
 }
 
-AdapterHandle* Find(PacketHandle handle) {
-    const uint64_t seenRemovals = removals.load();
-    if (handle == lastFound.handle && seenRemovals == lastFound.removals) return lastFound.adapter;
+[[gnu::noinline]] AdapterHandle* FindInTable(PacketHandle handle, uint64_t seenRemovals) {
     return Handles().Find(handle, seenRemovals);
 }
 
-AdapterHandle* FindOrFail(PacketHandle handle) {
+// Asked twice per frame (the read and its completion): the answer kept from the last time is
+// checked where the call is made, and only a miss pays for a call.
+[[gnu::always_inline]] inline AdapterHandle* Find(PacketHandle handle) {
+    const uint64_t seenRemovals = removals.load();
+    if (handle == lastFound.handle && seenRemovals == lastFound.removals) [[likely]]
+        return lastFound.adapter;
+    return FindInTable(handle, seenRemovals);
+}
+
+[[gnu::always_inline]] inline AdapterHandle* FindOrFail(PacketHandle handle) {
     AdapterHandle* adapter = Find(handle);
     if (!adapter) lastError = kErrorInvalidHandle;
     return adapter;
