@@ -2,6 +2,8 @@
 #include "history/HistoryDatabaseMapEntry.h"
 #include "history/HistoryTime.h"
 #include "netmodel/Conversation.h"
+#include "netmodel/Environment.h"
+#include "netmodel/ImportScope.h"
 #include "netmodel/Tuple.h"
 #include "platform/db/Database.h"
 #include "platform/db/StatementCache.h"
@@ -125,7 +127,7 @@ std::unique_ptr<HistoryQueryData> HistoryDatabaseMapEntry::Query(const Timestamp
     // with their hosts and addresses. The import stays open so each row finds its tuple's copy.
     data->m_Environment = std::make_unique<Environment>(uint8_t(0));
     Environment& model = *data->m_Environment;
-    model.BeginImport();
+    const ImportScope import(model);
     InterfaceTable& interfaces = m_Environment->GetInterfaceTable();
     for (int i = 0; i < interfaces.GetCount(); ++i)
         model.ImportInterface(*interfaces.GetAt(i));
@@ -168,7 +170,6 @@ std::unique_ptr<HistoryQueryData> HistoryDatabaseMapEntry::Query(const Timestamp
         if (data->m_Slots[size_t(data->IndexOf(time->m_Time))]->FindOrAdd(conversation, &created) == nullptr)
             throw std::bad_alloc();
     }
-    model.EndImport();
     return data;
 }
 

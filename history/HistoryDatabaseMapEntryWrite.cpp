@@ -3,6 +3,7 @@
 #include "history/HistoryEntrySupport.h"
 #include "history/HistoryTime.h"
 #include "netmodel/Environment.h"
+#include "netmodel/ImportScope.h"
 #include "netmodel/InterfaceInfo.h"
 #include "netmodel/Traffic.h"
 #include "netmodel/Tuple.h"
@@ -78,7 +79,7 @@ void HistoryDatabaseMapEntry::WriteSteps(const CheckpointSource& checkpoint) {
         if (m_AfterStep) m_AfterStep(name);
     };
     Environment& source = checkpoint.m_Environment;
-    m_Environment->BeginImport();
+    const ImportScope import(*m_Environment);
     const int64_t timeIndex = WriteTimeLine(checkpoint.m_EndTime, checkpoint.m_Length, 0);
     step("TimeLine");
     WriteAddresses(MacFamily(), source, timeIndex);
@@ -95,7 +96,6 @@ void HistoryDatabaseMapEntry::WriteSteps(const CheckpointSource& checkpoint) {
     step("Tuple");
     WriteData(checkpoint.m_Traffic, timeIndex);
     step("Data");
-    m_Environment->EndImport();
 }
 
 TableSupportADO& HistoryDatabaseMapEntry::Writing(int number) {

@@ -1,7 +1,7 @@
 #include "monitor/ActiveDataSet.h"
 
-#include "monitor/LiveTraffic.h"
 #include "netmodel/Environment.h"
+#include "netmodel/ImportScope.h"
 #include "runtime/TimeUnits.h"
 
 #include <algorithm>
@@ -79,7 +79,7 @@ void ActiveDataSet::Restart(uint32_t flags) {
 void ActiveDataSet::ImportRing(const DataSet& other, Environment& live) {
     const HistoryBuffer* theirs = other.GetRing();
     if (!theirs) return;
-    const LiveImport import(live);
+    const ImportScope import(live);
     const int32_t count = std::min(m_Ring.GetCount(), theirs->GetCount());
     for (int32_t index = 0; index < count; ++index) {
         const IntervalData* slot = theirs->GetSlot(index);

@@ -2,6 +2,7 @@
 
 #include "monitor/ActiveDataSet.h"
 #include "monitor/HistoryMessages.h"
+#include "netmodel/ImportScope.h"
 #include "netmodel/InterfaceInfo.h"
 #include "runtime/VQ_Thread.h"
 
@@ -71,29 +72,17 @@ void DatabaseCheckpoint::ImportInterface(const InterfaceInfo& interface) {
 }
 
 void DatabaseCheckpoint::Import(const Traffic* traffic, const InterfaceTable& interfaces) {
-    m_Environment.BeginImport();
-    try {
-        for (int i = 0; i < interfaces.GetCount(); ++i)
-            if (const InterfaceInfo* interface = interfaces.GetAt(i)) ImportInterface(*interface);
-        if (traffic) m_Environment.ImportTraffic(*traffic, m_Traffic, 0);
-    } catch (...) {
-        m_Environment.EndImport();
-        throw;
-    }
-    m_Environment.EndImport();
+    const ImportScope import(m_Environment);
+    for (int i = 0; i < interfaces.GetCount(); ++i)
+        if (const InterfaceInfo* interface = interfaces.GetAt(i)) ImportInterface(*interface);
+    if (traffic) m_Environment.ImportTraffic(*traffic, m_Traffic, 0);
 }
 
 void DatabaseCheckpoint::Import(const TrafficSnapshot& frozen) {
-    m_Environment.BeginImport();
-    try {
-        for (const auto& interface : frozen.GetInterfaces())
-            ImportInterface(*interface);
-        m_Environment.ImportSnapshot(frozen, m_Traffic);
-    } catch (...) {
-        m_Environment.EndImport();
-        throw;
-    }
-    m_Environment.EndImport();
+    const ImportScope import(m_Environment);
+    for (const auto& interface : frozen.GetInterfaces())
+        ImportInterface(*interface);
+    m_Environment.ImportSnapshot(frozen, m_Traffic);
 }
 
 bool SendCheckpoint(std::uintptr_t owner, const ActiveDataSet& dataSet, const Environment& live,

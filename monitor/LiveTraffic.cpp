@@ -108,14 +108,6 @@ void LiveTraffic::UpdateAdapters(const CaptureAdapters& adapters) {
     m_Traffic->UpdateAdapters(adapters.GetAdapterList());
 }
 
-LiveImport::LiveImport(Environment& live) : m_Live(live), m_Opened(!live.IsImportOpen()) {
-    if (m_Opened) m_Live.BeginImport();
-}
-
-LiveImport::~LiveImport() {
-    if (m_Opened) m_Live.EndImport();
-}
-
 TrafficStoreFactory LiveTrafficFactory(Environment& environment) {
     return [&environment](int32_t kind) { return std::make_unique<LiveTraffic>(kind, environment); };
 }

@@ -1,13 +1,13 @@
 #include "monitor/MonitorAction.h"
 
 #include "monitor/CaptureAdapters.h"
-#include "monitor/LiveTraffic.h"
 #include "monitor/Monitor.h"
 #include "monitor/MonitorActionPool.h"
 #include "monitor/MonitorActionSet.h"
 #include "monitor/MonitorGlobals.h"
 #include "netmodel/Conversation.h"
 #include "netmodel/Environment.h"
+#include "netmodel/ImportScope.h"
 #include "netmodel/HostAddress.h"
 #include "netmodel/SafeObject.h"
 #include "netmodel/Traffic.h"
@@ -103,7 +103,7 @@ bool MonitorAction::AttachDataSet(DataSet& dataSet) {
     const bool withRing = m_Source == SOURCE_LIVE_RING || m_Source == SOURCE_HISTORY;
     {
         // History data refers to another model: everything it attaches is imported in one go.
-        std::optional<LiveImport> import;
+        std::optional<ImportScope> import;
         if (m_Source == SOURCE_HISTORY) import.emplace(LiveModel());
         if (conversations) AttachTraffic(dataSet, *conversations);
         if (withRing) AttachRing(dataSet);
@@ -125,7 +125,7 @@ void MonitorAction::AttachTraffic(DataSet& dataSet, const Traffic& traffic) {
         return;
     }
     Environment& live = LiveModel();
-    const LiveImport import(live);
+    const ImportScope import(live);
     while (const Conversation* conversation = traffic.GetNextConversation(position)) {
         if (!conversation->GetTuple()) continue;
         Tuple* imported = live.ImportTuple(*conversation->GetTuple(), 0);

@@ -2,6 +2,7 @@
 
 #include "netmodel/AdapterList.h"
 #include "netmodel/FrameView.h"
+#include "netmodel/ImportScope.h"
 #include "netmodel/InterfaceInfo.h"
 #include "netmodel/NameRequestTable.h"
 #include "netmodel/Traffic.h"
@@ -534,66 +535,48 @@ template <typename VisitHosts> void Environment::ReserveHosts(const VisitHosts& 
 void Environment::ImportTraffic(const Traffic& source, Traffic& target, int createdMode) {
     // The target's conversations will use this model's hosts.
     if (target.GetCount() == 0) target.SetHostReference(&m_HostTable.GetEqualityIndex());
-    const bool opened = !m_ImportOpen;
-    if (opened) BeginImport();
-    try {
-        // One tuple per conversation. Hosts are fewer, often by far (a busy host talks to many):
-        // their map grows as they come rather than taking room for one per conversation.
-        m_Imports[TupleMap]->Reserve(m_Imports[TupleMap]->Size() + size_t(source.GetCount()));
-        if (m_ImportFresh)
-            ReserveHosts([&source](const auto& take) {
-                size_t position = 0;
-                while (Conversation* conversation = source.GetNextConversation(position)) {
-                    if (const Tuple* tuple = conversation->GetTuple()) {
-                        take(tuple->GetSource());
-                        take(tuple->GetDestination());
-                    }
+    const ImportScope import(*this);
+    // One tuple per conversation. Hosts are fewer, often by far (a busy host talks to many): their
+    // map grows as they come rather than taking room for one per conversation.
+    m_Imports[TupleMap]->Reserve(m_Imports[TupleMap]->Size() + size_t(source.GetCount()));
+    if (m_ImportFresh)
+        ReserveHosts([&source](const auto& take) {
+            size_t position = 0;
+            while (Conversation* conversation = source.GetNextConversation(position)) {
+                if (const Tuple* tuple = conversation->GetTuple()) {
+                    take(tuple->GetSource());
+                    take(tuple->GetDestination());
                 }
-            });
-        size_t position = 0;
-        while (Conversation* conversation = source.GetNextConversation(position)) {
-            if (conversation->GetTuple() == nullptr) continue;
-            Conversation imported(ImportTuple(*conversation->GetTuple(), createdMode));
-            imported.SetTraffic(conversation->GetTraffic());
-            bool created = false;
-            Conversation* found = target.FindOrAdd(imported, &created);
-            if (found != nullptr && !created) found->AddConversation(imported);
-        }
-    } catch (...) {
-        if (opened) EndImport();
-        throw;
+            }
+        });
+    size_t position = 0;
+    while (Conversation* conversation = source.GetNextConversation(position)) {
+        if (conversation->GetTuple() == nullptr) continue;
+        Conversation imported(ImportTuple(*conversation->GetTuple(), createdMode));
+        imported.SetTraffic(conversation->GetTraffic());
+        target.Absorb(imported);
     }
-    if (opened) EndImport();
 }
 
 void Environment::ImportSnapshot(const TrafficSnapshot& source, Traffic& target) {
     if (target.GetCount() == 0) target.SetHostReference(&m_HostTable.GetEqualityIndex());
-    const bool opened = !m_ImportOpen;
-    if (opened) BeginImport();
-    try {
-        const std::vector<TrafficSnapshot::TupleKey>& keys = source.GetTuples();
-        if (m_ImportFresh)
-            ReserveHosts([&source, &keys](const auto& take) {
-                for (const TrafficSnapshot::TupleKey& key : keys) {
-                    take(source.GetHost(key.source));
-                    take(source.GetHost(key.destination));
-                }
-            });
-        std::vector<Tuple*> imported(keys.size(), nullptr);
-        for (const TrafficSnapshot::Entry& entry : source.GetEntries()) {
-            Tuple*& own = imported[entry.tuple];
-            if (own == nullptr) own = ImportFrozenTuple(source, entry.tuple);
-            Conversation conversation(own);
-            conversation.SetTraffic(entry.traffic);
-            bool created = false;
-            Conversation* found = target.FindOrAdd(conversation, &created);
-            if (found != nullptr && !created) found->AddConversation(conversation);
-        }
-    } catch (...) {
-        if (opened) EndImport();
-        throw;
+    const ImportScope import(*this);
+    const std::vector<TrafficSnapshot::TupleKey>& keys = source.GetTuples();
+    if (m_ImportFresh)
+        ReserveHosts([&source, &keys](const auto& take) {
+            for (const TrafficSnapshot::TupleKey& key : keys) {
+                take(source.GetHost(key.source));
+                take(source.GetHost(key.destination));
+            }
+        });
+    std::vector<Tuple*> imported(keys.size(), nullptr);
+    for (const TrafficSnapshot::Entry& entry : source.GetEntries()) {
+        Tuple*& own = imported[entry.tuple];
+        if (own == nullptr) own = ImportFrozenTuple(source, entry.tuple);
+        Conversation conversation(own);
+        conversation.SetTraffic(entry.traffic);
+        target.Absorb(conversation);
     }
-    if (opened) EndImport();
 }
 
 Tuple* Environment::ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number) {

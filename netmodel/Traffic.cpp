@@ -90,6 +90,13 @@ Conversation* Traffic::FindOrAdd(const Conversation& other, bool* created) {
     return static_cast<Conversation*>(TAOPool::FindOrAdd(other, created));
 }
 
+bool Traffic::Absorb(const Conversation& conversation, Memory memory) {
+    bool created = false;
+    auto* found = static_cast<Conversation*>(FindOrAddMatching(conversation, &created, memory));
+    if (found != nullptr && !created) found->AddConversation(conversation);
+    return created;
+}
+
 Conversation* Traffic::AddPacket(const FrameView& frame, Tuple& tuple) {
     // A conversation made here shares the tuple (NewTAO of a tuple).
     auto* conversation = static_cast<Conversation*>(FindOrAddCounted(tuple));
@@ -132,12 +139,9 @@ inline void Traffic::MergeConversation(const Conversation& conversation, uint64_
 }
 
 void Traffic::MergeSearched(const Conversation& conversation, uint64_t& token) {
-    bool created = false;
-    auto* found = static_cast<Conversation*>(FindOrAddMatching(conversation, &created, Memory::MergedInto));
-    if (found != nullptr && !created) found->AddConversation(conversation);
     // Filing a conversation may file a host the finder did not hold yet, which moves the token;
     // nothing else here does.
-    if (created) token = GetAnswerToken();
+    if (Absorb(conversation, Memory::MergedInto)) token = GetAnswerToken();
 }
 
 template <size_t N> void Traffic::MergeInto(Traffic* const (&targets)[N]) const {

@@ -91,9 +91,7 @@ public:
         counts.m_Counters[TrafficData::Size65To127] = packets;
         counts.m_Counters[TrafficData::Errors] = 1;
         conversation.SetTraffic(counts);
-        bool created = false;
-        Conversation* stored = m_Traffic.FindOrAdd(conversation, &created);
-        if (!created) stored->AddConversation(conversation);
+        m_Traffic.Absorb(conversation);
     }
 
     void Clear() { m_Traffic.Clear(); }
