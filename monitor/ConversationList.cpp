@@ -45,45 +45,48 @@ ConversationList::Found ConversationList::FindItem(const Conversation& conversat
     const Tuple* tuple = conversation.GetTuple();
     if (!tuple) return {};
     const int32_t key = subject.key;
-    if (key == KEY_Source || key == KEY_Destination) {
-        const HostAddress* wanted = subject.selector ? subject.selector->GetKeyHost(key) : nullptr;
-        const HostAddress& own = HostOrInvalid(tuple->GetKeyHost(key));
-        const int32_t otherSide = key == KEY_Source ? KEY_Destination : KEY_Source;
-        const HostAddress& other = HostOrInvalid(tuple->GetKeyHost(otherSide));
-        if (IsWildcardHost(wanted) || SameHost(own, *wanted))
-            return {&ItemFor(HostOrInvalidHost(tuple->GetKeyHost(otherSide))), false};
-        if (subject.bidirectional && SameHost(other, *wanted))
-            return {&ItemFor(HostOrInvalidHost(tuple->GetKeyHost(key))), true};
-        return {};
-    }
-    // The key's field is found once for both tuples: every frame of the watched tuples asks.
+    if (key == KEY_Source || key == KEY_Destination) return FindPartnerItem(*tuple, subject);
+    // Every frame of the watched tuples asks: one field read against the subject, and the list's
+    // one hostless item.
     const int field = FieldOfKey(key);
     const auto valueOf = [field](const Tuple& of) -> uint32_t { return field < 0 ? 0 : of.GetField(field); };
     const uint32_t wanted = subject.selector ? valueOf(*subject.selector) : 0;
     const uint32_t any = key == KEY_Interface ? NoInterface : 0;
     if (wanted != any && valueOf(*tuple) != wanted) return {};
-    return {&ItemFor(nullptr), false};
+    return {m_Items.empty() ? &NewItem(nullptr) : m_Items.front().get(), false};
+}
+
+ConversationList::Found ConversationList::FindPartnerItem(const Tuple& tuple,
+                                                          const ConversationSubject& subject) {
+    const int32_t key = subject.key;
+    const int32_t otherSide = key == KEY_Source ? KEY_Destination : KEY_Source;
+    const HostAddress* wanted = subject.selector ? subject.selector->GetKeyHost(key) : nullptr;
+    HostAddress* own = tuple.GetKeyHost(key);
+    HostAddress* other = tuple.GetKeyHost(otherSide);
+    if (IsWildcardHost(wanted) || SameHost(HostOrInvalid(own), *wanted))
+        return {&ItemFor(HostOrInvalidHost(other)), false};
+    if (subject.bidirectional && SameHost(HostOrInvalid(other), *wanted))
+        return {&ItemFor(HostOrInvalidHost(own)), true};
+    return {};
 }
 
 // A partner seen for the first time gets a new item at the end of the list.
 ConversationItem& ConversationList::ItemFor(HostAddress* partner) {
-    if (!partner) {
-        if (!m_Items.empty()) return *m_Items.front();
-    } else if (const auto known = m_ByHost.find(partner); known != m_ByHost.end()) {
-        return *known->second;
-    } else if (ConversationItem* found = FindByHost(*partner)) {
-        m_ByHost.emplace(partner, found);
-        return *found;
-    }
+    if (ConversationItem* const* known = m_ByHost.Find(partner)) return **known;
+    ConversationItem* item = FindByHost(*partner);
+    if (!item) item = &NewItem(partner);
+    *m_ByHost.Emplace(partner).first = item;
+    return *item;
+}
+
+ConversationItem& ConversationList::NewItem(HostAddress* partner) {
     auto item = std::make_unique<ConversationItem>(partner);
     if (m_Evaluated)
         item->SetEvaluation(m_Evaluation, m_Capacity);
     else
         item->SetCapacity(m_Capacity);
     m_Items.push_back(std::move(item));
-    ConversationItem& added = *m_Items.back();
-    if (partner) m_ByHost.emplace(partner, &added);
-    return added;
+    return *m_Items.back();
 }
 
 ConversationItem* ConversationList::FindByHost(const HostAddress& host) const {
@@ -108,10 +111,6 @@ void ConversationList::AddPacket(const FrameView& frame, const Conversation& con
     // The items' statistics have no element index: they count every frame the list gives them.
     direction.CountPacket(frame, conversation, 0, nullptr);
     RaiseLastTrafficTime(conversation.m_LastTime);
-}
-
-void ConversationList::RaiseLastTrafficTime(const Timestamp& time) {
-    if (time.Compare(m_LastTrafficTime) == -1) m_LastTrafficTime = time;
 }
 
 void ConversationList::ResetCounters() {
@@ -141,7 +140,12 @@ int32_t ConversationList::Trim(const MonitorDataItemDisplay& display, const Time
         if (item->IsStale(maxAge, now)) stale.insert(item.get());
     }
     if (stale.empty()) return 0;
-    std::erase_if(m_ByHost, [&](const auto& entry) { return stale.contains(entry.second); });
+    std::vector<const HostAddress*> gone;
+    m_ByHost.ForEach([&](const HostAddress* partner, ConversationItem* item) {
+        if (stale.contains(item)) gone.push_back(partner);
+    });
+    for (const HostAddress* partner : gone)
+        m_ByHost.Erase(partner);
     std::erase_if(m_Items, [&](const auto& item) { return stale.contains(item.get()); });
     return int32_t(stale.size());
 }

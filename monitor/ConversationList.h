@@ -2,13 +2,13 @@
 
 #include "monitor/ConversationItem.h"
 #include "monitor/MonitorActionElement.h"
+#include "netmodel/FlatMap.h"
 #include "runtime/MemberDescription.h"
 #include "runtime/Timestamp.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace vq {
@@ -69,13 +69,18 @@ private:
 
     // The item and direction that count the conversation; no item when this list does not count it.
     Found FindItem(const Conversation& conversation, const ConversationSubject& subject);
+    // For the host key kinds: the item of the tuple's other side, or of its own side in reverse.
+    Found FindPartnerItem(const Tuple& tuple, const ConversationSubject& subject);
     ConversationItem& ItemFor(HostAddress* partner);
-    void RaiseLastTrafficTime(const Timestamp& time);
+    ConversationItem& NewItem(HostAddress* partner);
+    void RaiseLastTrafficTime(const Timestamp& time) {
+        if (time.Compare(m_LastTrafficTime) == -1) m_LastTrafficTime = time;
+    }
 
     std::vector<std::unique_ptr<ConversationItem>> m_Items;
     // The item of every partner host object met so far, so that a frame finds its item without
     // walking the list; the walk (by value) only runs for a host object not met before.
-    std::unordered_map<const HostAddress*, ConversationItem*> m_ByHost;
+    FlatMap<const HostAddress*, ConversationItem*, PointerHash> m_ByHost;
     int32_t m_Index = -1;
     Timestamp m_LastTrafficTime;
     // Given to the items made later too, so that every item evaluates alike.

@@ -345,6 +345,47 @@ TEST_F(ConversationTest, PeriodicRepliesRestartFromZeroAndDropSilentPartners) {
     EXPECT_EQ(Items(ReplyOf(*update)), std::vector<std::string>{});
 }
 
+// A list keeps what a frame finds (the partner's item, or its one hostless item) only while the
+// item lives: each period's end drops the silent items, and a partner heard again counts from zero
+// in a new item. Two actions watching the same streams each keep their own.
+TEST_F(ConversationTest, ItemsDroppedAtAPeriodsEndCountAfreshInEveryListWatchingTheStream) {
+    const uint16_t interface = Send("10.0.0.1", "10.0.0.2").GetInterface();
+    Install(DATA_PERIODIC, MonitorConversation::OPTION_BIDIRECTIONAL);
+    int byInterface = 0;
+    auto hostless =
+        std::make_unique<MonitorConversation>(&byInterface, SOURCE_LIVE, SCOPE_TUPLES, TARGET_CURRENT,
+                                              DATA_PERIODIC, 0, TimeSpan(kPeriodSeconds, Unit::Seconds), 0);
+    hostless->AddSelection(std::make_unique<Tuple>(interface, KEY_Interface));
+    ASSERT_TRUE(hostless->AddDiscreteElements());
+    hostless->SetReplyThread(&replyThread);
+    MonitorConversation& second = *hostless;
+    ASSERT_TRUE(pools.Conversations().Add(std::move(hostless)));
+    ASSERT_TRUE(second.Start(&data));
+    EXPECT_FALSE(second.IsDynamic());
+    TakeReplies();
+
+    // The items of each action's update at the period's end, host action first.
+    auto period = [&] {
+        NextPeriod();
+        std::vector<std::vector<std::string>> items(2);
+        for (const auto& message : TakeReplies()) {
+            if (message->GetMessageId() != WM_Conversation_Update) continue;
+            const auto& update = static_cast<const MonitorConversationUpdateMessage&>(*message);
+            items[ReplyOf(update).GetIdentifier() == &byInterface ? 1 : 0] = Items(ReplyOf(update));
+        }
+        return items;
+    };
+    using Items = std::vector<std::vector<std::string>>;
+    Send("10.0.0.1", "10.0.0.2");
+    Send("10.0.0.1", "10.0.0.2");
+    Send("10.0.0.3", "10.0.0.1");
+    EXPECT_EQ(period(), (Items{{"10.0.0.2 2/0", "10.0.0.3 0/1"}, {"- 3/0"}}));
+    EXPECT_EQ(period(), (Items{{}, {}}));
+    Send("10.0.0.3", "10.0.0.1");
+    Send("10.0.0.1", "10.0.0.2");
+    EXPECT_EQ(period(), (Items{{"10.0.0.3 0/1", "10.0.0.2 1/0"}, {"- 2/0"}}));
+}
+
 TEST_F(ConversationTest, ForcedResetClearsACumulativeAction) {
     MonitorConversation& action = Install(DATA_CUMULATIVE, 0);
     Send("10.0.0.1", "10.0.0.2");
