@@ -570,11 +570,15 @@ void Environment::ImportSnapshot(const TrafficSnapshot& source, Traffic& target)
             }
         });
     std::vector<Tuple*> imported(keys.size(), nullptr);
+    TrafficData counts;
     for (const TrafficSnapshot::Entry& entry : source.GetEntries()) {
         Tuple*& own = imported[entry.tuple];
         if (own == nullptr) own = ImportFrozenTuple(source, entry.tuple);
+        counts.m_Counters = entry.counters;
+        counts.m_FirstTime = entry.first;
+        counts.m_LastTime = entry.last;
         Conversation conversation(own);
-        conversation.SetTraffic(entry.traffic);
+        conversation.SetTraffic(counts);
         target.Absorb(conversation);
     }
 }

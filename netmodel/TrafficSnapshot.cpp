@@ -32,7 +32,9 @@ public:
         while (const Conversation* conversation = traffic.GetNextConversation(position)) {
             const Tuple* tuple = conversation->GetTuple();
             if (tuple == nullptr) continue;
-            m_Snapshot.m_Entries.push_back(Entry{FreezeTuple(*tuple), TrafficData(conversation->GetTraffic())});
+            const TrafficData& counts = conversation->GetTraffic();
+            m_Snapshot.m_Entries.push_back(
+                Entry{FreezeTuple(*tuple), counts.m_Counters, counts.m_FirstTime, counts.m_LastTime});
         }
     }
 

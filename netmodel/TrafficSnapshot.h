@@ -3,6 +3,7 @@
 #include "netmodel/TrafficData.h"
 #include "netmodel/Tuple.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -36,10 +37,14 @@ public:
         uint32_t source = NoHost;
         uint32_t destination = NoHost;
     };
-    // One conversation: its tuple by number and a copy of its counters.
+    // One conversation: its tuple by number and what a copy of its counters keeps (a copy's kind is
+    // always 0). Plain numbers rather than a TrafficData, whose table pointer and kind would take
+    // another 16 bytes in every entry of an interval.
     struct Entry {
         uint32_t tuple = 0;
-        TrafficData traffic;
+        std::array<int64_t, TrafficData::CounterCount> counters{};
+        Timestamp first = MAX_TIME;
+        Timestamp last = NULL_TIME;
     };
 
     // Freezes the traffic's conversations (none without traffic) and the interfaces. Out of memory
