@@ -61,8 +61,8 @@ bool HostTable::IsLookupOnly(const FrameView& frame, FrameView::Side side) const
     return FiltersLookupOnly() && !m_MacFilter->PassesMacFilter(frame, side);
 }
 
-bool HostTable::FiltersLookupOnly() const {
-    return TheGlobalState().m_MacOnlyReporting.load(std::memory_order_relaxed) && m_MacFilter != nullptr;
+bool HostTable::MacOnlyReporting() {
+    return TheGlobalState().m_MacOnlyReporting.load(std::memory_order_relaxed);
 }
 
 size_t HostTable::StepKeyHash::operator()(const StepKey& key) const noexcept {

@@ -40,7 +40,9 @@ public:
     // filter.
     bool IsLookupOnly(const FrameView& frame, FrameView::Side side) const;
     // Whether any side can be learned lookup-only: MAC-only reporting is on and there is a filter.
-    bool FiltersLookupOnly() const;
+    // Asked for every frame: the filter, a plain member that only a window sets, is looked at before
+    // the shared setting behind its call.
+    bool FiltersLookupOnly() const { return m_MacFilter != nullptr && MacOnlyReporting(); }
     // Moves on with every change to the hosts, their states or the indexes; never goes back.
     uint64_t GetGeneration() const { return m_Generation; }
 
@@ -95,6 +97,7 @@ private:
         uint64_t generation = 0;
     };
 
+    static bool MacOnlyReporting();
     HostAddress* Learn(const FrameView& frame, FrameView::Side side);
     // The answer of an earlier step with the same key, while nothing it read has changed since.
     HostAddress* Recall(const StepKey& key);
