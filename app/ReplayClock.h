@@ -13,7 +13,7 @@ namespace vq {
 // It is both the clock behind the current time and the one timers run on; it never goes back.
 class ReplayClock final : public Clock, public MonotonicClock {
 public:
-    explicit ReplayClock(uint64_t fileTime) : m_FileTime(fileTime) {}
+    explicit ReplayClock(uint64_t fileTime) : m_FileTime(fileTime), m_StepEnd(StepEnd(fileTime)) {}
 
     uint64_t FileTimeNow() const override { return m_FileTime.load(); }
     int64_t CounterNow() const override { return NowNanoseconds(); }
@@ -26,7 +26,12 @@ public:
     void AdvanceTo(uint64_t fileTime);
 
 private:
+    // The first file time of the wake step after the one that holds `fileTime`.
+    static uint64_t StepEnd(uint64_t fileTime);
+
     std::atomic<uint64_t> m_FileTime;
+    // The playing thread's own: a move to this time or later wakes the queues.
+    uint64_t m_StepEnd;
     // Nanoseconds since the clock was made, for the timers.
     std::atomic<int64_t> m_Elapsed{0};
 };

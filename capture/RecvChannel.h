@@ -15,7 +15,7 @@ public:
     // Takes every completed buffer from the current one on, at most one ring's worth, so that
     // a flood on one adapter leaves the monitor's queue its turn. True also for an event whose
     // buffer was not ready.
-    virtual bool Service();
+    virtual bool Service() { return ServiceRing(*this); }
     // Counts one received frame; false keeps the frame out of the data set.
     virtual bool Process(uint32_t) {
         ++framesReceived_;
@@ -41,9 +41,27 @@ public:
     uint64_t GetShortFrames() const { return shortFrames_; }
 
 protected:
+    // The loop of Service over a ring of any channel type: a final channel passes itself, so that
+    // a frame's way through its buffer costs no virtual call.
+    template <typename Ring> static bool ServiceRing(Ring& ring);
+
     uint64_t badFrames_ = 0;
     uint64_t cutFrames_ = 0;
     uint64_t shortFrames_ = 0;
 };
+
+template <typename Ring> bool RecvChannel::ServiceRing(Ring& ring) {
+    for (uint32_t step = 0; step < ring.bufferCount_; ++step) {
+        const uint32_t index = ring.current_;
+        // A buffer whose re-post failed completes nothing: post it again now, behind the others.
+        if (ring.IsPosted(index)) {
+            if (!ring.BufferReady(index)) return true;
+            ring.Process(index);
+        }
+        ring.ScheduleRecv(index);
+        ring.current_ = index + 1 == ring.bufferCount_ ? 0 : index + 1;
+    }
+    return true;
+}
 
 } // namespace vq

@@ -106,6 +106,10 @@ bool WD_RecvChannel::BufferReady(uint32_t index) {
     return false;
 }
 
+bool WD_RecvChannel::Service() {
+    return ServiceRing(*this);
+}
+
 bool WD_RecvChannel::Process(uint32_t index) {
     RecvChannel::Process(index);
     Buffer& buffer = buffers_[index];

@@ -10,7 +10,7 @@
 namespace vq {
 
 // The receive ring over the packet driver: one buffer with its own completion event per slot.
-class WD_RecvChannel : public RecvChannel {
+class WD_RecvChannel final : public RecvChannel {
 public:
     // One receive buffer: the driver writes into it between posting and completion only.
     struct Buffer {
@@ -28,6 +28,7 @@ public:
     bool FreeBuffers() override;
     bool OpenBuffers() override;
     bool CloseBuffers() override;
+    bool Service() override;
     bool Process(uint32_t index) override;
     bool ScheduleRecv(uint32_t index) override;
     bool ScheduleAll() override;

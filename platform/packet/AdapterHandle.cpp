@@ -139,6 +139,8 @@ void AdapterHandle::CompletePosted() {
     if (!accepting_) return;
     const int posted = PostedCount();
     if (posted > 0) source_->Dispatch(posted, *this);
+    // Asked once per burst rather than per frame: no other thread looks at the reads in between.
+    if (source_->IsFinished()) finished_.store(true, std::memory_order_release);
     EndBurst();
 }
 
@@ -224,8 +226,6 @@ void AdapterHandle::Deliver(const Frame& frame) {
     Event* event = read.overlapped->event;
     // Release: the record and the byte counts are written before the owner can see the read done.
     read.overlapped->completed.store(true, std::memory_order_release);
-    // After the completion: whoever sees the source finished sees its last read complete.
-    if (source_->IsFinished()) finished_.store(true, std::memory_order_release);
     if (event) {
         // A replay's read completes on its post, its event mostly still set from the last
         // completion (the owner's wait consumes only the one it wakes for): storing it again would
@@ -234,6 +234,10 @@ void AdapterHandle::Deliver(const Frame& frame) {
         if (!event->IsSet()) event->SetWithoutWake();
         unsignalled_ = event;
     }
+    if (completesOnPost_) return;
+    // After the completion and before any wake: whoever sees the source finished sees its last
+    // read complete, and the wake that tells of the last read tells of the end too.
+    if (source_->IsFinished()) finished_.store(true, std::memory_order_release);
     // Half the posted reads complete: let the owner start on them while the burst goes on.
     if (++completedSinceSignal_ >= std::max<size_t>(1, largestPosted_ / 2)) EndBurst();
 }

@@ -17,9 +17,6 @@ constexpr size_t kBytesPerEntry = 256;
 // tiny frames) leaves little read beyond them to move into the next block.
 constexpr size_t kReadSliceBytes = 128 * 1024;
 
-// How far ahead the player fetches the entries it will read: three cache lines of them.
-constexpr size_t kEntriesAhead = 8;
-
 } // namespace
 
 CaptureReadAhead::CaptureReadAhead(std::unique_ptr<CaptureFileReader> reader, uint32_t frameCapacity)
@@ -166,26 +163,6 @@ void CaptureReadAhead::Advance() {
     entryCount_ = block.entries.size();
     bytes_ = block.bytes.get();
     last_ = block.last;
-}
-
-bool CaptureReadAhead::Next(RecordedFrame& frame) {
-    // Before the first block, no entries and no end: the first call starts the play.
-    while (nextEntry_ == entryCount_) {
-        if (last_) return false;
-        Advance();
-    }
-    // The reading thread wrote the entries on another core: asking for those a few frames on now
-    // keeps the player from waiting for each of their cache lines in turn.
-    if (nextEntry_ + kEntriesAhead < entryCount_) __builtin_prefetch(&entries_[nextEntry_ + kEntriesAhead]);
-    const Entry& entry = entries_[nextEntry_++];
-    // The frame before this one lies in this block now: the one before it is free to fill.
-    if (nextEntry_ == 2 && playing_ > releasedBefore_) ReleaseBefore(playing_);
-    frame.time = entry.time;
-    frame.capturedLength = entry.capturedLength;
-    frame.originalLength = entry.originalLength;
-    frame.dropsBefore = entry.dropsBefore;
-    frame.data = bytes_ + entry.offset;
-    return true;
 }
 
 } // namespace vq

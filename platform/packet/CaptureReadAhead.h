@@ -31,7 +31,26 @@ public:
 
     // The next frame, waiting for the reading thread when it is behind; false at the end of the
     // file. The data of the two latest frames stays valid: a player may look one frame ahead.
-    bool Next(RecordedFrame& frame);
+    // Inline: a replay asks for every frame, and only a block's first frame does more than a look.
+    bool Next(RecordedFrame& frame) {
+        // Before the first block, no entries and no end: the first call starts the play.
+        while (nextEntry_ == entryCount_) {
+            if (last_) return false;
+            Advance();
+        }
+        // The reading thread wrote the entries on another core: asking for those a few frames on
+        // now keeps the player from waiting for each of their cache lines in turn.
+        if (nextEntry_ + kEntriesAhead < entryCount_) __builtin_prefetch(&entries_[nextEntry_ + kEntriesAhead]);
+        const Entry& entry = entries_[nextEntry_++];
+        // The frame before this one lies in this block now: the one before it is free to fill.
+        if (nextEntry_ == 2 && playing_ > releasedBefore_) ReleaseBefore(playing_);
+        frame.time = entry.time;
+        frame.capturedLength = entry.capturedLength;
+        frame.originalLength = entry.originalLength;
+        frame.dropsBefore = entry.dropsBefore;
+        frame.data = bytes_ + entry.offset;
+        return true;
+    }
 
 private:
     // Enough to keep the reading thread a few milliseconds ahead of a replay at full speed; the
@@ -43,6 +62,8 @@ private:
     // blocks: the one it plays. Every wake then brings two blocks of work, and the player still
     // has a whole block to play while the reader fills the next.
     static constexpr uint32_t kRefillAtHeld = 1;
+    // How far ahead the player fetches the entries it will read: three cache lines of them.
+    static constexpr size_t kEntriesAhead = 8;
 
     struct Entry {
         uint64_t time;

@@ -131,6 +131,7 @@ WaitResult MessageQueue::Wait(std::span<Event* const> events, std::uint32_t time
     std::optional<std::int64_t> deadline;
     if (timeoutMilliseconds != kInfinite) deadline = MonotonicNow() + timeoutMilliseconds * kNsPerMs;
     sleepDeadlineNs_.store(deadline.value_or(kNoDeadline));
+    if (deadline) NoteClockDue(*deadline);
 
     WaitResult result;
     for (;;) {
@@ -258,15 +259,21 @@ void MessageQueue::OnClockChanged() {
 // sleep before its last look at the time, all sequentially consistent: either the owner sees the
 // new time and does not sleep, or this sees it asleep. A timer set or a wait begun before that
 // sleep is published before it.
-void MessageQueue::OnClockAdvanced(std::int64_t now) {
-    // A replay moves the clock on every few frames: taking the lock, or waking a sleeper with
-    // nothing due, would cost that much each time.
-    if (now < timerDueNs_.load() && now < sleepDeadlineNs_.load()) return;
-    {
-        std::lock_guard lock(mutex_);
-        SyncDescriptorLocked(MonotonicNow());
+std::int64_t MessageQueue::OnClockAdvanced(std::int64_t now) {
+    const std::int64_t timerDue = timerDueNs_.load();
+    const std::int64_t deadline = sleepDeadlineNs_.load();
+    // A wake for nothing due would cost a sleeper a turn of its loop for nothing.
+    if (timerDue <= now || deadline <= now) {
+        {
+            std::lock_guard lock(mutex_);
+            SyncDescriptorLocked(MonotonicNow());
+        }
+        WakeIfSleeping();
     }
-    WakeIfSleeping();
+    std::int64_t next = kNoDeadline;
+    if (timerDue > now) next = timerDue;
+    if (deadline > now) next = std::min(next, deadline);
+    return next;
 }
 
 bool MessageQueue::TakeLocked(QueueEntry& out, TargetFilter filter, MessageRange range, unsigned flags,
@@ -341,7 +348,9 @@ void MessageQueue::SyncDescriptorLocked(std::int64_t now) {
 }
 
 void MessageQueue::PublishTimerDueLocked() {
-    timerDueNs_.store(NextDueLocked(TargetFilter::Any(), {}).value_or(kNoDeadline));
+    const std::optional<std::int64_t> due = NextDueLocked(TargetFilter::Any(), {});
+    timerDueNs_.store(due.value_or(kNoDeadline));
+    if (due) NoteClockDue(*due);
 }
 
 void MessageQueue::SleepUntil(std::optional<std::int64_t> wakeNs) {

@@ -92,7 +92,9 @@ public:
     // The manual clock moved forward: wakes the owner only when one of its timers or its wait's
     // time-out has fallen due by `now`, the clock's new time. Entries are their posters' to wake
     // for, at once or in a batch. A closed queue has neither, so a look at it costs no lock.
-    void OnClockAdvanced(std::int64_t now);
+    // Answers the earliest of those times still after `now` (INT64_MAX for none): one that has
+    // fallen due is woken for once, and noted again when the owner sets its timers anew.
+    std::int64_t OnClockAdvanced(std::int64_t now);
 
 private:
     struct TimerSlot {

@@ -21,7 +21,11 @@ MonotonicClock& CurrentMonotonicClock();
 // Installs a clock (null restores the real one). The caller keeps it alive while installed.
 void SetMonotonicClock(MonotonicClock* clock);
 // Every queue looks at its timers and time-outs again; a manual clock calls this after moving.
+// Costs a look at one number unless the clock has reached the earliest time a queue noted.
 void MonotonicClockAdvanced();
+// A queue's timer or wait time-out now falls due at `dueNs`: the next MonotonicClockAdvanced at
+// or after that time looks at every queue. Any thread.
+void NoteClockDue(std::int64_t dueNs);
 
 inline std::int64_t MonotonicNow() {
     return CurrentMonotonicClock().NowNanoseconds();

@@ -224,6 +224,20 @@ TEST_F(MessageQueueTest, SleepingGetWakesWhenTheClockReachesItsTimer) {
     EXPECT_EQ(ticked.load(), 7u);
 }
 
+// The clock looks at the queues only once it reaches the earliest time one of them noted: a
+// timer set after that look, and due before what the look found, must still be seen at its time.
+TEST_F(MessageQueueTest, ATimerSetAfterTheClocksLookFallsDueAtItsOwnTime) {
+    const int fd = queue().Descriptor();
+    SetTimer(kWindow, 1, 10'000);
+    clock.AdvanceMilliseconds(1);
+    SetTimer(kWindow, 2, 20);
+    clock.AdvanceMilliseconds(30);
+    EXPECT_TRUE(Readable(fd));
+    QueueEntry e;
+    ASSERT_TRUE(queue().Peek(e));
+    EXPECT_EQ(e.wParam, 2u);
+}
+
 TEST_F(MessageQueueTest, EventSetFromAnotherThreadWakesTheWait) {
     Event event;
     Event* events[] = {&event};
