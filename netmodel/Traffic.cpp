@@ -133,7 +133,7 @@ inline void Traffic::MergeConversation(const Conversation& conversation, uint64_
 
 void Traffic::MergeSearched(const Conversation& conversation, uint64_t& token) {
     bool created = false;
-    auto* found = static_cast<Conversation*>(FindOrAddMatching(conversation, &created, Memory::MergedInto));
+    auto* found = static_cast<Conversation*>(FindOrAddMerged(conversation, &created));
     if (found != nullptr && !created) found->AddConversation(conversation);
     // Filing a conversation may file a host the finder did not hold yet, which moves the token;
     // nothing else here does.
