@@ -477,5 +477,72 @@ TEST(TrafficMergeTest, AnEmptiedPoolMergedIntoEndsAsOneFilingItsFinder) {
     }
 }
 
+// Everything a conversation shows, beside its counters: kinds, times, tuple, owner and state.
+std::vector<int64_t> Shown(const Conversation& conversation) {
+    const TrafficData& traffic = conversation.GetTraffic();
+    std::vector<int64_t> shown = {conversation.m_Kind,
+                                  traffic.GetKind(),
+                                  int64_t(traffic.m_FirstTime.GetTicks()),
+                                  int64_t(traffic.m_LastTime.GetTicks()),
+                                  int64_t(conversation.m_FirstTime.GetTicks()),
+                                  int64_t(conversation.m_LastTime.GetTicks()),
+                                  int64_t(reinterpret_cast<uintptr_t>(conversation.GetTuple())),
+                                  conversation.OwnsTuple(),
+                                  int64_t(reinterpret_cast<uintptr_t>(conversation.GetOwner())),
+                                  conversation.GetObjectState()};
+    shown.insert(shown.end(), traffic.m_Counters.begin(), traffic.m_Counters.end());
+    return shown;
+}
+
+// A pool emptied on every tick gives the conversations it let go out again: each must read as the
+// one a new pool would make, whatever it counted, owned or was settled as before.
+TEST(TrafficCountingTest, ConversationsGivenOutAgainReadAsNewOnes) {
+    ScopedEngineGlobals globals;
+    Environment model{0};
+    const FakeFrame frames[] = {
+        IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2"),
+        IpFrame("00:00:00:00:00:02", "10.0.0.2", "00:00:00:00:00:01", "10.0.0.1"),
+        IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:03", "10.0.0.3"),
+    };
+    std::vector<Tuple*> tuples;
+    for (const FakeFrame& frame : frames)
+        tuples.push_back(model.TupleForPacket(frame));
+    auto count = [&](Traffic& pool, std::initializer_list<int> counted) {
+        for (int i : counted)
+            pool.AddPacket(frames[i], *tuples[size_t(i)]);
+    };
+    auto expectAsNew = [](const Traffic& reused, const Traffic& fresh) {
+        ASSERT_EQ(reused.GetCount(), fresh.GetCount());
+        for (int i = 0; i < fresh.GetCount(); ++i) {
+            std::vector<int64_t> mine = Shown(static_cast<const Conversation&>(*reused.GetList()[size_t(i)]));
+            std::vector<int64_t> theirs = Shown(static_cast<const Conversation&>(*fresh.GetList()[size_t(i)]));
+            // Each names its own pool.
+            EXPECT_EQ(mine[8], int64_t(reinterpret_cast<uintptr_t>(&reused)));
+            mine[8] = theirs[8];
+            EXPECT_EQ(mine, theirs);
+        }
+    };
+
+    Traffic step(1);
+    count(step, {0, 1, 0});
+    // Settled as a last sample is, and one of them turned into the owner of a copied tuple.
+    step.SettleAsCopy();
+    static_cast<Conversation*>(step.GetList()[1])->SetFrom(*static_cast<Conversation*>(step.GetList()[0]), DeepCopy);
+    step.Clear();
+    count(step, {2, 0, 2});
+    Traffic fresh(1);
+    count(fresh, {2, 0, 2});
+    expectAsNew(step, fresh);
+
+    Traffic copy(1);
+    copy.CopyFrom(fresh);
+    copy.SettleAsCopy();
+    count(fresh, {1});
+    copy.CopyFrom(fresh);
+    Traffic freshCopy(1);
+    freshCopy.CopyFrom(fresh);
+    expectAsNew(copy, freshCopy);
+}
+
 } // namespace
 } // namespace vq
