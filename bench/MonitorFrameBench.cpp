@@ -245,11 +245,15 @@ BENCHMARK(BM_MonitorCountingOnly)
 // The tick alone, with churn. Each step counts a window of conversations, in an order shuffled
 // once, that moves on by a quarter of its size, so that conversations come and go between steps;
 // every 64th tick the interval closes and the next one makes its conversations again, while the
-// totals keep every one. range(0): conversations; range(1): conversations per step.
+// totals keep every one. range(0): conversations; range(1): conversations per step, each counted
+// once in it, as on a busy LAN where a step meets most conversations once; range(2): 1 times the
+// step's frames and the interval's close too, the whole life of the step's conversations from
+// their making to their merge, 0 the tick alone.
 void BM_TickMerge(benchmark::State& state) {
     std::vector<Frame> frames = Frames(int(state.range(0)) / 4);
     std::shuffle(frames.begin(), frames.end(), std::mt19937(22));
     const size_t perStep = size_t(state.range(1));
+    const bool wholeStep = state.range(2) != 0;
     // Two intervals of history: closed intervals are dropped again soon.
     LiveMonitor live(4, TimeSpan(10, Unit::Minutes));
     BenchAdapter adapter;
@@ -257,18 +261,27 @@ void BM_TickMerge(benchmark::State& state) {
 
     size_t start = 0;
     uint64_t ticks = 0;
+    const uint64_t allocationsBefore = g_Allocations.load();
     for (auto _ : state) {
-        state.PauseTiming();
+        if (!wholeStep) state.PauseTiming();
         for (size_t n = 0; n < perStep; ++n)
             live.data.AddPacket(*packets[(start + n) % packets.size()]);
         start = (start + perStep / 4) % packets.size();
         if (++ticks % 64 == 0) live.data.AdvanceInterval();
-        state.ResumeTiming();
+        if (!wholeStep) state.ResumeTiming();
         TimedTick(live);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(1));
+    // Counted whether timed or not: the step's frames and the interval's close allocate, if anything.
+    state.counters["allocs_per_step"] =
+        double(g_Allocations.load() - allocationsBefore) / double(state.iterations());
 }
-BENCHMARK(BM_TickMerge)->Args({10000, 500})->Args({100000, 5000})->Apply(Counted);
+BENCHMARK(BM_TickMerge)
+    ->Args({10000, 500, 0})
+    ->Args({100000, 5000, 0})
+    ->Args({10000, 500, 1})
+    ->Args({100000, 5000, 1})
+    ->Apply(Counted);
 
 } // namespace
 } // namespace vq

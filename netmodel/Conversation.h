@@ -35,7 +35,7 @@ public:
     void SetFrom(const Conversation& other, int copyMode);
     // Inline: the tick's merges add every conversation of the step.
     void AddTraffic(const TrafficData& traffic) {
-        m_Traffic.Add(traffic);
+        m_Traffic.AddCounters(traffic);
         TakeTimes();
     }
     void AddConversation(const Conversation& other) { AddTraffic(other.m_Traffic); }

@@ -255,17 +255,34 @@ void TAOPool::AddGrouped(TAO* tao, uint64_t hash, size_t slot) {
 }
 
 TAO* TAOPool::FindOrAddCounted(const Tuple& tuple) {
-    // In a pool filing by groups with room for one more (a running step, after its first TAO) one
-    // walk of the group's run both searches it and finds where a new TAO goes. Anything else takes
-    // the search and the filing one after the other. A pool holding TAOs added unsearched files
-    // them first.
+    return FindOrAddKept(tuple, tuple, Memory::CountedIn, nullptr);
+}
+
+TAO* TAOPool::FindOrAddMerged(const TAO& key, bool* created) {
+    *created = false;
+    const Tuple* tuple = key.GetTuple();
+    if (tuple == nullptr) return FindOrAddMatching(key, created, Memory::MergedInto);
+    try {
+        return FindOrAddKept(key, *tuple, Memory::MergedInto, created);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+TAO* TAOPool::FindOrAddKept(const TAO& key, const Tuple& tuple, Memory memory, bool* created) {
+    // In a pool filing by groups with room for one more (a running step after its first TAO, an
+    // interval's first merges) one walk of the group's run both searches it and finds where a new
+    // TAO goes. Anything else takes the search and the filing one after the other. A pool holding
+    // TAOs added unsearched files them first.
     if (m_Grouped == 0) FileFinder();
+    const bool countedIn = memory == Memory::CountedIn;
     if (m_FinderFiled || tuple.GetDestination() == nullptr || 4 * (m_Grouped + 1) > 3 * m_Groups.size()) {
-        if (TAO* found = FindMatching(tuple, Memory::CountedIn)) return found;
-        std::unique_ptr<TAO> made = NewTAO(tuple);
+        if (TAO* found = FindMatching(tuple, memory)) return found;
+        std::unique_ptr<TAO> made = NewTAO(key);
         AddCounted(made.get(), tuple);
         TAO* added = made.release();
-        RememberAdded(tuple, *added, Memory::CountedIn);
+        if (created != nullptr) *created = true;
+        RememberAdded(tuple, *added, memory);
         return added;
     }
     const uint64_t token = m_Finder.GetToken();
@@ -273,20 +290,22 @@ TAO* TAOPool::FindOrAddCounted(const Tuple& tuple) {
     const uint64_t hash = GroupHashOf(tuple);
     const GroupWalk walk = WalkGroup(tuple, hash);
     if (walk.match != nullptr) {
-        tuple.Remember(token, walk.match, true);
+        tuple.Remember(token, walk.match, countedIn);
         return walk.match;
     }
-    std::unique_ptr<TAO> made = NewTAO(tuple);
+    std::unique_ptr<TAO> made = NewTAO(key);
     if (walk.members >= kGroupRoom) {
         Add(made.get());
         TAO* added = made.release();
-        RememberAdded(tuple, *added, Memory::CountedIn);
+        if (created != nullptr) *created = true;
+        RememberAdded(tuple, *added, memory);
         return added;
     }
     AddGrouped(made.get(), hash, walk.slot);
     TAO* added = made.release();
+    if (created != nullptr) *created = true;
     // Filing by groups leaves the finder, and so the token, as it was.
-    if (added->GetTuple() == &tuple) tuple.Remember(token, added, true);
+    if (added->GetTuple() == &tuple) tuple.Remember(token, added, countedIn);
     return added;
 }
 

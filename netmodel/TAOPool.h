@@ -92,6 +92,9 @@ protected:
     // The answer of FindMatching(tuple, Memory::CountedIn); when there is none, a TAO from NewTAO
     // added and kept as the tuple's answer. Out of memory it throws, with nothing changed.
     TAO* FindOrAddCounted(const Tuple& tuple);
+    // FindOrAddMatching(key, created, Memory::MergedInto), for a pool merged into: an emptied one
+    // files what it gets as a pool that frames are counted in does.
+    TAO* FindOrAddMerged(const TAO& key, bool* created);
     // Keeps a TAO just added after FindMatching found none as the tuple's answer: it is the only
     // match, and any TAO added later ranks after it.
     void RememberAdded(const Tuple& tuple, TAO& added, Memory memory) const;
@@ -110,9 +113,10 @@ protected:
 private:
     // A pool that frames are counted in is emptied on every tick and then gets nearly every TAO
     // from a frame, each the only match of its tuple: filing them all in the finder would cost more
-    // than the few searches that ever need it. So such a pool files its TAOs only by their source
-    // host and fields, which every full match shares, and files the finder once somebody needs it
-    // or a group outgrows its room (one host talking to many in one step).
+    // than the few searches that ever need it. An interval opened empty gets its TAOs so too, from
+    // the steps merged into it. So such a pool files its TAOs only by their source host and fields,
+    // which every full match shares, and files the finder once somebody needs it or a group
+    // outgrows its room (one host talking to many in one step).
     //
     // One entry per TAO under the hash of its group, open addressing with linear probing and no
     // removals: the entries of one hash lie along its run in list order.
@@ -138,7 +142,9 @@ private:
     };
     [[gnu::always_inline]] GroupWalk WalkGroup(const Tuple& tuple, uint64_t hash) const;
     TAO* FindInGroup(const Tuple& tuple) const;
-    // Adds a TAO made for a frame's tuple after FindMatching(tuple, Memory::CountedIn) found none.
+    // FindOrAddCounted and FindOrAddMerged, for a key with a tuple: out of memory it throws.
+    TAO* FindOrAddKept(const TAO& key, const Tuple& tuple, Memory memory, bool* created);
+    // Adds a TAO made for the tuple after FindMatching(tuple, memory) found none.
     void AddCounted(TAO* tao, const Tuple& tuple);
     // Lists the TAO as its owner, ranked after every TAO before it, and files it in the indexes
     // when they are filed; out of memory it throws with nothing listed.

@@ -90,11 +90,10 @@ Conversation* Traffic::FindOrAdd(const Conversation& other, bool* created) {
     return static_cast<Conversation*>(TAOPool::FindOrAdd(other, created));
 }
 
-bool Traffic::Absorb(const Conversation& conversation, Memory memory) {
+void Traffic::Absorb(const Conversation& conversation) {
     bool created = false;
-    auto* found = static_cast<Conversation*>(FindOrAddMatching(conversation, &created, memory));
+    Conversation* found = FindOrAdd(conversation, &created);
     if (found != nullptr && !created) found->AddConversation(conversation);
-    return created;
 }
 
 Conversation* Traffic::AddPacket(const FrameView& frame, Tuple& tuple) {
@@ -139,9 +138,12 @@ inline void Traffic::MergeConversation(const Conversation& conversation, uint64_
 }
 
 void Traffic::MergeSearched(const Conversation& conversation, uint64_t& token) {
+    bool created = false;
+    auto* found = static_cast<Conversation*>(FindOrAddMerged(conversation, &created));
+    if (found != nullptr && !created) found->AddConversation(conversation);
     // Filing a conversation may file a host the finder did not hold yet, which moves the token;
     // nothing else here does.
-    if (Absorb(conversation, Memory::MergedInto)) token = GetAnswerToken();
+    if (created) token = GetAnswerToken();
 }
 
 template <size_t N> void Traffic::MergeInto(Traffic* const (&targets)[N]) const {

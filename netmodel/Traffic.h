@@ -25,9 +25,8 @@ public:
     std::unique_ptr<TAO> NewConversationCopy(const TAO& key);
     using TAOPool::FindOrAdd;
     Conversation* FindOrAdd(const Conversation& other, bool* created);
-    // Files the conversation, or adds its traffic to the one of its tuple already here. True when
-    // it was filed as new.
-    bool Absorb(const Conversation& conversation, Memory memory = Memory::None);
+    // Files the conversation, or adds its traffic to the one of its tuple already here.
+    void Absorb(const Conversation& conversation);
 
     // Counts the frame on the conversation of its tuple (made on the first frame).
     Conversation* AddPacket(const FrameView& frame, Tuple& tuple);

@@ -14,14 +14,6 @@ int64_t Wrapped(int64_t a, int64_t b, bool subtract) {
     return int64_t(subtract ? x - y : x + y);
 }
 
-using Counters = std::array<int64_t, TrafficData::CounterCount>;
-
-// Written out, two instructions a counter without a loop's own: every tick adds each conversation
-// of the step twice.
-template <size_t... I> void AddEach(Counters& sums, const Counters& more, std::index_sequence<I...>) {
-    ((sums[I] = Wrapped(sums[I], more[I], false)), ...);
-}
-
 template <int Counter> std::string FormatCounter(const Object& object, uint32_t, int) {
     return FormatMember(static_cast<const TrafficData&>(object).m_Counters[Counter], "%lld");
 }
@@ -53,16 +45,6 @@ void TrafficData::Copy(const TrafficData& other) {
 
 void TrafficData::Reset() {
     m_Counters.fill(0);
-}
-
-void TrafficData::Add(const TrafficData& other) {
-    AddEach(m_Counters, other.m_Counters, std::make_index_sequence<CounterCount>{});
-    // A time that is not earlier (not later) never compares as earlier (later), whatever the clock's
-    // resolution: most additions bring later traffic, and skip asking the clock for its first time.
-    if (other.m_FirstTime.GetTicks() < m_FirstTime.GetTicks() && other.m_FirstTime.Compare(m_FirstTime) == 1)
-        m_FirstTime = other.m_FirstTime;
-    if (other.m_LastTime.GetTicks() > m_LastTime.GetTicks() && other.m_LastTime.Compare(m_LastTime) == -1)
-        m_LastTime = other.m_LastTime;
 }
 
 void TrafficData::Subtract(const TrafficData& other) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 namespace vq {
 
@@ -47,7 +48,18 @@ public:
     // All counters to 0; the times stay.
     virtual void Reset();
     void Clear() { Reset(); }
-    virtual void Add(const TrafficData& other);
+    virtual void Add(const TrafficData& other) { AddCounters(other); }
+    // What Add does, inline: every tick adds each conversation of the step twice.
+    void AddCounters(const TrafficData& other) {
+        AddEach(other.m_Counters, std::make_index_sequence<CounterCount>{});
+        // A time that is not earlier (not later) never compares as earlier (later), whatever the
+        // clock's resolution: most additions bring later traffic, and skip asking the clock for its
+        // first time.
+        if (other.m_FirstTime.GetTicks() < m_FirstTime.GetTicks() && other.m_FirstTime.Compare(m_FirstTime) == 1)
+            m_FirstTime = other.m_FirstTime;
+        if (other.m_LastTime.GetTicks() > m_LastTime.GetTicks() && other.m_LastTime.Compare(m_LastTime) == -1)
+            m_LastTime = other.m_LastTime;
+    }
     virtual void Subtract(const TrafficData& other);
     // Inline and not virtual: each counted frame reaches several counters.
     void AddPacket(const FrameView& frame, const Conversation*) {
@@ -84,6 +96,10 @@ private:
     void Bump(Counter counter, uint64_t amount) {
         int64_t& value = m_Counters[size_t(counter)];
         value = int64_t(uint64_t(value) + amount);
+    }
+    // Written out, without a loop's own instructions.
+    template <size_t... I> void AddEach(const std::array<int64_t, CounterCount>& more, std::index_sequence<I...>) {
+        (Bump(Counter(I), uint64_t(more[I])), ...);
     }
 
 protected:

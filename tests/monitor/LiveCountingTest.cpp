@@ -16,9 +16,11 @@
 #include "runtime/TimeUnits.h"
 #include "tests/support/TestPaths.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vq {
@@ -239,6 +241,70 @@ TEST_F(LiveCountingTest, EachOpenedIntervalStartsEmptyAndEachClosedOneKeepsItsCo
         SCOPED_TRACE(back);
         EXPECT_EQ(PacketsIn(*data.GetFromCurrent(-back)), frames[3 - back] + 1);
         EXPECT_EQ(data.GetFromCurrent(-back)->GetTraffic()->GetConversations()->GetCount(), 2);
+    }
+}
+
+// Each source's packets in a root, in the order of its conversations.
+std::vector<std::pair<std::string, int64_t>> PacketsBySource(const DataRoot& root) {
+    std::vector<std::pair<std::string, int64_t>> packets;
+    root.GetTraffic()->ForEachConversation([&](const Tuple* tuple, const TrafficData& counts) {
+        packets.emplace_back(tuple->GetSource()->GetIp().GetText(), counts.Get(TrafficData::Packets));
+    });
+    return packets;
+}
+
+// The interval and the totals hold what the steps counted, conversation by conversation in the
+// order they first came: a conversation seen in one step only, one seen again after the interval it
+// was in closed, and tuples gone with the model between two ticks, whose next frames make new ones.
+TEST_F(LiveCountingTest, IntervalAndTotalHoldEveryStepAcrossClosesAndAModelReset) {
+    enum Event { Step, Close, Reset };
+    struct Case {
+        Event event;
+        std::vector<std::pair<const char*, int>> frames;
+    };
+    const Case cases[] = {
+        {Step, {{"10.0.0.7", 2}, {"10.0.0.8", 1}}},
+        {Step, {{"10.0.0.9", 1}, {"10.0.0.7", 1}}},
+        {Close, {}},
+        {Step, {{"10.0.0.8", 3}}},
+        {Step, {{"10.0.0.7", 1}, {"10.0.0.8", 1}}},
+        {Reset, {}},
+        {Step, {{"10.0.0.8", 2}, {"10.0.0.7", 1}}},
+        {Close, {}},
+        {Step, {{"10.0.0.7", 1}}},
+    };
+    using Counts = std::vector<std::pair<std::string, int64_t>>;
+    Counts interval, total;
+    auto add = [](Counts& counts, const std::string& source, int frames) {
+        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == source; });
+        if (it == counts.end()) it = counts.insert(counts.end(), {source, 0});
+        it->second += frames;
+    };
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE(c);
+        switch (cases[c].event) {
+        case Step:
+            for (const auto& [source, frames] : cases[c].frames) {
+                Count(source, "10.0.0.1", frames);
+                add(interval, source, frames);
+                add(total, source, frames);
+            }
+            data.Tick(Timestamp::Now());
+            break;
+        case Close:
+            data.AdvanceInterval();
+            interval.clear();
+            break;
+        case Reset:
+            // As a restart of the monitor does it: the data set first, then the model and its tuples.
+            data.Restart(ActiveDataSet::FLAG_TOTAL | ActiveDataSet::FLAG_LAST_SAMPLE | ActiveDataSet::FLAG_RING);
+            Live().Reset();
+            interval.clear();
+            total.clear();
+            break;
+        }
+        EXPECT_EQ(PacketsBySource(*data.GetCurrent()), interval);
+        EXPECT_EQ(PacketsBySource(data.GetTotal()), total);
     }
 }
 

@@ -398,5 +398,151 @@ TEST(TrafficCountingTest, UnfiledFinderGivesTheFindersAnswers) {
     }
 }
 
+// Every conversation of a pool, in list order: the tuple it shares and its counters and times.
+std::vector<std::vector<int64_t>> Contents(const Traffic& pool, const std::vector<Tuple*>& tuples) {
+    std::vector<std::vector<int64_t>> rows;
+    size_t position = 0;
+    while (const Conversation* conversation = pool.GetNextConversation(position)) {
+        const auto tuple = std::find(tuples.begin(), tuples.end(), conversation->GetTuple());
+        const TrafficData& traffic = conversation->GetTraffic();
+        auto& row = rows.emplace_back(1, int64_t(tuple - tuples.begin()));
+        row.insert(row.end(), traffic.m_Counters.begin(), traffic.m_Counters.end());
+        row.push_back(int64_t(traffic.m_FirstTime.GetTicks()));
+        row.push_back(int64_t(traffic.m_LastTime.GetTicks()));
+    }
+    return rows;
+}
+
+// An interval opened empty files the conversations its merges make by groups, as a running step
+// does; it must end every merge as a pool filing its finder would, through a group's overflow, its
+// tables' growth and tuples that match a model tuple without being it.
+TEST(TrafficMergeTest, AnEmptiedPoolMergedIntoEndsAsOneFilingItsFinder) {
+    ScopedEngineGlobals globals;
+    Environment model{0};
+    std::vector<FakeFrame> frames;
+    for (const char* partner : {"10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.6", "10.0.0.7"})
+        frames.push_back(IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", partner, 1000, 80));
+    for (int host = 0; host < 20; ++host) {
+        const std::string other = "10.0.1." + std::to_string(host + 1);
+        frames.push_back(IpFrame("00:00:00:00:00:03", other.c_str(), "00:00:00:00:00:02", "10.0.0.2", 1000, 80));
+    }
+    std::vector<Tuple*> tuples;
+    for (const FakeFrame& frame : frames)
+        tuples.push_back(model.TupleForPacket(frame));
+    Tuple noDestination(tuples[0]->GetSource(), nullptr, tuples[0]->GetFields(), 1);
+    Tuple copiedDestination(tuples[0]->GetSource(), new HostAddress(*tuples[1]->GetDestination(), 2),
+                            tuples[0]->GetFields(), 1);
+    tuples.push_back(&noDestination);
+    tuples.push_back(&copiedDestination);
+    const int none = int(frames.size()), copied = none + 1;
+    auto frameOf = [&](int i) -> const FakeFrame& { return frames[size_t(i == none ? 0 : i == copied ? 1 : i)]; };
+
+    std::vector<int> grown;
+    for (int other = 6; other < none; ++other)
+        grown.push_back(other);
+    grown.push_back(copied);
+    // Each case is a run of steps merged in turn.
+    const std::vector<std::vector<std::vector<int>>> cases = {
+        {{0, 1}, {1, 0, 2}, {2}},
+        {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}},
+        {{copied, 1}, {1, 0}, {copied}},
+        {{none, 1}, {0, none}, {1}},
+        {{none, copied}, grown, {1, 0, none}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        Traffic filed(1);
+        Traffic grouped(1);
+        grouped.SetHostReference(&model.GetHostTable().GetEqualityIndex());
+        for (const std::vector<int>& counted : cases[c]) {
+            Traffic step(1);
+            step.SetHostReference(&model.GetHostTable().GetEqualityIndex());
+            for (int i : counted)
+                step.AddPacket(frameOf(i), *tuples[size_t(i)]);
+            filed.Merge(step);
+            grouped.Merge(step);
+            EXPECT_EQ(Contents(grouped, tuples), Contents(filed, tuples));
+        }
+        // Searches that need the finder file it first, and merges go on as filed.
+        for (Tuple* tuple : tuples) {
+            const Conversation key(tuple);
+            EXPECT_EQ(grouped.IndexOf(grouped.FindEqual(key)), filed.IndexOf(filed.FindEqual(key)));
+        }
+        Traffic step(1);
+        for (int i : cases[c].front())
+            step.AddPacket(frameOf(i), *tuples[size_t(i)]);
+        filed.Merge(step);
+        grouped.Merge(step);
+        EXPECT_EQ(Contents(grouped, tuples), Contents(filed, tuples));
+    }
+}
+
+// Everything a conversation shows, beside its counters: kinds, times, tuple, owner and state.
+std::vector<int64_t> Shown(const Conversation& conversation) {
+    const TrafficData& traffic = conversation.GetTraffic();
+    std::vector<int64_t> shown = {conversation.m_Kind,
+                                  traffic.GetKind(),
+                                  int64_t(traffic.m_FirstTime.GetTicks()),
+                                  int64_t(traffic.m_LastTime.GetTicks()),
+                                  int64_t(conversation.m_FirstTime.GetTicks()),
+                                  int64_t(conversation.m_LastTime.GetTicks()),
+                                  int64_t(reinterpret_cast<uintptr_t>(conversation.GetTuple())),
+                                  conversation.OwnsTuple(),
+                                  int64_t(reinterpret_cast<uintptr_t>(conversation.GetOwner())),
+                                  conversation.GetObjectState()};
+    shown.insert(shown.end(), traffic.m_Counters.begin(), traffic.m_Counters.end());
+    return shown;
+}
+
+// A pool emptied on every tick gives the conversations it let go out again: each must read as the
+// one a new pool would make, whatever it counted, owned or was settled as before.
+TEST(TrafficCountingTest, ConversationsGivenOutAgainReadAsNewOnes) {
+    ScopedEngineGlobals globals;
+    Environment model{0};
+    const FakeFrame frames[] = {
+        IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2"),
+        IpFrame("00:00:00:00:00:02", "10.0.0.2", "00:00:00:00:00:01", "10.0.0.1"),
+        IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:03", "10.0.0.3"),
+    };
+    std::vector<Tuple*> tuples;
+    for (const FakeFrame& frame : frames)
+        tuples.push_back(model.TupleForPacket(frame));
+    auto count = [&](Traffic& pool, std::initializer_list<int> counted) {
+        for (int i : counted)
+            pool.AddPacket(frames[i], *tuples[size_t(i)]);
+    };
+    auto expectAsNew = [](const Traffic& reused, const Traffic& fresh) {
+        ASSERT_EQ(reused.GetCount(), fresh.GetCount());
+        for (int i = 0; i < fresh.GetCount(); ++i) {
+            std::vector<int64_t> mine = Shown(static_cast<const Conversation&>(*reused.GetList()[size_t(i)]));
+            std::vector<int64_t> theirs = Shown(static_cast<const Conversation&>(*fresh.GetList()[size_t(i)]));
+            // Each names its own pool.
+            EXPECT_EQ(mine[8], int64_t(reinterpret_cast<uintptr_t>(&reused)));
+            mine[8] = theirs[8];
+            EXPECT_EQ(mine, theirs);
+        }
+    };
+
+    Traffic step(1);
+    count(step, {0, 1, 0});
+    // Settled as a last sample is, and one of them turned into the owner of a copied tuple.
+    step.SettleAsCopy();
+    static_cast<Conversation*>(step.GetList()[1])->SetFrom(*static_cast<Conversation*>(step.GetList()[0]), DeepCopy);
+    step.Clear();
+    count(step, {2, 0, 2});
+    Traffic fresh(1);
+    count(fresh, {2, 0, 2});
+    expectAsNew(step, fresh);
+
+    Traffic copy(1);
+    copy.CopyFrom(fresh);
+    copy.SettleAsCopy();
+    count(fresh, {1});
+    copy.CopyFrom(fresh);
+    Traffic freshCopy(1);
+    freshCopy.CopyFrom(fresh);
+    expectAsNew(copy, freshCopy);
+}
+
 } // namespace
 } // namespace vq
