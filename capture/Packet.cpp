@@ -29,11 +29,13 @@ void Packet::Decode() {
     const DataLinkPacket& dataLink = DataLinkPacket::Create(*this, dataLink_);
     SetFrameLength(ComputeFrameLength());
     Merge(dataLink);
-    const NetworkPacket& network = NetworkPacket::Create(*this, dataLink, network_);
+    // Each slot answers what its layer names above it, so no layer is asked again to go up.
+    const NetworkPacket& network = NetworkPacket::Create(*this, dataLink, dataLink_.GetNextLayer(), network_);
     Merge(network);
     SetEtherType(network.GetProtocol());
     LearnNetworkSource();
-    const TransportPacket& transport = TransportPacket::Create(*this, network, transport_);
+    const TransportPacket& transport =
+        TransportPacket::Create(*this, network, network_.GetNextLayer(), transport_);
     Merge(transport);
     DecodeSession(transport);
     // The application layer reports no kinds and never cuts the frame: its id is all it adds.
@@ -44,7 +46,7 @@ void Packet::Decode() {
 // A session layer that parses its header may find it cut and names the presentation layer; one
 // that parses nothing adds only its id, so it is made when first asked for.
 void Packet::DecodeSession(const TransportPacket& transport) {
-    const uint16_t protocol = transport.HasNextLayer() ? transport.GetNextProtocol() : 0;
+    const uint16_t protocol = SessionPacket::ProtocolAfter(transport_.GetNextLayer());
     if (!SessionPacket::IsParsed(protocol)) {
         SetProtocolId(Session, protocol);
         SetProtocolId(Presentation, PresentationPacket::kNextProtocol);

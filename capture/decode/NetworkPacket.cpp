@@ -90,7 +90,12 @@ constexpr std::array<uint8_t, 32> kNetBIOSClasses = [] {
 } // namespace
 
 NetworkPacket& NetworkPacket::Create(Packet& packet, const DataLinkPacket& lower, Slot& slot) {
-    uint16_t protocol = lower.HasNextLayer() ? lower.GetNextProtocol() : 0;
+    return Create(packet, lower, lower.GetNextLayer(), slot);
+}
+
+NetworkPacket& NetworkPacket::Create(Packet& packet, const DataLinkPacket& lower, NextProtocol next,
+                                     Slot& slot) {
+    const uint16_t protocol = next.value_or(0);
     return kNetworkDecoders.Find(protocol)(packet, protocol, lower, slot);
 }
 

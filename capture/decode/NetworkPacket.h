@@ -48,6 +48,8 @@ public:
 
     // Builds the network layer that the data link's next protocol calls for.
     static NetworkPacket& Create(Packet& packet, const DataLinkPacket& lower, Slot& slot);
+    // The same for the data link's next protocol already known (its slot's answer).
+    static NetworkPacket& Create(Packet& packet, const DataLinkPacket& lower, NextProtocol next, Slot& slot);
 
 protected:
     NetworkPacket(Packet& packet, uint16_t protocol, const GenericPacket& lower)

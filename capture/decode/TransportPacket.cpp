@@ -95,7 +95,12 @@ LearnedPorts& Learned() {
 } // namespace
 
 TransportPacket& TransportPacket::Create(Packet& packet, const NetworkPacket& lower, Slot& slot) {
-    uint16_t protocol = lower.HasNextLayer() ? lower.GetNextProtocol() : uint16_t(TransportNone);
+    return Create(packet, lower, lower.GetNextLayer(), slot);
+}
+
+TransportPacket& TransportPacket::Create(Packet& packet, const NetworkPacket& lower, NextProtocol next,
+                                         Slot& slot) {
+    const uint16_t protocol = next.value_or(TransportNone);
     return kTransportDecoders.Find(protocol)(packet, protocol, lower, slot);
 }
 

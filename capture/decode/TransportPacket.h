@@ -36,6 +36,8 @@ public:
     // Builds the transport layer that the network layer's next protocol calls for, or the
     // unknown layer 255 when the network layer has no next layer.
     static TransportPacket& Create(Packet& packet, const NetworkPacket& lower, Slot& slot);
+    // The same for the network layer's next protocol already known (its slot's answer).
+    static TransportPacket& Create(Packet& packet, const NetworkPacket& lower, NextProtocol next, Slot& slot);
 
 protected:
     TransportPacket(Packet& packet, uint16_t protocol, const GenericPacket& lower)
