@@ -3,6 +3,7 @@
 #include "capture/ByteView.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vq {
@@ -18,6 +19,9 @@ enum LayerKind : int32_t {
     LayerPresentation = 6,
     LayerApplication = 7,
 };
+
+// The protocol a layer names for the layer above it; absent when it has no next layer.
+using NextProtocol = std::optional<uint16_t>;
 
 // Smallest and largest header, trailer, unit, payload and data of a protocol. Each decoder keeps
 // one constant set; the framework answers the length questions from it.
@@ -41,6 +45,10 @@ public:
     virtual bool IsOpaque() const { return true; }
     virtual uint16_t GetNextProtocol() const = 0;
     virtual bool HasNextLayer() const { return !cut_; }
+    // Both questions above in one answer.
+    NextProtocol GetNextLayer() const {
+        return HasNextLayer() ? NextProtocol(GetNextProtocol()) : std::nullopt;
+    }
     virtual uint64_t GetSequence() const;
 
     int32_t GetMinHeaderLength() const { return Limits().minHeader; }

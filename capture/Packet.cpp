@@ -29,11 +29,13 @@ void Packet::Decode() {
     const DataLinkPacket& dataLink = DataLinkPacket::Create(*this, dataLink_);
     SetFrameLength(ComputeFrameLength());
     Merge(dataLink);
-    const NetworkPacket& network = NetworkPacket::Create(*this, dataLink, network_);
+    // Each slot answers what its layer names above it, so no layer is asked again to go up.
+    const NetworkPacket& network = NetworkPacket::Create(*this, dataLink, dataLink_.GetNextLayer(), network_);
     Merge(network);
     SetEtherType(network.GetProtocol());
     LearnNetworkSource();
-    const TransportPacket& transport = TransportPacket::Create(*this, network, transport_);
+    const TransportPacket& transport =
+        TransportPacket::Create(*this, network, network_.GetNextLayer(), transport_);
     Merge(transport);
     DecodeSession(transport);
     // The application layer reports no kinds and never cuts the frame: its id is all it adds.
@@ -44,7 +46,7 @@ void Packet::Decode() {
 // A session layer that parses its header may find it cut and names the presentation layer; one
 // that parses nothing adds only its id, so it is made when first asked for.
 void Packet::DecodeSession(const TransportPacket& transport) {
-    const uint16_t protocol = transport.HasNextLayer() ? transport.GetNextProtocol() : 0;
+    const uint16_t protocol = SessionPacket::ProtocolAfter(transport_.GetNextLayer());
     if (!SessionPacket::IsParsed(protocol)) {
         SetProtocolId(Session, protocol);
         SetProtocolId(Presentation, PresentationPacket::kNextProtocol);
@@ -56,42 +58,48 @@ void Packet::DecodeSession(const TransportPacket& transport) {
 }
 
 // Only the layer classes that read their addresses from the frame are asked: the others answer
-// with a short placeholder text.
+// with a short placeholder text. The network decoders make one class for exactly these protocols,
+// so each is read as that class, without a virtual call.
 void Packet::TakeAddresses() {
     if (dataLink_->HasAddresses()) {
-        mac_[Source] = dataLink_->GetSourceAddress();
-        mac_[Destination] = dataLink_->GetDestinationAddress();
+        mac_[Source] = dataLink_->GetSourceHardware();
+        mac_[Destination] = dataLink_->GetDestinationHardware();
     }
     switch (network_->GetProtocol()) {
     case NetworkIp:
+        TakeAddresses(static_cast<const NetworkPacket_IP&>(*network_), ip_);
+        hasEndpoints_ = ip_[Source] && ip_[Destination] && CarriesPorts() &&
+                        static_cast<const TransportPacket_TCPUDP&>(*transport_).HasPorts();
+        break;
     case NetworkArp:
     case NetworkRarp:
-        ip_[Source] = network_->GetSourceAddress();
-        ip_[Destination] = network_->GetDestinationAddress();
+        TakeAddresses(static_cast<const NetworkPacket_ARP&>(*network_), ip_);
         break;
     case NetworkIpx:
     case NetworkIpxAlternate:
-        ipx_[Source] = network_->GetSourceAddress();
-        ipx_[Destination] = network_->GetDestinationAddress();
+        TakeAddresses(static_cast<const NetworkPacket_IPX&>(*network_), ipx_);
         break;
     default:
         break;
     }
-    if (network_->GetProtocol() == NetworkIp && ip_[Source] && ip_[Destination] && CarriesPorts()) {
-        hasEndpoints_ = static_cast<const TransportPacket_TCPUDP&>(*transport_).HasPorts();
-    }
+}
+
+template <typename AddressLayer>
+void Packet::TakeAddresses(const AddressLayer& network, const uint8_t* (&addresses)[2]) {
+    addresses[Source] = network.GetSourceAddress();
+    addresses[Destination] = network.GetDestinationAddress();
 }
 
 // An adapter without a configured address learns it from the first frame it sends itself. The
 // cheap questions come first: once the adapter has an address, no frame asks whose its source is.
+// A source the adapter owns is also one of its set's, so the adapter alone is asked.
 void Packet::LearnNetworkSource() {
-    if (adapter_.HasIpAddress() || network_->GetProtocol() != NetworkIp || !dataLink_->IsFromAdapter(adapter_))
-        return;
+    if (network_->GetProtocol() != NetworkIp || adapter_.HasIpAddress()) return;
+    const uint8_t* mac = dataLink_->GetSourceHardware();
+    if (!mac || !adapter_.IsOwnAddress(std::span<const uint8_t, 6>(mac, 6), false)) return;
     // The network decoders make the IP class for exactly this protocol.
     const auto& ip = static_cast<const NetworkPacket_IP&>(*network_);
-    const uint8_t* mac = dataLink_->GetSourceAddress();
-    if (ip.HasAddresses() && IsUsableUnicast(ip.GetSourceValue()) && mac &&
-        adapter_.IsOwnAddress(std::span<const uint8_t, 6>(mac, 6), false)) {
+    if (ip.HasAddresses() && IsUsableUnicast(ip.GetSourceValue())) {
         adapter_.LearnIpAddress(ip.GetSourceText());
         learnedSource_ = true;
     }

@@ -111,6 +111,8 @@ private:
     void LearnNetworkSource();
     int32_t FirstKind(int32_t (GenericPacket::*kind)() const) const;
     void TakeAddresses();
+    template <typename AddressLayer>
+    static void TakeAddresses(const AddressLayer& network, const uint8_t* (&addresses)[2]);
     bool CarriesPorts() const;
     uint32_t ComputeFrameLength() const;
 

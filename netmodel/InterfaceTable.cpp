@@ -50,6 +50,7 @@ void InterfaceTable::CopyFrom(const InterfaceTable& other) {
 }
 
 void InterfaceTable::SetAt(InterfaceInfo* interface) {
+    ForgetLast();
     const size_t index = uint16_t(interface->GetNumber());
     if (index >= m_Items.size()) {
         m_Items.push_back(interface);
@@ -65,17 +66,22 @@ void InterfaceTable::Add(InterfaceInfo* interface) {
     m_Items.push_back(interface);
 }
 
-InterfaceInfo* InterfaceTable::FindOrAdd(int16_t number) {
-    for (InterfaceInfo* interface : m_Items)
-        if (interface->GetNumber() == number) return interface;
+InterfaceInfo* InterfaceTable::FindOrAddSlow(int16_t number) {
+    for (size_t i = 0; i < m_Items.size(); ++i) {
+        if (m_Items[i]->GetNumber() != number) continue;
+        m_Last = i;
+        return m_Items[i];
+    }
     auto made = std::make_unique<InterfaceInfo>(number);
     m_Items.push_back(made.get());
+    m_Last = m_Items.size() - 1;
     return made.release();
 }
 
 bool InterfaceTable::Remove(InterfaceInfo* interface) {
     auto it = std::find(m_Items.begin(), m_Items.end(), interface);
     if (it == m_Items.end()) return false;
+    ForgetLast();
     m_Items.erase(it);
     delete interface;
     return true;
@@ -99,6 +105,7 @@ InterfaceInfo* InterfaceTable::FindExact(int16_t number, const std::string& name
 }
 
 void InterfaceTable::Clear() {
+    ForgetLast();
     for (InterfaceInfo* interface : m_Items)
         delete interface;
     m_Items.clear();

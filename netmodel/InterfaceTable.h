@@ -1,5 +1,8 @@
 #pragma once
 
+#include "netmodel/InterfaceInfo.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,7 +10,6 @@
 namespace vq {
 
 class AdapterList;
-class InterfaceInfo;
 
 // One interface per capture adapter, slot i for adapter i. Owns its interfaces.
 class InterfaceTable {
@@ -26,8 +28,12 @@ public:
     void SetAt(InterfaceInfo* interface);
     // Appends at the end.
     void Add(InterfaceInfo* interface);
-    // The first interface with the number; a bare one appended when there is none.
-    InterfaceInfo* FindOrAdd(int16_t number);
+    // The first interface with the number; a bare one appended when there is none. Every frame
+    // asks, nearly always for the interface the last frame came from: that slot is checked first.
+    InterfaceInfo* FindOrAdd(int16_t number) {
+        if (m_Last < m_Items.size() && m_Items[m_Last]->GetNumber() == number) return m_Items[m_Last];
+        return FindOrAddSlow(number);
+    }
     bool Remove(InterfaceInfo* interface);
     InterfaceInfo* GetAt(int index) const { return m_Items[size_t(index)]; }
     int IndexOf(const InterfaceInfo* interface) const;
@@ -40,7 +46,15 @@ public:
     std::string Dump() const;
 
 private:
+    static constexpr size_t kNoSlot = SIZE_MAX;
+
+    InterfaceInfo* FindOrAddSlow(int16_t number);
+    // Any change but an append may put the number into an earlier slot or move the kept one.
+    void ForgetLast() { m_Last = kNoSlot; }
+
     std::vector<InterfaceInfo*> m_Items;
+    // The slot of the last answer; appending never makes it stale.
+    size_t m_Last = kNoSlot;
 };
 
 } // namespace vq

@@ -28,7 +28,6 @@ constexpr ProtocolNameRow kDataLinkNames[] = {
 constexpr uint8_t kSourceText[] = "SRC?";
 constexpr uint8_t kDestinationText[] = "DST?";
 
-constexpr size_t kMacLength = 6;
 constexpr size_t kEthernetHeader = 14;
 constexpr int32_t kEthernetMaximum = 1514;
 
@@ -98,7 +97,7 @@ DataLinkPacket_Ethernet::DataLinkPacket_Ethernet(Packet& packet, uint16_t protoc
         MarkCut();
         return;
     }
-    MarkAddresses();
+    MarkAddresses(frame.data());
     // A length/type word above the largest 802.3 length is an EtherType.
     if (GetLengthType() > kEthernetMaximum) {
         frameType_ = FrameEthernetII;
@@ -202,10 +201,10 @@ const uint8_t* DataLinkPacket_Ethernet::GetSnapHeader() const {
 }
 
 const uint8_t* DataLinkPacket_Ethernet::GetSourceAddress() const {
-    return HasAddresses() ? Bytes().bytes(6, kMacLength) : nullptr;
+    return GetSourceHardware();
 }
 const uint8_t* DataLinkPacket_Ethernet::GetDestinationAddress() const {
-    return HasAddresses() ? Bytes().bytes(0, kMacLength) : nullptr;
+    return GetDestinationHardware();
 }
 
 int32_t DataLinkPacket_Ethernet::GetSourceKind() const {

@@ -4,6 +4,7 @@
 #include "capture/decode/LayerSlot.h"
 #include "netmodel/MacAddress.h"
 
+#include <cstddef>
 #include <string>
 
 namespace vq {
@@ -41,7 +42,11 @@ public:
     // Added to the captured length to give the frame length.
     int32_t GetLengthAdjustment() const { return lengthAdjustment_; }
     // True when the frame holds both hardware addresses whole.
-    bool HasAddresses() const { return hasAddresses_; }
+    bool HasAddresses() const { return addresses_ != nullptr; }
+    // The six raw bytes of each hardware address, null when the frame holds none. Host learning
+    // asks on every frame, so the answer needs no virtual call.
+    const uint8_t* GetSourceHardware() const { return addresses_ ? addresses_ + kAddressLength : nullptr; }
+    const uint8_t* GetDestinationHardware() const { return addresses_; }
 
     virtual bool IsFromAdapter(const PacketAdapter& adapter) const = 0;
     virtual bool IsToAdapter(const PacketAdapter& adapter) const = 0;
@@ -56,12 +61,15 @@ public:
     static DataLinkPacket& Create(Packet& packet, Slot& slot);
 
 protected:
+    static constexpr size_t kAddressLength = 6;
+
     DataLinkPacket(Packet& packet, uint16_t protocol, int32_t lengthAdjustment);
-    void MarkAddresses() { hasAddresses_ = true; }
+    // addresses: the destination then the source, both captured.
+    void MarkAddresses(const uint8_t* addresses) { addresses_ = addresses; }
 
 private:
     int32_t lengthAdjustment_;
-    bool hasAddresses_ = false;
+    const uint8_t* addresses_ = nullptr;
 };
 
 // A medium without a decoder: parses nothing and keeps the medium code as identifier.

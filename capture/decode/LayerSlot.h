@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/GenericPacket.h"
+
 #include <cstddef>
 #include <new>
 #include <type_traits>
@@ -9,7 +11,9 @@ namespace vq {
 
 // Room inside a packet for one decoded layer of any class of one layer family, so decoding a
 // frame allocates nothing. Each family states a size that holds its largest class; a class that
-// outgrows it fails to compile where it is made.
+// outgrows it fails to compile where it is made. The slot also keeps what the layer names above
+// it: it knows the class it made, so that is asked without a virtual call, and the layer above is
+// made for it on every frame.
 template <typename Base, std::size_t Size> class LayerSlot {
 public:
     LayerSlot() = default;
@@ -24,6 +28,7 @@ public:
         Reset();
         T* made = ::new (static_cast<void*>(storage_)) T(std::forward<Args>(args)...);
         object_ = made;
+        next_ = made->T::HasNextLayer() ? NextProtocol(made->T::GetNextProtocol()) : std::nullopt;
         return *made;
     }
 
@@ -32,16 +37,20 @@ public:
         // The layers' destructors are virtual: the family's base ends whichever class was made.
         object_->~Base();
         object_ = nullptr;
+        next_.reset();
     }
 
     Base* get() const { return object_; }
     Base& operator*() const { return *object_; }
     Base* operator->() const { return object_; }
     explicit operator bool() const { return object_ != nullptr; }
+    // What the layer made here names above it (its GetNextLayer()); absent when the slot is empty.
+    NextProtocol GetNextLayer() const { return next_; }
 
 private:
     alignas(std::max_align_t) std::byte storage_[Size];
     Base* object_ = nullptr;
+    NextProtocol next_;
 };
 
 } // namespace vq

@@ -62,7 +62,6 @@ constexpr LengthLimits kNetbeuiCtrlLimits{0, 0, 0, 0, 0, 1064, 0, 1064, 0, 1064}
 
 constexpr size_t kIpMinimumHeader = 20;
 constexpr size_t kIpxHeader = 30;
-constexpr size_t kIpxAddressLength = 10;
 constexpr size_t kNetBEUISessionHeader = 14;
 constexpr size_t kNetBEUINamesHeader = 44;
 constexpr size_t kNetBIOSNameLength = 16;
@@ -91,7 +90,12 @@ constexpr std::array<uint8_t, 32> kNetBIOSClasses = [] {
 } // namespace
 
 NetworkPacket& NetworkPacket::Create(Packet& packet, const DataLinkPacket& lower, Slot& slot) {
-    uint16_t protocol = lower.HasNextLayer() ? lower.GetNextProtocol() : 0;
+    return Create(packet, lower, lower.GetNextLayer(), slot);
+}
+
+NetworkPacket& NetworkPacket::Create(Packet& packet, const DataLinkPacket& lower, NextProtocol next,
+                                     Slot& slot) {
+    const uint16_t protocol = next.value_or(0);
     return kNetworkDecoders.Find(protocol)(packet, protocol, lower, slot);
 }
 
@@ -156,12 +160,6 @@ bool NetworkPacket_IP::IsFromAdapter(const PacketAdapter& adapter) const {
 bool NetworkPacket_IP::IsToAdapter(const PacketAdapter& adapter) const {
     return addresses_.present && adapter.IsOwnIpAddress(addresses_.destination, true);
 }
-const uint8_t* NetworkPacket_IP::GetSourceAddress() const {
-    return addresses_.present ? Bytes().bytes(12, 4) : nullptr;
-}
-const uint8_t* NetworkPacket_IP::GetDestinationAddress() const {
-    return addresses_.present ? Bytes().bytes(16, 4) : nullptr;
-}
 
 uint8_t NetworkPacket_IP::GetVersion() const {
     return Bytes().u8(0).value_or(0) >> 4;
@@ -223,12 +221,6 @@ bool NetworkPacket_ARP::IsFromAdapter(const PacketAdapter& adapter) const {
 bool NetworkPacket_ARP::IsToAdapter(const PacketAdapter& adapter) const {
     return addresses_.present && hasTarget_ && adapter.IsOwnIpAddress(addresses_.destination, true);
 }
-const uint8_t* NetworkPacket_ARP::GetSourceAddress() const {
-    return addresses_.present ? Bytes().bytes(senderOffset_, 4) : nullptr;
-}
-const uint8_t* NetworkPacket_ARP::GetDestinationAddress() const {
-    return addresses_.present && hasTarget_ ? Bytes().bytes(targetOffset_, 4) : nullptr;
-}
 
 uint16_t NetworkPacket_ARP::GetHardwareType() const {
     return Bytes().be16(0).value_or(0);
@@ -267,12 +259,6 @@ NetworkPacket_IPX::NetworkPacket_IPX(Packet& packet, uint16_t protocol, const Ge
     SetTotalLength(ClampStated(*header.be16(2), kIpxHeader, header.size()));
 }
 
-const uint8_t* NetworkPacket_IPX::GetSourceAddress() const {
-    return IsCut() ? nullptr : Bytes().bytes(18, kIpxAddressLength);
-}
-const uint8_t* NetworkPacket_IPX::GetDestinationAddress() const {
-    return IsCut() ? nullptr : Bytes().bytes(6, kIpxAddressLength);
-}
 IpxAddress NetworkPacket_IPX::GetSource() const {
     return IsCut() ? IpxAddress() : IpxAddress(GetSourceAddress(), true);
 }

@@ -48,6 +48,8 @@ public:
 
     // Builds the network layer that the data link's next protocol calls for.
     static NetworkPacket& Create(Packet& packet, const DataLinkPacket& lower, Slot& slot);
+    // The same for the data link's next protocol already known (its slot's answer).
+    static NetworkPacket& Create(Packet& packet, const DataLinkPacket& lower, NextProtocol next, Slot& slot);
 
 protected:
     NetworkPacket(Packet& packet, uint16_t protocol, const GenericPacket& lower)
@@ -77,7 +79,9 @@ struct Ipv4Addresses {
     int32_t DestinationKind() const { return present ? Kind(destination) : 0; }
 };
 
-class NetworkPacket_IP : public NetworkPacket {
+// The classes below are final: the packet reads their addresses on every frame, and a final class
+// answers without a virtual call.
+class NetworkPacket_IP final : public NetworkPacket {
 public:
     NetworkPacket_IP(Packet& packet, uint16_t protocol, const GenericPacket& lower);
 
@@ -89,8 +93,12 @@ public:
     int32_t GetDestinationKind() const override { return addresses_.DestinationKind(); }
     bool IsFromAdapter(const PacketAdapter& adapter) const override;
     bool IsToAdapter(const PacketAdapter& adapter) const override;
-    const uint8_t* GetSourceAddress() const override;
-    const uint8_t* GetDestinationAddress() const override;
+    const uint8_t* GetSourceAddress() const override {
+        return addresses_.present ? Bytes().bytes(12, 4) : nullptr;
+    }
+    const uint8_t* GetDestinationAddress() const override {
+        return addresses_.present ? Bytes().bytes(16, 4) : nullptr;
+    }
     std::string GetSourceText() const override { return Ipv4Addresses::Text(addresses_.source); }
     std::string GetSourceName() const override { return GetSource().GetName(0); }
     std::string GetDestinationText() const override { return Ipv4Addresses::Text(addresses_.destination); }
@@ -122,7 +130,7 @@ private:
     bool valid_ = false;
 };
 
-class NetworkPacket_ARP : public NetworkPacket {
+class NetworkPacket_ARP final : public NetworkPacket {
 public:
     NetworkPacket_ARP(Packet& packet, uint16_t protocol, const GenericPacket& lower);
 
@@ -132,8 +140,12 @@ public:
     int32_t GetDestinationKind() const override { return addresses_.DestinationKind(); }
     bool IsFromAdapter(const PacketAdapter& adapter) const override;
     bool IsToAdapter(const PacketAdapter& adapter) const override;
-    const uint8_t* GetSourceAddress() const override;
-    const uint8_t* GetDestinationAddress() const override;
+    const uint8_t* GetSourceAddress() const override {
+        return addresses_.present ? Bytes().bytes(senderOffset_, 4) : nullptr;
+    }
+    const uint8_t* GetDestinationAddress() const override {
+        return addresses_.present && hasTarget_ ? Bytes().bytes(targetOffset_, 4) : nullptr;
+    }
     std::string GetSourceText() const override { return Ipv4Addresses::Text(addresses_.source); }
     std::string GetSourceName() const override { return GetSource().GetName(0); }
     std::string GetDestinationText() const override { return Ipv4Addresses::Text(addresses_.destination); }
@@ -164,7 +176,7 @@ private:
     bool hasTarget_ = false;
 };
 
-class NetworkPacket_IPX : public NetworkPacket {
+class NetworkPacket_IPX final : public NetworkPacket {
 public:
     NetworkPacket_IPX(Packet& packet, uint16_t protocol, const GenericPacket& lower);
 
@@ -172,8 +184,12 @@ public:
     uint16_t GetNextProtocol() const override { return uint16_t(272 + GetPacketType()); }
     bool HasNextLayer() const override { return !IsCut(); }
     // Network and node, 10 bytes; null when not captured.
-    const uint8_t* GetSourceAddress() const override;
-    const uint8_t* GetDestinationAddress() const override;
+    const uint8_t* GetSourceAddress() const override {
+        return IsCut() ? nullptr : Bytes().bytes(18, kAddressLength);
+    }
+    const uint8_t* GetDestinationAddress() const override {
+        return IsCut() ? nullptr : Bytes().bytes(6, kAddressLength);
+    }
     std::string GetSourceText() const override;
     std::string GetDestinationText() const override;
 
@@ -189,9 +205,12 @@ public:
 
 protected:
     const LengthLimits& Limits() const override;
+
+private:
+    static constexpr size_t kAddressLength = 10;
 };
 
-class NetworkPacket_NetBEUI : public NetworkPacket {
+class NetworkPacket_NetBEUI final : public NetworkPacket {
 public:
     // NetBIOS frame classes.
     enum FrameClass : int32_t {

@@ -112,7 +112,7 @@ constexpr size_t kDnsTcpPrefix = 2;
 } // namespace
 
 SessionPacket& SessionPacket::Create(Packet& packet, const TransportPacket& lower, Slot& slot) {
-    uint16_t protocol = lower.HasNextLayer() ? lower.GetNextProtocol() : 0;
+    const uint16_t protocol = ProtocolAfter(lower.GetNextLayer());
     return kSessionDecoders.Find(protocol)(packet, protocol, lower, slot);
 }
 

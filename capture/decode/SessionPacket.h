@@ -19,6 +19,8 @@ public:
     std::string GetName(bool verbose) const override;
 
     static SessionPacket& Create(Packet& packet, const TransportPacket& lower, Slot& slot);
+    // The id of the layer made over a transport layer that names next.
+    static uint16_t ProtocolAfter(NextProtocol next) { return next.value_or(0); }
     // Whether a decoder parses the session protocol; any other is an unknown layer that adds
     // nothing but its identifier.
     static bool IsParsed(uint16_t protocol);

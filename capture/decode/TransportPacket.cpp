@@ -95,7 +95,12 @@ LearnedPorts& Learned() {
 } // namespace
 
 TransportPacket& TransportPacket::Create(Packet& packet, const NetworkPacket& lower, Slot& slot) {
-    uint16_t protocol = lower.HasNextLayer() ? lower.GetNextProtocol() : uint16_t(TransportNone);
+    return Create(packet, lower, lower.GetNextLayer(), slot);
+}
+
+TransportPacket& TransportPacket::Create(Packet& packet, const NetworkPacket& lower, NextProtocol next,
+                                         Slot& slot) {
+    const uint16_t protocol = next.value_or(TransportNone);
     return kTransportDecoders.Find(protocol)(packet, protocol, lower, slot);
 }
 
@@ -140,14 +145,6 @@ const LengthLimits& TransportPacket_ICMP::Limits() const {
 
 TransportPacket_TCPUDP::TransportPacket_TCPUDP(Packet& packet, uint16_t protocol, const NetworkPacket& lower)
     : TransportPacket(packet, protocol, lower), hasPorts_(Bytes().has(0, 4)) {}
-
-// Both ports or none: a half-captured pair would make a tuple out of one real port.
-uint16_t TransportPacket_TCPUDP::GetSourcePort() const {
-    return hasPorts_ ? *Bytes().be16(0) : 0;
-}
-uint16_t TransportPacket_TCPUDP::GetDestinationPort() const {
-    return hasPorts_ ? *Bytes().be16(2) : 0;
-}
 
 bool TransportPacket_TCPUDP::IsWellKnownPort(uint16_t port) {
     return port < 1023 || port == 1433 || port == 1755 || port == 7070 || port == 7071;
@@ -284,9 +281,10 @@ TransportPacket_NetBIOS::TransportPacket_NetBIOS(Packet& packet, uint16_t protoc
 
 uint16_t TransportPacket_NetBIOS::GetNextProtocol() const {
     if (GetProtocol() == TransportNetBIOS) return 0xE1FF;
-    // IPX packet types 64 to 68 land on the same identifiers; they carry no NetBEUI command.
-    auto netbeui = dynamic_cast<const NetworkPacket_NetBEUI*>(&network_);
-    return uint16_t(0xE100 + (netbeui ? netbeui->GetCommand() : 0));
+    // IPX packet types 64 to 68 land on the same identifiers; they carry no NetBEUI command. The
+    // network decoders make the NetBEUI class for exactly its protocol.
+    if (network_.GetProtocol() != NetworkNetBEUI) return 0xE100;
+    return uint16_t(0xE100 + static_cast<const NetworkPacket_NetBEUI&>(network_).GetCommand());
 }
 
 } // namespace vq

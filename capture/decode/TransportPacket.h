@@ -36,6 +36,8 @@ public:
     // Builds the transport layer that the network layer's next protocol calls for, or the
     // unknown layer 255 when the network layer has no next layer.
     static TransportPacket& Create(Packet& packet, const NetworkPacket& lower, Slot& slot);
+    // The same for the network layer's next protocol already known (its slot's answer).
+    static TransportPacket& Create(Packet& packet, const NetworkPacket& lower, NextProtocol next, Slot& slot);
 
 protected:
     TransportPacket(Packet& packet, uint16_t protocol, const GenericPacket& lower)
@@ -75,9 +77,10 @@ public:
     bool IsOpaque() const override { return false; }
     uint16_t GetNextProtocol() const override { return GetDestinationPort(); }
 
-    // Ports in host order; 0 when not captured.
-    uint16_t GetSourcePort() const;
-    uint16_t GetDestinationPort() const;
+    // Ports in host order; 0 when not captured. Both or none: a half-captured pair would make a
+    // tuple out of one real port. Inline, since every frame's tuple asks for them.
+    uint16_t GetSourcePort() const { return hasPorts_ ? *Bytes().be16(0) : 0; }
+    uint16_t GetDestinationPort() const { return hasPorts_ ? *Bytes().be16(2) : 0; }
     virtual uint16_t GetChecksum() const = 0;
     bool HasPorts() const { return hasPorts_; }
 
@@ -97,7 +100,7 @@ private:
     bool hasPorts_ = false;
 };
 
-class TransportPacket_TCP : public TransportPacket_TCPUDP {
+class TransportPacket_TCP final : public TransportPacket_TCPUDP {
 public:
     TransportPacket_TCP(Packet& packet, uint16_t protocol, const NetworkPacket& lower);
 
@@ -124,7 +127,7 @@ private:
     bool valid_ = false;
 };
 
-class TransportPacket_UDP : public TransportPacket_TCPUDP {
+class TransportPacket_UDP final : public TransportPacket_TCPUDP {
 public:
     TransportPacket_UDP(Packet& packet, uint16_t protocol, const NetworkPacket& lower);
 

@@ -124,6 +124,35 @@ TEST(InterfaceTest, TableFindsAppendsAndReplaces) {
                           "0\tifnum=0 ifname=NULL ifhost=LOCAL\n1\tifnum=1 ifname=NULL ifhost=LOCAL\n\n");
 }
 
+// The table keeps the slot of its last answer; a removal or a replacement must not let that slot
+// answer when an earlier one now holds the number, or when the slot holds another interface.
+TEST(InterfaceTest, TableAnswersTheFirstInterfaceWithTheNumberAfterEveryChange) {
+    InterfaceTable table;
+    table.Add(new InterfaceInfo(0));
+    auto* middle = new InterfaceInfo(5);
+    table.Add(middle);
+    auto* firstSeven = new InterfaceInfo(7);
+    auto* secondSeven = new InterfaceInfo(7);
+    table.Add(firstSeven);
+    table.Add(secondSeven);
+    EXPECT_EQ(table.FindOrAdd(7), firstSeven);
+    // The second 7 slides into the kept slot.
+    ASSERT_TRUE(table.Remove(middle));
+    EXPECT_EQ(table.FindOrAdd(7), firstSeven);
+
+    // Replaced in place: the kept slot now holds a new interface of the same number.
+    EXPECT_EQ(table.FindOrAdd(0), table.GetAt(0));
+    auto* newZero = new InterfaceInfo(0);
+    table.SetAt(newZero);
+    EXPECT_EQ(table.FindOrAdd(0), newZero);
+
+    table.Clear();
+    InterfaceInfo* made = table.FindOrAdd(7);
+    EXPECT_EQ(table.GetCount(), 1);
+    EXPECT_EQ(made->GetNumber(), 7);
+    EXPECT_EQ(table.FindOrAdd(7), made);
+}
+
 TEST(TupleTest, TextsShowWhatTheTupleCarries) {
     Addresses a;
     HostAddress source(a.mac, HostAddress::AUTH, false);

@@ -117,6 +117,8 @@ TEST(CorpusTest, EveryFrameDecodesWithinItsCapturedBytes) {
 }
 
 // The model reads the layers' ids and the EtherType from the packet, some before those layers are made.
+// Decoding goes up by what each layer's slot says the layer names above it: the layer itself must
+// name the same.
 TEST(CorpusTest, EveryFrameGivesTheModelTheIdsOfItsLayers) {
     for (const auto& file : CaptureFilesIn(kCorpus)) {
         SCOPED_TRACE(file);
@@ -132,6 +134,10 @@ TEST(CorpusTest, EveryFrameGivesTheModelTheIdsOfItsLayers) {
             for (int32_t kind = LayerDataLink; kind <= LayerApplication; ++kind)
                 ASSERT_EQ(ids[size_t(kind - LayerDataLink)], packet->GetLayer(kind)->GetProtocol()) << kind;
             ASSERT_EQ(packet->GetEtherType(), packet->GetNetwork()->GetProtocol());
+            ASSERT_EQ(packet->GetNetwork()->GetProtocol(), packet->GetDataLink()->GetNextLayer().value_or(0));
+            ASSERT_EQ(packet->GetTransport()->GetProtocol(),
+                      packet->GetNetwork()->GetNextLayer().value_or(TransportNone));
+            ASSERT_EQ(ids[FrameView::Session], packet->GetTransport()->GetNextLayer().value_or(0));
         }
     }
 }

@@ -41,6 +41,12 @@ TEST_F(TransportPacketTest, SessionIdentifierFromTransport) {
          Concat(
              {Ethernet(kDst, kSrc, 0x0800), Ipv4(1, "10.0.0.1", "10.0.0.2", 8), Hex("0800 0000 0001 0001")}),
          0xE008},
+        // IPX packet type 65 reaches a NetBIOS transport class, but IPX has no NetBEUI command:
+        // the transport control byte (5) must not be read as one.
+        {"NetBIOS class over IPX",
+         Concat({Ethernet(kDst, kSrc, 0x8137),
+                 Hex("ffff 001e 05 41  00000002 0a0b0c0d0e0f 0452  00000001 010203040506 4000")}),
+         0xE100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
