@@ -23,7 +23,7 @@ SummaryElement::SummaryElement(const SummaryList& list)
     : MonitorActionElement(&Tuple::InvalidConstant(), PointerAssignment), m_List(list) {}
 
 SummaryElement::SummaryElement(const SummaryElement& other, int copyMode)
-    : MonitorActionElement(other, copyMode), m_List(other.m_List), m_Key(other.m_Key) {}
+    : MonitorActionElement(other, copyMode), m_List(other.GetList()), m_Key(other.m_Key) {}
 
 MemberTable SummaryElement::Members() {
     static constexpr MemberRow rows[] = {{"SummaryList*", "List", 40, &FormatList}};
@@ -31,18 +31,42 @@ MemberTable SummaryElement::Members() {
 }
 
 void SummaryElement::SetEvaluation(const ActionEvaluation& evaluation) {
-    m_List.SetEvaluation(evaluation.period, evaluation.mode, evaluation.evaluation, evaluation.rateBase, 0.0);
+    Settled().SetEvaluation(evaluation.period, evaluation.mode, evaluation.evaluation, evaluation.rateBase, 0.0);
 }
 
 void SummaryElement::OnData(const FrameView& frame, const Conversation& conversation) {
-    m_List.OnData(frame, conversation, m_Key, GetSelector());
+    // Without a key or a selector every frame belongs, whatever the index: the common case skips
+    // the call that would say so.
+    const Tuple* selector = GetSelector();
+    if (m_List.GetCount() > 0 &&
+        (m_Key == 0 || !selector || m_List.GetAt(0).GetStatistic().Belongs(conversation, m_Key, selector))) {
+        m_Unsettled.AddPacket(frame, &conversation);
+        m_HasUnsettled = true;
+    }
     if (GetTime().Compare(conversation.m_LastTime) == 1) SetTime(conversation.m_LastTime);
 }
 
 void SummaryElement::AddItems(const SummaryElement& other) {
-    const std::size_t common = std::min(m_List.GetCount(), other.m_List.GetCount());
+    SummaryList& list = Settled();
+    const SummaryList& more = other.GetList();
+    const std::size_t common = std::min(list.GetCount(), more.GetCount());
     for (std::size_t i = 0; i < common; ++i)
-        m_List.GetAt(i).GetStatistic().Add(other.m_List.GetAt(i).GetStatistic());
+        list.GetAt(i).GetStatistic().Add(more.GetAt(i).GetStatistic());
+}
+
+SummaryList& SummaryElement::Settled() const {
+    if (!m_HasUnsettled) return m_List;
+    m_HasUnsettled = false;
+    for (SummaryItem& item : m_List) {
+        SummaryStatistic& statistic = item.GetStatistic();
+        statistic.AddCounters(m_Unsettled);
+        // As if each frame had been counted here: the last frame's stamp, even an earlier one, and
+        // the error counter cleared.
+        statistic.m_LastTime = m_Unsettled.m_LastTime;
+        statistic.m_Counters[TrafficData::Errors] = 0;
+    }
+    m_Unsettled.TrafficData::Reset();
+    return m_List;
 }
 
 SummaryArray::SummaryArray(const MonitorActionArray& array, int copyMode) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <numeric>
+#include <string>
 
 namespace vq {
 namespace {
@@ -123,6 +124,119 @@ protected:
 std::unique_ptr<Tuple> HostSelection(const char* address, int side) {
     IpAddress ip(address, true);
     return std::make_unique<Tuple>(ip, side, true);
+}
+
+// Drives an element and, as the reference, a list that counts every frame into each period at
+// once, through the same script; the element must read the same whenever anyone looks.
+class SummaryCountingTest : public ::testing::Test {
+protected:
+    SummaryCountingTest() {
+        for (int64_t minutes : {5, 60, 480})
+            periods.Add(SummaryItem(Minutes(minutes), Minutes(5), 97));
+        TrafficData errors;
+        errors.m_Counters[TrafficData::Errors] = 5;
+        errors.m_Counters[TrafficData::Packets] = 9;
+        errors.m_LastTime = Timestamp(50);
+        copied.SetTraffic(errors);
+    }
+
+    // f: a frame of the watched host, o: one of another, b: a watched frame stamped earlier than
+    // the last, e: evaluate, s: a window rolls (the oldest interval leaves each period), r: reset,
+    // c: a conversation's counters copied in, i: the index switched off or on again, y: a reply's
+    // copy, compared at once.
+    void Run(const std::string& script, int32_t key) {
+        SCOPED_TRACE(script + " key " + std::to_string(key));
+        SummaryElement element(periods);
+        element.SetSelector(selection.get(), PointerAssignment);
+        element.SetKey(key);
+        element.SetIndex(0);
+        SummaryList reference(periods);
+        reference.SetIndex(0);
+        int32_t index = 0;
+        int64_t stamp = 100;
+        std::size_t length = 0;
+        for (char op : script) {
+            const auto frame = [&](const Conversation& conversation, int64_t time) {
+                test::FakeFrame view;
+                view.SetTimeStamp(Timestamp(time));
+                view.SetFrameLength(kLengths[length++ % std::size(kLengths)]);
+                element.OnData(view, conversation);
+                reference.OnData(view, conversation, key, selection.get());
+            };
+            switch (op) {
+            case 'f': frame(watched, stamp += 10); break;
+            case 'o': frame(other, stamp += 10); break;
+            case 'b': frame(watched, stamp - 25); break;
+            case 'e':
+                element.Evaluate();
+                reference.Evaluate();
+                break;
+            case 's':
+                for (SummaryList* list : {&element.GetList(), &reference})
+                    for (SummaryItem& item : *list)
+                        item.Subtract(leaving);
+                break;
+            case 'r':
+                element.Reset();
+                reference.Reset();
+                break;
+            case 'c':
+                element.OnConversation(copied);
+                reference.OnConversation(copied);
+                break;
+            case 'i':
+                index = index < 0 ? 0 : -1;
+                element.SetIndex(index);
+                reference.SetIndex(index);
+                break;
+            case 'y': ExpectSame(SummaryElement(element, DeepCopy).GetList(), reference); break;
+            }
+        }
+        ExpectSame(element.GetList(), reference);
+    }
+
+    static void ExpectSame(const SummaryList& list, const SummaryList& reference) {
+        ASSERT_EQ(list.GetCount(), reference.GetCount());
+        for (std::size_t i = 0; i < list.GetCount(); ++i) {
+            const SummaryStatistic& got = list.GetAt(i).GetStatistic();
+            const SummaryStatistic& want = reference.GetAt(i).GetStatistic();
+            EXPECT_EQ(got.m_Counters, want.m_Counters) << "period " << i;
+            EXPECT_EQ(got.m_LastTime.GetTicks(), want.m_LastTime.GetTicks()) << "period " << i;
+            EXPECT_EQ(got.m_FirstTime.GetTicks(), want.m_FirstTime.GetTicks()) << "period " << i;
+            EXPECT_EQ(list.GetAt(i).GetCounter(), reference.GetAt(i).GetCounter()) << "period " << i;
+        }
+    }
+
+    static constexpr uint32_t kLengths[] = {60, 64, 100, 300, 700, 1200, 1518, 9000};
+    SummaryList periods;
+    std::unique_ptr<Tuple> selection = HostSelection("10.0.0.1", KEY_Destination);
+    std::unique_ptr<Tuple> watchedTuple = HostSelection("10.0.0.1", KEY_Destination);
+    std::unique_ptr<Tuple> otherTuple = HostSelection("10.0.0.2", KEY_Destination);
+    Conversation watched{watchedTuple.get()};
+    Conversation other{otherTuple.get()};
+    Conversation copied;
+    MonitorDataStatistic leaving;
+};
+
+TEST_F(SummaryCountingTest, EveryPeriodHoldsEveryFrameCountedBeforeItIsReadOrChanged) {
+    leaving.m_Counters[TrafficData::Packets] = 1;
+    leaving.m_Counters[TrafficData::Octets] = 64;
+    const char* scripts[] = {
+        "",            // nothing counted: the periods keep their empty times
+        "ffof",        // read with no tick between
+        "ffesff",      // a tick between frames of one step: counted, evaluated, rolled, counted on
+        "ffbf",        // an earlier stamp is the last time while it is the last frame
+        "ffyb",        // and stays so when nothing follows, even below a time already read
+        "ffr",         // a reset after frames keeps their last time, zeroes the rest
+        "ffrff",       // and counts the frames after it
+        "ffc",         // a copied conversation replaces what was counted before it
+        "cf",          // and a frame after it clears its error counter
+        "fofifoifo",   // the index decides for the frames counted under it
+        "ffyffyesy",   // a reply's copy holds every frame so far and leaves nothing behind
+    };
+    for (const char* script : scripts)
+        for (int32_t key : {0, int32_t(KEY_Destination)})
+            Run(script, key);
 }
 
 class SummaryEngineTest : public ::testing::Test {
