@@ -37,7 +37,6 @@ struct LengthLimits {
 // ends at the captured end; the lengths it states come from headers and are never used to read.
 class GenericPacket {
 public:
-    virtual ~GenericPacket() = default;
     GenericPacket(const GenericPacket&) = delete;
     GenericPacket& operator=(const GenericPacket&) = delete;
 
@@ -101,6 +100,9 @@ protected:
         else
             StartFrame();
     }
+    // Layers live only in a packet's slots and point into the frame: none holds anything to free,
+    // so a slot drops its layer without a destructor call, and nobody deletes one through a base.
+    ~GenericPacket() = default;
 
     virtual const LengthLimits& Limits() const;
 

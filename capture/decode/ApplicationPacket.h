@@ -7,6 +7,11 @@
 
 namespace vq {
 
+// Layers end in their packet's slot without a destructor call and are never deleted through a
+// base, so they have no virtual destructor (see LayerSlot).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
 class PresentationPacket;
 
 class ApplicationPacket : public GenericPacket {
@@ -30,5 +35,7 @@ public:
     uint16_t GetNextProtocol() const override { return 0; }
     bool HasNextLayer() const override { return true; }
 };
+
+#pragma GCC diagnostic pop
 
 } // namespace vq

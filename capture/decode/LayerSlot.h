@@ -17,7 +17,6 @@ namespace vq {
 template <typename Base, std::size_t Size> class LayerSlot {
 public:
     LayerSlot() = default;
-    ~LayerSlot() { Reset(); }
     LayerSlot(const LayerSlot&) = delete;
     LayerSlot& operator=(const LayerSlot&) = delete;
 
@@ -25,6 +24,7 @@ public:
         static_assert(std::is_base_of_v<Base, T>, "a slot holds layers of its own family");
         static_assert(sizeof(T) <= Size, "the layer family's slot is too small for this class");
         static_assert(alignof(T) <= alignof(std::max_align_t));
+        static_assert(std::is_trivially_destructible_v<T>, "a layer holds nothing to free");
         Reset();
         T* made = ::new (static_cast<void*>(storage_)) T(std::forward<Args>(args)...);
         object_ = made;
@@ -32,10 +32,9 @@ public:
         return *made;
     }
 
+    // Every class a slot holds is trivially destructible (checked where it is made), so ending
+    // the layer is forgetting it: a packet's end costs no virtual call per layer.
     void Reset() {
-        if (!object_) return;
-        // The layers' destructors are virtual: the family's base ends whichever class was made.
-        object_->~Base();
         object_ = nullptr;
         next_.reset();
     }

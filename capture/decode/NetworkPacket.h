@@ -10,6 +10,11 @@
 
 namespace vq {
 
+// Layers end in their packet's slot without a destructor call and are never deleted through a
+// base, so they have no virtual destructor (see LayerSlot).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
 class DataLinkPacket;
 class PacketAdapter;
 
@@ -268,5 +273,7 @@ public:
 protected:
     const LengthLimits& Limits() const override;
 };
+
+#pragma GCC diagnostic pop
 
 } // namespace vq

@@ -7,6 +7,11 @@
 
 namespace vq {
 
+// Layers end in their packet's slot without a destructor call and are never deleted through a
+// base, so they have no virtual destructor (see LayerSlot).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
 class SessionPacket;
 
 class PresentationPacket : public GenericPacket {
@@ -34,5 +39,7 @@ public:
     uint16_t GetNextProtocol() const override { return kNextProtocol; }
     bool HasNextLayer() const override { return true; }
 };
+
+#pragma GCC diagnostic pop
 
 } // namespace vq

@@ -7,6 +7,11 @@
 
 namespace vq {
 
+// Layers end in their packet's slot without a destructor call and are never deleted through a
+// base, so they have no virtual destructor (see LayerSlot).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
 class TransportPacket;
 
 // The fourth layer: identified by the TCP or UDP destination port, the ICMP type or the NetBIOS
@@ -71,5 +76,7 @@ private:
     size_t prefix_ = 0;
     bool hasHeader_ = false;
 };
+
+#pragma GCC diagnostic pop
 
 } // namespace vq

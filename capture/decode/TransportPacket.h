@@ -7,6 +7,11 @@
 
 namespace vq {
 
+// Layers end in their packet's slot without a destructor call and are never deleted through a
+// base, so they have no virtual destructor (see LayerSlot).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
 class NetworkPacket;
 
 // Transport identifiers beyond the IP protocol numbers.
@@ -195,5 +200,7 @@ class TransportPacket_NetBIOS_SMP : public TransportPacket_NetBIOS {
 public:
     using TransportPacket_NetBIOS::TransportPacket_NetBIOS;
 };
+
+#pragma GCC diagnostic pop
 
 } // namespace vq

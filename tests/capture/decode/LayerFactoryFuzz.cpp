@@ -10,7 +10,9 @@ namespace {
 
 using namespace vq;
 
-// Lower layers that answer a chosen next protocol.
+// Lower layers that answer a chosen next protocol. Layers have no virtual destructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 struct DataLink : DataLinkPacket_Unknown {
     DataLink(Packet& packet, uint16_t next) : DataLinkPacket_Unknown(packet, 8), next_(next) {}
     uint16_t GetNextProtocol() const override { return next_; }
@@ -34,6 +36,7 @@ struct Session : SessionPacket_Unknown {
     uint16_t GetNextProtocol() const override { return next_; }
     uint16_t next_;
 };
+#pragma GCC diagnostic pop
 
 void Ask(const GenericPacket& layer, const Packet& packet) {
     fuzz::Check(layer.GetPayloadOffset() <= packet.GetLength());
