@@ -27,11 +27,15 @@ ReplaySource::ReplaySource(const std::string& path, const ReplayOptions& options
 void ReplaySource::Load() {
     loaded_ = frames_->Next(pending_);
     finished_ = !loaded_;
-    // Another thread wrote the frame: start bringing it into this core's cache now, so that the
-    // copy into its read, one frame's work later, does not wait for it.
-    if (loaded_)
-        for (uint32_t offset = 0; offset < pending_.capturedLength; offset += 64)
-            __builtin_prefetch(pending_.data + offset);
+    // Another thread wrote the frame: start bringing its first lines into this core's cache now,
+    // so that the copy into its read, one frame's work later, does not begin with a wait. The
+    // copy walks on through memory in order, where the hardware's own prefetch keeps ahead of it;
+    // a loop over every line cost more instructions than the misses it saved. A prefetch never
+    // faults, so a frame shorter than two lines needs no check.
+    if (loaded_) {
+        __builtin_prefetch(pending_.data);
+        __builtin_prefetch(pending_.data + 64);
+    }
 }
 
 uint64_t ReplaySource::NextSequence(uint64_t frameNumber, uint32_t drops) {
