@@ -335,6 +335,26 @@ TEST(TrafficMergeTest, OneWalkIntoTwoPoolsEndsAsTwoMerges) {
     EXPECT_EQ(twoMerges, MergeSteps(true));
 }
 
+// Six partners of one host with the same fields, which overflow a group of one source and one set
+// of fields, then twenty hosts more, each with one partner, which make a pool's tables grow.
+std::vector<FakeFrame> GroupingFrames() {
+    std::vector<FakeFrame> frames;
+    for (const char* partner : {"10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.6", "10.0.0.7"})
+        frames.push_back(IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", partner, 1000, 80));
+    for (int host = 0; host < 20; ++host) {
+        const std::string other = "10.0.1." + std::to_string(host + 1);
+        frames.push_back(IpFrame("00:00:00:00:00:03", other.c_str(), "00:00:00:00:00:02", "10.0.0.2", 1000, 80));
+    }
+    return frames;
+}
+
+std::vector<Tuple*> TuplesOf(Environment& model, const std::vector<FakeFrame>& frames) {
+    std::vector<Tuple*> tuples;
+    for (const FakeFrame& frame : frames)
+        tuples.push_back(model.TupleForPacket(frame));
+    return tuples;
+}
+
 // Where each frame lands, as positions in the pool's list.
 std::vector<int> Landings(Traffic& traffic, const std::vector<std::pair<const FakeFrame*, Tuple*>>& frames) {
     std::vector<int> landings;
@@ -346,21 +366,10 @@ std::vector<int> Landings(Traffic& traffic, const std::vector<std::pair<const Fa
 TEST(TrafficCountingTest, UnfiledFinderGivesTheFindersAnswers) {
     ScopedEngineGlobals globals;
     Environment model{0};
-    // Six partners of one host with the same fields overflow a group of one source and one set of
-    // fields; the stray tuples below fully match a model tuple (a missing destination, an equal
-    // copy of one) without being it.
-    std::vector<FakeFrame> frames;
-    for (const char* partner : {"10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.6", "10.0.0.7"})
-        frames.push_back(IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", partner, 1000, 80));
-    // And twenty hosts more, each with one partner, make the pool's tables grow.
-    std::vector<std::string> others;
-    for (int host = 0; host < 20; ++host)
-        others.push_back("10.0.1." + std::to_string(host + 1));
-    for (const std::string& other : others)
-        frames.push_back(IpFrame("00:00:00:00:00:03", other.c_str(), "00:00:00:00:00:02", "10.0.0.2", 1000, 80));
-    std::vector<Tuple*> tuples;
-    for (const FakeFrame& frame : frames)
-        tuples.push_back(model.TupleForPacket(frame));
+    // The stray tuples below fully match a model tuple (a missing destination, an equal copy of
+    // one) without being it.
+    const std::vector<FakeFrame> frames = GroupingFrames();
+    const std::vector<Tuple*> tuples = TuplesOf(model, frames);
     Tuple& first = *tuples[0];
     Tuple noDestination(first.GetSource(), nullptr, first.GetFields(), 1);
     // The tuple owns the copy, which nobody else does.
@@ -419,16 +428,8 @@ std::vector<std::vector<int64_t>> Contents(const Traffic& pool, const std::vecto
 TEST(TrafficMergeTest, AnEmptiedPoolMergedIntoEndsAsOneFilingItsFinder) {
     ScopedEngineGlobals globals;
     Environment model{0};
-    std::vector<FakeFrame> frames;
-    for (const char* partner : {"10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.6", "10.0.0.7"})
-        frames.push_back(IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", partner, 1000, 80));
-    for (int host = 0; host < 20; ++host) {
-        const std::string other = "10.0.1." + std::to_string(host + 1);
-        frames.push_back(IpFrame("00:00:00:00:00:03", other.c_str(), "00:00:00:00:00:02", "10.0.0.2", 1000, 80));
-    }
-    std::vector<Tuple*> tuples;
-    for (const FakeFrame& frame : frames)
-        tuples.push_back(model.TupleForPacket(frame));
+    const std::vector<FakeFrame> frames = GroupingFrames();
+    std::vector<Tuple*> tuples = TuplesOf(model, frames);
     Tuple noDestination(tuples[0]->GetSource(), nullptr, tuples[0]->GetFields(), 1);
     Tuple copiedDestination(tuples[0]->GetSource(), new HostAddress(*tuples[1]->GetDestination(), 2),
                             tuples[0]->GetFields(), 1);
