@@ -57,13 +57,9 @@ std::atomic<uint64_t> g_NextToken{1};
 
 } // namespace
 
-uint64_t SimilarTupleFinder::GetToken() const {
-    const uint64_t stamp = GetStamp();
-    if (m_Token == 0 || stamp != m_TokenStamp) {
-        m_Token = g_NextToken.fetch_add(1, std::memory_order_relaxed);
-        m_TokenStamp = stamp;
-    }
-    return m_Token;
+void SimilarTupleFinder::TakeNewToken(uint64_t stamp) const {
+    m_Token = g_NextToken.fetch_add(1, std::memory_order_relaxed);
+    m_TokenStamp = stamp;
 }
 
 uint64_t SimilarTupleFinder::HashOf(const Key& key) {

@@ -60,9 +60,17 @@ public:
     uint64_t GetStamp() const { return m_Removes + HostGeneration(); }
     // A token naming this finder at its present stamp: no other finder, nor this one at another
     // stamp, ever had it or will have it. Never 0.
-    uint64_t GetToken() const;
+    // Inline: every frame's first look into the running step asks for it.
+    uint64_t GetToken() const {
+        const uint64_t stamp = GetStamp();
+        if (m_Token == 0 || stamp != m_TokenStamp) [[unlikely]]
+            TakeNewToken(stamp);
+        return m_Token;
+    }
 
 private:
+    void TakeNewToken(uint64_t stamp) const;
+
     struct Key {
         const HostAddress* source;
         const HostAddress* destination;
