@@ -21,6 +21,22 @@ Conversation::Conversation(const Conversation& other, int copyMode) {
     SetFrom(other, copyMode);
 }
 
+void Conversation::Renew(Tuple* tuple) {
+    SetObjectState(ObjectNormal);
+    SetOwner(nullptr);
+    m_FirstTime = Timestamp();
+    m_LastTime = Timestamp();
+    m_Kind = tuple != nullptr ? tuple->GetLive() : 0;
+    m_CopiedTuple = false;
+    m_Tuple = tuple;
+    m_Traffic.Renew(m_Kind);
+}
+
+void Conversation::Renew(const Conversation& other, int copyMode) {
+    Renew(nullptr);
+    SetFrom(other, copyMode);
+}
+
 Conversation::~Conversation() {
     ReleaseTuple();
 }

@@ -26,7 +26,14 @@ public:
     Tuple* GetTuple() const override { return m_Tuple; }
     // Whether the tuple is this conversation's own copy, which it deletes when it goes.
     bool OwnsTuple() const;
+    // Whether the tuple was copied: only then can the conversation own it.
+    bool CopiedTuple() const { return m_CopiedTuple; }
     void ReleaseTuple();
+    // Becomes, in place, what the constructor of the same arguments makes, for a conversation that
+    // owns no tuple (its tuple may be gone): a pool that empties and fills again on every tick
+    // renews the conversations it kept instead of destroying and constructing them.
+    void Renew(Tuple* tuple);
+    void Renew(const Conversation& other, int copyMode);
 
     void ResetTraffic() { m_Traffic.Reset(); }
     void ClearTraffic() { m_Traffic.Clear(); }

@@ -28,15 +28,11 @@ Traffic::~Traffic() {
 
 template <typename... Args> std::unique_ptr<Conversation> Traffic::Make(Args&&... args) {
     if (m_Room.empty()) return std::make_unique<Conversation>(std::forward<Args>(args)...);
-    void* room = m_Room.back();
+    // Whole at every point of a renewal, so a failed one is deleted like any conversation.
+    std::unique_ptr<Conversation> kept(m_Room.back());
     m_Room.pop_back();
-    try {
-        // The room came from operator new for one conversation: delete frees it.
-        return std::unique_ptr<Conversation>(new (room) Conversation(std::forward<Args>(args)...));
-    } catch (...) {
-        ::operator delete(room);
-        throw;
-    }
+    kept->Renew(std::forward<Args>(args)...);
+    return kept;
 }
 
 void Traffic::Discard(const std::vector<TAO*>& leaving) {
@@ -48,13 +44,12 @@ void Traffic::Discard(const std::vector<TAO*>& leaving) {
         keep = false;
     }
     // The conversations, met a step ago, have mostly left the cache: each is loaded a few ahead,
-    // lest every deletion wait for memory.
+    // lest every look at its tuple wait for memory: a kept one is read only there, in its first line.
     constexpr size_t kConversationAhead = 16;
     for (size_t i = 0; i < leaving.size(); ++i) {
         if (i + kConversationAhead < leaving.size()) {
             const auto* bytes = reinterpret_cast<const char*>(leaving[i + kConversationAhead]);
             __builtin_prefetch(bytes);
-            __builtin_prefetch(bytes + 64);
         }
         // Every TAO of a traffic pool is a conversation; conversations have no subclasses.
         auto* conversation = static_cast<Conversation*>(leaving[i]);
@@ -62,14 +57,15 @@ void Traffic::Discard(const std::vector<TAO*>& leaving) {
             delete conversation;
             continue;
         }
-        conversation->~Conversation();
+        // A tuple of its own goes now, when destroying the conversation would have taken it.
+        if (conversation->CopiedTuple()) conversation->ReleaseTuple();
         m_Room.push_back(conversation);
     }
 }
 
 void Traffic::FreeRoom(size_t keep) {
     while (m_Room.size() > keep) {
-        ::operator delete(m_Room.back());
+        delete m_Room.back();
         m_Room.pop_back();
     }
 }

@@ -51,7 +51,7 @@ public:
     void UpdateAdapters(const AdapterList*) {}
 
 private:
-    // In room kept from conversations that left, when there is some.
+    // A conversation kept from those that left, renewed, when there is one.
     template <typename... Args> std::unique_ptr<Conversation> Make(Args&&... args);
     void Discard(const std::vector<TAO*>& leaving) override;
     // One conversation of a merge into this pool, under the pool's answer token, which filing a new
@@ -61,9 +61,10 @@ private:
     void FreeRoom(size_t keep);
 
     int32_t m_Kind;
-    // The room of the conversations the last emptying deleted: pools emptied on every tick (the
-    // running step, the last sample, a closing interval) fill again with as many.
-    std::vector<void*> m_Room;
+    // The conversations the last emptying took out, owning no tuple, kept whole: pools emptied on
+    // every tick (the running step, the last sample, a closing interval) fill again with as many,
+    // and renewing one costs less than destroying it and constructing another.
+    std::vector<Conversation*> m_Room;
 };
 
 } // namespace vq

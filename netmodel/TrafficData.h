@@ -37,6 +37,13 @@ public:
     static constexpr int HalfCount = 2 * CounterCount;
 
     explicit TrafficData(uint8_t kind = 0);
+    // Becomes what TrafficData(kind) makes, in place.
+    void Renew(uint8_t kind) {
+        m_Kind = kind;
+        m_Counters.fill(0);
+        m_FirstTime = MAX_TIME;
+        m_LastTime = NULL_TIME;
+    }
     // Everything but the kind, which is 0.
     TrafficData(const TrafficData& other);
     TrafficData& operator=(const TrafficData& other) = delete;
