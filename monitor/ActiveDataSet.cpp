@@ -42,9 +42,10 @@ void ActiveDataSet::Tick(const Timestamp& now) {
     current->SetTime(now);
     m_Total.SetTime(now);
     // The running step's counters move over whole: a copy would make every conversation again.
-    m_LastSample.TakeOver(m_Latest);
+    // They settle as copies in the walk that adds them up, which reads each conversation anyway.
+    m_LastSample.TakeOver(m_Latest, false);
     if (m_Adapters) m_LastSample.UpdateAdapters(*m_Adapters);
-    m_LastSample.AddTo(*current, m_Total);
+    m_LastSample.SettleAndAddTo(*current, m_Total);
     m_Latest.RestartClear();
 }
 

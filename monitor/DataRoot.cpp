@@ -37,13 +37,13 @@ void DataRoot::CopyFrom(const DataRoot& other) {
         m_Traffic->Clear();
 }
 
-void DataRoot::TakeOver(DataRoot& other) {
+void DataRoot::TakeOver(DataRoot& other, bool settle) {
     if (!m_Traffic || !other.m_Traffic) {
         CopyFrom(other);
         return;
     }
     m_Traffic.swap(other.m_Traffic);
-    m_Traffic->SettleAsCopy();
+    if (settle) m_Traffic->SettleAsCopy();
 }
 
 void DataRoot::Add(const DataRoot& other) {
@@ -57,6 +57,15 @@ void DataRoot::AddTo(DataRoot& first, DataRoot& second) const {
     }
     first.Add(*this);
     second.Add(*this);
+}
+
+void DataRoot::SettleAndAddTo(DataRoot& first, DataRoot& second) {
+    if (m_Traffic && first.m_Traffic && second.m_Traffic) {
+        m_Traffic->SettleAndAddTo(*first.m_Traffic, *second.m_Traffic);
+        return;
+    }
+    if (m_Traffic) m_Traffic->SettleAsCopy();
+    AddTo(first, second);
 }
 
 void DataRoot::Import(const DataRoot& other, Environment& live) {

@@ -30,12 +30,16 @@ public:
     virtual void RestartClear();
     void CopyFrom(const DataRoot& other);
     // Ends as CopyFrom(other) would, by taking the other's counters instead of copying them; the other
-    // is left with these, to be cleared by its owner. Both must come from one factory.
-    void TakeOver(DataRoot& other);
+    // is left with these, to be cleared by its owner. Both must come from one factory. Unsettled,
+    // the counters taken read as copies only after SettleAndAddTo.
+    void TakeOver(DataRoot& other, bool settle = true);
     void Add(const DataRoot& other);
     // Ends as first.Add(*this) and then second.Add(*this) would, in one walk where the counters
     // allow.
     void AddTo(DataRoot& first, DataRoot& second) const;
+    // Settles counters taken over unsettled and adds them as AddTo does, in one walk where the
+    // counters allow.
+    void SettleAndAddTo(DataRoot& first, DataRoot& second);
     // Adds a data root counted on another model: each conversation's tuple is imported into the
     // live model first, all inside one import.
     void Import(const DataRoot& other, Environment& live);

@@ -46,15 +46,30 @@ void LiveTraffic::Add(const TrafficStore& other) {
     if (const Traffic* source = other.GetConversations()) Conversations().Merge(*source);
 }
 
-void LiveTraffic::AddTo(TrafficStore& first, TrafficStore& second) const {
-    auto* one = dynamic_cast<LiveTraffic*>(&first);
-    auto* other = dynamic_cast<LiveTraffic*>(&second);
+bool LiveTraffic::AsTwoTargets(TrafficStore& first, TrafficStore& second, LiveTraffic*& one,
+                               LiveTraffic*& other) const {
+    one = dynamic_cast<LiveTraffic*>(&first);
+    other = dynamic_cast<LiveTraffic*>(&second);
     // One walk ends as the two merges only into two distinct pools, neither of them this store's.
-    if (one == nullptr || other == nullptr || one == other || one == this || other == this) {
+    return one != nullptr && other != nullptr && one != other && one != this && other != this;
+}
+
+void LiveTraffic::AddTo(TrafficStore& first, TrafficStore& second) const {
+    LiveTraffic *one, *other;
+    if (!AsTwoTargets(first, second, one, other)) {
         TrafficStore::AddTo(first, second);
         return;
     }
     Conversations().MergeInto({&one->Conversations(), &other->Conversations()});
+}
+
+void LiveTraffic::SettleAndAddTo(TrafficStore& first, TrafficStore& second) {
+    LiveTraffic *one, *other;
+    if (!AsTwoTargets(first, second, one, other)) {
+        TrafficStore::SettleAndAddTo(first, second);
+        return;
+    }
+    Conversations().SettleAndMergeInto({&one->Conversations(), &other->Conversations()});
 }
 
 void LiveTraffic::Seal(TrafficStore* heir) {

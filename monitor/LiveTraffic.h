@@ -25,6 +25,7 @@ public:
     void Add(const TrafficStore& other) override;
     // Into two live stores, in one walk of these conversations.
     void AddTo(TrafficStore& first, TrafficStore& second) const override;
+    void SettleAndAddTo(TrafficStore& first, TrafficStore& second) override;
     Traffic* GetConversations() const override { return &Conversations(); }
     // Packs the conversations and gives the pool's memory back: a closed interval keeps its
     // counters for the whole history span. The emptied pool, with its room for conversations and
@@ -47,6 +48,8 @@ private:
     void MakeEmptyPool() const;
     // Whether this store, empty and unsealed, can take over the pool of `other`.
     bool CanInherit(const LiveTraffic& other) const;
+    // Both as live stores, when one walk can serve the two: distinct pools, neither this store's.
+    bool AsTwoTargets(TrafficStore& first, TrafficStore& second, LiveTraffic*& one, LiveTraffic*& other) const;
 
     // Always there; an empty pool while the conversations are sealed. Held by pointer so that an
     // emptied pool can change hands: its conversations and indexes name the pool by its address.

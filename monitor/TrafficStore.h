@@ -32,6 +32,11 @@ public:
     // These counters were moved in where a copy of them was due: they become what CopyFrom would have
     // made of them.
     virtual void SettleAsCopy() {}
+    // SettleAsCopy and then AddTo(first, second), in one walk where the counters allow.
+    virtual void SettleAndAddTo(TrafficStore& first, TrafficStore& second) {
+        SettleAsCopy();
+        AddTo(first, second);
+    }
     // The network model's conversations behind the counters; null for counters that keep none.
     // Checkpoints and history replies copy and fill them.
     virtual Traffic* GetConversations() const { return nullptr; }

@@ -74,12 +74,6 @@ void Conversation::SetFrom(const Conversation& other, int copyMode) {
     SetTraffic(other.m_Traffic);
 }
 
-void Conversation::SettleAsCopy() {
-    m_Kind = 0;
-    m_Traffic.m_Kind = 0;
-    TakeTimes();
-}
-
 void Conversation::AddPacket(const FrameView& frame) {
     m_LastTime = frame.GetTimeStamp();
     m_Traffic.AddPacket(frame, this);

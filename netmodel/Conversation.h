@@ -50,7 +50,12 @@ public:
     void SubtractConversation(const Conversation& other) { m_Traffic.Subtract(other.m_Traffic); }
     void AddPacket(const FrameView& frame);
     // What a copy of this conversation (any copy mode) would hold: kinds 0, times of the counters.
-    void SettleAsCopy();
+    // Inline: the tick's merge settles every conversation of the step.
+    void SettleAsCopy() {
+        m_Kind = 0;
+        m_Traffic.m_Kind = 0;
+        TakeTimes();
+    }
 
     const TrafficData& GetTraffic() const { return m_Traffic; }
 

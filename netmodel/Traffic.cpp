@@ -142,7 +142,7 @@ void Traffic::MergeSearched(const Conversation& conversation, uint64_t& token) {
     if (created) token = GetAnswerToken();
 }
 
-template <size_t N> void Traffic::MergeInto(Traffic* const (&targets)[N]) const {
+template <size_t N, typename Done> void Traffic::MergeWalk(Traffic* const (&targets)[N], Done&& done) const {
     // The conversations merged into, and their tuples, lie all over memory: each step's merge first
     // starts loading a tuple's kept answers, then a few conversations later the counters they name
     // in every target, so that the merge itself rarely waits. A guess gone stale costs a wasted
@@ -152,9 +152,7 @@ template <size_t N> void Traffic::MergeInto(Traffic* const (&targets)[N]) const 
     // Read afresh on every turn: a merge of a pool into itself may grow it.
     const std::vector<TAO*>& list = GetList();
     // Every TAO of a traffic pool is a conversation: the final class reads its tuple without a call.
-    auto conversationAt = [&list](size_t i) -> const Conversation& {
-        return *static_cast<const Conversation*>(list[i]);
-    };
+    auto conversationAt = [&list](size_t i) -> Conversation& { return *static_cast<Conversation*>(list[i]); };
     std::array<uint64_t, N> tokens;
     for (size_t t = 0; t < N; ++t)
         tokens[t] = targets[t]->GetAnswerToken();
@@ -165,13 +163,23 @@ template <size_t N> void Traffic::MergeInto(Traffic* const (&targets)[N]) const 
             if (const Tuple* tuple = conversationAt(i + kCountersAhead).GetTuple())
                 for (size_t t = 0; t < N; ++t)
                     if (const TAO* answer = tuple->Recall(tokens[t])) PrefetchWhole(*answer);
-        const Conversation& conversation = conversationAt(i);
+        Conversation& conversation = conversationAt(i);
         for (size_t t = 0; t < N; ++t)
             targets[t]->MergeConversation(conversation, tokens[t]);
+        done(conversation);
     }
+}
+
+template <size_t N> void Traffic::MergeInto(Traffic* const (&targets)[N]) const {
+    MergeWalk(targets, [](const Conversation&) {});
+}
+
+template <size_t N> void Traffic::SettleAndMergeInto(Traffic* const (&targets)[N]) {
+    MergeWalk(targets, [](Conversation& conversation) { conversation.SettleAsCopy(); });
 }
 
 template void Traffic::MergeInto<1>(Traffic* const (&)[1]) const;
 template void Traffic::MergeInto<2>(Traffic* const (&)[2]) const;
+template void Traffic::SettleAndMergeInto<2>(Traffic* const (&)[2]);
 
 } // namespace vq

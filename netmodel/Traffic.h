@@ -40,6 +40,9 @@ public:
     // by the pool's token, so each target ends as its own merge would leave it, as long as the
     // targets are distinct pools and none is this one.
     template <size_t N> void MergeInto(Traffic* const (&targets)[N]) const;
+    // SettleAsCopy and then MergeInto(targets), in one walk: each conversation settles once merged,
+    // which reads nothing settling changes.
+    template <size_t N> void SettleAndMergeInto(Traffic* const (&targets)[N]);
 
     Conversation* GetNextConversation(size_t& position) const {
         return static_cast<Conversation*>(GetNextTAO(position));
@@ -58,6 +61,8 @@ private:
     // conversation may move.
     void MergeConversation(const Conversation& conversation, uint64_t& token);
     void MergeSearched(const Conversation& conversation, uint64_t& token);
+    // The walk of MergeInto, handing each conversation to `done` once merged into every target.
+    template <size_t N, typename Done> void MergeWalk(Traffic* const (&targets)[N], Done&& done) const;
     void FreeRoom(size_t keep);
 
     int32_t m_Kind;

@@ -545,5 +545,50 @@ TEST(TrafficCountingTest, ConversationsGivenOutAgainReadAsNewOnes) {
     expectAsNew(copy, freshCopy);
 }
 
+// The tick settles the step in the walk that merges it: the step and both targets must end as
+// settling the whole step first and merging it after leaves them, on a second step too, whose
+// conversations the targets already hold.
+TEST(TrafficMergeTest, SettlingInTheMergeWalkEndsAsSettlingFirst) {
+    ScopedEngineGlobals globals;
+    Environment model{0};
+    const std::vector<FakeFrame> frames = GroupingFrames();
+    const std::vector<Tuple*> tuples = TuplesOf(model, frames);
+    auto shown = [](const Traffic& pool) {
+        std::vector<std::vector<int64_t>> rows;
+        size_t position = 0;
+        while (const Conversation* conversation = pool.GetNextConversation(position)) {
+            rows.push_back(Shown(*conversation));
+            // Each names its own pool.
+            rows.back()[8] = 0;
+        }
+        return rows;
+    };
+    std::vector<std::vector<std::vector<int64_t>>> ends[2];
+    for (const bool inTheWalk : {false, true}) {
+        Traffic interval(1), total(0);
+        uint64_t time = 1'000'000'000;
+        for (size_t stride : {1, 3}) {
+            Traffic step(1);
+            for (size_t i = 0; i < frames.size(); i += stride) {
+                FakeFrame frame = frames[i];
+                frame.SetTimeStamp(Timestamp(time += 10'000'000));
+                step.AddPacket(frame, *tuples[i]);
+            }
+            if (inTheWalk) {
+                step.SettleAndMergeInto({&interval, &total});
+            } else {
+                step.SettleAsCopy();
+                step.MergeInto({&interval, &total});
+            }
+            ends[inTheWalk].push_back(shown(step));
+        }
+        ends[inTheWalk].push_back(shown(interval));
+        ends[inTheWalk].push_back(shown(total));
+    }
+    ASSERT_EQ(ends[0].size(), 4u);
+    EXPECT_EQ(ends[0][0].size(), frames.size());
+    EXPECT_EQ(ends[0], ends[1]);
+}
+
 } // namespace
 } // namespace vq
