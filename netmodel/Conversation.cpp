@@ -5,10 +5,10 @@
 
 namespace vq {
 
-Conversation::Conversation(uint8_t kind) : m_Kind(kind), m_Traffic(kind) {}
+Conversation::Conversation(uint8_t kind) : m_Traffic(kind), m_Kind(kind) {}
 
 Conversation::Conversation(Tuple* tuple)
-    : m_Kind(tuple != nullptr ? tuple->GetLive() : 0), m_Tuple(tuple), m_Traffic(m_Kind) {}
+    : m_Tuple(tuple), m_Traffic(tuple != nullptr ? tuple->GetLive() : 0), m_Kind(m_Traffic.m_Kind) {}
 
 Conversation::Conversation(Tuple* tuple, const uint32_t* halves, const Timestamp& first,
                            const Timestamp& last)

@@ -59,8 +59,6 @@ public:
 
     const TrafficData& GetTraffic() const { return m_Traffic; }
 
-    uint8_t m_Kind = 0;
-
 private:
     // Packs and unpacks every field as it is.
     friend class PackedConversations;
@@ -70,11 +68,18 @@ private:
         m_LastTime = m_Traffic.m_LastTime;
     }
 
+    Tuple* m_Tuple = nullptr;
+    // The one-byte members that follow sit in the counters' last word, beside their kind: every
+    // interval and the total hold a conversation per tuple.
+    [[no_unique_address]] TrafficData m_Traffic;
+
+public:
+    uint8_t m_Kind = 0;
+
+private:
     // Set when SetFrom made the tuple, the only way a conversation comes to own one: a conversation
     // sharing its tuple goes without reading the tuple, which has mostly left the cache by then.
     bool m_CopiedTuple = false;
-    Tuple* m_Tuple = nullptr;
-    TrafficData m_Traffic;
 };
 
 } // namespace vq

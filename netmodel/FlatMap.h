@@ -78,7 +78,8 @@ public:
     }
 
 private:
-    // The flag sits in the key's padding where there is some.
+    // The flag takes a word of its own wherever the key or the value is aligned to one: a hash
+    // that can name a free key saves it.
     struct FlaggedSlot {
         Key key{};
         bool used = false;

@@ -90,6 +90,9 @@ private:
     };
     struct StepKeyHash {
         size_t operator()(const StepKey& key) const noexcept;
+        // No address object starts at the last address, so that MAC marks a free slot: a slot is
+        // then 40 bytes instead of 48.
+        template <typename K> static K FreeKey() { return K{reinterpret_cast<const void*>(~uintptr_t(0)), nullptr, 0}; }
     };
     // The host a step answered without changing anything, and the generation it ran at.
     struct StepAnswer {

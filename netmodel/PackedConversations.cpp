@@ -5,16 +5,20 @@
 #include "netmodel/Tuple.h"
 
 #include <array>
-#include <cstring>
 #include <memory>
 
 namespace vq {
 namespace {
 
-// A record is written whole into one of these before it is appended: one append per conversation
-// rather than one per byte. Its fifteen numbers take at most ten bytes each.
-constexpr size_t kMostRecordBytes = sizeof(Tuple*) + 2 + (4 + TrafficData::CounterCount) * 10;
-using RecordBytes = std::array<uint8_t, kMostRecordBytes>;
+// A record's numbers (tuple, head, four times, up to eleven counters) take at most ten bytes each.
+constexpr size_t kMostRecordBytes = (6 + TrafficData::CounterCount) * 10;
+// Small beside an interval's records and large beside the longest record, so that neither the
+// chunks nor the room a chunk leaves unused at its end add much.
+constexpr size_t kChunkBytes = 32 << 10;
+
+// The head of a record: which counters follow (one bit each, counter order), then the two kinds.
+constexpr int kConversationKindShift = TrafficData::CounterCount;
+constexpr int kTrafficKindShift = kConversationKindShift + 8;
 
 // Seven bits a byte, low first: most counters of one interval fit in one or two bytes.
 uint8_t* PutNumber(uint8_t* out, uint64_t value) {
@@ -35,18 +39,25 @@ uint64_t TakeNumber(const uint8_t*& at) {
     }
 }
 
-// A time is kept as its distance from a nearby one, either way: a conversation's times lie within
-// the interval, and the counters' times mostly equal the conversation's.
-uint8_t* PutTime(uint8_t* out, const Timestamp& time, const Timestamp& near) {
-    const auto distance = int64_t(time.GetTicks() - near.GetTicks());
-    return PutNumber(out, (uint64_t(distance) << 1) ^ uint64_t(distance >> 63));
+// A value is kept as its distance from a nearby one, either way, folded so that a short distance
+// back is as short as one ahead. The distance wraps in 64 bits, so any two values make a pair.
+uint64_t Distance(uint64_t value, uint64_t near) {
+    const auto distance = int64_t(value - near);
+    return (uint64_t(distance) << 1) ^ uint64_t(distance >> 63);
 }
 
-Timestamp TakeTime(const uint8_t*& at, const Timestamp& near) {
+uint64_t TakeDistance(const uint8_t*& at, uint64_t near) {
     const uint64_t folded = TakeNumber(at);
-    const uint64_t distance = (folded >> 1) ^ (~(folded & 1) + 1);
-    return Timestamp(near.GetTicks() + distance);
+    return near + ((folded >> 1) ^ (~(folded & 1) + 1));
 }
+
+// What a record is written against: the one before it. Conversations are listed about as their
+// tuples were made and their traffic began, so the tuple's address and the first time mostly lie
+// a short distance past the previous record's.
+struct Neighbour {
+    uint64_t tuple = 0;
+    uint64_t first = 0;
+};
 
 // The fields of one packed conversation, as they are read back.
 struct Record {
@@ -56,19 +67,43 @@ struct Record {
     Timestamp last;
 };
 
+// Writes one record: the tuple, the head, the four times, then the counters that are not 0.
+uint8_t* PutRecord(uint8_t* out, const Conversation& conversation, const TrafficData& counts, Neighbour& before) {
+    const auto tuple = reinterpret_cast<uint64_t>(conversation.GetTuple());
+    const uint64_t first = conversation.m_FirstTime.GetTicks();
+    const uint64_t last = conversation.m_LastTime.GetTicks();
+    uint64_t head = uint64_t(conversation.m_Kind) << kConversationKindShift | uint64_t(counts.m_Kind) << kTrafficKindShift;
+    for (size_t i = 0; i < counts.m_Counters.size(); ++i)
+        head |= uint64_t(counts.m_Counters[i] != 0) << i;
+    out = PutNumber(out, Distance(tuple, before.tuple));
+    out = PutNumber(out, head);
+    out = PutNumber(out, Distance(first, before.first));
+    out = PutNumber(out, Distance(last, first));
+    out = PutNumber(out, Distance(counts.m_FirstTime.GetTicks(), first));
+    out = PutNumber(out, Distance(counts.m_LastTime.GetTicks(), last));
+    for (const int64_t counter : counts.m_Counters)
+        if (counter != 0) out = PutNumber(out, uint64_t(counter));
+    before = Neighbour{tuple, first};
+    return out;
+}
+
 // Reads one conversation's fields and fills `traffic` with its counters, times and kind.
-Record TakeRecord(const uint8_t*& at, TrafficData& traffic) {
+Record TakeRecord(const uint8_t*& at, TrafficData& traffic, Neighbour& before) {
+    const uint64_t tuple = TakeDistance(at, before.tuple);
+    const uint64_t head = TakeNumber(at);
+    const uint64_t first = TakeDistance(at, before.first);
+    const uint64_t last = TakeDistance(at, first);
     Record record;
-    std::memcpy(&record.tuple, at, sizeof(record.tuple));
-    at += sizeof(record.tuple);
-    record.kind = *at++;
-    traffic.m_Kind = *at++;
-    record.first = Timestamp(TakeNumber(at));
-    record.last = TakeTime(at, record.first);
-    traffic.m_FirstTime = TakeTime(at, record.first);
-    traffic.m_LastTime = TakeTime(at, record.last);
-    for (auto& counter : traffic.m_Counters)
-        counter = int64_t(TakeNumber(at));
+    record.tuple = reinterpret_cast<Tuple*>(tuple);
+    record.kind = uint8_t(head >> kConversationKindShift);
+    record.first = Timestamp(first);
+    record.last = Timestamp(last);
+    traffic.m_Kind = uint8_t(head >> kTrafficKindShift);
+    traffic.m_FirstTime = Timestamp(TakeDistance(at, first));
+    traffic.m_LastTime = Timestamp(TakeDistance(at, last));
+    for (size_t i = 0; i < traffic.m_Counters.size(); ++i)
+        traffic.m_Counters[i] = (head >> i & 1) != 0 ? int64_t(TakeNumber(at)) : 0;
+    before = Neighbour{tuple, first};
     return record;
 }
 
@@ -76,61 +111,66 @@ Record TakeRecord(const uint8_t*& at, TrafficData& traffic) {
 
 bool PackedConversations::Pack(const Traffic& traffic) {
     Clear();
-    std::vector<uint8_t> bytes;
-    // About what a conversation of one interval takes; the rest is handed back below.
-    bytes.reserve(size_t(traffic.GetCount()) * 48);
-    size_t count = 0;
+    // Written in one pass into chunks that are had at about the size they end with: an interval
+    // closes at the busiest moment, beside the checkpoint, where room to spare or a copy to shrink
+    // would come on top.
+    std::vector<std::vector<uint8_t>> chunks;
+    uint8_t* out = nullptr;
+    uint8_t* end = nullptr;
+    Neighbour before;
     size_t position = 0;
-    RecordBytes record;
     while (const Conversation* conversation = traffic.GetNextConversation(position)) {
-        Tuple* tuple = conversation->GetTuple();
         if (conversation->OwnsTuple()) return false;
-        const TrafficData& counts = conversation->m_Traffic;
-        uint8_t* out = record.data();
-        std::memcpy(out, &tuple, sizeof(tuple));
-        out += sizeof(tuple);
-        *out++ = conversation->m_Kind;
-        *out++ = counts.m_Kind;
-        out = PutNumber(out, conversation->m_FirstTime.GetTicks());
-        out = PutTime(out, conversation->m_LastTime, conversation->m_FirstTime);
-        out = PutTime(out, counts.m_FirstTime, conversation->m_FirstTime);
-        out = PutTime(out, counts.m_LastTime, conversation->m_LastTime);
-        for (const int64_t counter : counts.m_Counters)
-            out = PutNumber(out, uint64_t(counter));
-        bytes.insert(bytes.end(), record.data(), out);
-        ++count;
+        if (size_t(end - out) < kMostRecordBytes) {
+            if (!chunks.empty()) chunks.back().resize(size_t(out - chunks.back().data()));
+            out = chunks.emplace_back(kChunkBytes).data();
+            end = out + kChunkBytes;
+        }
+        out = PutRecord(out, *conversation, conversation->m_Traffic, before);
     }
-    bytes.shrink_to_fit();
-    m_Bytes.swap(bytes);
-    m_Count = count;
+    if (!chunks.empty()) {
+        chunks.back().resize(size_t(out - chunks.back().data()));
+        chunks.back().shrink_to_fit();
+    }
+    m_Chunks.swap(chunks);
+    m_Count = position;
     return true;
 }
 
 void PackedConversations::UnpackInto(Traffic& traffic) const {
-    const uint8_t* at = m_Bytes.data();
-    for (size_t i = 0; i < m_Count; ++i) {
-        auto conversation = std::make_unique<Conversation>();
-        const Record record = TakeRecord(at, conversation->m_Traffic);
-        conversation->m_Tuple = record.tuple;
-        conversation->m_Kind = record.kind;
-        conversation->m_FirstTime = record.first;
-        conversation->m_LastTime = record.last;
-        traffic.Add(conversation.get());
-        conversation.release();
-    }
+    Neighbour before;
+    for (const std::vector<uint8_t>& chunk : m_Chunks)
+        for (const uint8_t* at = chunk.data(); at != chunk.data() + chunk.size();) {
+            auto conversation = std::make_unique<Conversation>();
+            const Record record = TakeRecord(at, conversation->m_Traffic, before);
+            conversation->m_Tuple = record.tuple;
+            conversation->m_Kind = record.kind;
+            conversation->m_FirstTime = record.first;
+            conversation->m_LastTime = record.last;
+            traffic.Add(conversation.get());
+            conversation.release();
+        }
 }
 
 void PackedConversations::ForEach(const Visit& visit) const {
     TrafficData traffic;
-    const uint8_t* at = m_Bytes.data();
-    for (size_t i = 0; i < m_Count; ++i) {
-        const Record record = TakeRecord(at, traffic);
-        visit(record.tuple, traffic);
-    }
+    Neighbour before;
+    for (const std::vector<uint8_t>& chunk : m_Chunks)
+        for (const uint8_t* at = chunk.data(); at != chunk.data() + chunk.size();) {
+            const Record record = TakeRecord(at, traffic, before);
+            visit(record.tuple, traffic);
+        }
+}
+
+size_t PackedConversations::GetByteCount() const {
+    size_t bytes = 0;
+    for (const std::vector<uint8_t>& chunk : m_Chunks)
+        bytes += chunk.size();
+    return bytes;
 }
 
 void PackedConversations::Clear() {
-    std::vector<uint8_t>().swap(m_Bytes);
+    std::vector<std::vector<uint8_t>>().swap(m_Chunks);
     m_Count = 0;
 }
 

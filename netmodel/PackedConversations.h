@@ -11,8 +11,8 @@ class Traffic;
 class TrafficData;
 class Tuple;
 
-// The conversations of a closed container, packed into one run of bytes: a container kept for
-// hours and read only now and then costs some 40 bytes a conversation instead of a pool's object,
+// The conversations of a closed container, packed into a few runs of bytes: a container kept for
+// hours and read only now and then costs some 20 bytes a conversation instead of a pool's object,
 // list entry and search slots. Only conversations that share their tuple are packed, so the
 // tuples stay where they are; every counter, time and kind is kept exactly.
 class PackedConversations {
@@ -32,10 +32,11 @@ public:
 
     bool IsEmpty() const { return m_Count == 0; }
     std::size_t GetCount() const { return m_Count; }
-    std::size_t GetByteCount() const { return m_Bytes.size(); }
+    std::size_t GetByteCount() const;
 
 private:
-    std::vector<uint8_t> m_Bytes;
+    // The records in order; none straddles two chunks.
+    std::vector<std::vector<uint8_t>> m_Chunks;
     std::size_t m_Count = 0;
 };
 

@@ -50,6 +50,9 @@ private:
             key = (key ^ (key >> 27)) * 0x94D049BB133111EBULL;
             return size_t(key ^ (key >> 31));
         }
+        // A key holds 48 bits of address and port, so the upper ones mark a free slot: a slot is
+        // then 24 bytes instead of 32.
+        template <typename K> static K FreeKey() { return ~K(0); }
     };
 
     // The keys one tuple stored. Nearly every tuple stores the two ends of its first frame and no

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace vq {
 
 enum ObjectState : int { ObjectNormal = 0, ObjectReadOnly = 1, ObjectGlobal = 2, ObjectConstant = 3 };
@@ -26,7 +28,7 @@ public:
     virtual ~SafeObject() = default;
 
     int GetObjectState() const { return objectState_; }
-    void SetObjectState(int state) { objectState_ = state & 3; }
+    void SetObjectState(int state) { objectState_ = uint8_t(state & 3); }
     bool IsShared() const { return (objectState_ & ObjectGlobal) != 0; }
     bool IsConstructed() const { return constructed_; }
 
@@ -44,9 +46,10 @@ protected:
     SafeObject& operator=(const SafeObject&) { return *this; }
 
 private:
-    int objectState_ = ObjectNormal;
-    bool constructed_ = true;
+    // The small members last: the rest of their word is left to a derived class's first member.
     const void* owner_ = nullptr;
+    uint8_t objectState_ = ObjectNormal;
+    bool constructed_ = true;
 };
 
 // Deletes the object when the holder owns it; shared and foreign objects are left alone.

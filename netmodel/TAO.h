@@ -12,6 +12,12 @@ class Tuple;
 // A traffic accounting object: what pools and their indexes hold. A tuple answers itself, a
 // conversation its tuple.
 class TAO : public SafeObject {
+    friend class TAOPool;
+    friend class SimilarTupleFinder;
+    // Rank in the pool's list: list order without a position to keep up to date. First, so that it
+    // takes the word the object's state leaves free: a TAO is held once per tuple and pool.
+    uint32_t m_PoolOrder = 0;
+
 public:
     ~TAO() override = default;
 
@@ -22,12 +28,6 @@ public:
 
     Timestamp m_FirstTime;
     Timestamp m_LastTime;
-
-private:
-    friend class TAOPool;
-    friend class SimilarTupleFinder;
-    // Rank in the pool's list: list order without a position to keep up to date.
-    uint64_t m_PoolOrder = 0;
 };
 
 } // namespace vq

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace vq {
@@ -104,6 +105,7 @@ void TAOPool::FileFinder() const {
 }
 
 void TAOPool::Enlist(TAO* tao) {
+    if (m_NextOrder == std::numeric_limits<uint32_t>::max()) Rerank();
     m_List.push_back(tao);
     tao->SetOwner(this);
     tao->m_PoolOrder = m_NextOrder++;
@@ -113,6 +115,12 @@ void TAOPool::Enlist(TAO* tao) {
         m_List.pop_back();
         throw;
     }
+}
+
+void TAOPool::Rerank() {
+    for (size_t i = 0; i < m_List.size(); ++i)
+        m_List[i]->m_PoolOrder = uint32_t(i);
+    m_NextOrder = uint32_t(m_List.size());
 }
 
 bool TAOPool::Add(TAO* tao) {
@@ -340,7 +348,7 @@ int TAOPool::IndexOf(const TAO* tao) const {
     if (tao == nullptr || tao->GetOwner() != this) return -1;
     // The list keeps the order in which TAOs were added.
     auto it = std::lower_bound(m_List.begin(), m_List.end(), tao->m_PoolOrder,
-                               [](const TAO* item, uint64_t order) { return item->m_PoolOrder < order; });
+                               [](const TAO* item, uint32_t order) { return item->m_PoolOrder < order; });
     return it != m_List.end() && *it == tao ? int(it - m_List.begin()) : -1;
 }
 

@@ -111,6 +111,8 @@ protected:
     std::vector<TAO*> m_List;
 
 private:
+    friend class TAOPoolTestAccess;
+
     // A pool that frames are counted in is emptied on every tick and then gets nearly every TAO
     // from a frame, each the only match of its tuple: filing them all in the finder would cost more
     // than the few searches that ever need it. An interval opened empty gets its TAOs so too, from
@@ -149,6 +151,10 @@ private:
     // Lists the TAO as its owner, ranked after every TAO before it, and files it in the indexes
     // when they are filed; out of memory it throws with nothing listed.
     void Enlist(TAO* tao);
+    // Ranks run out after 2^32 TAOs listed over a pool's life (a step's pool takes a few thousand
+    // every tick): before they do, the list is ranked again from 0 in its order, which keeps every
+    // comparison of ranks as it was and leaves room above the last.
+    void Rerank();
     // Lists the TAO and files it in the free entry `slot` of the groups under `hash`.
     void AddGrouped(TAO* tao, uint64_t hash, size_t slot);
     void GrowGroups();
@@ -166,7 +172,7 @@ private:
     mutable SimilarTupleFinder m_Finder;
     mutable std::vector<GroupEntry> m_Groups;
     mutable size_t m_Grouped = 0;
-    uint64_t m_NextOrder = 0;
+    uint32_t m_NextOrder = 0;
 };
 
 } // namespace vq

@@ -91,10 +91,11 @@ public:
     int64_t Get(Counter counter) const { return m_Counters[size_t(counter)]; }
     uint8_t GetKind() const { return m_Kind; }
 
-    uint8_t m_Kind = 0;
     std::array<int64_t, CounterCount> m_Counters{};
     Timestamp m_FirstTime = MAX_TIME;
     Timestamp m_LastTime = NULL_TIME;
+    // Last: a class that holds the counters may fill the rest of its word (see Conversation).
+    uint8_t m_Kind = 0;
 
     static MemberTable Members();
 

@@ -103,6 +103,33 @@ TEST_F(PackedConversationsTest, EveryFieldComesBackExactlyInItsOrder) {
     EXPECT_EQ(packed.GetByteCount(), 0u);
 }
 
+// Records are written against the one before them: tuples listed against the order they were made
+// in, and a pool with one conversation, come back as they went in.
+TEST_F(PackedConversationsTest, TuplesListedInAnyOrderComeBack) {
+    std::vector<FakeFrame> frames;
+    std::vector<Tuple*> made;
+    for (const char* source : {"10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5"}) {
+        frames.push_back(IpFrame("00:00:00:00:00:01", source, "00:00:00:00:00:02", "10.0.0.1"));
+        made.push_back(model.TupleForPacket(frames.back()));
+    }
+    for (const std::vector<size_t>& order : {std::vector<size_t>{3, 1, 0, 2}, std::vector<size_t>{2}}) {
+        Traffic listed(1);
+        std::vector<const Tuple*> expected;
+        for (const size_t index : order) {
+            listed.AddPacket(frames[index], *made[index]);
+            expected.push_back(made[index]);
+        }
+        PackedConversations packed;
+        ASSERT_TRUE(packed.Pack(listed));
+        std::vector<const Tuple*> visited;
+        packed.ForEach([&](const Tuple* tuple, const TrafficData& counts) {
+            visited.push_back(tuple);
+            EXPECT_EQ(counts.Get(TrafficData::Packets), 1);
+        });
+        EXPECT_EQ(visited, expected);
+    }
+}
+
 TEST_F(PackedConversationsTest, AConversationOwningItsTupleIsNotPacked) {
     const Timestamp now(134'000'000'000'000'000);
     Conversation& shared = Add("10.0.0.2", 0, now, now, now, now, 60, 1);

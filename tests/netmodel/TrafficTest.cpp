@@ -6,13 +6,21 @@
 #include "runtime/EngineGlobals.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace vq {
+
+class TAOPoolTestAccess {
+public:
+    static void SetNextOrder(TAOPool& pool, uint32_t order) { pool.m_NextOrder = order; }
+};
+
 namespace {
 
 using namespace test;
@@ -129,6 +137,34 @@ TEST(ConversationTest, DeletesOnlyTheTupleItCopiedAndStillOwns) {
     EXPECT_EQ(copy.GetTuple(), shared);
     EXPECT_FALSE(copy.OwnsTuple());
     EXPECT_EQ(handed->GetOwner(), &model);
+}
+
+// A pool ranks its list in 32 bits; ranks that run out are given again in list order, so positions
+// and the first of equal conversations stay as the list has them.
+TEST(TrafficPoolRanksTest, ListingPastTheLastRankKeepsTheListOrder) {
+    ScopedEngineGlobals globals;
+    Environment model{0};
+    Tuple* one = model.TupleForPacket(IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2"));
+    Tuple* two = model.TupleForPacket(IpFrame("00:00:00:00:00:01", "10.0.0.3", "00:00:00:00:00:02", "10.0.0.4"));
+    Traffic pool(1);
+    std::vector<Conversation*> listed;
+    auto add = [&](Tuple* tuple) {
+        listed.push_back(new Conversation(tuple));
+        ASSERT_TRUE(pool.Add(listed.back()));
+    };
+    add(one);
+    add(two);
+    ASSERT_TRUE(pool.Remove(listed[0]));
+    listed.erase(listed.begin());
+    TAOPoolTestAccess::SetNextOrder(pool, std::numeric_limits<uint32_t>::max() - 1);
+    for (Tuple* tuple : {one, two, one})
+        add(tuple);
+
+    for (size_t i = 0; i < listed.size(); ++i)
+        EXPECT_EQ(pool.IndexOf(listed[i]), int(i)) << i;
+    // Two conversations of each tuple, one listed on either side of the new ranks.
+    EXPECT_EQ(pool.FindEqual(*listed[1]), listed[1]);
+    EXPECT_EQ(pool.FindEqual(*listed[0]), listed[0]);
 }
 
 // With the model's hosts as reference (as the live counters have it) a pool that frames are counted
