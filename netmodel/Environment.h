@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace vq {
@@ -99,6 +100,10 @@ public:
     // The same for a frozen interval, whose hosts stand for the source's. Its tuples come once each,
     // so each is imported once, found again by its number rather than through an import map.
     void ImportSnapshot(const TrafficSnapshot& source, Traffic& target);
+    // Imports each frozen tuple at its first entry and hands `absorb` every entry, by its position,
+    // with its imported tuple, in order and as soon as that tuple is made: what a target pool would
+    // see of the import, for a caller that keeps the conversations otherwise.
+    void ImportSnapshot(const TrafficSnapshot& source, const std::function<void(size_t, Tuple&)>& absorb);
 
 private:
     // False for a frame the key cannot stand for (TCP/UDP endpoints other than its IPv4
