@@ -43,8 +43,12 @@ struct MixedInterval : CheckpointBuilder {
         HostAddress* sharesIpWithE = Host(6, 0x0A000005);
         Interface(0, "eth0")->SetHost(a);
         Interface(1, "eth1");
-        streams = {Stream(a, b, 0, 80),          Stream(b, a, NoInterface, 80), Stream(c, macOnly, 1, 53),
-                   Stream(sameAsC, macOnly, 1, 53), Stream(e, sharesIpWithE, 7, 443),
+        // The equal hosts' conversations lie apart, so that what lies between them moves up.
+        streams = {Stream(a, b, 0, 80),
+                   Stream(b, a, NoInterface, 80),
+                   Stream(c, macOnly, 1, 53),
+                   Stream(e, sharesIpWithE, 7, 443),
+                   Stream(sameAsC, macOnly, 1, 53),
                    Stream(&HostAddress::Invalid(), b, 0, 0)};
         Fill();
     }
