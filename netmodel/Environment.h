@@ -137,6 +137,11 @@ private:
     struct BytesHash {
         template <typename Key> size_t operator()(const Key& key) const noexcept;
     };
+    // Image numbers start at 1, so the key naming none is never filed: it marks the free slots, and
+    // a slot takes no flag (a model that remembers a million tuples holds two million slots).
+    struct TupleKeyHash : BytesHash {
+        template <typename Key> static Key FreeKey() { return Key{}; }
+    };
     // One image remembered: its number, and the host a search for it answered (null until a host
     // import searched for it) with the equality index's generation then. The answer holds while the
     // generation does, since a host coming in ranks after every host held before it.
@@ -200,7 +205,7 @@ private:
     // their addresses and searching the pool again.
     StreamTable m_Streams;
     std::unique_ptr<ImportMap> m_Imports[MapCount];
-    FlatMap<TupleImportKey, ImportedTuple, BytesHash> m_TupleImports;
+    FlatMap<TupleImportKey, ImportedTuple, TupleKeyHash> m_TupleImports;
     FlatMap<HostImage, ImportedHost, BytesHash> m_HostImports;
     bool m_ImportOpen = false;
     bool m_ImportFresh = false;
