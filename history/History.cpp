@@ -128,10 +128,12 @@ void History::Handle(std::uint32_t id, ThreadMessage& message) {
     case WM_Checkpoint_Update:
         if (auto* update = dynamic_cast<HistoryCheckpointUpdateMessage*>(&message)) {
             if (DatabaseCheckpoint* checkpoint = update->GetCheckpoint()) {
-                checkpoint->Thaw();
+                // Written, never read again: its conversations need no objects of their own.
+                checkpoint->ThawForWriting();
                 m_Databases.WriteCheckpoint(checkpoint->GetName(),
                                             {checkpoint->GetEndTime(), checkpoint->GetLength(),
-                                             checkpoint->GetEnvironment(), checkpoint->GetTraffic()});
+                                             checkpoint->GetEnvironment(), checkpoint->GetTraffic(),
+                                             &checkpoint->GetFrozenConversations()});
             }
         }
         break;

@@ -5,6 +5,7 @@
 #include "history/HistorySchema.h"
 #include "history/RowIndex.h"
 #include "netmodel/FlatMap.h"
+#include "netmodel/TrafficData.h"
 #include "runtime/TimeSpan.h"
 #include "runtime/Timestamp.h"
 
@@ -20,6 +21,7 @@
 
 namespace vq {
 class Environment;
+class FrozenConversations;
 class HostAddress;
 class InterfaceInfo;
 class Traffic;
@@ -84,12 +86,13 @@ private:
 };
 
 // What the writer takes of a closed interval: its end and length, the model its conversations
-// refer to, and the conversations.
+// refer to, and the conversations: those of the traffic, then those kept frozen, when there are.
 struct CheckpointSource {
     Timestamp m_EndTime;
     TimeSpan m_Length;
     Environment& m_Environment;
     const Traffic& m_Traffic;
+    const FrozenConversations* m_Frozen = nullptr;
 };
 
 // One open history database and, in memory, everything it stores but the Data rows: the time
@@ -195,7 +198,9 @@ private:
     void WriteHosts(Environment& source, int64_t timeIndex);
     void WriteInterfaces(Environment& source, int64_t timeIndex);
     void WriteTuples(Environment& source, int64_t timeIndex);
-    void WriteData(const Traffic& traffic, int64_t timeIndex);
+    void WriteData(const CheckpointSource& checkpoint, int64_t timeIndex);
+    void WriteDataRow(const Tuple& tuple, const std::array<int64_t, TrafficData::CounterCount>& counters,
+                      int64_t timeIndex);
     // The table, opened for writing at its last row when it is not open yet.
     TableSupportADO& Writing(int number);
     // Writes the rows an open table holds back, so that a step's rows are stored when it ends.

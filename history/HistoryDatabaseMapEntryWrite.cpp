@@ -3,6 +3,7 @@
 #include "history/HistoryEntrySupport.h"
 #include "history/HistoryTime.h"
 #include "netmodel/Environment.h"
+#include "netmodel/FrozenConversations.h"
 #include "netmodel/ImportScope.h"
 #include "netmodel/InterfaceInfo.h"
 #include "netmodel/Traffic.h"
@@ -94,7 +95,7 @@ void HistoryDatabaseMapEntry::WriteSteps(const CheckpointSource& checkpoint) {
     step("Interface");
     WriteTuples(source, timeIndex);
     step("Tuple");
-    WriteData(checkpoint.m_Traffic, timeIndex);
+    WriteData(checkpoint, timeIndex);
     step("Data");
 }
 
@@ -259,27 +260,34 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex
     FlushWriting(Tuple_Number);
 }
 
-void HistoryDatabaseMapEntry::WriteData(const Traffic& traffic, int64_t timeIndex) {
+void HistoryDatabaseMapEntry::WriteData(const CheckpointSource& checkpoint, int64_t timeIndex) {
     size_t position = 0;
-    while (Conversation* conversation = traffic.GetNextConversation(position)) {
-        if (conversation->GetTuple() == nullptr) continue;
-        bool created = false;
-        Tuple* own = m_Environment->ImportTuple(*conversation->GetTuple(), 0, &created);
-        if (created)
-            throw db::DatabaseError(
-                SQLITE_CONSTRAINT, m_Path + ": a conversation's tuple is not in the checkpoint's tuple pool");
-        const TrafficData& counts = conversation->GetTraffic();
-        auto count = [&counts](TrafficData::Counter counter) { return double(counts.Get(counter)); };
-        const int64_t index = m_NextIndex[DataSlot]++;
-        Writing(Data_Number)
-            .AppendRow({index, count(TrafficData::Octets), count(TrafficData::Packets),
-                        count(TrafficData::Under64), count(TrafficData::Size64),
-                        count(TrafficData::Size65To127), count(TrafficData::Size128To255),
-                        count(TrafficData::Size256To511), count(TrafficData::Size512To1023),
-                        count(TrafficData::Size1024To1518), count(TrafficData::SizeOver1518),
-                        count(TrafficData::Errors), m_TupleMap.FindIndex(own).value_or(-1), timeIndex});
-    }
+    while (Conversation* conversation = checkpoint.m_Traffic.GetNextConversation(position))
+        if (const Tuple* tuple = conversation->GetTuple())
+            WriteDataRow(*tuple, conversation->GetTraffic().m_Counters, timeIndex);
+    if (const FrozenConversations* frozen = checkpoint.m_Frozen)
+        for (size_t i = 0; i < frozen->GetCount(); ++i)
+            WriteDataRow(frozen->GetTuple(i), frozen->GetEntry(i).counters, timeIndex);
     FlushWriting(Data_Number);
+}
+
+void HistoryDatabaseMapEntry::WriteDataRow(const Tuple& tuple,
+                                           const std::array<int64_t, TrafficData::CounterCount>& counters,
+                                           int64_t timeIndex) {
+    bool created = false;
+    Tuple* own = m_Environment->ImportTuple(tuple, 0, &created);
+    if (created)
+        throw db::DatabaseError(SQLITE_CONSTRAINT,
+                                m_Path + ": a conversation's tuple is not in the checkpoint's tuple pool");
+    auto count = [&counters](TrafficData::Counter counter) { return double(counters[size_t(counter)]); };
+    const int64_t index = m_NextIndex[DataSlot]++;
+    Writing(Data_Number)
+        .AppendRow({index, count(TrafficData::Octets), count(TrafficData::Packets),
+                    count(TrafficData::Under64), count(TrafficData::Size64), count(TrafficData::Size65To127),
+                    count(TrafficData::Size128To255), count(TrafficData::Size256To511),
+                    count(TrafficData::Size512To1023), count(TrafficData::Size1024To1518),
+                    count(TrafficData::SizeOver1518), count(TrafficData::Errors),
+                    m_TupleMap.FindIndex(own).value_or(-1), timeIndex});
 }
 
 } // namespace vq::history

@@ -60,6 +60,14 @@ void DatabaseCheckpoint::Thaw() {
     Import(*frozen);
 }
 
+void DatabaseCheckpoint::ThawForWriting() {
+    if (!m_Frozen) return;
+    const std::unique_ptr<TrafficSnapshot> frozen = std::move(m_Frozen);
+    const ImportScope import(m_Environment);
+    ImportInterfaces(*frozen);
+    m_FrozenConversations.Import(*frozen, m_Environment);
+}
+
 MemberTable DatabaseCheckpoint::Members() {
     static constexpr MemberRow rows[] = {{"m_Identifier", "ID", 10, &FormatIdentifier}};
     return {Class(), rows};
@@ -80,9 +88,13 @@ void DatabaseCheckpoint::Import(const Traffic* traffic, const InterfaceTable& in
 
 void DatabaseCheckpoint::Import(const TrafficSnapshot& frozen) {
     const ImportScope import(m_Environment);
+    ImportInterfaces(frozen);
+    m_Environment.ImportSnapshot(frozen, m_Traffic);
+}
+
+void DatabaseCheckpoint::ImportInterfaces(const TrafficSnapshot& frozen) {
     for (const auto& interface : frozen.GetInterfaces())
         ImportInterface(*interface);
-    m_Environment.ImportSnapshot(frozen, m_Traffic);
 }
 
 bool SendCheckpoint(std::uintptr_t owner, const ActiveDataSet& dataSet, const Environment& live,

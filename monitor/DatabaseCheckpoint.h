@@ -1,6 +1,7 @@
 #pragma once
 
 #include "netmodel/Environment.h"
+#include "netmodel/FrozenConversations.h"
 #include "netmodel/Traffic.h"
 #include "netmodel/TrafficSnapshot.h"
 #include "runtime/MemberDescription.h"
@@ -44,6 +45,11 @@ public:
     // for a checkpoint that is not frozen. The result is what the other constructor would have built
     // from the interval when it was frozen. Out of memory is passed on.
     void Thaw();
+    // What Thaw does for a checkpoint that is only written: the model is built, but the
+    // conversations stay frozen entries (GetFrozenConversations) with the model's tuples, folded as
+    // the traffic would have absorbed them, and the traffic stays empty. A copy of the checkpoint
+    // would not hold them.
+    void ThawForWriting();
     bool IsFrozen() const { return m_Frozen != nullptr; }
 
     std::uintptr_t GetIdentifier() const { return m_Identifier; }
@@ -54,6 +60,7 @@ public:
     const Timestamp& GetEndTime() const { return m_EndTime; }
     const TimeSpan& GetLength() const { return m_Length; }
     const Traffic& GetTraffic() const { return m_Traffic; }
+    const FrozenConversations& GetFrozenConversations() const { return m_FrozenConversations; }
 
     static MemberTable Members();
 
@@ -64,6 +71,8 @@ private:
     // One import of the source's interfaces and of the conversations with what they refer to.
     void Import(const Traffic* traffic, const InterfaceTable& interfaces);
     void Import(const TrafficSnapshot& frozen);
+    // Within an open import: the frozen interval's interfaces.
+    void ImportInterfaces(const TrafficSnapshot& frozen);
     // Within an open import: an interface of the same number and name is not imported again.
     void ImportInterface(const InterfaceInfo& interface);
 
@@ -74,6 +83,7 @@ private:
     Timestamp m_EndTime;
     TimeSpan m_Length;
     Traffic m_Traffic;
+    FrozenConversations m_FrozenConversations;
     std::unique_ptr<TrafficSnapshot> m_Frozen;
 };
 

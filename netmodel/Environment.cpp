@@ -560,6 +560,20 @@ void Environment::ImportTraffic(const Traffic& source, Traffic& target, int crea
 
 void Environment::ImportSnapshot(const TrafficSnapshot& source, Traffic& target) {
     if (target.GetCount() == 0) target.SetHostReference(&m_HostTable.GetEqualityIndex());
+    TrafficData counts;
+    ImportSnapshot(source, [&source, &target, &counts](size_t position, Tuple& own) {
+        const TrafficSnapshot::Entry& entry = source.GetEntries()[position];
+        counts.m_Counters = entry.counters;
+        counts.m_FirstTime = entry.first;
+        counts.m_LastTime = entry.last;
+        Conversation conversation(&own);
+        conversation.SetTraffic(counts);
+        target.Absorb(conversation);
+    });
+}
+
+void Environment::ImportSnapshot(const TrafficSnapshot& source,
+                                 const std::function<void(size_t, Tuple&)>& absorb) {
     const ImportScope import(*this);
     const std::vector<TrafficSnapshot::TupleKey>& keys = source.GetTuples();
     if (m_ImportFresh)
@@ -570,16 +584,11 @@ void Environment::ImportSnapshot(const TrafficSnapshot& source, Traffic& target)
             }
         });
     std::vector<Tuple*> imported(keys.size(), nullptr);
-    TrafficData counts;
-    for (const TrafficSnapshot::Entry& entry : source.GetEntries()) {
-        Tuple*& own = imported[entry.tuple];
-        if (own == nullptr) own = ImportFrozenTuple(source, entry.tuple);
-        counts.m_Counters = entry.counters;
-        counts.m_FirstTime = entry.first;
-        counts.m_LastTime = entry.last;
-        Conversation conversation(own);
-        conversation.SetTraffic(counts);
-        target.Absorb(conversation);
+    const std::vector<TrafficSnapshot::Entry>& entries = source.GetEntries();
+    for (size_t position = 0; position < entries.size(); ++position) {
+        Tuple*& own = imported[entries[position].tuple];
+        if (own == nullptr) own = ImportFrozenTuple(source, entries[position].tuple);
+        absorb(position, *own);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace vq {
@@ -99,6 +100,10 @@ public:
     // The same for a frozen interval, whose hosts stand for the source's. Its tuples come once each,
     // so each is imported once, found again by its number rather than through an import map.
     void ImportSnapshot(const TrafficSnapshot& source, Traffic& target);
+    // Imports each frozen tuple at its first entry and hands `absorb` every entry, by its position,
+    // with its imported tuple, in order and as soon as that tuple is made: what a target pool would
+    // see of the import, for a caller that keeps the conversations otherwise.
+    void ImportSnapshot(const TrafficSnapshot& source, const std::function<void(size_t, Tuple&)>& absorb);
 
 private:
     // False for a frame the key cannot stand for (TCP/UDP endpoints other than its IPv4
@@ -131,6 +136,11 @@ private:
     };
     struct BytesHash {
         template <typename Key> size_t operator()(const Key& key) const noexcept;
+    };
+    // Image numbers start at 1, so the key naming none is never filed: it marks the free slots, and
+    // a slot takes no flag (a model that remembers a million tuples holds two million slots).
+    struct TupleKeyHash : BytesHash {
+        template <typename Key> static Key FreeKey() { return Key{}; }
     };
     // One image remembered: its number, and the host a search for it answered (null until a host
     // import searched for it) with the equality index's generation then. The answer holds while the
@@ -195,7 +205,7 @@ private:
     // their addresses and searching the pool again.
     StreamTable m_Streams;
     std::unique_ptr<ImportMap> m_Imports[MapCount];
-    FlatMap<TupleImportKey, ImportedTuple, BytesHash> m_TupleImports;
+    FlatMap<TupleImportKey, ImportedTuple, TupleKeyHash> m_TupleImports;
     FlatMap<HostImage, ImportedHost, BytesHash> m_HostImports;
     bool m_ImportOpen = false;
     bool m_ImportFresh = false;

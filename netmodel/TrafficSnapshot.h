@@ -59,6 +59,7 @@ public:
     const std::vector<TupleKey>& GetTuples() const { return m_Tuples; }
     // In the source's conversation order.
     const std::vector<Entry>& GetEntries() const { return m_Entries; }
+    std::vector<Entry>& GetEntries() { return m_Entries; }
     // Null for NoHost.
     HostAddress* GetHost(uint32_t number) const {
         return number == NoHost ? nullptr : m_Hosts[size_t(number)].get();

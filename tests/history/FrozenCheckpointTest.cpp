@@ -43,8 +43,12 @@ struct MixedInterval : CheckpointBuilder {
         HostAddress* sharesIpWithE = Host(6, 0x0A000005);
         Interface(0, "eth0")->SetHost(a);
         Interface(1, "eth1");
-        streams = {Stream(a, b, 0, 80),          Stream(b, a, NoInterface, 80), Stream(c, macOnly, 1, 53),
-                   Stream(sameAsC, macOnly, 1, 53), Stream(e, sharesIpWithE, 7, 443),
+        // The equal hosts' conversations lie apart, so that what lies between them moves up.
+        streams = {Stream(a, b, 0, 80),
+                   Stream(b, a, NoInterface, 80),
+                   Stream(c, macOnly, 1, 53),
+                   Stream(e, sharesIpWithE, 7, 443),
+                   Stream(sameAsC, macOnly, 1, 53),
                    Stream(&HostAddress::Invalid(), b, 0, 0)};
         Fill();
     }
@@ -62,10 +66,13 @@ class FrozenCheckpointTest : public HistoryTest {};
 TEST_F(FrozenCheckpointTest, AThawedCheckpointStoresTheRowsOfOneBuiltAtOnce) {
     const std::string builtPath = m_Dir.File("built.db");
     const std::string thawedPath = m_Dir.File("thawed.db");
+    const std::string writtenPath = m_Dir.File("written.db");
     HistoryDatabaseMapEntry built;
     HistoryDatabaseMapEntry thawed;
+    HistoryDatabaseMapEntry written;
     ASSERT_TRUE(built.Open(builtPath, OPEN_LOAD | OPEN_READ | OPEN_WRITE | OPEN_CREATE));
     ASSERT_TRUE(thawed.Open(thawedPath, OPEN_LOAD | OPEN_READ | OPEN_WRITE | OPEN_CREATE));
+    ASSERT_TRUE(written.Open(writtenPath, OPEN_LOAD | OPEN_READ | OPEN_WRITE | OPEN_CREATE));
     MixedInterval interval;
     const Timestamp first = Utc(2026, 3, 3, 14, 5);
 
@@ -75,6 +82,10 @@ TEST_F(FrozenCheckpointTest, AThawedCheckpointStoresTheRowsOfOneBuiltAtOnce) {
         CheckpointSource source = interval.At(end);
         DatabaseCheckpoint atOnce(0, &source.m_Traffic, end, Minutes(5), source.m_Environment);
         DatabaseCheckpoint frozen(
+            0, std::make_unique<TrafficSnapshot>(&source.m_Traffic, source.m_Environment.GetInterfaceTable()),
+            end, Minutes(5));
+        // As the history thread takes it: the conversations stay frozen entries.
+        DatabaseCheckpoint forWriting(
             0, std::make_unique<TrafficSnapshot>(&source.m_Traffic, source.m_Environment.GetInterfaceTable()),
             end, Minutes(5));
         EXPECT_EQ(frozen.GetTraffic().GetCount(), 0);
@@ -90,11 +101,19 @@ TEST_F(FrozenCheckpointTest, AThawedCheckpointStoresTheRowsOfOneBuiltAtOnce) {
         EXPECT_FALSE(frozen.IsFrozen());
         EXPECT_EQ(frozen.GetTraffic().GetCount(), atOnce.GetTraffic().GetCount());
         EXPECT_TRUE(frozen.GetEnvironment().CheckIntegrity(0, true));
+        forWriting.ThawForWriting();
+        EXPECT_FALSE(forWriting.IsFrozen());
+        EXPECT_EQ(forWriting.GetTraffic().GetCount(), 0);
+        // The equal hosts' conversations are folded into one, as the traffic absorbs them.
+        EXPECT_EQ(int(forWriting.GetFrozenConversations().GetCount()), atOnce.GetTraffic().GetCount());
         ASSERT_TRUE(built.WriteCheckpoint({end, Minutes(5), atOnce.GetEnvironment(), atOnce.GetTraffic()}));
         ASSERT_TRUE(thawed.WriteCheckpoint({end, Minutes(5), frozen.GetEnvironment(), frozen.GetTraffic()}));
+        ASSERT_TRUE(written.WriteCheckpoint({end, Minutes(5), forWriting.GetEnvironment(),
+                                             forWriting.GetTraffic(), &forWriting.GetFrozenConversations()}));
     }
     EXPECT_GE(Scalar(thawedPath, "SELECT count(*) FROM Data"), 15);
     EXPECT_EQ(Rows(thawedPath), Rows(builtPath));
+    EXPECT_EQ(Rows(writtenPath), Rows(builtPath));
     EXPECT_EQ(DanglingReferences(thawedPath), 0);
     EXPECT_TRUE(Reports().empty());
 }

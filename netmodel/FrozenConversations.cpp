@@ -1,0 +1,75 @@
+#include "netmodel/FrozenConversations.h"
+
+#include "netmodel/Environment.h"
+#include "netmodel/SimilarTupleFinder.h"
+#include "netmodel/TrafficData.h"
+#include "netmodel/Tuple.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace vq {
+namespace {
+
+TrafficData CountsOf(const TrafficSnapshot::Entry& entry) {
+    TrafficData counts;
+    counts.m_Counters = entry.counters;
+    counts.m_FirstTime = entry.first;
+    counts.m_LastTime = entry.last;
+    return counts;
+}
+
+// What a conversation absorbing another adds to its counters and times.
+void AddEntry(TrafficSnapshot::Entry& into, const TrafficSnapshot::Entry& more) {
+    TrafficData sum = CountsOf(into);
+    sum.AddCounters(CountsOf(more));
+    into.counters = sum.m_Counters;
+    into.first = sum.m_FirstTime;
+    into.last = sum.m_LastTime;
+}
+
+} // namespace
+
+void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
+    m_Entries.clear();
+    m_Tuples.clear();
+    const TuplePool& pool = model.GetTuplePool();
+    // Tuples found rather than made would share conversations this fold does not look for.
+    if (pool.GetCount() != 0)
+        throw std::logic_error("frozen conversations are imported into an empty pool only");
+    std::vector<Tuple*> tuples;
+    tuples.reserve(frozen.GetEntries().size());
+    // The search a pool of conversations makes for each one it absorbs, over the tuples kept so far,
+    // judged by the model's host equality as that pool's would be. The tuples rank by their pool
+    // order, the order their conversations would have been filed in.
+    SimilarTupleFinder kept;
+    kept.SetReference(&model.GetHostTable().GetEqualityIndex());
+    // Where the conversation of each tuple of the model's pool is kept: a fresh import makes one
+    // tuple per frozen tuple, so the pool holds only these.
+    std::vector<uint32_t> keptAt(frozen.GetTuples().size(), UINT32_MAX);
+    // Each entry is folded into one at its position or before, which the import has read already.
+    std::vector<TrafficSnapshot::Entry>& entries = frozen.GetEntries();
+    size_t count = 0;
+    auto numberOf = [&pool, &keptAt](const TAO& tuple) {
+        const auto number = size_t(pool.IndexOf(&tuple));
+        if (number >= keptAt.size())
+            throw std::logic_error("a frozen tuple was imported as a tuple held before");
+        return number;
+    };
+    model.ImportSnapshot(frozen, [&](size_t position, Tuple& own) {
+        const TrafficSnapshot::Entry& entry = entries[position];
+        if (TAO* found = kept.Find(own, SimilarTupleFinder::Rule::Matching)) {
+            AddEntry(entries[keptAt[numberOf(*found)]], entry);
+            return;
+        }
+        kept.Add(own);
+        tuples.push_back(&own);
+        keptAt[numberOf(own)] = uint32_t(count);
+        entries[count++] = entry;
+    });
+    entries.resize(count);
+    m_Entries = std::move(entries);
+    m_Tuples = std::move(tuples);
+}
+
+} // namespace vq
