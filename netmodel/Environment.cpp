@@ -202,33 +202,49 @@ Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber
     const uint64_t model = GetModelStamp();
     // The reference sessions are part of the stamp: on a map unchanged since the entry was made,
     // computing the frame's session again would answer the same id and store nothing.
-    if (keyed) {
-        if (Tuple* known = m_Streams.Find(key, model + m_TuplePool.GetReferenceSessionChanges())) return known;
-    }
+    const StreamTable::Slot* known = keyed ? m_Streams.Find(key) : nullptr;
+    if (known != nullptr && m_Streams.IsCurrent(*known, model + m_TuplePool.GetReferenceSessionChanges()))
+        return known->tuple;
+    // A stream known from before the model moved is learned as any frame is, its sessions and
+    // hosts step by step; only the tuple search may be spared, which the pool judges.
+    TuplePool::FoundEarlier earlier;
+    if (known != nullptr && m_Streams.GetFinderStamp(*known, earlier.finderStamp)) earlier.tuple = known->tuple;
     const Tuple::Fields fields = m_TuplePool.FieldsForFrame(frame, interfaceNumber);
     Tuple* tuple = nullptr;
+    HostAddress* source = nullptr;
+    HostAddress* destination = nullptr;
     try {
-        HostAddress* source = m_HostTable.LearnSource(frame);
-        HostAddress* destination = m_HostTable.LearnDestination(frame);
-        tuple = m_TuplePool.FindOrAddForFields(source, destination, fields);
+        source = m_HostTable.LearnSource(frame);
+        destination = m_HostTable.LearnDestination(frame);
+        tuple = m_TuplePool.FindOrAddForFields(source, destination, fields, earlier);
     } catch (...) {
         m_TuplePool.AbandonFrame();
         throw;
     }
-    // Only a frame that changed nothing in the model is remembered: learning it again gives the
-    // same hosts, and the same tuple, until the stamp moves. The sessions it stored itself are
-    // taken into the entry's stamp.
-    if (keyed && GetModelStamp() == model) {
-        try {
-            // Streams whose tuples are long gone are dropped now and then, so that the room follows
-            // the pool rather than everything it ever held.
-            if (m_Streams.Size() > 2 * size_t(m_TuplePool.GetCount()) + 1024) m_Streams.Clear();
-            m_Streams.Store(key, tuple, model + m_TuplePool.GetReferenceSessionChanges());
-        } catch (const std::bad_alloc&) {
-            // Only the next frame's shortcut is lost.
-        }
-    }
+    if (keyed) Remember(key, tuple, model, source, destination, fields);
     return tuple;
+}
+
+void Environment::Remember(const StreamKey& key, Tuple* tuple, uint64_t model, const HostAddress* source,
+                           const HostAddress* destination, const Tuple::Fields& fields) {
+    // The answer is filed at the stamp the frame found. Learning the frame again gives the same
+    // hosts and the same tuple until the stamp moves, so a frame that changed nothing files an
+    // answer that holds from now on; a frame that changed the model files one at a stamp the model
+    // has left for good, which serves only through the finder's stamp. The sessions the frame
+    // stored itself are taken into the entry's stamp.
+    try {
+        // Streams whose tuples are long gone are dropped now and then, so that the room follows the
+        // pool rather than everything it ever held.
+        if (m_Streams.Size() > 2 * size_t(m_TuplePool.GetCount()) + 1024) m_Streams.Clear();
+        // The finder's answer holds for the key it answered: a tuple found through hosts equal to
+        // the frame's rather than the very ones may stop being the answer for its own.
+        const bool byFinder =
+            tuple->GetSource() == source && tuple->GetDestination() == destination && tuple->GetFields() == fields;
+        m_Streams.Store(key, tuple, model + m_TuplePool.GetReferenceSessionChanges(),
+                        m_TuplePool.GetOwnAnswerStamp(), byFinder);
+    } catch (const std::bad_alloc&) {
+        // Only the next frame's shortcut is lost.
+    }
 }
 
 void Environment::AddTuple(Tuple* tuple, bool withHosts) {

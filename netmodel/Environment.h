@@ -106,6 +106,8 @@ public:
     void ImportSnapshot(const TrafficSnapshot& source, const std::function<void(size_t, Tuple&)>& absorb);
 
 private:
+    friend class EnvironmentTestAccess;
+
     // False for a frame the key cannot stand for (TCP/UDP endpoints other than its IPv4
     // addresses): such frames are always learned.
     bool KeyOf(const FrameView& frame, uint16_t interfaceNumber, StreamKey& key) const;
@@ -114,6 +116,9 @@ private:
     // by the tuple pool. Every part only grows, so the sum moves whenever any part does.
     uint64_t GetModelStamp() const;
     Tuple* LearnStream(const FrameView& frame, uint16_t interfaceNumber);
+    // Files the tuple a frame was given, its hosts and fields learned at the model stamp `model`.
+    void Remember(const StreamKey& key, Tuple* tuple, uint64_t model, const HostAddress* source,
+                  const HostAddress* destination, const Tuple::Fields& fields);
 
     using ImportMap = FlatMap<const void*, void*, PointerHash>;
     // What an equality search reads of a host: its families, their values and whether its IP address

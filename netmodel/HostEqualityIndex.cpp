@@ -66,6 +66,7 @@ void HostEqualityIndex::Insert(HostAddress& host, uint64_t order) {
         Release(index);
         throw;
     }
+    if (!HoldsMac(entries_[index].values)) ++macless_;
 }
 
 void HostEqualityIndex::Reserve(size_t hosts, size_t keys) {
@@ -86,7 +87,9 @@ void HostEqualityIndex::Remove(HostAddress& host) {
     const Handle* handle = handles_.Find(&host);
     if (handle == nullptr) return;
     ++generation_;
+    ++widenings_;
     const uint32_t index = handle->entry;
+    if (!HoldsMac(entries_[index].values)) --macless_;
     Unfile(index);
     host.RemoveObserver(this);
     Release(index);
@@ -100,6 +103,8 @@ void HostEqualityIndex::Release(uint32_t index) {
 
 void HostEqualityIndex::Clear() {
     ++generation_;
+    ++widenings_;
+    macless_ = 0;
     for (Entry& entry : entries_)
         if (entry.host != nullptr) entry.host->RemoveObserver(this);
     handles_ = {};
@@ -129,6 +134,10 @@ void HostEqualityIndex::OnHostChanged(HostAddress& host) {
     const Handle* handle = handles_.Find(&host);
     if (handle == nullptr) return;
     ++generation_;
+    const Key before = entries_[handle->entry].values, after = ValuesOf(host);
+    macless_ += size_t(!HoldsMac(after)) - size_t(!HoldsMac(before));
+    // A host waiting since memory ran out was filed with values no longer known.
+    if (!handle->settled || !OnlyGained(before, after)) ++widenings_;
     const uint32_t index = handle->entry;
     Unfile(index);
     try {
@@ -190,6 +199,15 @@ HostEqualityIndex::Key HostEqualityIndex::Project(const Key& values, uint8_t com
         key.ipAndIpx |= values.ipAndIpx & kIpxExtensionBits;
     }
     return key;
+}
+
+bool HostEqualityIndex::OnlyGained(const Key& before, const Key& after) const {
+    const uint8_t had = before.Families();
+    // Equality compares the families both hosts hold, and hosts with none in common are apart: while
+    // every held host has a MAC, any two share one, so each address gained only adds a comparison
+    // to those made before, whose values stay the same.
+    return macless_ == 0 && HoldsMac(before) && (had & ~after.Families()) == 0 &&
+           Project(before, had, had) == Project(after, had, had);
 }
 
 void HostEqualityIndex::File(uint32_t index) {

@@ -41,6 +41,10 @@ public:
     // kept until then. A host coming in leaves the answers about the hosts held before it as they
     // were, so it moves nothing.
     uint64_t GetGeneration() const { return generation_; }
+    // Moves on whenever a held host goes, or changes so that it may now equal a host it did not.
+    // While every held host has a MAC, a host that only gains addresses, keeping the ones it had,
+    // equals fewer hosts, never more: it moves only the generation.
+    uint64_t GetWideningGeneration() const { return widenings_; }
 
     // Calls `visit(host, order)` for every stored host equal to `host` (itself included when stored).
     template <typename Visit> void ForEachEqual(const HostAddress& host, Visit&& visit) const;
@@ -90,6 +94,10 @@ private:
     static Shape ShapeOf(const HostAddress& host);
     static Key ValuesOf(const HostAddress& host);
     static Key Project(const Key& values, uint8_t common, uint8_t families);
+    // Whether a host filed with `before` that now has `after` only gained addresses, while every
+    // held host has a MAC.
+    bool OnlyGained(const Key& before, const Key& after) const;
+    static bool HoldsMac(const Key& values) { return (values.Families() & HostAddress::MacValid) != 0; }
     uint64_t OrderOf(const HostAddress* host) const { return handles_.Find(host)->order; }
     void File(uint32_t entry);
     void Unfile(uint32_t entry);
@@ -118,6 +126,9 @@ private:
     // Hosts that changed while memory ran out: in `wild_`, tied to nobody, checked by every query.
     std::vector<HostAddress*> waiting_;
     uint64_t generation_ = 0;
+    uint64_t widenings_ = 0;
+    // Held hosts filed without a MAC.
+    size_t macless_ = 0;
 };
 
 template <typename Visit> void HostEqualityIndex::VisitBucket(const Key& key, Visit& visit) const {

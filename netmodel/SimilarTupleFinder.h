@@ -58,6 +58,11 @@ public:
     // and only a removal or a change among the hosts moves it (both counters only grow, so their
     // sum moves whenever either does).
     uint64_t GetStamp() const { return m_Removes + HostGeneration(); }
+    // A TAO that answers the key of its own tuple stays the answer while this holds: TAOs added
+    // later rank after it, and a search collects the hosts equal to the key's, so a change that
+    // only leaves hosts equal to fewer others cannot bring an earlier TAO in. Only a removal or a
+    // widening (see HostEqualityIndex::GetWideningGeneration) moves this; it only grows.
+    uint64_t GetOwnAnswerStamp() const { return m_Removes + HostWidenings(); }
     // A token naming this finder at its present stamp: no other finder, nor this one at another
     // stamp, ever had it or will have it. Never 0.
     // Inline: every frame's first look into the running step asks for it.
@@ -154,6 +159,10 @@ private:
     // Both only grow, so their sum moves whenever either index changes.
     uint64_t HostGeneration() const {
         return (m_Reference != nullptr ? m_Reference->GetGeneration() : 0) + m_Strays.GetGeneration();
+    }
+    uint64_t HostWidenings() const {
+        return (m_Reference != nullptr ? m_Reference->GetWideningGeneration() : 0) +
+               m_Strays.GetWideningGeneration();
     }
 
     std::vector<Slot> m_Slots;

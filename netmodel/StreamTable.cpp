@@ -4,10 +4,13 @@
 
 namespace vq {
 
-void StreamTable::Store(const StreamKey& key, Tuple* tuple, uint64_t stamp) {
-    if (m_Count == 0 || stamp < m_Base || stamp - m_Base > std::numeric_limits<uint32_t>::max()) {
+void StreamTable::Store(const StreamKey& key, Tuple* tuple, uint64_t stamp, uint64_t finderStamp,
+                        bool byFinder) {
+    if (m_Count == 0 || stamp < m_Base || stamp - m_Base > std::numeric_limits<uint32_t>::max() ||
+        finderStamp < m_FinderBase || finderStamp - m_FinderBase >= kNoFinderStamp) {
         if (m_Count != 0) Clear();
         m_Base = stamp;
+        m_FinderBase = finderStamp;
     }
     size_t at = m_Slots.empty() ? 0 : FreeSlotFor(key);
     if (m_Slots.empty() || !m_Slots[at].key.IsFiled()) {
@@ -21,6 +24,7 @@ void StreamTable::Store(const StreamKey& key, Tuple* tuple, uint64_t stamp) {
     slot.key = key;
     slot.key.m_Tag = TagOf(key.Hash());
     slot.key.m_Stamp = uint32_t(stamp - m_Base);
+    slot.key.m_FinderStamp = byFinder ? uint16_t(finderStamp - m_FinderBase) : kNoFinderStamp;
     slot.tuple = tuple;
 }
 

@@ -92,42 +92,27 @@ private:
 
     std::array<uint64_t, 6> m_Words{};
     uint8_t m_Flags = Filed;
-    // Not part of the key: the table keeps a slot's hash tag and stamp in these otherwise spare
+    // Not part of the key: the table keeps a slot's hash tag and stamps in these otherwise spare
     // bytes.
     uint8_t m_Tag = 0;
+    uint16_t m_FinderStamp = 0;
     uint32_t m_Stamp = 0;
 };
 
 // The tuple each known stream was given, valid while the model's stamp has not moved since. A
-// frame of a known stream reads one slot of one cache line: the key, the stamp and the answer sit
+// frame of a known stream reads one slot of one cache line: the key, the stamps and the answer sit
 // together, so the slot is a cache line and starts on one.
+//
+// Any change anywhere in the model moves its stamp, and a busy model changes all the time, so most
+// answers outlive their stamp with nothing they depend on changed. Such a stream is learned again,
+// but its tuple need not be searched for: when the answer was the tuple finder's own for the
+// tuple's very hosts and fields, the slot also keeps the finder's own-answer stamp, which moves
+// only when a tuple goes or a host may have come to equal one it did not.
 class StreamTable {
 public:
-    // The tuple filed for the key while the model stood at `stamp`, or null.
-    Tuple* Find(const StreamKey& key, uint64_t stamp) const {
-        if (m_Count == 0) return nullptr;
-        const size_t hash = key.Hash();
-        const uint8_t tag = TagOf(hash);
-        const size_t mask = m_Slots.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot& slot = m_Slots[i];
-            if (slot.key.m_Tag == tag) {
-                if (slot.key == key) return stamp - m_Base == slot.key.m_Stamp ? slot.tuple : nullptr;
-            } else if (slot.key.m_Tag == kEmpty) {
-                return nullptr;
-            }
-        }
-    }
-    // Files or refreshes the key's answer for the model at `stamp`. Growing may run out of memory,
-    // before anything has changed.
-    void Store(const StreamKey& key, Tuple* tuple, uint64_t stamp);
-    // Forgets every stream, keeping the room.
-    void Clear();
-    size_t Size() const { return m_Count; }
-
-private:
     // Stamps are kept as their distance from a base, so that the slot holds 32 bits of one: a
-    // stamp too far from the base empties the table and becomes the base.
+    // stamp too far from the base empties the table and becomes the base. The same goes for the
+    // finder's stamp, in 16 bits.
     struct alignas(64) Slot {
         Slot() { key.m_Flags = 0; }
         StreamKey key;
@@ -135,11 +120,46 @@ private:
     };
     static_assert(sizeof(Slot) == 64);
 
+    // The slot filed for the key, or null.
+    const Slot* Find(const StreamKey& key) const {
+        if (m_Count == 0) return nullptr;
+        const size_t hash = key.Hash();
+        const uint8_t tag = TagOf(hash);
+        const size_t mask = m_Slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = m_Slots[i];
+            if (slot.key.m_Tag == tag) {
+                if (slot.key == key) return &slot;
+            } else if (slot.key.m_Tag == kEmpty) {
+                return nullptr;
+            }
+        }
+    }
+    // Whether the slot's tuple is the answer: the model stands at the stamp it was filed at. If not,
+    // the tuple may be gone.
+    bool IsCurrent(const Slot& slot, uint64_t stamp) const { return stamp - m_Base == slot.key.m_Stamp; }
+    // Whether the slot's tuple was the finder's answer for the tuple's own hosts and fields, and
+    // the finder's stamp then. The tuple may be gone unless the finder still stands there.
+    bool GetFinderStamp(const Slot& slot, uint64_t& finderStamp) const {
+        finderStamp = m_FinderBase + slot.key.m_FinderStamp;
+        return slot.key.m_FinderStamp != kNoFinderStamp;
+    }
+    // Files or refreshes the key's answer for the model at `stamp`, with the tuple finder at
+    // `finderStamp`; `byFinder` when the finder gave that answer for the tuple's own hosts and
+    // fields. Growing may run out of memory, before anything has changed.
+    void Store(const StreamKey& key, Tuple* tuple, uint64_t stamp, uint64_t finderStamp, bool byFinder);
+    // Forgets every stream, keeping the room.
+    void Clear();
+    size_t Size() const { return m_Count; }
+
+private:
     // A filed slot's tag holds bits of its key's hash that the slot's place does not give, so
     // that a probe passes the other keys of a run on one byte rather than on the whole key; the
     // top bit is always set, so that the tag also tells a filed slot from an empty one.
     static constexpr uint8_t kEmpty = 0;
     static uint8_t TagOf(size_t hash) { return uint8_t(hash >> 57) | 0x80; }
+    // This finder stamp distance means none.
+    static constexpr uint16_t kNoFinderStamp = 0xFFFF;
 
     size_t FreeSlotFor(const StreamKey& key) const;
     void Rehash(size_t size);
@@ -147,6 +167,7 @@ private:
     std::vector<Slot> m_Slots;
     size_t m_Count = 0;
     uint64_t m_Base = 0;
+    uint64_t m_FinderBase = 0;
 };
 
 } // namespace vq

@@ -72,6 +72,11 @@ public:
         FileFinder();
         return m_Finder.GetStamp();
     }
+    // See SimilarTupleFinder::GetOwnAnswerStamp.
+    uint64_t GetOwnAnswerStamp() const {
+        FileFinder();
+        return m_Finder.GetOwnAnswerStamp();
+    }
 
 protected:
     // Files in every index, undoing the filings already made when memory runs out.

@@ -45,10 +45,12 @@ Tuple::Fields TuplePool::FieldsForFrame(const FrameView& frame, uint16_t interfa
 }
 
 Tuple* TuplePool::FindOrAddForFields(HostAddress* source, HostAddress* destination,
-                                     const Tuple::Fields& fields) {
+                                     const Tuple::Fields& fields, const FoundEarlier& earlier) {
     Tuple* tuple = nullptr;
     try {
-        if (TAO* found = FindSimilarFields(source, destination, fields)) {
+        if (TAO* found = StillFound(earlier, source, destination, fields)
+                             ? earlier.tuple
+                             : FindSimilarFields(source, destination, fields)) {
             m_ReferenceSessions.Tie(found->GetTuple());
             return found->GetTuple();
         }
@@ -65,6 +67,14 @@ Tuple* TuplePool::FindOrAddForFields(HostAddress* source, HostAddress* destinati
     }
     Offer(*tuple);
     return tuple;
+}
+
+bool TuplePool::StillFound(const FoundEarlier& earlier, const HostAddress* source,
+                           const HostAddress* destination, const Tuple::Fields& fields) const {
+    // The stamp first: a tuple removed since moved it, and is not to be read.
+    return earlier.tuple != nullptr && earlier.finderStamp == GetOwnAnswerStamp() &&
+           earlier.tuple->GetSource() == source && earlier.tuple->GetDestination() == destination &&
+           earlier.tuple->GetFields() == fields;
 }
 
 void TuplePool::Offer(Tuple& tuple) {

@@ -33,7 +33,19 @@ public:
     // The reference sessions the frame stores wait for the tuple: FindOrAddForFields ties them,
     // AbandonFrame drops them when the frame fails on the way.
     Tuple::Fields FieldsForFrame(const FrameView& frame, uint16_t interfaceNumber);
-    Tuple* FindOrAddForFields(HostAddress* source, HostAddress* destination, const Tuple::Fields& fields);
+    // A tuple the finder answered for its own hosts and fields, and the finder's own-answer stamp
+    // then: while the stamp holds, a search for that key answers it again (see
+    // SimilarTupleFinder::GetOwnAnswerStamp).
+    struct FoundEarlier {
+        Tuple* tuple = nullptr;
+        uint64_t finderStamp = 0;
+    };
+    Tuple* FindOrAddForFields(HostAddress* source, HostAddress* destination, const Tuple::Fields& fields) {
+        return FindOrAddForFields(source, destination, fields, FoundEarlier{});
+    }
+    // `earlier`, when it still stands for this key, is the answer without a search.
+    Tuple* FindOrAddForFields(HostAddress* source, HostAddress* destination, const Tuple::Fields& fields,
+                              const FoundEarlier& earlier);
     void AbandonFrame() { m_ReferenceSessions.Abandon(); }
     // A tuple with the key's kind, interface and ids and no hosts.
     std::unique_ptr<TAO> NewTAO(const TAO& key) override;
@@ -52,6 +64,8 @@ private:
     friend class TuplePoolTestAccess;
 
     void OnRemoving(TAO& tao) override;
+    bool StillFound(const FoundEarlier& earlier, const HostAddress* source, const HostAddress* destination,
+                    const Tuple::Fields& fields) const;
     void Offer(Tuple& tuple);
 
     using CheckMarks = std::array<int32_t, IndexCount>;

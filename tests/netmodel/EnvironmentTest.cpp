@@ -9,7 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace vq {
+
+class EnvironmentTestAccess {
+public:
+    static void ForgetStreams(Environment& environment) { environment.m_Streams.Clear(); }
+};
+
 namespace {
 
 using namespace test;
@@ -308,6 +316,69 @@ TEST_F(EnvironmentTest, KnownStreamsStayApartByWhatDecidesTheirTuple) {
         EXPECT_EQ(live.TupleForPacket(c.base), base);
         EXPECT_EQ(changed != base, c.apart);
         EXPECT_TRUE(live.CheckIntegrity(0, true)) << IntegrityText();
+    }
+}
+
+// A frame from a few hosts that share MACs and addresses, over IPv4, IPX and neither, so that
+// hosts keep gaining families and states while earlier streams come back.
+FakeFrame RandomFrame(std::mt19937& random) {
+    static const char* const macs[] = {"00:00:00:00:00:01", "00:00:00:00:00:02", "00:00:00:00:00:03",
+                                       "00:00:00:00:00:04", "ff:ff:ff:ff:ff:ff"};
+    static const char* const ips[] = {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.255", "10.0.1.0"};
+    static const uint16_t ports[] = {0, 53, 80, 4000, 5000};
+    auto pick = [&random](const auto& list) { return list[random() % std::size(list)]; };
+    const char* macA = pick(macs);
+    const char* macB = pick(macs);
+    FakeFrame frame;
+    switch (random() % 4) {
+    case 0:
+    case 1: {
+        const uint16_t portA = pick(ports), portB = pick(ports);
+        frame = IpFrame(macA, pick(ips), macB, pick(ips), portA, portA == 0 ? 0 : portB);
+        break;
+    }
+    case 2:
+        frame = MacFrame(macA, macB, 0x8137);
+        frame.ipx = {Ipx{0, 0, 0, 1, 0, 0, 0, 0, 0, uint8_t(1 + random() % 3)},
+                     Ipx{0, 0, 0, uint8_t(1 + random() % 2), 0, 0, 0, 0, 0, uint8_t(random() % 3)}};
+        break;
+    default:
+        frame = MacFrame(macA, macB);
+        break;
+    }
+    frame.adapter = int(random() % 2);
+    return frame;
+}
+
+// Whatever a remembered stream spares, its frame is answered as learning it afresh answers it: a
+// model that forgets every stream before each frame, fed the same frames and losing the same
+// tuples now and then, gives the same tuple at every step.
+TEST_F(EnvironmentTest, KnownStreamsAnswerAsFullLearning) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        Environment remembering(1), learning(1);
+        remembering.SetAdapters(adapters);
+        learning.SetAdapters(adapters);
+        std::mt19937 random(seed);
+        std::vector<FakeFrame> seen;
+        for (int step = 0; step < 3000; ++step) {
+            SCOPED_TRACE(step);
+            const FakeFrame frame = seen.empty() || random() % 3 == 0 ? RandomFrame(random) : seen[random() % seen.size()];
+            seen.push_back(frame);
+            EnvironmentTestAccess::ForgetStreams(learning);
+            Tuple* remembered = remembering.TupleForPacket(frame);
+            Tuple* learned = learning.TupleForPacket(frame);
+            ASSERT_EQ(remembering.GetTuplePool().IndexOf(remembered), learning.GetTuplePool().IndexOf(learned));
+            ASSERT_EQ(remembered->GetText(false), learned->GetText(false));
+            ASSERT_EQ(remembering.GetHostTable().GetCount(), learning.GetHostTable().GetCount());
+            if (random() % 40 == 0) {
+                const int at = int(random() % unsigned(learning.GetTuplePool().GetCount()));
+                remembering.GetTuplePool().Remove(remembering.GetTuplePool().GetList()[size_t(at)]);
+                learning.GetTuplePool().Remove(learning.GetTuplePool().GetList()[size_t(at)]);
+            }
+        }
+        EXPECT_EQ(remembering.GetTuplePool().GetCount(), learning.GetTuplePool().GetCount());
+        EXPECT_TRUE(remembering.CheckIntegrity(0, true)) << IntegrityText();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -99,6 +100,78 @@ TEST(HostEqualityIndexTest, EqualsOfEveryHostStayThoseOfAScanWhileHostsComeGoAnd
         }
     }
     ASSERT_EQ(index.Size(), stored.size());
+}
+
+// The widening generation vouches that no stored host holding a MAC came to equal a host stored
+// before it did not equal: checked after every step that left it, through hosts coming, going,
+// gaining families (which must leave it) and changing every other way.
+TEST(HostEqualityIndexTest, NoHostWithAMacGainsAnEqualWhileTheWideningGenerationHolds) {
+    std::mt19937 random(11);
+    Addresses addresses(&random);
+    // Hosts without a MAC are few, so that the index often holds none.
+    auto makeHost = [&addresses, &random] {
+        auto host = RandomHost(addresses, random);
+        if (!host->HasMac() && random() % 8 != 0)
+            host->SetMac(*addresses.macs[random() % addresses.macs.size()], HostAddress::AUTH);
+        return host;
+    };
+    std::vector<std::unique_ptr<HostAddress>> hosts;
+    for (int i = 0; i < 30; ++i)
+        hosts.push_back(makeHost());
+    HostEqualityIndex index;
+    std::set<HostAddress*> stored;
+    uint64_t nextOrder = 0;
+    auto equalsOf = [&index](HostAddress& host) {
+        std::set<const HostAddress*> equal;
+        index.ForEachEqual(host, [&](HostAddress& other, uint64_t) { equal.insert(&other); });
+        return equal;
+    };
+    int heldGains = 0;
+    for (int step = 0; step < 4000; ++step) {
+        SCOPED_TRACE(step);
+        std::map<HostAddress*, std::set<const HostAddress*>> before;
+        for (HostAddress* host : stored)
+            if (host->HasMac()) before[host] = equalsOf(*host);
+        const std::set<HostAddress*> storedBefore = stored;
+        const uint64_t widenings = index.GetWideningGeneration();
+        HostAddress& host = *hosts[random() % hosts.size()];
+        bool gain = false;
+        switch (random() % 4) {
+        case 0:
+            if (stored.insert(&host).second) index.Insert(host, nextOrder++);
+            break;
+        case 1:
+            if (stored.erase(&host) != 0) index.Remove(host);
+            break;
+        case 2:
+            gain = host.HasMac() && stored.count(&host) != 0 &&
+                   std::all_of(stored.begin(), stored.end(), [](HostAddress* held) { return held->HasMac(); });
+            if (!host.HasIp())
+                host.SetIp(*addresses.ips[random() % addresses.ips.size()], HostAddress::AUTH);
+            else if (!host.HasIpx())
+                host.SetIpx(*addresses.ipxs[random() % addresses.ipxs.size()], HostAddress::AUTH);
+            else
+                gain = false;
+            break;
+        default:
+            host.Copy(*makeHost(), ShallowCopy);
+            break;
+        }
+        if (gain) {
+            EXPECT_EQ(index.GetWideningGeneration(), widenings);
+            ++heldGains;
+        }
+        if (index.GetWideningGeneration() != widenings) continue;
+        for (const auto& [held, equals] : before) {
+            if (stored.count(held) == 0) continue;
+            for (const HostAddress* equal : equalsOf(*held)) {
+                if (storedBefore.count(const_cast<HostAddress*>(equal)) != 0) {
+                    ASSERT_EQ(equals.count(equal), 1u) << held->GetText(false) << " now equals " << equal->GetText(false);
+                }
+            }
+        }
+    }
+    EXPECT_GT(heldGains, 100);
 }
 
 // Indexes of several models may watch one host: each follows its changes, whichever of them stopped

@@ -13,6 +13,12 @@ Tuple* Answer(uintptr_t n) {
     return reinterpret_cast<Tuple*>(n * 64);
 }
 
+// The answer the table gives while the model stands where it stood.
+Tuple* Current(const StreamTable& table, const StreamKey& key, uint64_t stamp) {
+    const StreamTable::Slot* slot = table.Find(key);
+    return slot != nullptr && table.IsCurrent(*slot, stamp) ? slot->tuple : nullptr;
+}
+
 const uint8_t Mac[6] = {2, 0, 0, 0, 0, 1};
 
 // A stream whose every part is set: a change to any one of them makes another stream.
@@ -48,15 +54,15 @@ StreamKey KeyFor(uint32_t n) {
 TEST(StreamTableTest, EveryKeyAnswersItsOwnTuple) {
     StreamTable table;
     for (uint32_t n = 0; n < 5000; ++n)
-        table.Store(KeyFor(n), Answer(n + 1), 7);
+        table.Store(KeyFor(n), Answer(n + 1), 7, 0, false);
     EXPECT_EQ(table.Size(), 5000u);
     for (uint32_t n = 0; n < 5000; ++n)
-        ASSERT_EQ(table.Find(KeyFor(n), 7), Answer(n + 1)) << n;
-    EXPECT_EQ(table.Find(KeyFor(5000), 7), nullptr);
+        ASSERT_EQ(Current(table, KeyFor(n), 7), Answer(n + 1)) << n;
+    EXPECT_EQ(Current(table, KeyFor(5000), 7), nullptr);
 
     const Parts filed;
-    table.Store(filed.Key(), Answer(9000), 7);
-    ASSERT_EQ(table.Find(filed.Key(), 7), Answer(9000));
+    table.Store(filed.Key(), Answer(9000), 7, 0, false);
+    ASSERT_EQ(Current(table, filed.Key(), 7), Answer(9000));
     const std::function<void(Parts&)> changes[] = {
         [](Parts& p) { p.interface = 4; },
         [](Parts& p) { p.etherType = 0x8138; },
@@ -74,31 +80,31 @@ TEST(StreamTableTest, EveryKeyAnswersItsOwnTuple) {
     for (size_t i = 0; i < std::size(changes); ++i) {
         Parts other;
         changes[i](other);
-        EXPECT_EQ(table.Find(other.Key(), 7), nullptr) << i;
+        EXPECT_EQ(Current(table, other.Key(), 7), nullptr) << i;
     }
     // No address differs from an address of zeros.
     StreamKey absent, zeros;
     const uint8_t zero[4] = {};
     absent.SetIpv4(nullptr, zero);
     zeros.SetIpv4(zero, zero);
-    table.Store(absent, Answer(9001), 7);
-    EXPECT_EQ(table.Find(zeros, 7), nullptr);
-    EXPECT_EQ(table.Find(absent, 7), Answer(9001));
+    table.Store(absent, Answer(9001), 7, 0, false);
+    EXPECT_EQ(Current(table, zeros, 7), nullptr);
+    EXPECT_EQ(Current(table, absent, 7), Answer(9001));
 }
 
 // An answer holds only at the stamp it was filed at; filing again refreshes it in place.
 TEST(StreamTableTest, AnswerHoldsOnlyAtItsStamp) {
     StreamTable table;
-    table.Store(KeyFor(1), Answer(1), 100);
-    EXPECT_EQ(table.Find(KeyFor(1), 100), Answer(1));
-    EXPECT_EQ(table.Find(KeyFor(1), 101), nullptr);
-    EXPECT_EQ(table.Find(KeyFor(1), 99), nullptr);
-    table.Store(KeyFor(1), Answer(2), 101);
+    table.Store(KeyFor(1), Answer(1), 100, 0, false);
+    EXPECT_EQ(Current(table, KeyFor(1), 100), Answer(1));
+    EXPECT_EQ(Current(table, KeyFor(1), 101), nullptr);
+    EXPECT_EQ(Current(table, KeyFor(1), 99), nullptr);
+    table.Store(KeyFor(1), Answer(2), 101, 0, false);
     EXPECT_EQ(table.Size(), 1u);
-    EXPECT_EQ(table.Find(KeyFor(1), 101), Answer(2));
-    EXPECT_EQ(table.Find(KeyFor(1), 100), nullptr);
+    EXPECT_EQ(Current(table, KeyFor(1), 101), Answer(2));
+    EXPECT_EQ(Current(table, KeyFor(1), 100), nullptr);
     table.Clear();
-    EXPECT_EQ(table.Find(KeyFor(1), 101), nullptr);
+    EXPECT_EQ(Current(table, KeyFor(1), 101), nullptr);
     EXPECT_EQ(table.Size(), 0u);
 }
 
@@ -107,16 +113,64 @@ TEST(StreamTableTest, AnswerHoldsOnlyAtItsStamp) {
 TEST(StreamTableTest, StampsFarApartNeverMatch) {
     constexpr uint64_t Wrap = uint64_t(std::numeric_limits<uint32_t>::max()) + 1;
     StreamTable table;
-    table.Store(KeyFor(1), Answer(1), 5);
-    EXPECT_EQ(table.Find(KeyFor(1), 5 + Wrap), nullptr);
-    table.Store(KeyFor(2), Answer(2), 5 + Wrap - 1);
+    table.Store(KeyFor(1), Answer(1), 5, 0, false);
+    EXPECT_EQ(Current(table, KeyFor(1), 5 + Wrap), nullptr);
+    table.Store(KeyFor(2), Answer(2), 5 + Wrap - 1, 0, false);
     EXPECT_EQ(table.Size(), 2u);
-    table.Store(KeyFor(3), Answer(3), 5 + 2 * Wrap);
+    table.Store(KeyFor(3), Answer(3), 5 + 2 * Wrap, 0, false);
     EXPECT_EQ(table.Size(), 1u);
-    EXPECT_EQ(table.Find(KeyFor(1), 5), nullptr);
-    EXPECT_EQ(table.Find(KeyFor(1), 5 + 2 * Wrap), nullptr);
-    EXPECT_EQ(table.Find(KeyFor(3), 5 + 2 * Wrap), Answer(3));
-    EXPECT_EQ(table.Find(KeyFor(3), 5 + Wrap), nullptr);
+    EXPECT_EQ(Current(table, KeyFor(1), 5), nullptr);
+    EXPECT_EQ(Current(table, KeyFor(1), 5 + 2 * Wrap), nullptr);
+    EXPECT_EQ(Current(table, KeyFor(3), 5 + 2 * Wrap), Answer(3));
+    EXPECT_EQ(Current(table, KeyFor(3), 5 + Wrap), nullptr);
+}
+
+// An answer kept past its stamp tells the finder stamp it was filed at, and only when it was the
+// finder's own; finder stamps are kept in 16 bits, so one too far from the first filed empties the
+// table rather than wrapping onto an old one.
+TEST(StreamTableTest, StaleAnswersKeepTheFinderStampTheyWereFiledAt) {
+    StreamTable table;
+    table.Store(KeyFor(1), Answer(1), 100, 40, true);
+    table.Store(KeyFor(2), Answer(2), 101, 41, false);
+    table.Store(KeyFor(3), Answer(3), 102, 42, true);
+    struct Case {
+        uint32_t key;
+        uint64_t stamp;
+        bool current, byFinder;
+        uint64_t finderStamp;
+    };
+    const Case cases[] = {
+        {1, 100, true, true, 40}, {1, 150, false, true, 40}, {2, 150, false, false, 0}, {3, 102, true, true, 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const StreamTable::Slot* slot = table.Find(KeyFor(c.key));
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->tuple, Answer(c.key));
+        EXPECT_EQ(table.IsCurrent(*slot, c.stamp), c.current);
+        uint64_t finderStamp = 0;
+        EXPECT_EQ(table.GetFinderStamp(*slot, finderStamp), c.byFinder);
+        if (c.byFinder) {
+            EXPECT_EQ(finderStamp, c.finderStamp);
+        }
+    }
+    EXPECT_EQ(table.Find(KeyFor(4)), nullptr);
+
+    auto finderStampOf = [&table](uint32_t key) {
+        uint64_t finderStamp = 0;
+        const StreamTable::Slot* slot = table.Find(KeyFor(key));
+        return slot != nullptr && table.GetFinderStamp(*slot, finderStamp) ? finderStamp : 0;
+    };
+    table.Store(KeyFor(4), Answer(4), 103, 40 + 0xFFFE, true);
+    EXPECT_EQ(table.Size(), 4u);
+    EXPECT_EQ(finderStampOf(4), 40u + 0xFFFE);
+    table.Store(KeyFor(5), Answer(5), 104, 40 + 0xFFFF, true);
+    EXPECT_EQ(table.Size(), 1u);
+    EXPECT_EQ(table.Find(KeyFor(1)), nullptr);
+    EXPECT_EQ(finderStampOf(5), 40u + 0xFFFF);
+    table.Store(KeyFor(6), Answer(6), 105, 39 + 0xFFFF, true);
+    EXPECT_EQ(table.Size(), 1u);
+    EXPECT_EQ(finderStampOf(6), 39u + 0xFFFF);
 }
 
 } // namespace
