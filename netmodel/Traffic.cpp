@@ -23,13 +23,12 @@ Traffic::Traffic(int32_t kind) : m_Kind(kind) {}
 
 Traffic::~Traffic() {
     Clear();
-    FreeRoom(0);
 }
 
 template <typename... Args> std::unique_ptr<Conversation> Traffic::Make(Args&&... args) {
     if (m_Room.empty()) return std::make_unique<Conversation>(std::forward<Args>(args)...);
     // Whole at every point of a renewal, so a failed one is deleted like any conversation.
-    std::unique_ptr<Conversation> kept(m_Room.back());
+    std::unique_ptr<Conversation> kept = std::move(m_Room.back());
     m_Room.pop_back();
     kept->Renew(std::forward<Args>(args)...);
     return kept;
@@ -59,15 +58,12 @@ void Traffic::Discard(const std::vector<TAO*>& leaving) {
         }
         // A tuple of its own goes now, when destroying the conversation would have taken it.
         if (conversation->CopiedTuple()) conversation->ReleaseTuple();
-        m_Room.push_back(conversation);
+        m_Room.emplace_back(conversation);
     }
 }
 
 void Traffic::FreeRoom(size_t keep) {
-    while (m_Room.size() > keep) {
-        delete m_Room.back();
-        m_Room.pop_back();
-    }
+    if (m_Room.size() > keep) m_Room.resize(keep);
 }
 
 std::unique_ptr<TAO> Traffic::NewConversationCopy(const TAO& key) {

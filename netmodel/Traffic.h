@@ -69,7 +69,7 @@ private:
     // The conversations the last emptying took out, owning no tuple, kept whole: pools emptied on
     // every tick (the running step, the last sample, a closing interval) fill again with as many,
     // and renewing one costs less than destroying it and constructing another.
-    std::vector<Conversation*> m_Room;
+    std::vector<std::unique_ptr<Conversation>> m_Room;
 };
 
 } // namespace vq
