@@ -294,7 +294,7 @@ IpAddress* Environment::FindOrAddIpAddress(const uint8_t* bytes, bool request) {
 }
 
 IpxAddress* Environment::FindOrAddIpxAddress(const uint8_t* bytes, bool request) {
-    if (bytes == nullptr || !IpxAddress(bytes, false).IsValid()) return nullptr;
+    // Any ten bytes make a valid IPX address; only their absence makes none.
     return m_IpxTable.FindOrAdd(bytes, request);
 }
 
