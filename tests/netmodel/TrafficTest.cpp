@@ -286,6 +286,21 @@ public:
     using Traffic::Traffic;
 };
 
+// Every conversation of a pool, in list order: the tuple it shares and its counters and times.
+std::vector<std::vector<int64_t>> Contents(const Traffic& pool, const std::vector<Tuple*>& tuples) {
+    std::vector<std::vector<int64_t>> rows;
+    size_t position = 0;
+    while (const Conversation* conversation = pool.GetNextConversation(position)) {
+        const auto tuple = std::find(tuples.begin(), tuples.end(), conversation->GetTuple());
+        const TrafficData& traffic = conversation->GetTraffic();
+        auto& row = rows.emplace_back(1, int64_t(tuple - tuples.begin()));
+        row.insert(row.end(), traffic.m_Counters.begin(), traffic.m_Counters.end());
+        row.push_back(int64_t(traffic.m_FirstTime.GetTicks()));
+        row.push_back(int64_t(traffic.m_LastTime.GetTicks()));
+    }
+    return rows;
+}
+
 // What merges leave in their targets: every conversation (the tuple it shares, as its place among
 // the tuples of the run, then its counters and times) and every tuple's answer in every target.
 struct MergeOutcome {
@@ -343,16 +358,7 @@ MergeOutcome MergeSteps(bool oneWalk) {
 
     MergeOutcome outcome;
     for (const ProbedTraffic* pool : {&interval, &total}) {
-        auto& rows = outcome.pools.emplace_back();
-        size_t position = 0;
-        while (const Conversation* conversation = pool->GetNextConversation(position)) {
-            const auto tuple = std::find(tuples.begin(), tuples.end(), conversation->GetTuple());
-            const TrafficData& traffic = conversation->GetTraffic();
-            auto& row = rows.emplace_back(1, int64_t(tuple - tuples.begin()));
-            row.insert(row.end(), traffic.m_Counters.begin(), traffic.m_Counters.end());
-            row.push_back(int64_t(traffic.m_FirstTime.GetTicks()));
-            row.push_back(int64_t(traffic.m_LastTime.GetTicks()));
-        }
+        outcome.pools.push_back(Contents(*pool, tuples));
         for (const Tuple* tuple : tuples)
             outcome.answers.push_back(pool->IndexOf(tuple->Recall(pool->GetAnswerToken())));
     }
@@ -441,21 +447,6 @@ TEST(TrafficCountingTest, UnfiledFinderGivesTheFindersAnswers) {
         // And the pool counts on as filed.
         EXPECT_EQ(Landings(unfiled, cases[c]), Landings(filed, cases[c]));
     }
-}
-
-// Every conversation of a pool, in list order: the tuple it shares and its counters and times.
-std::vector<std::vector<int64_t>> Contents(const Traffic& pool, const std::vector<Tuple*>& tuples) {
-    std::vector<std::vector<int64_t>> rows;
-    size_t position = 0;
-    while (const Conversation* conversation = pool.GetNextConversation(position)) {
-        const auto tuple = std::find(tuples.begin(), tuples.end(), conversation->GetTuple());
-        const TrafficData& traffic = conversation->GetTraffic();
-        auto& row = rows.emplace_back(1, int64_t(tuple - tuples.begin()));
-        row.insert(row.end(), traffic.m_Counters.begin(), traffic.m_Counters.end());
-        row.push_back(int64_t(traffic.m_FirstTime.GetTicks()));
-        row.push_back(int64_t(traffic.m_LastTime.GetTicks()));
-    }
-    return rows;
 }
 
 // An interval opened empty files the conversations its merges make by groups, as a running step
