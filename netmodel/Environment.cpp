@@ -576,14 +576,9 @@ void Environment::ImportTraffic(const Traffic& source, Traffic& target, int crea
 
 void Environment::ImportSnapshot(const TrafficSnapshot& source, Traffic& target) {
     if (target.GetCount() == 0) target.SetHostReference(&m_HostTable.GetEqualityIndex());
-    TrafficData counts;
-    ImportSnapshot(source, [&source, &target, &counts](size_t position, Tuple& own) {
-        const TrafficSnapshot::Entry& entry = source.GetEntries()[position];
-        counts.m_Counters = entry.counters;
-        counts.m_FirstTime = entry.first;
-        counts.m_LastTime = entry.last;
+    ImportSnapshot(source, [&source, &target](size_t position, Tuple& own) {
         Conversation conversation(&own);
-        conversation.SetTraffic(counts);
+        conversation.SetTraffic(source.GetEntries()[position].Counts());
         target.Absorb(conversation);
     });
 }

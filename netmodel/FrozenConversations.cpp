@@ -11,18 +11,10 @@
 namespace vq {
 namespace {
 
-TrafficData CountsOf(const TrafficSnapshot::Entry& entry) {
-    TrafficData counts;
-    counts.m_Counters = entry.counters;
-    counts.m_FirstTime = entry.first;
-    counts.m_LastTime = entry.last;
-    return counts;
-}
-
 // What a conversation absorbing another adds to its counters and times.
 void AddEntry(TrafficSnapshot::Entry& into, const TrafficSnapshot::Entry& more) {
-    TrafficData sum = CountsOf(into);
-    sum.AddCounters(CountsOf(more));
+    TrafficData sum = into.Counts();
+    sum.AddCounters(more.Counts());
     into.counters = sum.m_Counters;
     into.first = sum.m_FirstTime;
     into.last = sum.m_LastTime;

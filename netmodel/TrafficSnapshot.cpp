@@ -8,6 +8,14 @@
 
 namespace vq {
 
+TrafficData TrafficSnapshot::Entry::Counts() const {
+    TrafficData counts;
+    counts.m_Counters = counters;
+    counts.m_FirstTime = first;
+    counts.m_LastTime = last;
+    return counts;
+}
+
 // Numbers each source host and tuple the first time it is met; lives only while the snapshot is taken.
 class TrafficSnapshot::Freezer {
 public:

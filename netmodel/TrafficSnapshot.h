@@ -45,6 +45,9 @@ public:
         std::array<int64_t, TrafficData::CounterCount> counters{};
         Timestamp first = MAX_TIME;
         Timestamp last = NULL_TIME;
+
+        // The counters and times as a conversation holds them.
+        TrafficData Counts() const;
     };
 
     // Freezes the traffic's conversations (none without traffic) and the interfaces. Out of memory
