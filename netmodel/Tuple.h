@@ -5,6 +5,7 @@
 #include "netmodel/TAO.h"
 #include "netmodel/TupleKey.h"
 #include "runtime/MemberDescription.h"
+#include "runtime/Timestamp.h"
 
 #include <array>
 #include <cstdint>
@@ -95,6 +96,9 @@ public:
     // Starts loading the kept answers, for a caller that will recall them a little later.
     inline void PrefetchAnswers() const;
     inline void Remember(uint64_t token, TAO* tao, bool countedIn) const;
+
+    Timestamp m_FirstTime;
+    Timestamp m_LastTime;
 
 protected:
     MemberTable DescribedMembers() const override;
