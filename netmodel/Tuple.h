@@ -5,7 +5,6 @@
 #include "netmodel/TAO.h"
 #include "netmodel/TupleKey.h"
 #include "runtime/MemberDescription.h"
-#include "runtime/Timestamp.h"
 
 #include <array>
 #include <cstdint>
@@ -87,7 +86,7 @@ public:
 
     ActionSets* GetActions() const { return m_Actions.get(); }
     void SetActions(ActionSets::Holder actions) { m_Actions = std::move(actions); }
-    // Stamps the last time and hands the frame to the actions watching the tuple.
+    // Hands the frame to the actions watching the tuple.
     void AddPacket(const FrameView& frame, Conversation* target);
 
     // What a pool's finder answered for this tuple under `token`; see LiveTuple. Only frames'
@@ -96,9 +95,6 @@ public:
     // Starts loading the kept answers, for a caller that will recall them a little later.
     inline void PrefetchAnswers() const;
     inline void Remember(uint64_t token, TAO* tao, bool countedIn) const;
-
-    Timestamp m_FirstTime;
-    Timestamp m_LastTime;
 
 protected:
     MemberTable DescribedMembers() const override;
