@@ -263,7 +263,6 @@ void HistoryDatabaseMapEntry::ReadTuples() {
         fields[FieldApplication] = uint16_t(IntAt(table, 9));
         auto tuple =
             std::make_unique<Tuple>(hostOf(IntAt(table, 1)), hostOf(IntAt(table, 2)), fields, uint8_t(0));
-        tuple->m_FirstTime = tuple->m_LastTime = TimeOf(IntAt(table, 10));
         m_Environment->AddTuple(tuple.get(), false);
         m_TupleMap.Add(IntAt(table, 0), tuple.release());
     });

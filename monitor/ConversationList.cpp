@@ -100,7 +100,7 @@ void ConversationList::AddConversation(const Conversation& conversation, const C
     if (!found.item) return;
     MonitorDataStatistic& direction = found.secondary ? found.item->GetSecondary() : found.item->GetPrimary();
     direction.TrafficData::Add(conversation.GetTraffic());
-    RaiseLastTrafficTime(conversation.m_LastTime);
+    RaiseLastTrafficTime(conversation.GetLastTime());
 }
 
 void ConversationList::AddPacket(const FrameView& frame, const Conversation& conversation,
@@ -110,7 +110,7 @@ void ConversationList::AddPacket(const FrameView& frame, const Conversation& con
     MonitorDataStatistic& direction = found.secondary ? found.item->GetSecondary() : found.item->GetPrimary();
     // The items' statistics have no element index: they count every frame the list gives them.
     direction.CountPacket(frame, conversation, 0, nullptr);
-    RaiseLastTrafficTime(conversation.m_LastTime);
+    RaiseLastTrafficTime(conversation.GetLastTime());
 }
 
 void ConversationList::ResetCounters() {

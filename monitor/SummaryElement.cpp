@@ -43,7 +43,7 @@ void SummaryElement::OnData(const FrameView& frame, const Conversation& conversa
         m_Unsettled.AddPacket(frame, &conversation);
         m_HasUnsettled = true;
     }
-    if (GetTime().Compare(conversation.m_LastTime) == 1) SetTime(conversation.m_LastTime);
+    if (GetTime().Compare(conversation.GetLastTime()) == 1) SetTime(conversation.GetLastTime());
 }
 
 void SummaryElement::AddItems(const SummaryElement& other) {

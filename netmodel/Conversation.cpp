@@ -12,10 +12,7 @@ Conversation::Conversation(Tuple* tuple)
 
 Conversation::Conversation(Tuple* tuple, const uint32_t* halves, const Timestamp& first,
                            const Timestamp& last)
-    : m_Tuple(tuple), m_Traffic(halves, first, last) {
-    m_FirstTime = first;
-    m_LastTime = last;
-}
+    : m_Tuple(tuple), m_Traffic(halves, first, last), m_TimesTaken(true) {}
 
 Conversation::Conversation(const Conversation& other, int copyMode) {
     SetFrom(other, copyMode);
@@ -24,8 +21,7 @@ Conversation::Conversation(const Conversation& other, int copyMode) {
 void Conversation::Renew(Tuple* tuple) {
     SetObjectState(ObjectNormal);
     SetOwner(nullptr);
-    m_FirstTime = Timestamp();
-    m_LastTime = Timestamp();
+    m_TimesTaken = false;
     m_Kind = tuple != nullptr ? tuple->GetLive() : 0;
     m_CopiedTuple = false;
     m_Tuple = tuple;
@@ -75,7 +71,8 @@ void Conversation::SetFrom(const Conversation& other, int copyMode) {
 }
 
 void Conversation::AddPacket(const FrameView& frame) {
-    m_LastTime = frame.GetTimeStamp();
+    // The traffic takes the frame's time first, so the actions that see the frame next find it as
+    // the conversation's last time.
     m_Traffic.AddPacket(frame, this);
     if (m_Tuple != nullptr) m_Tuple->AddPacket(frame, this);
 }

@@ -58,15 +58,17 @@ public:
     }
 
     const TrafficData& GetTraffic() const { return m_Traffic; }
+    // A conversation's own times are its traffic's, kept once: the last always, the first once
+    // the conversation took its traffic's times (a copy, a merge, a settle, stored counters);
+    // before that, no time.
+    Timestamp GetFirstTime() const { return m_TimesTaken ? m_Traffic.m_FirstTime : NULL_TIME; }
+    Timestamp GetLastTime() const { return m_Traffic.m_LastTime; }
 
 private:
     // Packs and unpacks every field as it is.
     friend class PackedConversations;
 
-    void TakeTimes() {
-        m_FirstTime = m_Traffic.m_FirstTime;
-        m_LastTime = m_Traffic.m_LastTime;
-    }
+    void TakeTimes() { m_TimesTaken = true; }
 
     Tuple* m_Tuple = nullptr;
     // The one-byte members that follow sit in the counters' last word, beside their kind: every
@@ -80,6 +82,8 @@ private:
     // Set when SetFrom made the tuple, the only way a conversation comes to own one: a conversation
     // sharing its tuple goes without reading the tuple, which has mostly left the cache by then.
     bool m_CopiedTuple = false;
+    // Whether the first time is the traffic's yet; see GetFirstTime.
+    bool m_TimesTaken = false;
 };
 
 } // namespace vq

@@ -56,7 +56,12 @@ private:
         std::unique_ptr<Element> element;
         uint64_t sequence = 0;
     };
-    FlatMap<NameKey, Slot, NameKeyHash> m_Elements;
+    // Hosts are filed by MAC, IP or IPX keys, whose extension holds at most the IPX key's 16 bits:
+    // a key with every extension bit set marks a free slot, which is then 32 bytes instead of 40.
+    struct KeyHash : NameKeyHash {
+        template <typename K> static K FreeKey() { return K{0, ~uint64_t(0)}; }
+    };
+    FlatMap<NameKey, Slot, KeyHash> m_Elements;
     uint64_t m_NextSequence = 0;
 };
 

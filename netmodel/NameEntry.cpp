@@ -7,10 +7,18 @@
 
 namespace vq {
 
+namespace {
+
+std::unique_ptr<std::vector<std::string>> CopyOf(const std::unique_ptr<std::vector<std::string>>& names) {
+    return names ? std::make_unique<std::vector<std::string>>(*names) : nullptr;
+}
+
+} // namespace
+
 NameEntry::NameEntry(const NameEntry& other) : SafeObject(other) {
     if (other.IsValid()) {
         text_ = other.text_;
-        names_ = other.names_;
+        names_ = CopyOf(other.names_);
     }
     lookupState_ = other.lookupState_;
 }
@@ -19,10 +27,10 @@ NameEntry& NameEntry::operator=(const NameEntry& other) {
     if (this == &other) return *this;
     if (other.IsValid()) {
         text_ = other.text_;
-        names_ = other.names_;
+        names_ = CopyOf(other.names_);
     } else {
         text_.clear();
-        names_.clear();
+        names_.reset();
     }
     lookupState_ = other.lookupState_;
     return *this;
@@ -31,12 +39,17 @@ NameEntry& NameEntry::operator=(const NameEntry& other) {
 void NameEntry::Reset(int lookupState) {
     lookupState_ = lookupState;
     text_.clear();
-    names_.clear();
+    names_.reset();
+}
+
+std::vector<std::string>& NameEntry::Names() const {
+    if (!names_) names_ = std::make_unique<std::vector<std::string>>();
+    return *names_;
 }
 
 bool NameEntry::MakeInvalidConstant() {
     SetObjectState(ObjectConstant);
-    names_.assign(1, "unknown");
+    Names().assign(1, "unknown");
     GetText(); // formatted now, so that readers on other threads never write the cache
     return true;
 }
@@ -47,32 +60,32 @@ const std::string& NameEntry::GetText() const {
 }
 
 std::string NameEntry::GetName(int index) const {
-    if (names_.empty()) {
+    if (GetNameCount() == 0) {
         if (auto builtIn = GetBuiltInName()) {
-            names_.push_back(*builtIn);
+            Names().push_back(*builtIn);
             return *builtIn;
         }
-    } else if (index >= 0 && static_cast<size_t>(index) < names_.size()) {
-        return names_[static_cast<size_t>(index)];
+    } else if (index >= 0 && index < GetNameCount()) {
+        return (*names_)[static_cast<size_t>(index)];
     }
     return GetText();
 }
 
 std::string NameEntry::GetNameAt(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= names_.size()) return {};
-    return names_[static_cast<size_t>(index)];
+    if (index < 0 || index >= GetNameCount()) return {};
+    return (*names_)[static_cast<size_t>(index)];
 }
 
 void NameEntry::SetNameAt(std::string_view name, int index) {
-    if (names_.empty()) {
-        names_.emplace_back(name);
-    } else if (index >= 0 && static_cast<size_t>(index) < names_.size()) {
-        names_[static_cast<size_t>(index)] = name;
+    if (GetNameCount() == 0) {
+        Names().emplace_back(name);
+    } else if (index >= 0 && index < GetNameCount()) {
+        (*names_)[static_cast<size_t>(index)] = name;
     }
 }
 
 void NameEntry::AddAlias(std::string_view name) {
-    names_.emplace_back(name);
+    Names().emplace_back(name);
 }
 
 std::string NameEntry::GetDisplayText(int mode) const {

@@ -4,6 +4,7 @@
 #include "netmodel/SafeObject.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,7 +42,7 @@ public:
     std::string GetNameAt(int index) const;
     void SetNameAt(std::string_view name, int index);
     void AddAlias(std::string_view name);
-    int GetNameCount() const { return static_cast<int>(names_.size()); }
+    int GetNameCount() const { return names_ ? static_cast<int>(names_->size()) : 0; }
 
     int GetLookupState() const { return lookupState_; }
     void SetLookupState(int state) { lookupState_ = state; }
@@ -60,12 +61,17 @@ protected:
     void SetCachedText(std::string text) const { text_ = std::move(text); }
     // Turns a freshly made invalid entry into its family's shared constant; true for static chaining.
     bool MakeInvalidConstant();
-    void ClearNames() { names_.clear(); }
+    void ClearNames() { names_.reset(); }
 
 private:
-    mutable std::string text_;
-    mutable std::vector<std::string> names_;
+    // The names, made when the first one comes: most addresses never get one, and every model and
+    // checkpoint copy holds its addresses.
+    std::vector<std::string>& Names() const;
+
+    // First, in the word the object's state leaves free.
     int32_t lookupState_ = LookupNone;
+    mutable std::string text_;
+    mutable std::unique_ptr<std::vector<std::string>> names_;
 };
 
 // The verdict on one look-up result code, as `NameEntry::CheckError` acts on it.

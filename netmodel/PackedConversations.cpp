@@ -10,14 +10,16 @@
 namespace vq {
 namespace {
 
-// A record's numbers (tuple, head, four times, up to eleven counters) take at most ten bytes each.
-constexpr size_t kMostRecordBytes = (6 + TrafficData::CounterCount) * 10;
+// A record's numbers (tuple, head, two times, up to eleven counters) take at most ten bytes each.
+constexpr size_t kMostRecordBytes = (4 + TrafficData::CounterCount) * 10;
 // Small beside an interval's records and large beside the longest record, so that neither the
 // chunks nor the room a chunk leaves unused at its end add much.
 constexpr size_t kChunkBytes = 32 << 10;
 
-// The head of a record: which counters follow (one bit each, counter order), then the two kinds.
-constexpr int kConversationKindShift = TrafficData::CounterCount;
+// The head of a record: which counters follow (one bit each, counter order), whether the
+// conversation took its traffic's times, then the two kinds.
+constexpr int kTimesTakenShift = TrafficData::CounterCount;
+constexpr int kConversationKindShift = kTimesTakenShift + 1;
 constexpr int kTrafficKindShift = kConversationKindShift + 8;
 
 // Seven bits a byte, low first: most counters of one interval fit in one or two bytes.
@@ -63,24 +65,26 @@ struct Neighbour {
 struct Record {
     Tuple* tuple = nullptr;
     uint8_t kind = 0;
-    Timestamp first;
-    Timestamp last;
+    bool timesTaken = false;
 };
 
-// Writes one record: the tuple, the head, the four times, then the counters that are not 0.
-uint8_t* PutRecord(uint8_t* out, const Conversation& conversation, const TrafficData& counts, Neighbour& before) {
+// Writes one record: the tuple, the head, the traffic's two times, then the counters that are not 0.
+// The conversation's own times are the traffic's (see Conversation::GetFirstTime): the head's bit
+// says whether it took them.
+uint8_t* PutRecord(uint8_t* out, const Conversation& conversation, const TrafficData& counts, bool timesTaken,
+                   Neighbour& before) {
     const auto tuple = reinterpret_cast<uint64_t>(conversation.GetTuple());
-    const uint64_t first = conversation.m_FirstTime.GetTicks();
-    const uint64_t last = conversation.m_LastTime.GetTicks();
-    uint64_t head = uint64_t(conversation.m_Kind) << kConversationKindShift | uint64_t(counts.m_Kind) << kTrafficKindShift;
+    const uint64_t first = counts.m_FirstTime.GetTicks();
+    const uint64_t last = counts.m_LastTime.GetTicks();
+    uint64_t head = uint64_t(timesTaken) << kTimesTakenShift |
+                    uint64_t(conversation.m_Kind) << kConversationKindShift |
+                    uint64_t(counts.m_Kind) << kTrafficKindShift;
     for (size_t i = 0; i < counts.m_Counters.size(); ++i)
         head |= uint64_t(counts.m_Counters[i] != 0) << i;
     out = PutNumber(out, Distance(tuple, before.tuple));
     out = PutNumber(out, head);
     out = PutNumber(out, Distance(first, before.first));
     out = PutNumber(out, Distance(last, first));
-    out = PutNumber(out, Distance(counts.m_FirstTime.GetTicks(), first));
-    out = PutNumber(out, Distance(counts.m_LastTime.GetTicks(), last));
     for (const int64_t counter : counts.m_Counters)
         if (counter != 0) out = PutNumber(out, uint64_t(counter));
     before = Neighbour{tuple, first};
@@ -96,11 +100,10 @@ Record TakeRecord(const uint8_t*& at, TrafficData& traffic, Neighbour& before) {
     Record record;
     record.tuple = reinterpret_cast<Tuple*>(tuple);
     record.kind = uint8_t(head >> kConversationKindShift);
-    record.first = Timestamp(first);
-    record.last = Timestamp(last);
+    record.timesTaken = (head >> kTimesTakenShift & 1) != 0;
     traffic.m_Kind = uint8_t(head >> kTrafficKindShift);
-    traffic.m_FirstTime = Timestamp(TakeDistance(at, first));
-    traffic.m_LastTime = Timestamp(TakeDistance(at, last));
+    traffic.m_FirstTime = Timestamp(first);
+    traffic.m_LastTime = Timestamp(last);
     for (size_t i = 0; i < traffic.m_Counters.size(); ++i)
         traffic.m_Counters[i] = (head >> i & 1) != 0 ? int64_t(TakeNumber(at)) : 0;
     before = Neighbour{tuple, first};
@@ -126,7 +129,7 @@ bool PackedConversations::Pack(const Traffic& traffic) {
             out = chunks.emplace_back(kChunkBytes).data();
             end = out + kChunkBytes;
         }
-        out = PutRecord(out, *conversation, conversation->m_Traffic, before);
+        out = PutRecord(out, *conversation, conversation->m_Traffic, conversation->m_TimesTaken, before);
     }
     if (!chunks.empty()) {
         chunks.back().resize(size_t(out - chunks.back().data()));
@@ -145,8 +148,7 @@ void PackedConversations::UnpackInto(Traffic& traffic) const {
             const Record record = TakeRecord(at, conversation->m_Traffic, before);
             conversation->m_Tuple = record.tuple;
             conversation->m_Kind = record.kind;
-            conversation->m_FirstTime = record.first;
-            conversation->m_LastTime = record.last;
+            conversation->m_TimesTaken = record.timesTaken;
             traffic.Add(conversation.get());
             conversation.release();
         }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "netmodel/SafeObject.h"
-#include "runtime/Timestamp.h"
 
 #include <cstdint>
 
@@ -25,9 +24,6 @@ public:
     virtual bool IsEqual(const TAO& other) const;
     virtual bool IsSimilar(const TAO& other, bool session) const;
     virtual Tuple* GetTuple() const = 0;
-
-    Timestamp m_FirstTime;
-    Timestamp m_LastTime;
 };
 
 } // namespace vq

@@ -332,7 +332,6 @@ const char* Tuple::KeyName(int32_t kind) {
 }
 
 void Tuple::AddPacket(const FrameView& frame, Conversation* target) {
-    m_LastTime = frame.GetTimeStamp();
     if (m_Actions) m_Actions->AddPacket(frame, target);
 }
 

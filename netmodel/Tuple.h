@@ -86,7 +86,7 @@ public:
 
     ActionSets* GetActions() const { return m_Actions.get(); }
     void SetActions(ActionSets::Holder actions) { m_Actions = std::move(actions); }
-    // Stamps the last time and hands the frame to the actions watching the tuple.
+    // Hands the frame to the actions watching the tuple.
     void AddPacket(const FrameView& frame, Conversation* target);
 
     // What a pool's finder answered for this tuple under `token`; see LiveTuple. Only frames'

@@ -55,9 +55,9 @@ public:
 private:
     // Enough to keep the reading thread a few milliseconds ahead of a replay at full speed; the
     // whole ring stays resident for the whole replay, so it is no larger. A block holds the
-    // largest record twice over.
+    // largest record twice over, and not much more.
     static constexpr uint32_t kBlocks = 3;
-    static constexpr size_t kBlockBytes = 768 << 10;
+    static constexpr size_t kBlockBytes = 520 << 10;
     // The reader, once the ring is full, sleeps until the player holds no more than this many
     // blocks: the one it plays. Every wake then brings two blocks of work, and the player still
     // has a whole block to play while the reader fills the next.

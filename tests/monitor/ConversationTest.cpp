@@ -99,9 +99,9 @@ TEST(ConversationListTest, SubjectAndKeyKindDecideItemAndDirection) {
                      new HostAddress(destination, HostAddress::AUTH, true), fields, 1);
         const Timestamp time(EngineTestClock::kStart);
         const test::FakeFrame frame = IpFrameBetween(c.source, c.destination, time);
-        // As the conversation stamps itself before its tuple hands the frame on.
+        // As the conversation counts the frame before its tuple hands it on.
         Conversation conversation(&stream);
-        conversation.m_LastTime = time;
+        conversation.AddPacket(frame);
 
         ConversationList list;
         list.AddPacket(frame, conversation, {c.key, selector.get(), c.bidirectional});
@@ -135,9 +135,9 @@ TEST(ConversationListTest, APartnerHeldByTwoHostObjectsIsOneItemUntilItExpires) 
     const Tuple selector(subject, KEY_Source, true);
     ConversationList list;
     auto count = [&](Tuple& tuple, const Timestamp& time) {
-        Conversation conversation(&tuple);
-        conversation.m_LastTime = time;
         const test::FakeFrame frame = IpFrameBetween("10.0.0.1", "10.0.0.2", time);
+        Conversation conversation(&tuple);
+        conversation.AddPacket(frame);
         list.AddPacket(frame, conversation, {KEY_Source, &selector, false});
     };
     const Timestamp early(EngineTestClock::kStart), late(EngineTestClock::kStart + 120 * 10'000'000ULL);

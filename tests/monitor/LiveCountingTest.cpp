@@ -47,8 +47,8 @@ void ExpectSameConversations(const Traffic& mine, const Traffic& theirs) {
         EXPECT_EQ(one.GetTraffic().m_Counters, other.GetTraffic().m_Counters);
         EXPECT_EQ(one.GetTraffic().m_FirstTime, other.GetTraffic().m_FirstTime);
         EXPECT_EQ(one.GetTraffic().m_LastTime, other.GetTraffic().m_LastTime);
-        EXPECT_EQ(one.m_FirstTime, other.m_FirstTime);
-        EXPECT_EQ(one.m_LastTime, other.m_LastTime);
+        EXPECT_EQ(one.GetFirstTime(), other.GetFirstTime());
+        EXPECT_EQ(one.GetLastTime(), other.GetLastTime());
         EXPECT_EQ(one.GetOwner(), &mine);
     }
 }

@@ -25,18 +25,25 @@ void ExpectSame(const Conversation& mine, const Conversation& theirs) {
     EXPECT_EQ(mine.GetTraffic().m_Counters, theirs.GetTraffic().m_Counters);
     EXPECT_EQ(mine.GetTraffic().m_FirstTime, theirs.GetTraffic().m_FirstTime);
     EXPECT_EQ(mine.GetTraffic().m_LastTime, theirs.GetTraffic().m_LastTime);
-    EXPECT_EQ(mine.m_FirstTime, theirs.m_FirstTime);
-    EXPECT_EQ(mine.m_LastTime, theirs.m_LastTime);
+    EXPECT_EQ(mine.GetFirstTime(), theirs.GetFirstTime());
+    EXPECT_EQ(mine.GetLastTime(), theirs.GetLastTime());
 }
 
 class PackedConversationsTest : public ::testing::Test {
 protected:
-    // A conversation sharing a tuple of the model, with the fields given and every counter `counter`
-    // but the octets, which are `octets`.
-    Conversation& Add(const char* source, uint8_t kind, Timestamp first, Timestamp last, Timestamp countsFirst,
-                      Timestamp countsLast, int64_t octets, int64_t counter) {
+    // A conversation sharing a tuple of the model and counting one frame, which has not taken its
+    // traffic's times.
+    Conversation& Count(const char* source, uint8_t kind) {
         const auto frame = IpFrame("00:00:00:00:00:01", source, "00:00:00:00:00:02", "10.0.0.1");
         Conversation& conversation = *traffic.AddPacket(frame, *model.TupleForPacket(frame));
+        conversation.m_Kind = kind;
+        return conversation;
+    }
+    // A counted conversation that took the times of counters with the fields given, every counter
+    // `counter` but the octets, which are `octets`.
+    Conversation& Add(const char* source, uint8_t kind, Timestamp countsFirst, Timestamp countsLast, int64_t octets,
+                      int64_t counter) {
+        Conversation& conversation = Count(source, kind);
         uint32_t halves[TrafficData::HalfCount];
         for (int i = 0; i < TrafficData::CounterCount; ++i) {
             const auto value = uint64_t(i == TrafficData::Octets ? octets : counter);
@@ -44,9 +51,6 @@ protected:
             halves[2 * i + 1] = uint32_t(value >> 32);
         }
         conversation.SetTraffic(TrafficData(halves, countsFirst, countsLast));
-        conversation.m_Kind = kind;
-        conversation.m_FirstTime = first;
-        conversation.m_LastTime = last;
         return conversation;
     }
 
@@ -60,12 +64,12 @@ TEST_F(PackedConversationsTest, EveryFieldComesBackExactlyInItsOrder) {
     constexpr int64_t kLeast = std::numeric_limits<int64_t>::min();
     const Timestamp noon(134'000'000'000'000'000);
     // Times before and after each other, at both ends of the clock; counters from nothing to either
-    // end of 64 bits, wrapped ones below zero among them.
-    Add("10.0.0.2", 0, noon, Timestamp(noon.GetTicks() + 3'000'000'000), noon,
-        Timestamp(noon.GetTicks() + 3'000'000'000), 1500, 1);
-    Add("10.0.0.3", 1, NULL_TIME, MAX_TIME, MAX_TIME, NULL_TIME, 0, 0);
-    Add("10.0.0.4", 255, MAX_TIME, NULL_TIME, noon, Timestamp(noon.GetTicks() - 1), kMost, -1);
-    Add("10.0.0.5", 7, Timestamp(noon.GetTicks() + 1), noon, NULL_TIME, MAX_TIME, kLeast, 1LL << 32);
+    // end of 64 bits, wrapped ones below zero among them; a conversation that has not taken its
+    // traffic's times yet among those that have.
+    Add("10.0.0.2", 0, noon, Timestamp(noon.GetTicks() + 3'000'000'000), 1500, 1);
+    ASSERT_EQ(Count("10.0.0.3", 1).GetFirstTime(), NULL_TIME);
+    Add("10.0.0.4", 255, noon, Timestamp(noon.GetTicks() - 1), kMost, -1);
+    ASSERT_EQ(Add("10.0.0.5", 7, NULL_TIME, MAX_TIME, kLeast, 1LL << 32).GetLastTime(), MAX_TIME);
 
     PackedConversations packed;
     ASSERT_TRUE(packed.Pack(traffic));
@@ -132,7 +136,7 @@ TEST_F(PackedConversationsTest, TuplesListedInAnyOrderComeBack) {
 
 TEST_F(PackedConversationsTest, AConversationOwningItsTupleIsNotPacked) {
     const Timestamp now(134'000'000'000'000'000);
-    Conversation& shared = Add("10.0.0.2", 0, now, now, now, now, 60, 1);
+    Conversation& shared = Add("10.0.0.2", 0, now, now, 60, 1);
     auto owning = std::make_unique<Conversation>(shared, DeepCopy);
     ASSERT_EQ(owning->GetTuple()->GetOwner(), owning.get());
     traffic.Add(owning.release());
