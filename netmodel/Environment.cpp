@@ -209,24 +209,31 @@ Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber
     // hosts step by step; only the tuple search may be spared, which the pool judges.
     TuplePool::FoundEarlier earlier;
     if (known != nullptr && m_Streams.GetFinderStamp(*known, earlier.finderStamp)) earlier.tuple = known->tuple;
+    // While the finder stands where it answered, the tuple is still held and its hosts are the ones
+    // learning answered then: host learning looks under their addresses first.
+    const Tuple* named = earlier.tuple != nullptr && earlier.finderStamp == m_TuplePool.GetOwnAnswerStamp()
+                             ? earlier.tuple
+                             : nullptr;
     const Tuple::Fields fields = m_TuplePool.FieldsForFrame(frame, interfaceNumber);
     Tuple* tuple = nullptr;
     HostAddress* source = nullptr;
     HostAddress* destination = nullptr;
     try {
-        source = m_HostTable.LearnSource(frame);
-        destination = m_HostTable.LearnDestination(frame);
+        source = m_HostTable.LearnSource(frame, named != nullptr ? named->GetSource() : nullptr);
+        destination =
+            m_HostTable.LearnDestination(frame, named != nullptr ? named->GetDestination() : nullptr);
         tuple = m_TuplePool.FindOrAddForFields(source, destination, fields, earlier);
     } catch (...) {
         m_TuplePool.AbandonFrame();
         throw;
     }
-    if (keyed) Remember(key, tuple, model, source, destination, fields);
+    if (keyed) Remember(key, known, tuple, model, source, destination, fields);
     return tuple;
 }
 
-void Environment::Remember(const StreamKey& key, Tuple* tuple, uint64_t model, const HostAddress* source,
-                           const HostAddress* destination, const Tuple::Fields& fields) {
+void Environment::Remember(const StreamKey& key, const StreamTable::Slot* known, Tuple* tuple, uint64_t model,
+                           const HostAddress* source, const HostAddress* destination,
+                           const Tuple::Fields& fields) {
     // The answer is filed at the stamp the frame found. Learning the frame again gives the same
     // hosts and the same tuple until the stamp moves, so a frame that changed nothing files an
     // answer that holds from now on; a frame that changed the model files one at a stamp the model
@@ -235,13 +242,18 @@ void Environment::Remember(const StreamKey& key, Tuple* tuple, uint64_t model, c
     try {
         // Streams whose tuples are long gone are dropped now and then, so that the room follows the
         // pool rather than everything it ever held.
-        if (m_Streams.Size() > 2 * size_t(m_TuplePool.GetCount()) + 1024) m_Streams.Clear();
+        if (m_Streams.Size() > 2 * size_t(m_TuplePool.GetCount()) + 1024) {
+            m_Streams.Clear();
+            known = nullptr;
+        }
         // The finder's answer holds for the key it answered: a tuple found through hosts equal to
         // the frame's rather than the very ones may stop being the answer for its own.
         const bool byFinder =
             tuple->GetSource() == source && tuple->GetDestination() == destination && tuple->GetFields() == fields;
-        m_Streams.Store(key, tuple, model + m_TuplePool.GetReferenceSessionChanges(),
-                        m_TuplePool.GetOwnAnswerStamp(), byFinder);
+        const uint64_t stamp = model + m_TuplePool.GetReferenceSessionChanges();
+        if (known == nullptr ||
+            !m_Streams.Refresh(*known, tuple, stamp, m_TuplePool.GetOwnAnswerStamp(), byFinder))
+            m_Streams.Store(key, tuple, stamp, m_TuplePool.GetOwnAnswerStamp(), byFinder);
     } catch (const std::bad_alloc&) {
         // Only the next frame's shortcut is lost.
     }

@@ -116,9 +116,10 @@ private:
     // by the tuple pool. Every part only grows, so the sum moves whenever any part does.
     uint64_t GetModelStamp() const;
     Tuple* LearnStream(const FrameView& frame, uint16_t interfaceNumber);
-    // Files the tuple a frame was given, its hosts and fields learned at the model stamp `model`.
-    void Remember(const StreamKey& key, Tuple* tuple, uint64_t model, const HostAddress* source,
-                  const HostAddress* destination, const Tuple::Fields& fields);
+    // Files the tuple a frame was given, its hosts and fields learned at the model stamp `model`;
+    // `known` is the key's slot found before learning, if any.
+    void Remember(const StreamKey& key, const StreamTable::Slot* known, Tuple* tuple, uint64_t model,
+                  const HostAddress* source, const HostAddress* destination, const Tuple::Fields& fields);
 
     using ImportMap = FlatMap<const void*, void*, PointerHash>;
     // What an equality search reads of a host: its families, their values and whether its IP address

@@ -7,6 +7,7 @@
 #include "runtime/GlobalState.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace vq {
@@ -73,16 +74,22 @@ size_t HostTable::StepKeyHash::operator()(const StepKey& key) const noexcept {
     return size_t(x ^ (x >> 31));
 }
 
-HostAddress* HostTable::Learn(const FrameView& frame, FrameView::Side side) {
+HostAddress* HostTable::Learn(const FrameView& frame, FrameView::Side side, const HostAddress* named) {
     const bool lookupOnly = IsLookupOnly(frame, side);
-    const HostAddress::Seen seen = HostAddress::Resolve(frame, side, m_Addresses, lookupOnly);
     const uint16_t etherType = frame.GetEtherType();
     const uint8_t network = lookupOnly                                     ? 0
                             : etherType == 0x0800 || etherType == 0x0806 ? 1
                             : etherType == 0x8137 || etherType == 0x8138 ? 2
                                                                          : 0;
-    const StepKey key{seen.mac, seen.ip != nullptr ? static_cast<const void*>(seen.ip) : seen.ipx,
-                      uint32_t(side) | (lookupOnly ? 2u : 0u) | uint32_t(network) << 2};
+    const uint32_t how = uint32_t(side) | (lookupOnly ? 2u : 0u) | uint32_t(network) << 2;
+    // An answer filed under the named host's addresses proves them the ones the tables file under
+    // the frame's bytes: a step looked them up when it ran, and any address table change since has
+    // voided every answer. So the answer is the one the look-ups would lead to.
+    StepKey namedKey{nullptr, nullptr, how};
+    if (named != nullptr && StepKeyFromHost(frame, side, *named, network, namedKey))
+        if (HostAddress* known = Recall(namedKey)) return known;
+    const HostAddress::Seen seen = HostAddress::Resolve(frame, side, m_Addresses, lookupOnly);
+    const StepKey key{seen.mac, seen.ip != nullptr ? static_cast<const void*>(seen.ip) : seen.ipx, how};
     if (HostAddress* known = Recall(key)) return known;
     const uint64_t before = m_Generation;
     HostAddress* result;
@@ -104,6 +111,31 @@ HostAddress* HostTable::Learn(const FrameView& frame, FrameView::Side side) {
         }
     }
     return result;
+}
+
+bool HostTable::StepKeyFromHost(const FrameView& frame, FrameView::Side side, const HostAddress& host,
+                                uint8_t network, StepKey& key) {
+    const uint8_t* mac = frame.GetMac(side);
+    if (mac == nullptr || !host.HasMac() ||
+        std::memcmp(host.GetMac().GetAddressBytes(), mac, MacAddress::Length) != 0)
+        return false;
+    key.mac = &host.GetMac();
+    key.network = nullptr;
+    if (network == 1) {
+        // No bytes, or 0.0.0.0, resolve to no address.
+        const uint8_t* ip = frame.GetIp(side);
+        if (ip == nullptr || (ip[0] | ip[1] | ip[2] | ip[3]) == 0) return true;
+        if (!host.HasIp() || std::memcmp(host.GetIp().GetAddressBytes(), ip, IpAddress::Length) != 0)
+            return false;
+        key.network = &host.GetIp();
+    } else if (network == 2) {
+        const uint8_t* ipx = frame.GetIpx(side);
+        if (ipx == nullptr) return true;
+        if (!host.HasIpx() || std::memcmp(host.GetIpx().GetAddressBytes(), ipx, IpxAddress::Length) != 0)
+            return false;
+        key.network = &host.GetIpx();
+    }
+    return true;
 }
 
 HostAddress* HostTable::Recall(const StepKey& key) {

@@ -32,9 +32,15 @@ public:
     void SetAnnouncementSink(AnnouncementSink* announcements) { m_Announcements = announcements; }
     void SetMacFilter(const MacFilter* macFilter) { m_MacFilter = macFilter; }
 
-    // The stored host that represents that side of the frame.
-    HostAddress* LearnSource(const FrameView& frame) { return Learn(frame, FrameView::Source); }
-    HostAddress* LearnDestination(const FrameView& frame) { return Learn(frame, FrameView::Destination); }
+    // The stored host that represents that side of the frame. `named`, when given, is a stored host
+    // that side was learned as before: where its addresses are the frame's, an earlier step's answer
+    // is looked for under them without looking the frame's addresses up.
+    HostAddress* LearnSource(const FrameView& frame, const HostAddress* named = nullptr) {
+        return Learn(frame, FrameView::Source, named);
+    }
+    HostAddress* LearnDestination(const FrameView& frame, const HostAddress* named = nullptr) {
+        return Learn(frame, FrameView::Destination, named);
+    }
 
     // Whether the side is learned lookup-only: MAC-only reporting is on and the side fails the MAC
     // filter.
@@ -101,7 +107,11 @@ private:
     };
 
     static bool MacOnlyReporting();
-    HostAddress* Learn(const FrameView& frame, FrameView::Side side);
+    HostAddress* Learn(const FrameView& frame, FrameView::Side side, const HostAddress* named);
+    // The key of the frame's step built from the host's own address objects, when their bytes are
+    // the frame's; false when they are not (or the frame names no MAC).
+    static bool StepKeyFromHost(const FrameView& frame, FrameView::Side side, const HostAddress& host,
+                                uint8_t network, StepKey& key);
     // The answer of an earlier step with the same key, while nothing it read has changed since.
     HostAddress* Recall(const StepKey& key);
     void Remember(const StepKey& key, HostAddress* host);

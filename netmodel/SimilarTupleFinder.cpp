@@ -57,9 +57,9 @@ std::atomic<uint64_t> g_NextToken{1};
 
 } // namespace
 
-void SimilarTupleFinder::TakeNewToken(uint64_t stamp) const {
+void SimilarTupleFinder::Token::TakeNew(uint64_t stamp) const {
     m_Token = g_NextToken.fetch_add(1, std::memory_order_relaxed);
-    m_TokenStamp = stamp;
+    m_Stamp = stamp;
 }
 
 uint64_t SimilarTupleFinder::HashOf(const Key& key) {

@@ -66,15 +66,26 @@ public:
     // A token naming this finder at its present stamp: no other finder, nor this one at another
     // stamp, ever had it or will have it. Never 0.
     // Inline: every frame's first look into the running step asks for it.
-    uint64_t GetToken() const {
-        const uint64_t stamp = GetStamp();
-        if (m_Token == 0 || stamp != m_TokenStamp) [[unlikely]]
-            TakeNewToken(stamp);
-        return m_Token;
-    }
+    uint64_t GetToken() const { return m_Token.At(GetStamp()); }
+    // The same for the own-answer stamp: a TAO of the key's very tuple, found under this token,
+    // stays the answer while the token does. Never equal to any token GetToken gives.
+    uint64_t GetOwnAnswerToken() const { return m_OwnAnswerToken.At(GetOwnAnswerStamp()); }
 
 private:
-    void TakeNewToken(uint64_t stamp) const;
+    // A token and the stamp it names; a new one is taken whenever the stamp moves.
+    class Token {
+    public:
+        uint64_t At(uint64_t stamp) const {
+            if (m_Token == 0 || stamp != m_Stamp) [[unlikely]]
+                TakeNew(stamp);
+            return m_Token;
+        }
+
+    private:
+        void TakeNew(uint64_t stamp) const;
+        mutable uint64_t m_Token = 0;
+        mutable uint64_t m_Stamp = 0;
+    };
 
     struct Key {
         const HostAddress* source;
@@ -179,8 +190,8 @@ private:
     // TAOs whose key a TAO of lower order holds already (a pool may hold equal keys), by key hash.
     std::unordered_multimap<uint64_t, TAO*> m_Shadowed;
     const HostEqualityIndex* m_Reference = nullptr;
-    mutable uint64_t m_Token = 0;
-    mutable uint64_t m_TokenStamp = 0;
+    Token m_Token;
+    Token m_OwnAnswerToken;
     HostEqualityIndex m_Strays;
     std::unordered_map<const HostAddress*, int> m_StrayUses;
     int m_NullSources = 0;

@@ -1,13 +1,10 @@
 #include "netmodel/StreamTable.h"
 
-#include <limits>
-
 namespace vq {
 
 void StreamTable::Store(const StreamKey& key, Tuple* tuple, uint64_t stamp, uint64_t finderStamp,
                         bool byFinder) {
-    if (m_Count == 0 || stamp < m_Base || stamp - m_Base > std::numeric_limits<uint32_t>::max() ||
-        finderStamp < m_FinderBase || finderStamp - m_FinderBase >= kNoFinderStamp) {
+    if (m_Count == 0 || !FitsBases(stamp, finderStamp)) {
         if (m_Count != 0) Clear();
         m_Base = stamp;
         m_FinderBase = finderStamp;
@@ -23,6 +20,17 @@ void StreamTable::Store(const StreamKey& key, Tuple* tuple, uint64_t stamp, uint
     Slot& slot = m_Slots[at];
     slot.key = key;
     slot.key.m_Tag = TagOf(key.Hash());
+    Fill(slot, tuple, stamp, finderStamp, byFinder);
+}
+
+bool StreamTable::Refresh(const Slot& slot, Tuple* tuple, uint64_t stamp, uint64_t finderStamp,
+                          bool byFinder) {
+    if (!FitsBases(stamp, finderStamp)) return false;
+    Fill(m_Slots[size_t(&slot - m_Slots.data())], tuple, stamp, finderStamp, byFinder);
+    return true;
+}
+
+void StreamTable::Fill(Slot& slot, Tuple* tuple, uint64_t stamp, uint64_t finderStamp, bool byFinder) {
     slot.key.m_Stamp = uint32_t(stamp - m_Base);
     slot.key.m_FinderStamp = byFinder ? uint16_t(finderStamp - m_FinderBase) : kNoFinderStamp;
     slot.tuple = tuple;

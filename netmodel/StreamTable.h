@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace vq {
@@ -148,6 +149,9 @@ public:
     // `finderStamp`; `byFinder` when the finder gave that answer for the tuple's own hosts and
     // fields. Growing may run out of memory, before anything has changed.
     void Store(const StreamKey& key, Tuple* tuple, uint64_t stamp, uint64_t finderStamp, bool byFinder);
+    // Store for the key of a slot Find gave, with no Store or Clear since, in that slot: false, with
+    // nothing changed, when the stamps do not fit its bases.
+    bool Refresh(const Slot& slot, Tuple* tuple, uint64_t stamp, uint64_t finderStamp, bool byFinder);
     // Forgets every stream, keeping the room.
     void Clear();
     size_t Size() const { return m_Count; }
@@ -161,6 +165,11 @@ private:
     // This finder stamp distance means none.
     static constexpr uint16_t kNoFinderStamp = 0xFFFF;
 
+    bool FitsBases(uint64_t stamp, uint64_t finderStamp) const {
+        return stamp >= m_Base && stamp - m_Base <= std::numeric_limits<uint32_t>::max() &&
+               finderStamp >= m_FinderBase && finderStamp - m_FinderBase < kNoFinderStamp;
+    }
+    void Fill(Slot& slot, Tuple* tuple, uint64_t stamp, uint64_t finderStamp, bool byFinder);
     size_t FreeSlotFor(const StreamKey& key) const;
     void Rehash(size_t size);
 

@@ -164,10 +164,11 @@ TAO* TAOPool::FindMatching(const Tuple& tuple, Memory memory) const {
     if (tuple.GetDestination() != nullptr) {
         if (memory != Memory::None) {
             const uint64_t token = m_Finder.GetToken();
-            if (TAO* recalled = tuple.Recall(token)) return recalled;
+            if (TAO* recalled = RecallCounted(tuple, memory, token)) return recalled;
             TAO* found = SearchMatching(tuple);
             // Only a TAO found stays the answer: one added later may answer a search that found none.
-            if (found != nullptr) tuple.Remember(token, found, memory == Memory::CountedIn);
+            if (found != nullptr)
+                tuple.Remember(KeepToken(tuple, *found, memory, token), found, memory == Memory::CountedIn);
             return found;
         }
         return SearchMatching(tuple);
@@ -294,11 +295,11 @@ TAO* TAOPool::FindOrAddKept(const TAO& key, const Tuple& tuple, Memory memory, b
         return added;
     }
     const uint64_t token = m_Finder.GetToken();
-    if (TAO* recalled = tuple.Recall(token)) return recalled;
+    if (TAO* recalled = RecallCounted(tuple, memory, token)) return recalled;
     const uint64_t hash = GroupHashOf(tuple);
     const GroupWalk walk = WalkGroup(tuple, hash);
     if (walk.match != nullptr) {
-        tuple.Remember(token, walk.match, countedIn);
+        tuple.Remember(KeepToken(tuple, *walk.match, memory, token), walk.match, countedIn);
         return walk.match;
     }
     std::unique_ptr<TAO> made = NewTAO(key);
@@ -312,15 +313,17 @@ TAO* TAOPool::FindOrAddKept(const TAO& key, const Tuple& tuple, Memory memory, b
     AddGrouped(made.get(), hash, walk.slot);
     TAO* added = made.release();
     if (created != nullptr) *created = true;
-    // Filing by groups leaves the finder, and so the token, as it was.
-    if (added->GetTuple() == &tuple) tuple.Remember(token, added, countedIn);
+    // Filing by groups leaves the finder, and so the tokens, as they were.
+    if (added->GetTuple() == &tuple)
+        tuple.Remember(KeepToken(tuple, *added, memory, token), added, countedIn);
     return added;
 }
 
 void TAOPool::RememberAdded(const Tuple& tuple, TAO& added, Memory memory) const {
     // Keys without a destination are scanned for, never remembered.
     if (memory != Memory::None && tuple.GetDestination() != nullptr && added.GetTuple() == &tuple)
-        tuple.Remember(m_Finder.GetToken(), &added, memory == Memory::CountedIn);
+        tuple.Remember(KeepToken(tuple, added, memory, m_Finder.GetToken()), &added,
+                       memory == Memory::CountedIn);
 }
 
 TAO* TAOPool::FindOrAdd(const TAO& key, bool* created) {

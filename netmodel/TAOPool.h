@@ -106,6 +106,8 @@ protected:
     TAO* FindOrAddMatching(const TAO& key, bool* created, Memory memory);
     // The token answers of this pool are kept under now; see Tuple::Recall.
     uint64_t GetAnswerToken() const { return m_Finder.GetToken(); }
+    // The token a merge's answer of the key's very tuple is kept under; see KeepToken.
+    uint64_t GetOwnAnswerToken() const { return m_Finder.GetOwnAnswerToken(); }
     TAO* FindSimilarFields(const HostAddress* source, const HostAddress* destination,
                            const Tuple::Fields& fields) const {
         FileFinder();
@@ -160,6 +162,19 @@ private:
     // every tick): before they do, the list is ranked again from 0 in its order, which keeps every
     // comparison of ranks as it was and leaves room above the last.
     void Rerank();
+    // What an answer found or added for the tuple is kept under, `token` being the pool's answer
+    // token. A pool merged into meets a conversation again only at its next step, long after most
+    // changes among the hosts, which move the answer token: a TAO of the key's very tuple is kept
+    // under the own-answer token, which only a removal or a widening moves.
+    uint64_t KeepToken(const Tuple& tuple, const TAO& answer, Memory memory, uint64_t token) const {
+        return memory == Memory::MergedInto && answer.GetTuple() == &tuple ? m_Finder.GetOwnAnswerToken()
+                                                                           : token;
+    }
+    // The answer kept under `token` for a pool frames are counted in. A merge comes here only
+    // after its walk looked at the answers kept under both tokens (see Traffic::MergeConversation).
+    TAO* RecallCounted(const Tuple& tuple, Memory memory, uint64_t token) const {
+        return memory == Memory::CountedIn ? tuple.Recall(token) : nullptr;
+    }
     // Lists the TAO and files it in the free entry `slot` of the groups under `hash`.
     void AddGrouped(TAO* tao, uint64_t hash, size_t slot);
     void GrowGroups();

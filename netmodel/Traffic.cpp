@@ -117,25 +117,30 @@ void Traffic::SettleAsCopy() {
         conversation->SettleAsCopy();
 }
 
-inline void Traffic::MergeConversation(const Conversation& conversation, uint64_t& token) {
+inline void Traffic::MergeConversation(const Conversation& conversation, MergeTokens& tokens) {
     // A pool merged into on every tick meets the same conversations again and again: the answer its
     // search kept is taken here as the search would take it (keys without a destination are never
-    // kept), without the search's way in.
-    if (const Tuple* tuple = conversation.GetTuple(); tuple != nullptr && tuple->GetDestination() != nullptr)
-        if (TAO* kept = tuple->Recall(token)) {
+    // kept), without the search's way in. Nearly every answer kept is a conversation of the key's
+    // own tuple, kept under the own-answer token.
+    if (const Tuple* tuple = conversation.GetTuple();
+        tuple != nullptr && tuple->GetDestination() != nullptr) {
+        TAO* kept = tuple->Recall(tokens.own);
+        if (kept == nullptr) kept = tuple->Recall(tokens.pool);
+        if (kept != nullptr) {
             static_cast<Conversation*>(kept)->AddConversation(conversation);
             return;
         }
-    MergeSearched(conversation, token);
+    }
+    MergeSearched(conversation, tokens);
 }
 
-void Traffic::MergeSearched(const Conversation& conversation, uint64_t& token) {
+void Traffic::MergeSearched(const Conversation& conversation, MergeTokens& tokens) {
     bool created = false;
     auto* found = static_cast<Conversation*>(FindOrAddMerged(conversation, &created));
     if (found != nullptr && !created) found->AddConversation(conversation);
-    // Filing a conversation may file a host the finder did not hold yet, which moves the token;
+    // Filing a conversation may file a host the finder did not hold yet, which moves the tokens;
     // nothing else here does.
-    if (created) token = GetAnswerToken();
+    if (created) tokens = GetMergeTokens();
 }
 
 template <size_t N, typename Done> void Traffic::MergeWalk(Traffic* const (&targets)[N], Done&& done) const {
@@ -149,16 +154,16 @@ template <size_t N, typename Done> void Traffic::MergeWalk(Traffic* const (&targ
     const std::vector<TAO*>& list = GetList();
     // Every TAO of a traffic pool is a conversation: the final class reads its tuple without a call.
     auto conversationAt = [&list](size_t i) -> Conversation& { return *static_cast<Conversation*>(list[i]); };
-    std::array<uint64_t, N> tokens;
+    std::array<MergeTokens, N> tokens;
     for (size_t t = 0; t < N; ++t)
-        tokens[t] = targets[t]->GetAnswerToken();
+        tokens[t] = targets[t]->GetMergeTokens();
     for (size_t i = 0; i < list.size(); ++i) {
         if (i + kTupleAhead < list.size())
             if (const Tuple* tuple = conversationAt(i + kTupleAhead).GetTuple()) tuple->PrefetchAnswers();
         if (i + kCountersAhead < list.size())
             if (const Tuple* tuple = conversationAt(i + kCountersAhead).GetTuple())
                 for (size_t t = 0; t < N; ++t)
-                    if (const TAO* answer = tuple->Recall(tokens[t])) PrefetchWhole(*answer);
+                    if (const TAO* answer = tuple->Recall(tokens[t].own)) PrefetchWhole(*answer);
         Conversation& conversation = conversationAt(i);
         for (size_t t = 0; t < N; ++t)
             targets[t]->MergeConversation(conversation, tokens[t]);

@@ -57,10 +57,16 @@ private:
     // A conversation kept from those that left, renewed, when there is one.
     template <typename... Args> std::unique_ptr<Conversation> Make(Args&&... args);
     void Discard(const std::vector<TAO*>& leaving) override;
-    // One conversation of a merge into this pool, under the pool's answer token, which filing a new
+    // The tokens a merge into this pool recalls kept answers under (see TAOPool::KeepToken).
+    struct MergeTokens {
+        uint64_t pool = 0;
+        uint64_t own = 0;
+    };
+    MergeTokens GetMergeTokens() const { return {GetAnswerToken(), GetOwnAnswerToken()}; }
+    // One conversation of a merge into this pool, under the pool's answer tokens, which filing a new
     // conversation may move.
-    void MergeConversation(const Conversation& conversation, uint64_t& token);
-    void MergeSearched(const Conversation& conversation, uint64_t& token);
+    void MergeConversation(const Conversation& conversation, MergeTokens& tokens);
+    void MergeSearched(const Conversation& conversation, MergeTokens& tokens);
     // The walk of MergeInto, handing each conversation to `done` once merged into every target.
     template <size_t N, typename Done> void MergeWalk(Traffic* const (&targets)[N], Done&& done) const;
     void FreeRoom(size_t keep);

@@ -137,13 +137,20 @@ public:
         : Tuple(source, destination, fields, uint8_t(1), KeepsAnswers{}) {}
 
     TAO* Recall(uint64_t token) const {
-        for (const Remembered& remembered : m_Remembered)
-            if (remembered.token == token) return remembered.tao;
+        for (uint8_t place = 0; place < m_Remembered.size(); ++place) {
+            if (m_Remembered[place].token != token) continue;
+            // The merged-into answer used last is kept: the next one takes the other place. Each
+            // merge uses both (the interval's, then the total's), so a new interval's answer
+            // replaces the old interval's rather than the total's, which would then push out the
+            // new one in turn.
+            if (place != 0 && m_NextRemembered == place) m_NextRemembered = uint8_t(place == 1 ? 2 : 1);
+            return m_Remembered[place].tao;
+        }
         return nullptr;
     }
     // Answers of the pool frames are counted in (the running step, stale after every tick) take
     // the first place; answers of the pools merged into (the interval, the total), which hold for
-    // long, take the other places in turn, so that a new step never pushes them out.
+    // long, take the other places, the one not used last, so that a new step never pushes them out.
     void Remember(uint64_t token, TAO* tao, bool countedIn) const {
         if (countedIn) {
             m_Remembered[0] = Remembered{token, tao};
@@ -160,6 +167,8 @@ private:
         TAO* tao = nullptr;
     };
     mutable std::array<Remembered, 3> m_Remembered{};
+    static_assert(std::tuple_size_v<decltype(m_Remembered)> == 3,
+                  "one place for the step, two taken in turn");
 };
 
 TAO* Tuple::Recall(uint64_t token) const {

@@ -37,6 +37,25 @@ protected:
     Environment model{0, {&announcements, nullptr, nullptr}};
     HostTable& hosts = model.GetHostTable();
 
+    // None, a stored host of the side's MAC or any stored host.
+    template <typename Pick>
+    const HostAddress* NamedHost(FrameView::Side side, const FrameView& frame, Pick& pick) {
+        const std::vector<HostAddress*>& stored = Access::Hosts(hosts);
+        std::vector<const HostAddress*> sameMac;
+        for (const HostAddress* host : stored)
+            if (host->HasMac() && std::equal(frame.GetMac(side), frame.GetMac(side) + MacAddress::Length,
+                                             host->GetMac().GetAddressBytes()))
+                sameMac.push_back(host);
+        switch (pick(4)) {
+        case 0:
+            return nullptr;
+        case 1:
+            return stored.empty() ? nullptr : stored[size_t(pick(int(stored.size())))];
+        default:
+            return sameMac.empty() ? nullptr : sameMac[size_t(pick(int(sameMac.size())))];
+        }
+    }
+
     std::pair<HostAddress*, HostAddress*> Learn(const FrameView& frame) {
         HostAddress* source = hosts.LearnSource(frame);
         HostAddress* destination = hosts.LearnDestination(frame);
@@ -204,7 +223,8 @@ TEST_F(HostLearningTest, IntegrityHoldsAfterManyRandomFrames) {
 // Steps answered from earlier steps must learn exactly what steps run in full learn: the same host
 // for every side of every frame, the same states and the same announcements. Few stations, each
 // seen with several addresses, through IP, ARP, IPX, other EtherTypes and broadcasts, so that steps
-// keep changing the elements other steps read.
+// keep changing the elements other steps read. Most steps name a stored host, one of the side's MAC
+// more often than not, whose answers under its own addresses may be stale or for another frame.
 TEST_F(HostLearningTest, RememberedStepsAnswerWhatFullStepsAnswer) {
     RecordingAnnouncements fullAnnouncements;
     Environment full{0, {&fullAnnouncements, nullptr, nullptr}};
@@ -246,7 +266,9 @@ TEST_F(HostLearningTest, RememberedStepsAnswerWhatFullStepsAnswer) {
         }
         for (auto side : {FrameView::Source, FrameView::Destination}) {
             Access::ForgetAnswers(fullHosts);
-            HostAddress* remembered = side == FrameView::Source ? hosts.LearnSource(frame) : hosts.LearnDestination(frame);
+            const HostAddress* named = NamedHost(side, frame, pick);
+            HostAddress* remembered =
+                side == FrameView::Source ? hosts.LearnSource(frame, named) : hosts.LearnDestination(frame, named);
             HostAddress* learned = side == FrameView::Source ? fullHosts.LearnSource(frame) : fullHosts.LearnDestination(frame);
             ASSERT_EQ(position(hosts, remembered), position(fullHosts, learned)) << "frame " << i << " side " << side;
         }

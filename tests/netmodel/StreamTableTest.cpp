@@ -108,6 +108,31 @@ TEST(StreamTableTest, AnswerHoldsOnlyAtItsStamp) {
     EXPECT_EQ(table.Size(), 0u);
 }
 
+// Refreshing the slot a look-up found answers as filing the key again would; stamps that do not fit
+// the table's bases are refused with the slot untouched, for Store to empty the table instead.
+TEST(StreamTableTest, RefreshFilesInTheFoundSlotOnlyWithinTheBases) {
+    constexpr uint64_t Wrap = uint64_t(std::numeric_limits<uint32_t>::max()) + 1;
+    StreamTable table;
+    table.Store(KeyFor(1), Answer(1), 100, 40, false);
+    table.Store(KeyFor(2), Answer(2), 100, 40, false);
+    ASSERT_TRUE(table.Refresh(*table.Find(KeyFor(1)), Answer(3), 105, 40 + 0xFFFE, true));
+    EXPECT_EQ(table.Size(), 2u);
+    EXPECT_EQ(Current(table, KeyFor(1), 105), Answer(3));
+    EXPECT_EQ(Current(table, KeyFor(2), 100), Answer(2));
+    uint64_t finderStamp = 0;
+    EXPECT_TRUE(table.GetFinderStamp(*table.Find(KeyFor(1)), finderStamp));
+    EXPECT_EQ(finderStamp, 40u + 0xFFFE);
+    struct Case {
+        uint64_t stamp, finderStamp;
+    };
+    const Case refused[] = {{99, 41}, {100 + Wrap, 41}, {105, 39}, {105, 40 + 0xFFFF}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.stamp);
+        EXPECT_FALSE(table.Refresh(*table.Find(KeyFor(1)), Answer(4), c.stamp, c.finderStamp, false));
+        EXPECT_EQ(Current(table, KeyFor(1), 105), Answer(3));
+    }
+}
+
 // Slots hold 32 bits of a stamp: a stamp 2^32 further on never matches the old slot, and filing
 // one that far empties the table rather than letting an old answer wrap around into validity.
 TEST(StreamTableTest, StampsFarApartNeverMatch) {

@@ -6,6 +6,7 @@
 #include "runtime/EngineGlobals.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
@@ -282,8 +283,12 @@ TEST_P(TrafficPoolTest, RemovalsLeaveEveryOtherConversationFindable) {
 // A pool whose answer token the tests read, to see which answers its conversations' tuples keep.
 class ProbedTraffic : public Traffic {
 public:
-    using TAOPool::GetAnswerToken;
     using Traffic::Traffic;
+    // What a merge of the tuple's conversation into this pool would take without a search.
+    TAO* Kept(const Tuple& tuple) const {
+        TAO* kept = tuple.Recall(GetOwnAnswerToken());
+        return kept != nullptr ? kept : tuple.Recall(GetAnswerToken());
+    }
 };
 
 // Every conversation of a pool, in list order: the tuple it shares and its counters and times.
@@ -360,9 +365,64 @@ MergeOutcome MergeSteps(bool oneWalk) {
     for (const ProbedTraffic* pool : {&interval, &total}) {
         outcome.pools.push_back(Contents(*pool, tuples));
         for (const Tuple* tuple : tuples)
-            outcome.answers.push_back(pool->IndexOf(tuple->Recall(pool->GetAnswerToken())));
+            outcome.answers.push_back(pool->IndexOf(pool->Kept(*tuple)));
     }
     return outcome;
+}
+
+// A merge keeps the conversation of a tuple as its answer past changes among the hosts that only
+// narrow who equals whom, and searches again after one that widens it: once the second partner
+// takes the first's addresses, the first partner's conversation, listed before, is the match of
+// the second's tuple too.
+TEST(TrafficMergeTest, KeptAnswersLastUntilAHostWidens) {
+    ScopedEngineGlobals globals;
+    Environment model{0};
+    const FakeFrame frames[] = {
+        IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2", 1000, 80),
+        IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:03", "10.0.0.3", 1000, 80),
+    };
+    Tuple* first = model.TupleForPacket(frames[0]);
+    Tuple* second = model.TupleForPacket(frames[1]);
+    ASSERT_EQ(first->GetFields(), second->GetFields());
+    ProbedTraffic total(0);
+    total.SetHostReference(&model.GetHostTable().GetEqualityIndex());
+    auto mergeSecond = [&] {
+        Traffic step(1);
+        step.SetHostReference(&model.GetHostTable().GetEqualityIndex());
+        step.AddPacket(frames[1], *second);
+        total.Merge(step);
+    };
+    {
+        Traffic step(1);
+        step.SetHostReference(&model.GetHostTable().GetEqualityIndex());
+        step.AddPacket(frames[0], *first);
+        step.AddPacket(frames[1], *second);
+        total.Merge(step);
+    }
+    ASSERT_EQ(total.GetCount(), 2);
+    EXPECT_EQ(total.IndexOf(total.Kept(*second)), 1);
+
+    HostAddress& partner = *second->GetDestination();
+    const auto packetsOf = [&total](int index) {
+        return static_cast<const Conversation*>(total.GetList()[size_t(index)])
+            ->GetTraffic()
+            .m_Counters[TrafficData::Packets];
+    };
+    // Gaining an IPX address narrows.
+    partner.SetIpx(
+        *model.FindOrAddIpxAddress(std::array<uint8_t, 10>{0, 0, 0, 1, 0, 0, 0, 0, 0, 3}.data(), false),
+        HostAddress::AUTH);
+    EXPECT_EQ(total.IndexOf(total.Kept(*second)), 1);
+    mergeSecond();
+    EXPECT_EQ(packetsOf(1), 2);
+
+    // Taking the first partner's MAC widens: the search now finds the first conversation.
+    partner.SetMac(first->GetDestination()->GetMac(), HostAddress::AUTH);
+    partner.SetIp(first->GetDestination()->GetIp(), HostAddress::AUTH);
+    EXPECT_EQ(total.Kept(*second), nullptr);
+    mergeSecond();
+    EXPECT_EQ(packetsOf(0), 2);
+    EXPECT_EQ(packetsOf(1), 2);
 }
 
 TEST(TrafficMergeTest, OneWalkIntoTwoPoolsEndsAsTwoMerges) {

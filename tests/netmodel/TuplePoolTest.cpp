@@ -69,6 +69,17 @@ TEST_F(TuplePoolTest, FramesTupleKeepsFinderAnswersAndItsCopyNone) {
     EXPECT_EQ(live->Recall(8), &copy);
     EXPECT_EQ(live->Recall(9), live);
     EXPECT_EQ(live->Recall(7), nullptr);
+
+    // Every merge uses the interval's answer, then the total's: the answer of each new interval
+    // replaces the old interval's, whichever place that holds, never the total's.
+    live->Remember(20, &copy, false);
+    for (uint64_t interval = 21; interval < 25; ++interval) {
+        SCOPED_TRACE(interval);
+        live->Remember(interval, live, false);
+        EXPECT_EQ(live->Recall(interval), live);
+        EXPECT_EQ(live->Recall(20), &copy);
+        if (interval > 21) EXPECT_EQ(live->Recall(interval - 1), nullptr);
+    }
 }
 
 TEST_F(TuplePoolTest, SessionOnlyDifferenceGivesTwoTuples) {
