@@ -423,15 +423,23 @@ bool Environment::ImportKeyOf(const Tuple& tuple, TupleImportKey& key) {
 }
 
 Tuple* Environment::RememberedImport(const TupleImportKey& key) const {
-    const ImportedTuple* known = m_TupleImports.Find(key);
     // Until the stamp moves no tuple was removed and no host changed, and any tuple added since
     // ranks after the one remembered, so a search would answer it again.
-    return known != nullptr && known->stamp == m_TuplePool.GetFinderStamp() ? known->tuple : nullptr;
+    if (m_TupleImportStamp != m_TuplePool.GetFinderStamp()) return nullptr;
+    Tuple* const* known = m_TupleImports.Find(key);
+    return known != nullptr ? *known : nullptr;
 }
 
 void Environment::RememberImport(const TupleImportKey& key, Tuple* own) {
+    const uint64_t stamp = m_TuplePool.GetFinderStamp();
+    if (stamp != m_TupleImportStamp) {
+        // Every answer held is void: the room goes with them, so that a model whose hosts change
+        // between every two imports never clears a large map for one answer.
+        m_TupleImports = {};
+        m_TupleImportStamp = stamp;
+    }
     try {
-        *m_TupleImports.Emplace(key).first = ImportedTuple{own, m_TuplePool.GetFinderStamp()};
+        *m_TupleImports.Emplace(key).first = own;
     } catch (const std::bad_alloc&) {
         // Only the next import's shortcut is lost.
     }

@@ -155,11 +155,6 @@ private:
         HostAddress* host = nullptr;
         uint64_t stamp = 0;
     };
-    // The tuple a search answered, and the pool's finder stamp then: the answer holds while it does.
-    struct ImportedTuple {
-        Tuple* tuple = nullptr;
-        uint64_t stamp = 0;
-    };
     // ImageMap holds the image number of each foreign host a tuple key named, so that its addresses
     // are read once per import rather than once per tuple.
     enum MapIndex : int { TupleMap = 0, InterfaceMap, HostMap, MacMap, IpMap, IpxMap, ImageMap, MapCount };
@@ -210,7 +205,11 @@ private:
     // their addresses and searching the pool again.
     StreamTable m_Streams;
     std::unique_ptr<ImportMap> m_Imports[MapCount];
-    FlatMap<TupleImportKey, ImportedTuple, TupleKeyHash> m_TupleImports;
+    // The tuple each search answered, all at the pool's finder stamp m_TupleImportStamp: an answer
+    // holds while the stamp does. The stamp only grows, so an answer taken at an earlier one never
+    // holds again and the map can hold one stamp for all, rather than 8 bytes in every slot.
+    FlatMap<TupleImportKey, Tuple*, TupleKeyHash> m_TupleImports;
+    uint64_t m_TupleImportStamp = 0;
     FlatMap<HostImage, ImportedHost, BytesHash> m_HostImports;
     bool m_ImportOpen = false;
     bool m_ImportFresh = false;
