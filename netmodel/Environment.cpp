@@ -515,32 +515,28 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created) {
 }
 
 template <typename A, typename Table>
-A* Environment::ImportAddress(const A& address, Table& table, int map, bool* created) {
+A* Environment::ImportAddress(const A& address, Table& table, bool* created) {
     if (created != nullptr) *created = false;
     if (!address.IsValid()) return &A::Invalid();
-    if (auto* recorded = static_cast<A*>(Recorded(map, &address))) return recorded;
-    A* result = table.Find(address);
-    if (result == nullptr) {
-        auto copy = std::make_unique<A>(address);
-        copy->SetOwner(&table);
-        table.Add(copy.get(), false);
-        result = copy.release();
-        if (created != nullptr) *created = true;
-    }
-    Record(map, &address, result);
-    return result;
+    // An import only adds keys the table lacks, so the copy filed under the key is found again.
+    if (A* found = table.Find(address)) return found;
+    auto copy = std::make_unique<A>(address);
+    copy->SetOwner(&table);
+    table.Add(copy.get(), false);
+    if (created != nullptr) *created = true;
+    return copy.release();
 }
 
 MacAddress* Environment::ImportMacAddress(const MacAddress& address, bool* created) {
-    return ImportAddress(address, m_MacTable, MacMap, created);
+    return ImportAddress(address, m_MacTable, created);
 }
 
 IpAddress* Environment::ImportIpAddress(const IpAddress& address, bool* created) {
-    return ImportAddress(address, m_IpTable, IpMap, created);
+    return ImportAddress(address, m_IpTable, created);
 }
 
 IpxAddress* Environment::ImportIpxAddress(const IpxAddress& address, bool* created) {
-    return ImportAddress(address, m_IpxTable, IpxMap, created);
+    return ImportAddress(address, m_IpxTable, created);
 }
 
 template <typename VisitHosts> void Environment::ReserveHosts(const VisitHosts& visit) {
@@ -551,9 +547,6 @@ template <typename VisitHosts> void Environment::ReserveHosts(const VisitHosts& 
             keys += HostEqualityIndex::KeyCountOf(*host);
     });
     m_HostTable.Reserve(hosts.Size(), keys);
-    // A host holds at most one address of each family.
-    m_Imports[MacMap]->Reserve(hosts.Size());
-    m_Imports[IpMap]->Reserve(hosts.Size());
 }
 
 void Environment::ImportTraffic(const Traffic& source, Traffic& target, int createdMode) {

@@ -156,8 +156,9 @@ private:
         uint64_t stamp = 0;
     };
     // ImageMap holds the image number of each foreign host a tuple key named, so that its addresses
-    // are read once per import rather than once per tuple.
-    enum MapIndex : int { TupleMap = 0, InterfaceMap, HostMap, MacMap, IpMap, IpxMap, ImageMap, MapCount };
+    // are read once per import rather than once per tuple. Addresses have no map: their table finds
+    // an address again by its key in one probe, as a map would by the foreign object.
+    enum MapIndex : int { TupleMap = 0, InterfaceMap, HostMap, ImageMap, MapCount };
 
     MacAddress* FindOrAddMac(const uint8_t* bytes) override { return FindOrAddMacAddress(bytes, true); }
     IpAddress* FindOrAddIp(const uint8_t* bytes) override { return FindOrAddIpAddress(bytes, true); }
@@ -172,8 +173,7 @@ private:
     }
     // The import of the interface of that number, as a tuple names it.
     InterfaceInfo* ImportInterfaceNumber(int16_t number);
-    template <typename A, typename Table>
-    A* ImportAddress(const A& address, Table& table, int map, bool* created);
+    template <typename A, typename Table> A* ImportAddress(const A& address, Table& table, bool* created);
     // The image's entry, numbered when new. May run out of memory, with nothing changed.
     ImportedHost& RememberImage(const HostImage& image);
     // False, with nothing to look up, when memory runs out numbering an image.
