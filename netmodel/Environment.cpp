@@ -435,15 +435,23 @@ bool Environment::ImportKeyOf(const Tuple& tuple, TupleImportKey& key) {
 }
 
 Tuple* Environment::RememberedImport(const TupleImportKey& key) const {
-    const ImportedTuple* known = m_TupleImports.Find(key);
     // Until the stamp moves no tuple was removed and no host changed, and any tuple added since
     // ranks after the one remembered, so a search would answer it again.
-    return known != nullptr && known->stamp == m_TuplePool.GetFinderStamp() ? known->tuple : nullptr;
+    if (m_TupleImportStamp != m_TuplePool.GetFinderStamp()) return nullptr;
+    Tuple* const* known = m_TupleImports.Find(key);
+    return known != nullptr ? *known : nullptr;
 }
 
 void Environment::RememberImport(const TupleImportKey& key, Tuple* own) {
+    const uint64_t stamp = m_TuplePool.GetFinderStamp();
+    if (stamp != m_TupleImportStamp) {
+        // Every answer held is void: the room goes with them, so that a model whose hosts change
+        // between every two imports never clears a large map for one answer.
+        m_TupleImports = {};
+        m_TupleImportStamp = stamp;
+    }
     try {
-        *m_TupleImports.Emplace(key).first = ImportedTuple{own, m_TuplePool.GetFinderStamp()};
+        *m_TupleImports.Emplace(key).first = own;
     } catch (const std::bad_alloc&) {
         // Only the next import's shortcut is lost.
     }
@@ -519,32 +527,28 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created) {
 }
 
 template <typename A, typename Table>
-A* Environment::ImportAddress(const A& address, Table& table, int map, bool* created) {
+A* Environment::ImportAddress(const A& address, Table& table, bool* created) {
     if (created != nullptr) *created = false;
     if (!address.IsValid()) return &A::Invalid();
-    if (auto* recorded = static_cast<A*>(Recorded(map, &address))) return recorded;
-    A* result = table.Find(address);
-    if (result == nullptr) {
-        auto copy = std::make_unique<A>(address);
-        copy->SetOwner(&table);
-        table.Add(copy.get(), false);
-        result = copy.release();
-        if (created != nullptr) *created = true;
-    }
-    Record(map, &address, result);
-    return result;
+    // An import only adds keys the table lacks, so the copy filed under the key is found again.
+    if (A* found = table.Find(address)) return found;
+    auto copy = std::make_unique<A>(address);
+    copy->SetOwner(&table);
+    table.Add(copy.get(), false);
+    if (created != nullptr) *created = true;
+    return copy.release();
 }
 
 MacAddress* Environment::ImportMacAddress(const MacAddress& address, bool* created) {
-    return ImportAddress(address, m_MacTable, MacMap, created);
+    return ImportAddress(address, m_MacTable, created);
 }
 
 IpAddress* Environment::ImportIpAddress(const IpAddress& address, bool* created) {
-    return ImportAddress(address, m_IpTable, IpMap, created);
+    return ImportAddress(address, m_IpTable, created);
 }
 
 IpxAddress* Environment::ImportIpxAddress(const IpxAddress& address, bool* created) {
-    return ImportAddress(address, m_IpxTable, IpxMap, created);
+    return ImportAddress(address, m_IpxTable, created);
 }
 
 template <typename VisitHosts> void Environment::ReserveHosts(const VisitHosts& visit) {
@@ -555,9 +559,6 @@ template <typename VisitHosts> void Environment::ReserveHosts(const VisitHosts& 
             keys += HostEqualityIndex::KeyCountOf(*host);
     });
     m_HostTable.Reserve(hosts.Size(), keys);
-    // A host holds at most one address of each family.
-    m_Imports[MacMap]->Reserve(hosts.Size());
-    m_Imports[IpMap]->Reserve(hosts.Size());
 }
 
 void Environment::ImportTraffic(const Traffic& source, Traffic& target, int createdMode) {

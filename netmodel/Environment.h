@@ -156,14 +156,10 @@ private:
         HostAddress* host = nullptr;
         uint64_t stamp = 0;
     };
-    // The tuple a search answered, and the pool's finder stamp then: the answer holds while it does.
-    struct ImportedTuple {
-        Tuple* tuple = nullptr;
-        uint64_t stamp = 0;
-    };
     // ImageMap holds the image number of each foreign host a tuple key named, so that its addresses
-    // are read once per import rather than once per tuple.
-    enum MapIndex : int { TupleMap = 0, InterfaceMap, HostMap, MacMap, IpMap, IpxMap, ImageMap, MapCount };
+    // are read once per import rather than once per tuple. Addresses have no map: their table finds
+    // an address again by its key in one probe, as a map would by the foreign object.
+    enum MapIndex : int { TupleMap = 0, InterfaceMap, HostMap, ImageMap, MapCount };
 
     MacAddress* FindOrAddMac(const uint8_t* bytes) override { return FindOrAddMacAddress(bytes, true); }
     IpAddress* FindOrAddIp(const uint8_t* bytes) override { return FindOrAddIpAddress(bytes, true); }
@@ -178,8 +174,7 @@ private:
     }
     // The import of the interface of that number, as a tuple names it.
     InterfaceInfo* ImportInterfaceNumber(int16_t number);
-    template <typename A, typename Table>
-    A* ImportAddress(const A& address, Table& table, int map, bool* created);
+    template <typename A, typename Table> A* ImportAddress(const A& address, Table& table, bool* created);
     // The image's entry, numbered when new. May run out of memory, with nothing changed.
     ImportedHost& RememberImage(const HostImage& image);
     // False, with nothing to look up, when memory runs out numbering an image.
@@ -211,7 +206,11 @@ private:
     // their addresses and searching the pool again.
     StreamTable m_Streams;
     std::unique_ptr<ImportMap> m_Imports[MapCount];
-    FlatMap<TupleImportKey, ImportedTuple, TupleKeyHash> m_TupleImports;
+    // The tuple each search answered, all at the pool's finder stamp m_TupleImportStamp: an answer
+    // holds while the stamp does. The stamp only grows, so an answer taken at an earlier one never
+    // holds again and the map can hold one stamp for all, rather than 8 bytes in every slot.
+    FlatMap<TupleImportKey, Tuple*, TupleKeyHash> m_TupleImports;
+    uint64_t m_TupleImportStamp = 0;
     FlatMap<HostImage, ImportedHost, BytesHash> m_HostImports;
     bool m_ImportOpen = false;
     bool m_ImportFresh = false;

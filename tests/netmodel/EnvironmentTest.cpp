@@ -74,6 +74,40 @@ TEST_F(EnvironmentTest, ImportsReuseWhatTheyMadeAndMergeFamilies) {
     EXPECT_EQ(first->GetSource()->GetText(false), tuple->GetSource()->GetText(false));
 }
 
+// Foreign models each share their own object of an address with their hosts: every object of the
+// same address, in one import or a later one, comes to the one copy the first import made.
+TEST_F(EnvironmentTest, EveryObjectOfAnAddressImportsAsOneCopy) {
+    const auto frame = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2");
+    Environment first(0), second(0);
+    const HostAddress* hosts[] = {first.GetHostTable().LearnSource(frame),
+                                  second.GetHostTable().LearnSource(frame)};
+    ASSERT_NE(&hosts[0]->GetMac(), &hosts[1]->GetMac());
+    Environment model(0);
+    MacAddress* mac = nullptr;
+    IpAddress* ip = nullptr;
+    for (int import = 0; import < 2; ++import) {
+        model.BeginImport();
+        SCOPED_TRACE(import);
+        for (const HostAddress* host : {hosts[0], hosts[1], hosts[0]}) {
+            bool macCreated = false, ipCreated = false;
+            MacAddress* ownMac = model.ImportMacAddress(host->GetMac(), &macCreated);
+            IpAddress* ownIp = model.ImportIpAddress(host->GetIp(), &ipCreated);
+            EXPECT_EQ(macCreated, mac == nullptr);
+            EXPECT_EQ(ipCreated, ip == nullptr);
+            if (mac == nullptr) {
+                mac = ownMac;
+                ip = ownIp;
+            }
+            EXPECT_EQ(ownMac, mac);
+            EXPECT_EQ(ownIp, ip);
+        }
+        model.EndImport();
+    }
+    EXPECT_NE(mac, &hosts[0]->GetMac());
+    EXPECT_EQ(model.GetMacTable().GetCount(), 1);
+    EXPECT_EQ(model.GetIpTable().GetCount(), 1);
+}
+
 // One import session per call, as every checkpoint the history takes is one.
 Tuple* ImportAlone(Environment& model, const Tuple& tuple, bool& created) {
     model.BeginImport();
