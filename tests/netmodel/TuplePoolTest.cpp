@@ -78,7 +78,9 @@ TEST_F(TuplePoolTest, FramesTupleKeepsFinderAnswersAndItsCopyNone) {
         live->Remember(interval, live, false);
         EXPECT_EQ(live->Recall(interval), live);
         EXPECT_EQ(live->Recall(20), &copy);
-        if (interval > 21) EXPECT_EQ(live->Recall(interval - 1), nullptr);
+        if (interval > 21) {
+            EXPECT_EQ(live->Recall(interval - 1), nullptr);
+        }
     }
 }
 
