@@ -2,6 +2,7 @@
 
 #include "netmodel/AnnouncementSink.h"
 #include "netmodel/IntegrityText.h"
+#include "netmodel/IpAddressTable.h"
 #include "netmodel/MacFilter.h"
 #include "platform/core/Format.h"
 #include "runtime/GlobalState.h"
@@ -122,9 +123,9 @@ bool HostTable::StepKeyFromHost(const FrameView& frame, FrameView::Side side, co
     key.mac = &host.GetMac();
     key.network = nullptr;
     if (network == 1) {
-        // No bytes, or 0.0.0.0, resolve to no address.
+        // Bytes the table files no address for resolve to none.
         const uint8_t* ip = frame.GetIp(side);
-        if (ip == nullptr || (ip[0] | ip[1] | ip[2] | ip[3]) == 0) return true;
+        if (!IpAddressTable::Files(ip)) return true;
         if (!host.HasIp() || std::memcmp(host.GetIp().GetAddressBytes(), ip, IpAddress::Length) != 0)
             return false;
         key.network = &host.GetIp();

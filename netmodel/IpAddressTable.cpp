@@ -22,7 +22,7 @@ void IpAddressTable::Clear(bool recreate) {
 }
 
 IpAddress* IpAddressTable::FindOrAdd(const uint8_t* bytes, bool request) {
-    if (bytes == nullptr || (bytes[0] | bytes[1] | bytes[2] | bytes[3]) == 0) return nullptr;
+    if (!Files(bytes)) return nullptr;
     return AddressTable::FindOrAdd(bytes, request);
 }
 

@@ -15,6 +15,10 @@ public:
     void Clear(bool recreate) override;
     // 0.0.0.0 is the invalid address: it is never filed and never looked up.
     IpAddress* FindOrAdd(const uint8_t* bytes, bool request);
+    // Whether FindOrAdd files an address for these bytes: some, and not 0.0.0.0.
+    static bool Files(const uint8_t* bytes) {
+        return bytes != nullptr && (bytes[0] | bytes[1] | bytes[2] | bytes[3]) != 0;
+    }
 
 private:
     WinSockIf& service_;
