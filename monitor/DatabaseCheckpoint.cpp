@@ -66,6 +66,9 @@ void DatabaseCheckpoint::ThawForWriting() {
     const ImportScope import(m_Environment);
     ImportInterfaces(*frozen);
     m_FrozenConversations.Import(*frozen, m_Environment);
+    // The fold was the last search among these hosts: the writer lists them and searches its own
+    // model, so the index would only add to the peak the write reaches.
+    m_Environment.GetHostTable().ReleaseEqualityIndex();
 }
 
 MemberTable DatabaseCheckpoint::Members() {

@@ -118,6 +118,15 @@ void HostEqualityIndex::Clear() {
     waiting_.clear();
 }
 
+void HostEqualityIndex::Release() {
+    Clear();
+    entries_ = {};
+    free_ = {};
+    wild_ = {};
+    empty_ = {};
+    waiting_ = {};
+}
+
 HostAddress* HostEqualityIndex::FindFirstEqual(const HostAddress& host) const {
     HostAddress* best = nullptr;
     uint64_t bestOrder = 0;

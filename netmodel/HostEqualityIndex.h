@@ -30,6 +30,9 @@ public:
     void Insert(HostAddress& host, uint64_t order);
     void Remove(HostAddress& host);
     void Clear();
+    // What Clear does, and the room kept for hosts to come goes too: for a model that will not
+    // search its hosts again.
+    void Release();
     // Room for `hosts` hosts filed under `keys` keys in all, so that filing up to them never grows
     // a table.
     void Reserve(size_t hosts, size_t keys);

@@ -585,6 +585,11 @@ void HostTable::Clear() {
     m_Hosts.clear();
 }
 
+void HostTable::ReleaseEqualityIndex() {
+    Unsettle();
+    m_Equal.Release();
+}
+
 HostAddress* HostTable::GetNextHost(size_t& position) const {
     if (position >= m_Hosts.size()) return nullptr;
     return m_Hosts[position++];

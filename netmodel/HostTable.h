@@ -63,6 +63,9 @@ public:
     // Every stored host by equality; pools whose tuples use these hosts search through it.
     const HostEqualityIndex& GetEqualityIndex() const { return m_Equal; }
     void Clear();
+    // Keeps the hosts listed but no longer files them by equality, and gives the index's room back:
+    // for a model whose hosts are only read from now on. FindEqual then finds none.
+    void ReleaseEqualityIndex();
     // Room for `hosts` hosts filed under `keys` equality keys in all (see HostEqualityIndex), for a
     // table about to take that many.
     void Reserve(size_t hosts, size_t keys);

@@ -104,6 +104,8 @@ TEST_F(FrozenCheckpointTest, AThawedCheckpointStoresTheRowsOfOneBuiltAtOnce) {
         forWriting.ThawForWriting();
         EXPECT_FALSE(forWriting.IsFrozen());
         EXPECT_EQ(forWriting.GetTraffic().GetCount(), 0);
+        // Its hosts are no longer searched, so their index is given back before the write.
+        EXPECT_EQ(forWriting.GetEnvironment().GetHostTable().GetEqualityIndex().Size(), 0u);
         // The equal hosts' conversations are folded into one, as the traffic absorbs them.
         EXPECT_EQ(int(forWriting.GetFrozenConversations().GetCount()), atOnce.GetTraffic().GetCount());
         ASSERT_TRUE(built.WriteCheckpoint({end, Minutes(5), atOnce.GetEnvironment(), atOnce.GetTraffic()}));

@@ -214,5 +214,34 @@ TEST(HostEqualityIndexTest, SeveralIndexesFollowOneHostWhileTheyComeAndGo) {
     host.SetIp(*addresses.ips[0], HostAddress::AUTH);
 }
 
+// A released index holds nothing and watches nothing, outlived by its hosts, and files hosts again
+// as a new one would.
+TEST(HostEqualityIndexTest, ReleasedIndexForgetsItsHostsAndFilesAgain) {
+    int holder = 0;
+    Addresses addresses(&holder);
+    std::vector<std::unique_ptr<HostAddress>> hosts;
+    for (int i = 0; i < 2; ++i) {
+        hosts.push_back(std::make_unique<HostAddress>(uint8_t(0)));
+        hosts.back()->SetMac(*addresses.macs[size_t(i)], HostAddress::AUTH);
+    }
+    auto index = std::make_unique<HostEqualityIndex>();
+    index->Reserve(16, 16);
+    for (auto& host : hosts)
+        index->Insert(*host, 0);
+    const uint64_t generation = index->GetGeneration();
+    index->Release();
+    EXPECT_EQ(index->Size(), 0u);
+    EXPECT_NE(index->GetGeneration(), generation);
+    EXPECT_EQ(index->FindFirstEqual(*hosts[0]), nullptr);
+
+    index->Insert(*hosts[1], 1);
+    EXPECT_EQ(index->FindFirstEqual(*hosts[1]), hosts[1].get());
+    EXPECT_EQ(index->FindFirstEqual(*hosts[0]), nullptr);
+    index.reset();
+    // No index is left to hear of it.
+    hosts[0]->SetIp(*addresses.ips[0], HostAddress::AUTH);
+    hosts[1]->SetIp(*addresses.ips[1], HostAddress::AUTH);
+}
+
 } // namespace
 } // namespace vq
