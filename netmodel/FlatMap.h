@@ -78,12 +78,13 @@ public:
     }
 
 private:
-    // The flag takes a word of its own wherever the key or the value is aligned to one: a hash
-    // that can name a free key saves it.
+    // The flag sits in the value's tail padding where it has some (a pointer and a 32-bit number),
+    // else it takes a word of its own wherever the key or the value is aligned to one: a hash that
+    // can name a free key saves it.
     struct FlaggedSlot {
         Key key{};
+        [[no_unique_address]] Value value{};
         bool used = false;
-        Value value{};
         bool IsUsed() const { return used; }
         void Take(const Key& filed) {
             key = filed;

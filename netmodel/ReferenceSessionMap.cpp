@@ -1,6 +1,7 @@
 #include "netmodel/ReferenceSessionMap.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace vq {
@@ -8,11 +9,11 @@ namespace vq {
 std::optional<uint16_t> ReferenceSessionMap::Lookup(uint32_t address, uint16_t port) const {
     const Entry* entry = m_Entries.Find(KeyOf(address, port));
     if (entry == nullptr) return std::nullopt;
-    return entry->id;
+    return entry->GetId();
 }
 
 void ReferenceSessionMap::Set(uint32_t address, uint16_t port, uint16_t id) {
-    m_Entries.Emplace(KeyOf(address, port)).first->id = id;
+    m_Entries.Emplace(KeyOf(address, port)).first->SetId(id);
     ++m_Changes;
 }
 
@@ -20,8 +21,8 @@ void ReferenceSessionMap::Store(const FrameView::Endpoint& endpoint, uint16_t id
     const uint64_t key = KeyOf(endpoint.address, endpoint.port);
     auto [entry, created] = m_Entries.Emplace(key);
     // Setting the id an entry already holds stores nothing: the entry stays with its tuple.
-    if (!created && entry->id == id) return;
-    entry->id = id;
+    if (!created && entry->GetId() == id) return;
+    entry->SetId(id);
     ++m_Changes;
     m_Pending[m_PendingCount++] = key;
 }
@@ -50,7 +51,9 @@ uint16_t ReferenceSessionMap::Compute(const FrameView& frame) {
 }
 
 void ReferenceSessionMap::Held::Reserve(size_t extra) {
-    const size_t total = count + extra;
+    size_t total = extra + (more ? more->size() : 0);
+    for (uint64_t key : keys)
+        if (key != KeyHash::FreeKey<uint64_t>()) ++total;
     if (total <= 2) return;
     if (!more) more = std::make_unique<std::vector<uint64_t>>();
     const size_t needed = total - 2;
@@ -58,18 +61,22 @@ void ReferenceSessionMap::Held::Reserve(size_t extra) {
 }
 
 void ReferenceSessionMap::Held::Push(uint64_t key) {
-    if (count < 2)
-        keys[count] = key;
-    else
-        more->push_back(key);
-    ++count;
+    for (uint64_t& place : keys) {
+        if (place == KeyHash::FreeKey<uint64_t>()) {
+            place = key;
+            return;
+        }
+    }
+    more->push_back(key);
 }
 
 void ReferenceSessionMap::Tie(Tuple* tuple) {
+    // Out of the address range an entry can name, the tuple is refused as if memory had run out.
+    if (!Entry::CanHold(tuple)) throw std::bad_alloc();
     size_t changing = 0;
     for (int i = 0; i < m_PendingCount; ++i) {
         const Entry* entry = m_Entries.Find(m_Pending[i]);
-        if (entry != nullptr && entry->tuple != tuple) ++changing;
+        if (entry != nullptr && entry->GetTuple() != tuple) ++changing;
     }
     // Room for the keys first: running out of memory leaves every entry as it was, still pending.
     Held* keys = nullptr;
@@ -85,8 +92,8 @@ void ReferenceSessionMap::Tie(Tuple* tuple) {
     }
     for (int i = 0; i < m_PendingCount; ++i) {
         Entry* entry = m_Entries.Find(m_Pending[i]);
-        if (entry == nullptr || entry->tuple == tuple) continue;
-        entry->tuple = tuple;
+        if (entry == nullptr || entry->GetTuple() == tuple) continue;
+        entry->SetTuple(tuple);
         if (keys != nullptr) keys->Push(m_Pending[i]);
     }
     m_PendingCount = 0;
@@ -96,7 +103,7 @@ void ReferenceSessionMap::Abandon() {
     const int pending = std::exchange(m_PendingCount, 0);
     for (int i = 0; i < pending; ++i) {
         const Entry* entry = m_Entries.Find(m_Pending[i]);
-        if (entry != nullptr && entry->tuple == nullptr) {
+        if (entry != nullptr && entry->GetTuple() == nullptr) {
             m_Entries.Erase(m_Pending[i]);
             ++m_Changes;
         }
@@ -108,7 +115,7 @@ void ReferenceSessionMap::Untie(const Tuple* tuple) {
     if (held == nullptr) return;
     held->ForEach([&](uint64_t key) {
         const Entry* entry = m_Entries.Find(key);
-        if (entry != nullptr && entry->tuple == tuple) {
+        if (entry != nullptr && entry->GetTuple() == tuple) {
             m_Entries.Erase(key);
             ++m_Changes;
         }

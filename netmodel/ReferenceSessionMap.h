@@ -37,10 +37,24 @@ public:
     uint64_t GetChanges() const { return m_Changes; }
 
 private:
-    struct Entry {
-        uint16_t id = 0;
-        const Tuple* tuple = nullptr;
+    // The id and the tuple in one word, 8 bytes instead of 16: the tuple's address takes the low 48
+    // bits, all that a user-space address uses on the 64-bit targets we build for, and the id the
+    // top 16.
+    class Entry {
+    public:
+        uint16_t GetId() const { return uint16_t(m_Word >> 48); }
+        void SetId(uint16_t id) { m_Word = (m_Word & kTupleBits) | uint64_t(id) << 48; }
+        const Tuple* GetTuple() const { return reinterpret_cast<const Tuple*>(uintptr_t(m_Word & kTupleBits)); }
+        void SetTuple(const Tuple* tuple) { m_Word = (m_Word & ~kTupleBits) | AddressOf(tuple); }
+        static bool CanHold(const Tuple* tuple) { return (AddressOf(tuple) & ~kTupleBits) == 0; }
+
+    private:
+        static constexpr uint64_t kTupleBits = (uint64_t(1) << 48) - 1;
+        static uint64_t AddressOf(const Tuple* tuple) { return uint64_t(reinterpret_cast<uintptr_t>(tuple)); }
+        uint64_t m_Word = 0;
     };
+    static_assert(sizeof(void*) == sizeof(uint64_t) && sizeof(Entry) == 8,
+                  "an entry packs a 64-bit address with its id");
     static uint64_t KeyOf(uint32_t address, uint16_t port) { return uint64_t(address) << 16 | port; }
     void Store(const FrameView::Endpoint& endpoint, uint16_t id);
 
@@ -51,28 +65,30 @@ private:
             return size_t(key ^ (key >> 31));
         }
         // A key holds 48 bits of address and port, so the upper ones mark a free slot: a slot is
-        // then 24 bytes instead of 32.
+        // then the key and its value alone, without a flag.
         template <typename K> static K FreeKey() { return ~K(0); }
     };
 
     // The keys one tuple stored. Nearly every tuple stores the two ends of its first frame and no
-    // more, so those sit in place and only a tuple that stores further keys allocates.
+    // more, so those sit in place and only a tuple that stores further keys allocates. Keys are
+    // never taken out one by one, so the places fill in order and the free key marks those not
+    // taken yet: without a count, a slot is 32 bytes instead of 40.
     struct Held {
-        uint64_t keys[2]{};
-        uint32_t count = 0;
+        uint64_t keys[2]{KeyHash::FreeKey<uint64_t>(), KeyHash::FreeKey<uint64_t>()};
         std::unique_ptr<std::vector<uint64_t>> more;
 
         // Room for `extra` keys beyond those held, so that adding them cannot fail halfway.
         void Reserve(size_t extra);
         void Push(uint64_t key);
         template <typename Visit> void ForEach(Visit&& visit) const {
-            for (uint32_t i = 0; i < count && i < 2; ++i)
-                visit(keys[i]);
+            for (uint64_t key : keys)
+                if (key != KeyHash::FreeKey<uint64_t>()) visit(key);
             if (more)
                 for (uint64_t key : *more)
                     visit(key);
         }
     };
+    static_assert(sizeof(Held) == 3 * sizeof(uint64_t), "two keys in place and the rest's room");
 
     // Looked up for every TCP and UDP frame: one array, no node per endpoint.
     FlatMap<uint64_t, Entry, KeyHash> m_Entries;

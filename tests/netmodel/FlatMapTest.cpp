@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <type_traits>
 #include <unordered_map>
 
 namespace vq {
@@ -17,17 +18,37 @@ struct CrowdingMarkingHash : CrowdingHash {
     template <typename Key> static Key FreeKey() { return ~Key(0); }
 };
 
-template <typename Hash> class FlatMapTest : public testing::Test {};
-using Hashes = testing::Types<CrowdingHash, CrowdingMarkingHash>;
-TYPED_TEST_SUITE(FlatMapTest, Hashes);
+// A value with tail padding, where a flagged slot keeps its flag: filing whole values must leave
+// the flag as it is.
+struct Padded {
+    int64_t number = 0;
+    int32_t check = 0;
+    friend bool operator==(const Padded&, const Padded&) = default;
+};
+
+template <typename Value> Value ValueOf(int step) {
+    if constexpr (std::is_same_v<Value, Padded>)
+        return Padded{step, ~step};
+    else
+        return step;
+}
+
+template <typename H, typename V> struct Kind {
+    using Hash = H;
+    using Value = V;
+};
+template <typename K> class FlatMapTest : public testing::Test {};
+using Kinds = testing::Types<Kind<CrowdingHash, int>, Kind<CrowdingMarkingHash, int>, Kind<CrowdingHash, Padded>>;
+TYPED_TEST_SUITE(FlatMapTest, Kinds);
 
 // Random inserts and erases over a small key range, checked against the standard map after each
 // step: every key is found exactly while it is in, also across growth, reserving and backward
 // shifts.
 TYPED_TEST(FlatMapTest, FindsWhatWasPutAndNotWhatWasErased) {
     std::mt19937 random(3);
-    FlatMap<uint32_t, int, TypeParam> map;
-    std::unordered_map<uint32_t, int> reference;
+    using Value = typename TypeParam::Value;
+    FlatMap<uint32_t, Value, typename TypeParam::Hash> map;
+    std::unordered_map<uint32_t, Value> reference;
     for (int step = 0; step < 20000; ++step) {
         const uint32_t key = random() % 200;
         if (random() % 3 == 0) {
@@ -35,8 +56,8 @@ TYPED_TEST(FlatMapTest, FindsWhatWasPutAndNotWhatWasErased) {
         } else {
             auto [value, created] = map.Emplace(key);
             EXPECT_EQ(created, reference.count(key) == 0);
-            *value = step;
-            reference[key] = step;
+            *value = ValueOf<Value>(step);
+            reference[key] = ValueOf<Value>(step);
         }
         if (step % 777 == 0) map.Reserve(map.Size() + 150);
         if (step % 5000 == 4999) {
@@ -45,7 +66,7 @@ TYPED_TEST(FlatMapTest, FindsWhatWasPutAndNotWhatWasErased) {
         }
         ASSERT_EQ(map.Size(), reference.size());
         for (uint32_t probe = 0; probe < 200; ++probe) {
-            const int* found = map.Find(probe);
+            const Value* found = map.Find(probe);
             auto it = reference.find(probe);
             ASSERT_EQ(found != nullptr, it != reference.end()) << "step " << step << " key " << probe;
             if (found != nullptr) {

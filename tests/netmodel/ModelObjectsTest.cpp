@@ -302,6 +302,24 @@ TEST(ReferenceSessionTest, EntriesLeaveWithTheTupleThatStoredThem) {
     EXPECT_EQ(map.GetCount(), 1u);
 }
 
+TEST(ReferenceSessionTest, AnIdOfAnyBitsAndItsTupleLeaveEachOtherAlone) {
+    const uint16_t ids[] = {0, 1, 0x8000, 0xFFFF};
+    for (const uint16_t id : ids) {
+        SCOPED_TRACE(id);
+        ReferenceSessionMap map;
+        Tuple tuple(uint8_t(0));
+        map.Set(HostOrder(IpOf("10.0.0.1")), 80, id);
+        EXPECT_EQ(map.Compute(IpFrame("00:00:00:00:00:01", "10.0.0.2", "00:00:00:00:00:02", "10.0.0.1", 40000, 80)),
+                  id);
+        map.Tie(&tuple);
+        EXPECT_EQ(map.Lookup(HostOrder(IpOf("10.0.0.2")), 40000), id);
+        // The entry set from outside belongs to no tuple and stays.
+        map.Untie(&tuple);
+        EXPECT_FALSE(map.Lookup(HostOrder(IpOf("10.0.0.2")), 40000).has_value());
+        EXPECT_EQ(map.Lookup(HostOrder(IpOf("10.0.0.1")), 80), id);
+    }
+}
+
 TEST(ReferenceSessionTest, ATupleThatStoredManyEndpointsTakesThemAllAlong) {
     ReferenceSessionMap map;
     Tuple busy(uint8_t(0)), other(uint8_t(0));
