@@ -140,7 +140,7 @@ template <typename Key> size_t Environment::BytesHash::operator()(const Key& key
     return PointerHash{}(reinterpret_cast<const void*>(h));
 }
 
-bool Environment::KeyOf(const FrameView& frame, uint16_t interfaceNumber, StreamKey& key) const {
+inline bool Environment::KeyOf(const FrameView& frame, uint16_t interfaceNumber, StreamKey& key) const {
     const uint16_t etherType = frame.GetEtherType();
     key.SetLayers(interfaceNumber, etherType, frame.GetProtocolIds());
     key.SetMacs(frame.GetMac(FrameView::Source), frame.GetMac(FrameView::Destination));

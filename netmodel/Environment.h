@@ -109,8 +109,9 @@ private:
     friend class EnvironmentTestAccess;
 
     // False for a frame the key cannot stand for (TCP/UDP endpoints other than its IPv4
-    // addresses): such frames are always learned.
-    bool KeyOf(const FrameView& frame, uint16_t interfaceNumber, StreamKey& key) const;
+    // addresses): such frames are always learned. Inlined where it is called: every frame builds
+    // its key, and a call of its own would cost each frame the saving and restoring of registers.
+    [[gnu::always_inline]] bool KeyOf(const FrameView& frame, uint16_t interfaceNumber, StreamKey& key) const;
     // Moves on whenever learning a frame's hosts or finding its tuple could answer otherwise: a host
     // table change, an address no longer filed where it was, a tuple removed or a host change seen
     // by the tuple pool. Every part only grows, so the sum moves whenever any part does.
