@@ -182,7 +182,16 @@ Tuple* Environment::TupleForPacket(const FrameView& frame) {
     const int interfacesBefore = m_InterfaceTable.GetCount();
     try {
         InterfaceInfo* interface = m_InterfaceTable.FindOrAdd(int16_t(frame.GetAdapterNumber()));
-        return LearnStream(frame, uint16_t(interface->GetNumber()));
+        const auto interfaceNumber = uint16_t(interface->GetNumber());
+        StreamKey key;
+        const bool keyed = KeyOf(frame, interfaceNumber, key);
+        const uint64_t model = GetModelStamp();
+        // The reference sessions are part of the stamp: on a map unchanged since the entry was made,
+        // computing the frame's session again would answer the same id and store nothing.
+        const StreamTable::Slot* known = keyed ? m_Streams.Find(key) : nullptr;
+        if (known != nullptr && m_Streams.IsCurrent(*known, model + m_TuplePool.GetReferenceSessionChanges()))
+            return known->tuple;
+        return LearnStream(frame, interfaceNumber, keyed ? &key : nullptr, known, model);
     } catch (const std::bad_alloc&) {
         // Only what this call appended goes; hosts merged into stored ones keep what they learned.
         while (m_InterfaceTable.GetCount() > interfacesBefore)
@@ -196,19 +205,13 @@ Tuple* Environment::TupleForPacket(const FrameView& frame) {
     }
 }
 
-Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber) {
-    StreamKey key;
-    const bool keyed = KeyOf(frame, interfaceNumber, key);
-    const uint64_t model = GetModelStamp();
-    // The reference sessions are part of the stamp: on a map unchanged since the entry was made,
-    // computing the frame's session again would answer the same id and store nothing.
-    const StreamTable::Slot* known = keyed ? m_Streams.Find(key) : nullptr;
-    if (known != nullptr && m_Streams.IsCurrent(*known, model + m_TuplePool.GetReferenceSessionChanges()))
-        return known->tuple;
+Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber, const StreamKey* key,
+                                const StreamTable::Slot* known, uint64_t model) {
     // A stream known from before the model moved is learned as any frame is, its sessions and
     // hosts step by step; only the tuple search may be spared, which the pool judges.
     TuplePool::FoundEarlier earlier;
-    if (known != nullptr && m_Streams.GetFinderStamp(*known, earlier.finderStamp)) earlier.tuple = known->tuple;
+    if (known != nullptr && m_Streams.GetFinderStamp(*known, earlier.finderStamp))
+        earlier.tuple = known->tuple;
     // While the finder stands where it answered, the tuple is still held and its hosts are the ones
     // learning answered then: host learning looks under their addresses first.
     const Tuple* named = earlier.tuple != nullptr && earlier.finderStamp == m_TuplePool.GetOwnAnswerStamp()
@@ -227,7 +230,7 @@ Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber
         m_TuplePool.AbandonFrame();
         throw;
     }
-    if (keyed) Remember(key, known, tuple, model, source, destination, fields);
+    if (key != nullptr) Remember(*key, known, tuple, model, source, destination, fields);
     return tuple;
 }
 

@@ -116,7 +116,13 @@ private:
     // table change, an address no longer filed where it was, a tuple removed or a host change seen
     // by the tuple pool. Every part only grows, so the sum moves whenever any part does.
     uint64_t GetModelStamp() const;
-    Tuple* LearnStream(const FrameView& frame, uint16_t interfaceNumber);
+    // Learns the hosts of a frame whose stream has no answer at the model stamp `model`, taken
+    // before, and finds its tuple: `key` is the frame's stream key (null when it has none), `known`
+    // the key's slot found, if any. Out of line: the frames of known streams, nearly all, never
+    // come here.
+    [[gnu::noinline]] Tuple* LearnStream(const FrameView& frame, uint16_t interfaceNumber,
+                                         const StreamKey* key, const StreamTable::Slot* known,
+                                         uint64_t model);
     // Files the tuple a frame was given, its hosts and fields learned at the model stamp `model`;
     // `known` is the key's slot found before learning, if any.
     void Remember(const StreamKey& key, const StreamTable::Slot* known, Tuple* tuple, uint64_t model,
