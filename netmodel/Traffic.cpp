@@ -25,7 +25,7 @@ Traffic::~Traffic() {
     Clear();
 }
 
-template <typename... Args> std::unique_ptr<Conversation> Traffic::Make(Args&&... args) {
+template <typename... Args> inline std::unique_ptr<Conversation> Traffic::Make(Args&&... args) {
     if (m_Room.empty()) return std::make_unique<Conversation>(std::forward<Args>(args)...);
     // Whole at every point of a renewal, so a failed one is deleted like any conversation.
     std::unique_ptr<Conversation> kept = std::move(m_Room.back());
@@ -66,7 +66,7 @@ void Traffic::FreeRoom(size_t keep) {
     if (m_Room.size() > keep) m_Room.resize(keep);
 }
 
-std::unique_ptr<TAO> Traffic::NewConversationCopy(const TAO& key) {
+std::unique_ptr<TAO> Traffic::NewTAO(const TAO& key) {
     // A tuple answers itself: the frames' tuples, keys of nearly every conversation made, are told
     // apart so before a comparison of types, which compares their names.
     Tuple* tuple = key.GetTuple();

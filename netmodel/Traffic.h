@@ -21,8 +21,9 @@ public:
 
     int32_t GetKind() const { return m_Kind; }
 
-    std::unique_ptr<TAO> NewTAO(const TAO& key) override { return NewConversationCopy(key); }
-    std::unique_ptr<TAO> NewConversationCopy(const TAO& key);
+    // A conversation sharing the key's tuple: a copy of the key when it is a conversation, else
+    // one with no traffic yet.
+    std::unique_ptr<TAO> NewTAO(const TAO& key) override;
     using TAOPool::FindOrAdd;
     Conversation* FindOrAdd(const Conversation& other, bool* created);
     // Files the conversation, or adds its traffic to the one of its tuple already here.
@@ -54,8 +55,9 @@ public:
     void UpdateAdapters(const AdapterList*) {}
 
 private:
-    // A conversation kept from those that left, renewed, when there is one.
-    template <typename... Args> std::unique_ptr<Conversation> Make(Args&&... args);
+    // A conversation kept from those that left, renewed, when there is one. Inlined where it is
+    // called: a running step makes one for nearly every frame.
+    template <typename... Args> [[gnu::always_inline]] std::unique_ptr<Conversation> Make(Args&&... args);
     void Discard(const std::vector<TAO*>& leaving) override;
     // The tokens a merge into this pool recalls kept answers under (see TAOPool::KeepToken).
     struct MergeTokens {
