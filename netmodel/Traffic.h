@@ -65,9 +65,15 @@ private:
         uint64_t own = 0;
     };
     MergeTokens GetMergeTokens() const { return {GetAnswerToken(), GetOwnAnswerToken()}; }
+    // An answer a merge walk recalled ahead, while loading the counters it names, under the
+    // own-answer token then in force; token 0, which no pool gives, when none was recalled.
+    struct Recalled {
+        uint64_t token = 0;
+        TAO* answer = nullptr;
+    };
     // One conversation of a merge into this pool, under the pool's answer tokens, which filing a new
-    // conversation may move.
-    void MergeConversation(const Conversation& conversation, MergeTokens& tokens);
+    // conversation may move; the answer recalled ahead serves while its token holds.
+    void MergeConversation(const Conversation& conversation, MergeTokens& tokens, const Recalled& ahead);
     void MergeSearched(const Conversation& conversation, MergeTokens& tokens);
     // The walk of MergeInto, handing each conversation to `done` once merged into every target.
     template <size_t N, typename Done> void MergeWalk(Traffic* const (&targets)[N], Done&& done) const;
