@@ -36,30 +36,26 @@ template <typename... Args> inline std::unique_ptr<Conversation> Traffic::Make(A
 
 void Traffic::Discard(const std::vector<TAO*>& leaving) {
     FreeRoom(leaving.size());
-    bool keep = true;
+    // The room ends as large as the list that left, topped up by the first conversations in it.
+    size_t keep = leaving.size() - m_Room.size();
     try {
         m_Room.reserve(leaving.size());
     } catch (const std::bad_alloc&) {
-        keep = false;
+        keep = 0;
     }
     // The conversations, met a step ago, have mostly left the cache: each is loaded a few ahead,
     // lest every look at its tuple wait for memory: a kept one is read only there, in its first line.
     constexpr size_t kConversationAhead = 16;
-    for (size_t i = 0; i < leaving.size(); ++i) {
-        if (i + kConversationAhead < leaving.size()) {
-            const auto* bytes = reinterpret_cast<const char*>(leaving[i + kConversationAhead]);
-            __builtin_prefetch(bytes);
-        }
+    for (size_t i = 0; i < keep; ++i) {
+        if (i + kConversationAhead < keep) __builtin_prefetch(leaving[i + kConversationAhead]);
         // Every TAO of a traffic pool is a conversation; conversations have no subclasses.
         auto* conversation = static_cast<Conversation*>(leaving[i]);
-        if (!keep || m_Room.size() >= leaving.size()) {
-            delete conversation;
-            continue;
-        }
         // A tuple of its own goes now, when destroying the conversation would have taken it.
         if (conversation->CopiedTuple()) conversation->ReleaseTuple();
         m_Room.emplace_back(conversation);
     }
+    for (size_t i = keep; i < leaving.size(); ++i)
+        delete static_cast<Conversation*>(leaving[i]);
 }
 
 void Traffic::FreeRoom(size_t keep) {

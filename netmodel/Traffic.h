@@ -58,6 +58,9 @@ private:
     // A conversation kept from those that left, renewed, when there is one. Inlined where it is
     // called: a running step makes one for nearly every frame.
     template <typename... Args> [[gnu::always_inline]] std::unique_ptr<Conversation> Make(Args&&... args);
+    // Conversations need no word before they go, so an emptied pool takes them back without a
+    // call for each.
+    void OnRemoving(TAO&) final {}
     void Discard(const std::vector<TAO*>& leaving) override;
     // The tokens a merge into this pool recalls kept answers under (see TAOPool::KeepToken).
     struct MergeTokens {
