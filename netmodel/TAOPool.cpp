@@ -381,8 +381,6 @@ void TAOPool::Clear() {
     m_FinderFiled = true;
     std::vector<TAO*> list;
     list.swap(m_List);
-    for (TAO* tao : list)
-        OnRemoving(*tao);
     Discard(list);
     // The room stays for pools emptied and filled again on every tick.
     list.clear();

@@ -85,8 +85,11 @@ protected:
     void FileIndexes() const;
     // Called before a removed TAO is deleted.
     virtual void OnRemoving(TAO&) {}
-    // Deletes the TAOs of an emptied pool; a pool may keep their room for the TAOs to come.
+    // Tells OnRemoving of every TAO of an emptied pool, then deletes them; a pool may keep their
+    // room for the TAOs to come.
     virtual void Discard(const std::vector<TAO*>& leaving) {
+        for (TAO* tao : leaving)
+            OnRemoving(*tao);
         for (TAO* tao : leaving)
             delete tao;
     }

@@ -25,7 +25,7 @@ Traffic::~Traffic() {
     Clear();
 }
 
-template <typename... Args> std::unique_ptr<Conversation> Traffic::Make(Args&&... args) {
+template <typename... Args> inline std::unique_ptr<Conversation> Traffic::Make(Args&&... args) {
     if (m_Room.empty()) return std::make_unique<Conversation>(std::forward<Args>(args)...);
     // Whole at every point of a renewal, so a failed one is deleted like any conversation.
     std::unique_ptr<Conversation> kept = std::move(m_Room.back());
@@ -36,37 +36,33 @@ template <typename... Args> std::unique_ptr<Conversation> Traffic::Make(Args&&..
 
 void Traffic::Discard(const std::vector<TAO*>& leaving) {
     FreeRoom(leaving.size());
-    bool keep = true;
+    // The room ends as large as the list that left, topped up by the first conversations in it.
+    size_t keep = leaving.size() - m_Room.size();
     try {
         m_Room.reserve(leaving.size());
     } catch (const std::bad_alloc&) {
-        keep = false;
+        keep = 0;
     }
     // The conversations, met a step ago, have mostly left the cache: each is loaded a few ahead,
     // lest every look at its tuple wait for memory: a kept one is read only there, in its first line.
     constexpr size_t kConversationAhead = 16;
-    for (size_t i = 0; i < leaving.size(); ++i) {
-        if (i + kConversationAhead < leaving.size()) {
-            const auto* bytes = reinterpret_cast<const char*>(leaving[i + kConversationAhead]);
-            __builtin_prefetch(bytes);
-        }
+    for (size_t i = 0; i < keep; ++i) {
+        if (i + kConversationAhead < keep) __builtin_prefetch(leaving[i + kConversationAhead]);
         // Every TAO of a traffic pool is a conversation; conversations have no subclasses.
         auto* conversation = static_cast<Conversation*>(leaving[i]);
-        if (!keep || m_Room.size() >= leaving.size()) {
-            delete conversation;
-            continue;
-        }
         // A tuple of its own goes now, when destroying the conversation would have taken it.
         if (conversation->CopiedTuple()) conversation->ReleaseTuple();
         m_Room.emplace_back(conversation);
     }
+    for (size_t i = keep; i < leaving.size(); ++i)
+        delete static_cast<Conversation*>(leaving[i]);
 }
 
 void Traffic::FreeRoom(size_t keep) {
     if (m_Room.size() > keep) m_Room.resize(keep);
 }
 
-std::unique_ptr<TAO> Traffic::NewConversationCopy(const TAO& key) {
+std::unique_ptr<TAO> Traffic::NewTAO(const TAO& key) {
     // A tuple answers itself: the frames' tuples, keys of nearly every conversation made, are told
     // apart so before a comparison of types, which compares their names.
     Tuple* tuple = key.GetTuple();
@@ -117,14 +113,19 @@ void Traffic::SettleAsCopy() {
         conversation->SettleAsCopy();
 }
 
-inline void Traffic::MergeConversation(const Conversation& conversation, MergeTokens& tokens) {
+inline void Traffic::MergeConversation(const Conversation& conversation, MergeTokens& tokens,
+                                       const Recalled& ahead) {
     // A pool merged into on every tick meets the same conversations again and again: the answer its
     // search kept is taken here as the search would take it (keys without a destination are never
     // kept), without the search's way in. Nearly every answer kept is a conversation of the key's
-    // own tuple, kept under the own-answer token.
+    // own tuple, kept under the own-answer token. An answer recalled ahead under the token still in
+    // force is what recalling it again would give: only the tuple's own merge keeps another, and
+    // the place a recall marks as used last stays marked by the other targets' recalls that followed.
+    // A miss is asked again: a pool listing the tuple twice may have kept an answer since.
     if (const Tuple* tuple = conversation.GetTuple();
         tuple != nullptr && tuple->GetDestination() != nullptr) {
-        TAO* kept = tuple->Recall(tokens.own);
+        TAO* kept = ahead.token == tokens.own ? ahead.answer : nullptr;
+        if (kept == nullptr) kept = tuple->Recall(tokens.own);
         if (kept == nullptr) kept = tuple->Recall(tokens.pool);
         if (kept != nullptr) {
             static_cast<Conversation*>(kept)->AddConversation(conversation);
@@ -150,6 +151,11 @@ template <size_t N, typename Done> void Traffic::MergeWalk(Traffic* const (&targ
     // load, never a result.
     constexpr size_t kTupleAhead = 8;
     constexpr size_t kCountersAhead = 4;
+    // What was recalled for each conversation ahead, in a ring: the place a conversation's answers
+    // are written is read kCountersAhead turns later, before any turn writes it again.
+    constexpr size_t kRecalledRing = 8;
+    static_assert(kRecalledRing > kCountersAhead && (kRecalledRing & (kRecalledRing - 1)) == 0);
+    std::array<std::array<Recalled, N>, kRecalledRing> ahead{};
     // Read afresh on every turn: a merge of a pool into itself may grow it.
     const std::vector<TAO*>& list = GetList();
     // Every TAO of a traffic pool is a conversation: the final class reads its tuple without a call.
@@ -160,13 +166,19 @@ template <size_t N, typename Done> void Traffic::MergeWalk(Traffic* const (&targ
     for (size_t i = 0; i < list.size(); ++i) {
         if (i + kTupleAhead < list.size())
             if (const Tuple* tuple = conversationAt(i + kTupleAhead).GetTuple()) tuple->PrefetchAnswers();
-        if (i + kCountersAhead < list.size())
-            if (const Tuple* tuple = conversationAt(i + kCountersAhead).GetTuple())
-                for (size_t t = 0; t < N; ++t)
-                    if (const TAO* answer = tuple->Recall(tokens[t].own)) PrefetchWhole(*answer);
+        if (i + kCountersAhead < list.size()) {
+            const Tuple* tuple = conversationAt(i + kCountersAhead).GetTuple();
+            std::array<Recalled, N>& recalled = ahead[(i + kCountersAhead) & (kRecalledRing - 1)];
+            for (size_t t = 0; t < N; ++t) {
+                recalled[t] =
+                    tuple != nullptr ? Recalled{tokens[t].own, tuple->Recall(tokens[t].own)} : Recalled{};
+                if (recalled[t].answer != nullptr) PrefetchWhole(*recalled[t].answer);
+            }
+        }
         Conversation& conversation = conversationAt(i);
+        const std::array<Recalled, N>& recalled = ahead[i & (kRecalledRing - 1)];
         for (size_t t = 0; t < N; ++t)
-            targets[t]->MergeConversation(conversation, tokens[t]);
+            targets[t]->MergeConversation(conversation, tokens[t], recalled[t]);
         done(conversation);
     }
 }

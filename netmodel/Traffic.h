@@ -21,8 +21,9 @@ public:
 
     int32_t GetKind() const { return m_Kind; }
 
-    std::unique_ptr<TAO> NewTAO(const TAO& key) override { return NewConversationCopy(key); }
-    std::unique_ptr<TAO> NewConversationCopy(const TAO& key);
+    // A conversation sharing the key's tuple: a copy of the key when it is a conversation, else
+    // one with no traffic yet.
+    std::unique_ptr<TAO> NewTAO(const TAO& key) override;
     using TAOPool::FindOrAdd;
     Conversation* FindOrAdd(const Conversation& other, bool* created);
     // Files the conversation, or adds its traffic to the one of its tuple already here.
@@ -54,8 +55,12 @@ public:
     void UpdateAdapters(const AdapterList*) {}
 
 private:
-    // A conversation kept from those that left, renewed, when there is one.
-    template <typename... Args> std::unique_ptr<Conversation> Make(Args&&... args);
+    // A conversation kept from those that left, renewed, when there is one. Inlined where it is
+    // called: a running step makes one for nearly every frame.
+    template <typename... Args> [[gnu::always_inline]] std::unique_ptr<Conversation> Make(Args&&... args);
+    // Conversations need no word before they go, so an emptied pool takes them back without a
+    // call for each.
+    void OnRemoving(TAO&) final {}
     void Discard(const std::vector<TAO*>& leaving) override;
     // The tokens a merge into this pool recalls kept answers under (see TAOPool::KeepToken).
     struct MergeTokens {
@@ -63,9 +68,15 @@ private:
         uint64_t own = 0;
     };
     MergeTokens GetMergeTokens() const { return {GetAnswerToken(), GetOwnAnswerToken()}; }
+    // An answer a merge walk recalled ahead, while loading the counters it names, under the
+    // own-answer token then in force; token 0, which no pool gives, when none was recalled.
+    struct Recalled {
+        uint64_t token = 0;
+        TAO* answer = nullptr;
+    };
     // One conversation of a merge into this pool, under the pool's answer tokens, which filing a new
-    // conversation may move.
-    void MergeConversation(const Conversation& conversation, MergeTokens& tokens);
+    // conversation may move; the answer recalled ahead serves while its token holds.
+    void MergeConversation(const Conversation& conversation, MergeTokens& tokens, const Recalled& ahead);
     void MergeSearched(const Conversation& conversation, MergeTokens& tokens);
     // The walk of MergeInto, handing each conversation to `done` once merged into every target.
     template <size_t N, typename Done> void MergeWalk(Traffic* const (&targets)[N], Done&& done) const;

@@ -677,5 +677,53 @@ TEST(TrafficMergeTest, SettlingInTheMergeWalkEndsAsSettlingFirst) {
     EXPECT_EQ(ends[0], ends[1]);
 }
 
+
+// A tick's walk answers most merges from what it recalled a few conversations ahead: every frame
+// must still land on its own tuple's conversation in both targets, in steps longer than that reach,
+// walked in any order, into a total that knows every tuple and an interval emptied between steps.
+TEST(TrafficMergeTest, WalkedStepsAddUpAsCountingEveryFrameOnce) {
+    ScopedEngineGlobals globals;
+    Environment model{0};
+    const std::vector<FakeFrame> frames = GroupingFrames();
+    const std::vector<Tuple*> tuples = TuplesOf(model, frames);
+    const auto& reference = model.GetHostTable().GetEqualityIndex();
+    std::vector<size_t> forward(frames.size()), backward(frames.size()), everyThird;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        forward[i] = i;
+        backward[i] = frames.size() - 1 - i;
+        if (i % 3 == 1) everyThird.push_back(i);
+    }
+    struct Step {
+        const std::vector<size_t>* order;
+        bool newInterval;
+    };
+    const Step steps[] = {{&forward, false}, {&backward, false}, {&everyThird, true}, {&backward, false}};
+
+    Traffic interval(1), total(0), intervalCounted(1), totalCounted(1);
+    for (Traffic* pool : {&interval, &total, &intervalCounted, &totalCounted})
+        pool->SetHostReference(&reference);
+    uint64_t time = 1'000'000'000;
+    for (const Step& s : steps) {
+        if (s.newInterval) {
+            interval.Clear();
+            intervalCounted.Clear();
+        }
+        Traffic step(1);
+        step.SetHostReference(&reference);
+        for (size_t i : *s.order) {
+            FakeFrame frame = frames[i];
+            frame.SetTimeStamp(Timestamp(time += 10'000'000));
+            frame.SetFrameLength(uint32_t(60 + 97 * (time / 10'000'000 % 13)));
+            for (Traffic* pool : {&step, &intervalCounted, &totalCounted})
+                pool->AddPacket(frame, *tuples[i]);
+        }
+        step.SettleAndMergeInto({&interval, &total});
+    }
+    EXPECT_EQ(total.GetCount(), int(frames.size()));
+    EXPECT_EQ(interval.GetCount(), int(frames.size()));
+    EXPECT_EQ(Contents(total, tuples), Contents(totalCounted, tuples));
+    EXPECT_EQ(Contents(interval, tuples), Contents(intervalCounted, tuples));
+}
+
 } // namespace
 } // namespace vq
