@@ -81,11 +81,15 @@ bool WD_RecvChannel::ScheduleRecv(uint32_t index) {
     buffer.posted = false;
     if (!buffer.repostReported) {
         buffer.repostReported = true;
-        adapter_->Report(3,
-                         FrameText(ErrorNumberText(W32N_GetLastError()), "W32N_PacketRead:", "", true, true),
-                         "WD_RecvChannel", "ScheduleRecv");
+        ReportPostFailure();
     }
     return false;
+}
+
+// Out of line: the text it builds would otherwise cost every successful post its stack frame.
+void WD_RecvChannel::ReportPostFailure() const {
+    adapter_->Report(3, FrameText(ErrorNumberText(W32N_GetLastError()), "W32N_PacketRead:", "", true, true),
+                     "WD_RecvChannel", "ScheduleRecv");
 }
 
 bool WD_RecvChannel::ScheduleAll() {

@@ -39,6 +39,7 @@ public:
 
 private:
     void Analyse(const DriverRecord& record, uint32_t lost);
+    [[gnu::cold, gnu::noinline]] void ReportPostFailure() const;
 
     std::unique_ptr<Buffer[]> buffers_;
     std::unique_ptr<std::unique_ptr<Event>[]> events_;
