@@ -53,6 +53,16 @@ uint32_t WriteWord(NdisRequest& request, uint32_t value) {
     return Write(request, &value, sizeof value);
 }
 
+// The library's copy rather than the compiler's own: knowing the size is at most a record's
+// capacity, the compiler copies with a string instruction whose start-up costs several times the
+// library's vector copy for frames of a few hundred bytes. The empty asm hides that bound from it;
+// the caller's bound still holds.
+void CopyFrame(uint8_t* to, const uint8_t* from, uint32_t size) {
+    size_t unbounded = size;
+    asm("" : "+r"(unbounded));
+    std::memcpy(to, from, unbounded);
+}
+
 ReplaySource* PlayedOnPost(FrameSource& source) {
     auto* replay = dynamic_cast<ReplaySource*>(&source);
     return replay && replay->IsAlwaysReady() ? replay : nullptr;
@@ -152,7 +162,7 @@ void AdapterHandle::EndBurst() {
     record.time = frame.time;
     record.capturedLength = captured;
     record.originalLength = frame.originalLength;
-    std::memcpy(record.data, frame.data, captured);
+    CopyFrame(record.data, frame.data, captured);
     uint32_t bytes = static_cast<uint32_t>(offsetof(DriverRecord, data)) + captured;
     *read.bytesReturned = bytes;
     read.overlapped->bytes = bytes;
