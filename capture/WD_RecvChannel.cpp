@@ -8,6 +8,7 @@
 #include "runtime/NdisStatus.h"
 #include "runtime/SystemText.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -143,6 +144,20 @@ void WD_RecvChannel::Analyse(const DriverRecord& record, uint32_t lost) {
         if (packet.IsShort()) ++shortFrames_;
         WritePacket(packet);
     } catch (const std::bad_alloc&) {
+        // The frame is lost, not the monitor.
+        if (memoryLostFrames_++ == 0) memoryLossUntold_ = true;
+    }
+    if (memoryLossUntold_) [[unlikely]]
+        ReportMemoryLoss();
+}
+
+void WD_RecvChannel::ReportMemoryLoss() {
+    try {
+        adapter_->Report(3, FormatSystemError(ENOMEM, "Packet::Analyse:", "", true, false), "WD_RecvChannel",
+                         "Analyse");
+        memoryLossUntold_ = false;
+    } catch (const std::bad_alloc&) {
+        // The report needs memory as well: the next frame tells it again.
     }
 }
 
