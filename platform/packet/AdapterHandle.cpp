@@ -153,7 +153,6 @@ void AdapterHandle::EndBurst() {
     const Read read = ring_[tail % kMaxPosted];
     // Release: the slot is copied out before the poster may write it again.
     tail_.store(tail + 1, std::memory_order_release);
-    ++completedSinceWake_;
     VQ_UNPOISON(read.record, sizeof *read.record);
     DriverRecord& record = *read.record;
     uint32_t captured = std::min(frame.capturedLength, DriverRecord::kDataCapacity);
@@ -181,6 +180,7 @@ void AdapterHandle::EndBurst() {
 
 void AdapterHandle::Deliver(const Frame& frame) {
     Complete(frame);
+    ++completedSinceWake_;
     // After the completion and before any wake: whoever sees the source finished sees its last
     // read complete, and the wake that tells of the last read tells of the end too.
     if (source_->IsFinished()) finished_.store(true, std::memory_order_release);
@@ -196,7 +196,9 @@ void AdapterHandle::Deliver(const Frame& frame) {
 // while it posts.
 void AdapterHandle::CompletePosted() {
     if (!accepting_) return;
-    const int posted = PostedCount();
+    // One thread: no order to keep, and no burst for a reader's wake to measure.
+    const int posted =
+        static_cast<int>(head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_relaxed));
     if (posted > 0) player_->DispatchTo(posted, [this](const Frame& frame) { Complete(frame); });
     // Asked once per burst rather than per frame: no other thread looks at the reads in between.
     if (player_->IsFinished()) finished_.store(true, std::memory_order_release);

@@ -83,9 +83,10 @@ private:
     uint64_t filterApplies_ = 0;
     bool stopping_ = false;
 
-    // Reader thread only (the posting thread with a player_).
+    // Reader thread only.
     size_t largestPosted_ = 0;
     size_t completedSinceWake_ = 0;
+    // Reader thread only (the posting thread with a player_).
     size_t completedSinceSignal_ = 0;
     Event* unsignalled_ = nullptr;
 
