@@ -102,8 +102,8 @@ bool WD_RecvChannel::ScheduleAll() {
 
 bool WD_RecvChannel::BufferReady(uint32_t index) {
     if (index >= allocated_) return false;
-    uint32_t bytes = 0;
-    if (GetOverlappedResult(adapter_->GetHandle(), buffers_[index].overlapped, &bytes)) return true;
+    // Only whether it completed: the record says how many bytes it holds.
+    if (GetOverlappedResult(adapter_->GetHandle(), buffers_[index].overlapped, nullptr)) return true;
     int error = W32N_GetLastError();
     if (error != kErrorIoIncomplete)
         adapter_->Report(3, FormatSystemError(error, "GetOverlappedResult:", "", true, false),
@@ -122,8 +122,7 @@ bool WD_RecvChannel::Process(uint32_t index) {
     const DriverRecord& record = buffer.record;
     if (record.status != 0) {
         ++badFrames_;
-        adapter_->Report(3, FormatNdisStatus(record.status, "event buffer:", "", true, false),
-                         "WD_RecvChannel", "Process");
+        ReportBadStatus(record.status);
         return false;
     }
     uint32_t sequence = static_cast<uint32_t>(record.sequence);
@@ -135,7 +134,14 @@ bool WD_RecvChannel::Process(uint32_t index) {
     return true;
 }
 
-void WD_RecvChannel::Analyse(const DriverRecord& record, uint32_t lost) {
+// Out of line, as the report of a failed post, for every good frame's sake.
+void WD_RecvChannel::ReportBadStatus(uint32_t status) const {
+    adapter_->Report(3, FormatNdisStatus(status, "event buffer:", "", true, false), "WD_RecvChannel",
+                     "Process");
+}
+
+// Inline in Process: a call per frame fewer.
+[[gnu::always_inline]] inline void WD_RecvChannel::Analyse(const DriverRecord& record, uint32_t lost) {
     try {
         // The packet reads the buffer in place and is gone before the buffer is posted again.
         Packet packet(record.data, record.capturedLength, *adapter_, lost, Timestamp(record.time),
