@@ -33,10 +33,6 @@ bool Channel::CloseCaptureFile() {
     return true;
 }
 
-bool Channel::WritePacket(const Packet& packet) {
-    return captureFile_ && captureFile_->Write(packet);
-}
-
 bool Channel::Open() {
     open_ = true;
     return true;

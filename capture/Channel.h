@@ -34,7 +34,8 @@ public:
     virtual bool OpenBuffers() = 0;
     virtual bool CloseBuffers() = 0;
 
-    bool WritePacket(const Packet& packet);
+    // Inline: asked for every frame, and most channels write no file.
+    bool WritePacket(const Packet& packet) { return captureFile_ && captureFile_->Write(packet); }
 
     std::span<const uint8_t, 6> GetAdapterAddress() const override;
     uint32_t GetLostTotal() const override { return lostTotal_; }

@@ -39,6 +39,8 @@ public:
     uint64_t GetBadFrames() const { return badFrames_; }
     uint64_t GetCutFrames() const { return cutFrames_; }
     uint64_t GetShortFrames() const { return shortFrames_; }
+    // Frames dropped because counting them ran out of memory.
+    uint64_t GetMemoryLostFrames() const { return memoryLostFrames_; }
 
 protected:
     // The loop of Service over a ring of any channel type: a final channel passes itself, so that
@@ -48,6 +50,7 @@ protected:
     uint64_t badFrames_ = 0;
     uint64_t cutFrames_ = 0;
     uint64_t shortFrames_ = 0;
+    uint64_t memoryLostFrames_ = 0;
 };
 
 template <typename Ring> bool RecvChannel::ServiceRing(Ring& ring) {

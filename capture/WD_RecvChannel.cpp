@@ -8,6 +8,7 @@
 #include "runtime/NdisStatus.h"
 #include "runtime/SystemText.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -81,11 +82,15 @@ bool WD_RecvChannel::ScheduleRecv(uint32_t index) {
     buffer.posted = false;
     if (!buffer.repostReported) {
         buffer.repostReported = true;
-        adapter_->Report(3,
-                         FrameText(ErrorNumberText(W32N_GetLastError()), "W32N_PacketRead:", "", true, true),
-                         "WD_RecvChannel", "ScheduleRecv");
+        ReportPostFailure();
     }
     return false;
+}
+
+// Out of line: the text it builds would otherwise cost every successful post its stack frame.
+void WD_RecvChannel::ReportPostFailure() const {
+    adapter_->Report(3, FrameText(ErrorNumberText(W32N_GetLastError()), "W32N_PacketRead:", "", true, true),
+                     "WD_RecvChannel", "ScheduleRecv");
 }
 
 bool WD_RecvChannel::ScheduleAll() {
@@ -97,8 +102,8 @@ bool WD_RecvChannel::ScheduleAll() {
 
 bool WD_RecvChannel::BufferReady(uint32_t index) {
     if (index >= allocated_) return false;
-    uint32_t bytes = 0;
-    if (GetOverlappedResult(adapter_->GetHandle(), buffers_[index].overlapped, &bytes)) return true;
+    // Only whether it completed: the record says how many bytes it holds.
+    if (GetOverlappedResult(adapter_->GetHandle(), buffers_[index].overlapped, nullptr)) return true;
     int error = W32N_GetLastError();
     if (error != kErrorIoIncomplete)
         adapter_->Report(3, FormatSystemError(error, "GetOverlappedResult:", "", true, false),
@@ -117,8 +122,7 @@ bool WD_RecvChannel::Process(uint32_t index) {
     const DriverRecord& record = buffer.record;
     if (record.status != 0) {
         ++badFrames_;
-        adapter_->Report(3, FormatNdisStatus(record.status, "event buffer:", "", true, false),
-                         "WD_RecvChannel", "Process");
+        ReportBadStatus(record.status);
         return false;
     }
     uint32_t sequence = static_cast<uint32_t>(record.sequence);
@@ -130,7 +134,14 @@ bool WD_RecvChannel::Process(uint32_t index) {
     return true;
 }
 
-void WD_RecvChannel::Analyse(const DriverRecord& record, uint32_t lost) {
+// Out of line, as the report of a failed post, for every good frame's sake.
+void WD_RecvChannel::ReportBadStatus(uint32_t status) const {
+    adapter_->Report(3, FormatNdisStatus(status, "event buffer:", "", true, false), "WD_RecvChannel",
+                     "Process");
+}
+
+// Inline in Process: a call per frame fewer.
+[[gnu::always_inline]] inline void WD_RecvChannel::Analyse(const DriverRecord& record, uint32_t lost) {
     try {
         // The packet reads the buffer in place and is gone before the buffer is posted again.
         Packet packet(record.data, record.capturedLength, *adapter_, lost, Timestamp(record.time),
@@ -139,6 +150,20 @@ void WD_RecvChannel::Analyse(const DriverRecord& record, uint32_t lost) {
         if (packet.IsShort()) ++shortFrames_;
         WritePacket(packet);
     } catch (const std::bad_alloc&) {
+        // The frame is lost, not the monitor.
+        if (memoryLostFrames_++ == 0) memoryLossUntold_ = true;
+    }
+    if (memoryLossUntold_) [[unlikely]]
+        ReportMemoryLoss();
+}
+
+void WD_RecvChannel::ReportMemoryLoss() {
+    try {
+        adapter_->Report(3, FormatSystemError(ENOMEM, "Packet::Analyse:", "", true, false), "WD_RecvChannel",
+                         "Analyse");
+        memoryLossUntold_ = false;
+    } catch (const std::bad_alloc&) {
+        // The report needs memory as well: the next frame tells it again.
     }
 }
 

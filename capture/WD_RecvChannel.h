@@ -39,10 +39,14 @@ public:
 
 private:
     void Analyse(const DriverRecord& record, uint32_t lost);
+    [[gnu::cold, gnu::noinline]] void ReportPostFailure() const;
+    [[gnu::cold, gnu::noinline]] void ReportBadStatus(uint32_t status) const;
+    [[gnu::cold, gnu::noinline]] void ReportMemoryLoss();
 
     std::unique_ptr<Buffer[]> buffers_;
     std::unique_ptr<std::unique_ptr<Event>[]> events_;
     uint32_t allocated_ = 0;
+    bool memoryLossUntold_ = false; // a loss to memory whose report has not got through yet
 };
 
 } // namespace vq

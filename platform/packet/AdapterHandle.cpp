@@ -1,5 +1,7 @@
 #include "platform/packet/AdapterHandle.h"
 
+#include "platform/packet/ReplaySource.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -51,6 +53,21 @@ uint32_t WriteWord(NdisRequest& request, uint32_t value) {
     return Write(request, &value, sizeof value);
 }
 
+// The library's copy rather than the compiler's own: knowing the size is at most a record's
+// capacity, the compiler copies with a string instruction whose start-up costs several times the
+// library's vector copy for frames of a few hundred bytes. The empty asm hides that bound from it;
+// the caller's bound still holds.
+void CopyFrame(uint8_t* to, const uint8_t* from, uint32_t size) {
+    size_t unbounded = size;
+    asm("" : "+r"(unbounded));
+    std::memcpy(to, from, unbounded);
+}
+
+ReplaySource* PlayedOnPost(FrameSource& source) {
+    auto* replay = dynamic_cast<ReplaySource*>(&source);
+    return replay && replay->IsAlwaysReady() ? replay : nullptr;
+}
+
 void DrainWake(int fd) {
     uint64_t count;
     while (read(fd, &count, sizeof count) < 0 && errno == EINTR) {
@@ -60,10 +77,10 @@ void DrainWake(int fd) {
 } // namespace
 
 AdapterHandle::AdapterHandle(std::unique_ptr<FrameSource> source)
-    : source_(std::move(source)), completesOnPost_(source_->IsAlwaysReady()),
+    : source_(std::move(source)), player_(PlayedOnPost(*source_)),
       ring_(std::make_unique<Read[]>(kMaxPosted)) {
     finished_.store(source_->IsFinished());
-    if (completesOnPost_) return;
+    if (player_) return;
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
     reader_ = std::thread([this] { Run(); });
@@ -91,7 +108,7 @@ bool AdapterHandle::Post(DriverRecord* record, uint32_t* bytesReturned, Overlapp
     // Until it completes, the record belongs to the reader thread: touching it is a fault.
     VQ_POISON(record, sizeof *record);
     ring_[head % kMaxPosted] = {record, bytesReturned, overlapped};
-    if (completesOnPost_) {
+    if (player_) {
         // No other thread looks at the ring or at this read's event before Post returns: the slot
         // needs no ordered publication, and the event is reset only when no frame completes the
         // read now. A replayed frame so costs no locked store for either.
@@ -129,6 +146,48 @@ void AdapterHandle::EndBurst() {
     if (Event* event = std::exchange(unsignalled_, nullptr)) event->WakeWaiter();
 }
 
+// Called only for reads PostedCount saw, so the slot was published before. Inline: a replay
+// completes each read on its post, and a call would cost it a frame written out and read back.
+[[gnu::always_inline]] inline void AdapterHandle::Complete(const Frame& frame) {
+    const uint64_t tail = tail_.load(std::memory_order_relaxed);
+    const Read read = ring_[tail % kMaxPosted];
+    // Release: the slot is copied out before the poster may write it again.
+    tail_.store(tail + 1, std::memory_order_release);
+    VQ_UNPOISON(read.record, sizeof *read.record);
+    DriverRecord& record = *read.record;
+    uint32_t captured = std::min(frame.capturedLength, DriverRecord::kDataCapacity);
+    record.status = frame.status;
+    record.sequence = frame.sequence;
+    record.time = frame.time;
+    record.capturedLength = captured;
+    record.originalLength = frame.originalLength;
+    CopyFrame(record.data, frame.data, captured);
+    uint32_t bytes = static_cast<uint32_t>(offsetof(DriverRecord, data)) + captured;
+    *read.bytesReturned = bytes;
+    read.overlapped->bytes = bytes;
+    Event* event = read.overlapped->event;
+    // Release: the record and the byte counts are written before the owner can see the read done.
+    read.overlapped->completed.store(true, std::memory_order_release);
+    if (event) {
+        // A replay's read completes on its post, its event mostly still set from the last
+        // completion (the owner's wait consumes only the one it wakes for): storing it again would
+        // cost a locked store for nothing. A read the reader thread completes had its event reset
+        // on its post, before the slot was published.
+        if (!event->IsSet()) event->SetWithoutWake();
+        unsignalled_ = event;
+    }
+}
+
+void AdapterHandle::Deliver(const Frame& frame) {
+    Complete(frame);
+    ++completedSinceWake_;
+    // After the completion and before any wake: whoever sees the source finished sees its last
+    // read complete, and the wake that tells of the last read tells of the end too.
+    if (source_->IsFinished()) finished_.store(true, std::memory_order_release);
+    // Half the posted reads complete: let the owner start on them while the burst goes on.
+    if (++completedSinceSignal_ >= std::max<size_t>(1, largestPosted_ / 2)) EndBurst();
+}
+
 // With no reader thread every step below happens on the owner's thread in program order: the read
 // is published, filled and marked complete (the same release store as on the reader) before Post
 // or the filter request returns, so the owner's acquire load of `completed` sees the record, and a
@@ -137,10 +196,12 @@ void AdapterHandle::EndBurst() {
 // while it posts.
 void AdapterHandle::CompletePosted() {
     if (!accepting_) return;
-    const int posted = PostedCount();
-    if (posted > 0) source_->Dispatch(posted, *this);
+    // One thread: no order to keep, and no burst for a reader's wake to measure.
+    const int posted =
+        static_cast<int>(head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_relaxed));
+    if (posted > 0) player_->DispatchTo(posted, [this](const Frame& frame) { Complete(frame); });
     // Asked once per burst rather than per frame: no other thread looks at the reads in between.
-    if (source_->IsFinished()) finished_.store(true, std::memory_order_release);
+    if (player_->IsFinished()) finished_.store(true, std::memory_order_release);
     EndBurst();
 }
 
@@ -204,48 +265,10 @@ void AdapterHandle::ApplyFilter() {
     filterApplied_.notify_all();
 }
 
-// Called only for reads PostedCount saw, so the slot was published before.
-void AdapterHandle::Deliver(const Frame& frame) {
-    const uint64_t tail = tail_.load(std::memory_order_relaxed);
-    const Read read = ring_[tail % kMaxPosted];
-    // Release: the slot is copied out before the poster may write it again.
-    tail_.store(tail + 1, std::memory_order_release);
-    ++completedSinceWake_;
-    VQ_UNPOISON(read.record, sizeof *read.record);
-    DriverRecord& record = *read.record;
-    uint32_t captured = std::min(frame.capturedLength, DriverRecord::kDataCapacity);
-    record.status = frame.status;
-    record.sequence = frame.sequence;
-    record.time = frame.time;
-    record.capturedLength = captured;
-    record.originalLength = frame.originalLength;
-    std::memcpy(record.data, frame.data, captured);
-    uint32_t bytes = static_cast<uint32_t>(offsetof(DriverRecord, data)) + captured;
-    *read.bytesReturned = bytes;
-    read.overlapped->bytes = bytes;
-    Event* event = read.overlapped->event;
-    // Release: the record and the byte counts are written before the owner can see the read done.
-    read.overlapped->completed.store(true, std::memory_order_release);
-    if (event) {
-        // A replay's read completes on its post, its event mostly still set from the last
-        // completion (the owner's wait consumes only the one it wakes for): storing it again would
-        // cost a locked store for nothing. A read the reader thread completes had its event reset
-        // on its post, before the slot was published.
-        if (!event->IsSet()) event->SetWithoutWake();
-        unsignalled_ = event;
-    }
-    if (completesOnPost_) return;
-    // After the completion and before any wake: whoever sees the source finished sees its last
-    // read complete, and the wake that tells of the last read tells of the end too.
-    if (source_->IsFinished()) finished_.store(true, std::memory_order_release);
-    // Half the posted reads complete: let the owner start on them while the burst goes on.
-    if (++completedSinceSignal_ >= std::max<size_t>(1, largestPosted_ / 2)) EndBurst();
-}
-
 uint32_t AdapterHandle::SetFilter(uint32_t filter) {
     if (filter != ndis::kFilterNone && filter != ndis::kFilterDirectedPromiscuous)
         return ndis::kStatusNotSupported;
-    if (completesOnPost_) {
+    if (player_) {
         accepting_ = filter != ndis::kFilterNone;
         source_->SetAccepting(accepting_);
         CompletePosted();

@@ -11,6 +11,8 @@
 
 namespace vq {
 
+class ReplaySource;
+
 // One open adapter: its frame source and the reader thread that alone calls the source and fills
 // posted reads in posting order. Reads pass from the posting thread to the reader through a
 // single-producer single-consumer ring of atomics, so neither side takes a lock per frame.
@@ -21,7 +23,7 @@ namespace vq {
 // A source that is always ready (a file played as fast as reads are posted) gets no reader thread:
 // Post and the filter request fill posted reads on the calling thread, which must be the handle's
 // owner, so such a replay costs no wake and no context switch at all.
-class AdapterHandle : private FrameSink {
+class AdapterHandle final : private FrameSink {
 public:
     // The most reads posted at once; a power of two.
     static constexpr size_t kMaxPosted = 4096;
@@ -50,6 +52,8 @@ private:
     void WaitForWork();
     void ApplyFilter();
     void Deliver(const Frame& frame) override;
+    // Fills the oldest posted read with the frame and marks it complete.
+    void Complete(const Frame& frame);
     // Reads posted and not yet taken; reader thread only.
     int PostedCount();
     // Wakes the owner for the reads completed since the last wake.
@@ -59,8 +63,10 @@ private:
     uint32_t Answer(NdisRequest& request);
 
     std::unique_ptr<FrameSource> source_;
-    const bool completesOnPost_;
-    bool accepting_ = false; // completesOnPost_ only: what the last filter request asked
+    // The source itself when it is always ready, so that its frames reach the reads through no
+    // virtual call; null when the reader thread plays the source.
+    ReplaySource* const player_;
+    bool accepting_ = false; // player_ only: what the last filter request asked
     int wakeFd_ = -1;
 
     // The ring of posted reads. Only the posting thread writes a slot and `head_`, only the reader
@@ -77,16 +83,17 @@ private:
     uint64_t filterApplies_ = 0;
     bool stopping_ = false;
 
-    // Reader thread only (the posting thread when completesOnPost_).
+    // Reader thread only.
     size_t largestPosted_ = 0;
     size_t completedSinceWake_ = 0;
+    // Reader thread only (the posting thread with a player_).
     size_t completedSinceSignal_ = 0;
     Event* unsignalled_ = nullptr;
 
     std::atomic<bool> idle_{false}; // the reader sleeps until enough reads are posted
     std::atomic<size_t> wakeThreshold_{1};
     std::atomic<bool> finished_{false};
-    std::thread reader_; // none when completesOnPost_
+    std::thread reader_; // none with a player_
 };
 
 } // namespace vq

@@ -24,20 +24,6 @@ ReplaySource::ReplaySource(const std::string& path, const ReplayOptions& options
     Load();
 }
 
-void ReplaySource::Load() {
-    loaded_ = frames_->Next(pending_);
-    finished_ = !loaded_;
-    // Another thread wrote the frame: start bringing its first lines into this core's cache now,
-    // so that the copy into its read, one frame's work later, does not begin with a wait. The
-    // copy walks on through memory in order, where the hardware's own prefetch keeps ahead of it;
-    // a loop over every line cost more instructions than the misses it saved. A prefetch never
-    // faults, so a frame shorter than two lines needs no check.
-    if (loaded_) {
-        __builtin_prefetch(pending_.data);
-        __builtin_prefetch(pending_.data + 64);
-    }
-}
-
 uint64_t ReplaySource::NextSequence(uint64_t frameNumber, uint32_t drops) {
     uint64_t sequence = sequence_ + 1 + drops;
     for (const auto& gap : options_.gaps)
@@ -72,30 +58,6 @@ bool ReplaySource::Due() {
     int64_t remaining = due - now;
     waitFor_ = {static_cast<time_t>(remaining / 1000000000), static_cast<long>(remaining % 1000000000)};
     return false;
-}
-
-int ReplaySource::Dispatch(int limit, FrameSink& sink) {
-    int delivered = 0;
-    while (delivered < limit && accepting_ && loaded_ && (options_.pace <= 0 || Due())) {
-        ++frameNumber_;
-        Frame frame;
-        if (faults_) {
-            frame.sequence = NextSequence(frameNumber_, pending_.dropsBefore);
-            frame.status = StatusOf(frameNumber_);
-        } else {
-            frame.sequence = sequence_ += 1 + uint64_t(pending_.dropsBefore);
-        }
-        frame.time = pending_.time;
-        frame.capturedLength = pending_.capturedLength;
-        frame.originalLength = pending_.originalLength;
-        // Read ahead first, so the end of the file is known before the last frame completes; the
-        // frame's data stays valid across one more read.
-        frame.data = pending_.data;
-        Load();
-        sink.Deliver(frame);
-        ++delivered;
-    }
-    return delivered;
 }
 
 SourceWait ReplaySource::Wait() {

@@ -7,6 +7,8 @@
 #include "tests/capture/CaptureTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <new>
+#include <set>
 #include <thread>
 
 namespace vq {
@@ -152,6 +154,61 @@ TEST(ReceiveRing, OversizedFramesArriveCutAndCounted) {
     EXPECT_EQ(sink.frames[0].length, 1536u);
     EXPECT_EQ(sink.frames[0].frameLength, 9004);
     EXPECT_EQ(set.GetAdapter(0)->GetChannel()->GetCutFrames(), 1u);
+}
+
+// Runs out of memory on the frames it is told to, as counting a frame may.
+class StarvedSink : public RecordingSink {
+public:
+    explicit StarvedSink(std::set<uint64_t> starved) : starved_(std::move(starved)) {}
+    bool AddPacket(Packet& packet) override {
+        if (starved_.contains(packet.GetSequence())) throw std::bad_alloc();
+        return RecordingSink::AddPacket(packet);
+    }
+
+private:
+    std::set<uint64_t> starved_;
+};
+
+// Its first report fails for want of memory too.
+class StarvedReports : public RecordingReports {
+public:
+    void Report(int severity, const std::string& text, const char* className,
+                const char* methodName) override {
+        if (!failed_) {
+            failed_ = true;
+            throw std::bad_alloc();
+        }
+        RecordingReports::Report(severity, text, className, methodName);
+    }
+
+private:
+    bool failed_ = false;
+};
+
+TEST(ReceiveRing, FramesLostToMemoryAreCountedAndToldOnce) {
+    test::TempDir dir;
+    test::WritePcap(dir.File("f.pcap"), Frames(6));
+    AdapterListScope scope({ReplayName(dir.File("f.pcap"))});
+    for (bool reportFails : {false, true}) {
+        SCOPED_TRACE(reportFails ? "the first report fails" : "the report gets through");
+        RecordingReports recording;
+        StarvedReports starved;
+        RecordingReports& reports = reportFails ? starved : recording;
+        StarvedSink sink({2, 3, 5});
+        AdapterSet set(48, reports, &sink);
+        set.Start({});
+        test::ServiceUntil(set, [&] { return set.IsReplayFinished() && sink.frames.size() == 3; });
+        std::vector<uint64_t> sequences;
+        for (const auto& frame : sink.frames)
+            sequences.push_back(frame.sequence);
+        EXPECT_EQ(sequences, (std::vector<uint64_t>{1, 4, 6}));
+        const RecvChannel& channel = *set.GetAdapter(0)->GetChannel();
+        EXPECT_EQ(channel.GetFramesReceived(), 6u);
+        EXPECT_EQ(channel.GetMemoryLostFrames(), 3u);
+        EXPECT_EQ(channel.GetLostTotal(), 0u) << "the driver lost nothing";
+        ASSERT_EQ(reports.Count("Packet::Analyse:"), 1);
+        EXPECT_EQ(reports.Find("Packet::Analyse:")->className, "WD_RecvChannel");
+    }
 }
 
 class FileSettings : public CaptureSettings {
