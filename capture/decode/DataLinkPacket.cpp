@@ -66,7 +66,7 @@ DataLinkPacket& DataLinkPacket::Create(Packet& packet, Slot& slot) {
 }
 
 DataLinkPacket::DataLinkPacket(Packet& packet, uint16_t protocol, int32_t lengthAdjustment)
-    : GenericPacket(packet, LayerDataLink, protocol, nullptr), lengthAdjustment_(lengthAdjustment) {}
+    : GenericPacket(packet, LayerDataLink, protocol, packet.View()), lengthAdjustment_(lengthAdjustment) {}
 
 std::string DataLinkPacket::GetName(bool verbose) const {
     return LookupProtocolName(kDataLinkNames, GetProtocol(), verbose, "DATALINK");

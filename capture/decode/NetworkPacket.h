@@ -58,7 +58,7 @@ public:
 
 protected:
     NetworkPacket(Packet& packet, uint16_t protocol, const GenericPacket& lower)
-        : GenericPacket(packet, LayerNetwork, protocol, &lower) {}
+        : GenericPacket(packet, LayerNetwork, protocol, lower) {}
 };
 
 class NetworkPacket_Unknown : public NetworkPacket {

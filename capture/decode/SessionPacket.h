@@ -32,7 +32,7 @@ public:
 
 protected:
     SessionPacket(Packet& packet, uint16_t protocol, const GenericPacket& lower)
-        : GenericPacket(packet, LayerSession, protocol, &lower) {}
+        : GenericPacket(packet, LayerSession, protocol, lower) {}
 };
 
 class SessionPacket_Unknown : public SessionPacket {

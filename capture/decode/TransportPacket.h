@@ -46,7 +46,7 @@ public:
 
 protected:
     TransportPacket(Packet& packet, uint16_t protocol, const GenericPacket& lower)
-        : GenericPacket(packet, LayerTransport, protocol, &lower) {}
+        : GenericPacket(packet, LayerTransport, protocol, lower) {}
 };
 
 class TransportPacket_Unknown : public TransportPacket {
