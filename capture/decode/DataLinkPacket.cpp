@@ -98,12 +98,15 @@ DataLinkPacket_Ethernet::DataLinkPacket_Ethernet(Packet& packet, uint16_t protoc
         return;
     }
     MarkAddresses(frame.data());
+    lengthType_ = *frame.be16(12);
     // A length/type word above the largest 802.3 length is an EtherType.
-    if (GetLengthType() > kEthernetMaximum) {
+    if (lengthType_ > kEthernetMaximum) {
         frameType_ = FrameEthernetII;
+        nextProtocol_ = lengthType_;
         return;
     }
     ParseLlc(frame);
+    nextProtocol_ = NextProtocolOf(frame);
 }
 
 void DataLinkPacket_Ethernet::ParseLlc(const ByteView& frame) {
@@ -153,10 +156,6 @@ void DataLinkPacket_Ethernet::ParseLlc(const ByteView& frame) {
     if (!frame.has(17, 1)) MarkCut();
 }
 
-uint16_t DataLinkPacket_Ethernet::GetLengthType() const {
-    return Bytes().be16(12).value_or(0);
-}
-
 uint16_t DataLinkPacket_Ethernet::MapSap(uint8_t sap) {
     static constexpr struct {
         uint8_t sap;
@@ -168,13 +167,10 @@ uint16_t DataLinkPacket_Ethernet::MapSap(uint8_t sap) {
     return 0;
 }
 
-uint16_t DataLinkPacket_Ethernet::GetNextProtocol() const {
-    ByteView frame = Bytes();
+uint16_t DataLinkPacket_Ethernet::NextProtocolOf(const ByteView& frame) const {
     switch (frameType_) {
     case FrameRaw8023:
         return 0x8137;
-    case FrameEthernetII:
-        return GetLengthType();
     case FrameLlc: {
         uint8_t dsap = frame.u8(14).value_or(0);
         uint8_t ssap = frame.u8(15).value_or(0);

@@ -139,6 +139,7 @@ NetworkPacket_IP::NetworkPacket_IP(Packet& packet, uint16_t protocol, const Gene
     }
     int32_t headerLength = (*first & 0x0F) * 4;
     SetHeaderLength(headerLength);
+    ipProtocol_ = header.u8(9).value_or(0);
     if (*first >> 4 != 4 || headerLength < int32_t(kIpMinimumHeader)) return;
     if (header.has(12, 8)) addresses_ = {*header.be32(12), *header.be32(16), true};
     if (!header.has(0, headerLength)) {
@@ -147,11 +148,8 @@ NetworkPacket_IP::NetworkPacket_IP(Packet& packet, uint16_t protocol, const Gene
     }
     uint16_t stated = *header.be16(2);
     SetTotalLength(ClampStated(stated, headerLength, header.size()));
-    valid_ = stated >= headerLength;
-}
-
-bool NetworkPacket_IP::HasNextLayer() const {
-    return valid_ && !IsCut() && GetFragmentOffset() == 0;
+    // Only a first fragment carries the transport header.
+    hasNextLayer_ = stated >= headerLength && (*header.be16(6) & 0x1FFF) == 0;
 }
 
 bool NetworkPacket_IP::IsFromAdapter(const PacketAdapter& adapter) const {
@@ -181,9 +179,6 @@ uint16_t NetworkPacket_IP::GetFragmentOffset() const {
 }
 uint8_t NetworkPacket_IP::GetTimeToLive() const {
     return Bytes().u8(8).value_or(0);
-}
-uint8_t NetworkPacket_IP::GetIpProtocol() const {
-    return Bytes().u8(9).value_or(0);
 }
 uint16_t NetworkPacket_IP::GetChecksum() const {
     return Bytes().be16(10).value_or(0);

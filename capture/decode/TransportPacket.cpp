@@ -144,7 +144,13 @@ const LengthLimits& TransportPacket_ICMP::Limits() const {
 }
 
 TransportPacket_TCPUDP::TransportPacket_TCPUDP(Packet& packet, uint16_t protocol, const NetworkPacket& lower)
-    : TransportPacket(packet, protocol, lower), hasPorts_(Bytes().has(0, 4)) {}
+    : TransportPacket(packet, protocol, lower) {
+    const ByteView header = Bytes();
+    if (!header.has(0, 4)) return;
+    sourcePort_ = *header.be16(0);
+    destinationPort_ = *header.be16(2);
+    hasPorts_ = true;
+}
 
 bool TransportPacket_TCPUDP::IsWellKnownPort(uint16_t port) {
     return port < 1023 || port == 1433 || port == 1755 || port == 7070 || port == 7071;
@@ -182,18 +188,19 @@ void TransportPacket_TCPUDP::ResetLearnedPorts() {
 TransportPacket_TCP::TransportPacket_TCP(Packet& packet, uint16_t protocol, const NetworkPacket& lower)
     : TransportPacket_TCPUDP(packet, protocol, lower) {
     ByteView header = Bytes();
-    int32_t headerLength = GetDataOffset() * 4;
-    SetHeaderLength(header.has(0, kTcpMinimumHeader) ? headerLength : kTcpMinimumHeader);
-    if (!header.has(0, kTcpMinimumHeader) || !header.has(0, headerLength)) {
+    if (!header.has(0, kTcpMinimumHeader)) {
+        SetHeaderLength(kTcpMinimumHeader);
         MarkCut();
         return;
     }
-    valid_ = headerLength >= kTcpMinimumHeader;
-}
-
-// SYN, FIN and RST segments carry no session data worth identifying.
-bool TransportPacket_TCP::HasNextLayer() const {
-    return valid_ && !IsCut() && (GetFlags() & 7) == 0;
+    int32_t headerLength = (*header.u8(12) >> 4) * 4;
+    SetHeaderLength(headerLength);
+    if (!header.has(0, headerLength)) {
+        MarkCut();
+        return;
+    }
+    // SYN, FIN and RST segments carry no session data worth identifying.
+    hasNextLayer_ = headerLength >= kTcpMinimumHeader && (*header.u8(13) & 7) == 0;
 }
 uint64_t TransportPacket_TCP::GetSequence() const {
     return Bytes().be32(4).value_or(0);
