@@ -42,14 +42,16 @@ DataLinkPacket& MakeUnknown(Packet& packet, uint16_t medium, DataLinkPacket::Slo
 }
 
 // Medium codes: 0 802.3, 3 WAN, 5 DIX, 10 IrDA, 19 PPP framed by the NDIS WAN driver.
-constexpr DecoderTable<DataLinkFactory, 5> kDataLinkDecoders({{
-                                                                 {0, Make<DataLinkPacket_Ethernet>},
-                                                                 {3, Make<DataLinkPacket_Wan>},
-                                                                 {5, Make<DataLinkPacket_Ethernet>},
-                                                                 {10, Make<DataLinkPacket_NdisIrda>},
-                                                                 {19, Make<DataLinkPacket_NdisPPP>},
-                                                             }},
-                                                             MakeUnknown);
+constexpr uint16_t kMediumEthernet = 0;
+constexpr DecoderTable<DataLinkFactory, 5>
+    kDataLinkDecoders({{
+                          {kMediumEthernet, Make<DataLinkPacket_Ethernet>},
+                          {3, Make<DataLinkPacket_Wan>},
+                          {5, Make<DataLinkPacket_Ethernet>},
+                          {10, Make<DataLinkPacket_NdisIrda>},
+                          {19, Make<DataLinkPacket_NdisPPP>},
+                      }},
+                      MakeUnknown);
 
 constexpr LengthLimits kEthernetLimits{14, 22, 0, 0, 60, 1514, 46, 1500, 46, 1500};
 constexpr LengthLimits kHdlcLimits{3, 4, 3, 3, 6, 1514, 3, 1511, 0, 1508};
@@ -59,8 +61,13 @@ constexpr LengthLimits kPppLimits{5, 5, 3, 3, 8, 1508, 3, 1503, 0, 1500};
 
 } // namespace
 
+// Nearly every adapter is an Ethernet one: its layer is made without the indirect call, as the
+// table would make it.
+static_assert(kDataLinkDecoders.Find(kMediumEthernet) == &Make<DataLinkPacket_Ethernet>);
+
 DataLinkPacket& DataLinkPacket::Create(Packet& packet, Slot& slot) {
     int32_t medium = packet.GetMedium();
+    if (medium == kMediumEthernet) return slot.Emplace<DataLinkPacket_Ethernet>(packet);
     if (medium < 0 || medium > 0xFFFF) return MakeUnknown(packet, uint16_t(medium), slot);
     return kDataLinkDecoders.Find(uint16_t(medium))(packet, uint16_t(medium), slot);
 }

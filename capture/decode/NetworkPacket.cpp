@@ -89,6 +89,10 @@ constexpr std::array<uint8_t, 32> kNetBIOSClasses = [] {
 
 } // namespace
 
+// IPv4 carries nearly every frame: its layer is made without the indirect call, as the table would
+// make it.
+static_assert(kNetworkDecoders.Find(NetworkIp) == &Make<NetworkPacket_IP>);
+
 NetworkPacket& NetworkPacket::Create(Packet& packet, const DataLinkPacket& lower, Slot& slot) {
     return Create(packet, lower, lower.GetNextLayer(), slot);
 }
@@ -96,6 +100,7 @@ NetworkPacket& NetworkPacket::Create(Packet& packet, const DataLinkPacket& lower
 NetworkPacket& NetworkPacket::Create(Packet& packet, const DataLinkPacket& lower, NextProtocol next,
                                      Slot& slot) {
     const uint16_t protocol = next.value_or(0);
+    if (protocol == NetworkIp) return slot.Emplace<NetworkPacket_IP>(packet, protocol, lower);
     return kNetworkDecoders.Find(protocol)(packet, protocol, lower, slot);
 }
 

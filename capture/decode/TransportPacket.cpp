@@ -94,6 +94,11 @@ LearnedPorts& Learned() {
 
 } // namespace
 
+// TCP and UDP carry nearly every IP frame: their layers are made without the indirect call, as the
+// table would make them.
+static_assert(kTransportDecoders.Find(TransportTcp) == &Make<TransportPacket_TCP>);
+static_assert(kTransportDecoders.Find(TransportUdp) == &Make<TransportPacket_UDP>);
+
 TransportPacket& TransportPacket::Create(Packet& packet, const NetworkPacket& lower, Slot& slot) {
     return Create(packet, lower, lower.GetNextLayer(), slot);
 }
@@ -101,6 +106,8 @@ TransportPacket& TransportPacket::Create(Packet& packet, const NetworkPacket& lo
 TransportPacket& TransportPacket::Create(Packet& packet, const NetworkPacket& lower, NextProtocol next,
                                          Slot& slot) {
     const uint16_t protocol = next.value_or(TransportNone);
+    if (protocol == TransportTcp) return slot.Emplace<TransportPacket_TCP>(packet, protocol, lower);
+    if (protocol == TransportUdp) return slot.Emplace<TransportPacket_UDP>(packet, protocol, lower);
     return kTransportDecoders.Find(protocol)(packet, protocol, lower, slot);
 }
 
