@@ -95,6 +95,8 @@ const uint8_t* DataLinkPacket_Wan::GetDestinationAddress() const {
     return kDestinationText;
 }
 
+// Inline into the factory, which makes it for nearly every frame.
+[[gnu::always_inline]] inline
 DataLinkPacket_Ethernet::DataLinkPacket_Ethernet(Packet& packet, uint16_t protocol, int32_t lengthAdjustment)
     : DataLinkPacket(packet, protocol, lengthAdjustment) {
     SetMaximumLength(kEthernetMaximum);

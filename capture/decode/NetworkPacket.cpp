@@ -133,6 +133,8 @@ int32_t Ipv4Addresses::Kind(uint32_t address) {
     return IpAddress::ClassifyBytes(bytes);
 }
 
+// Inline into the factory, which makes it for nearly every frame.
+[[gnu::always_inline]] inline
 NetworkPacket_IP::NetworkPacket_IP(Packet& packet, uint16_t protocol, const GenericPacket& lower)
     : NetworkPacket(packet, protocol, lower) {
     ByteView header = Bytes();

@@ -150,6 +150,8 @@ const LengthLimits& TransportPacket_ICMP::Limits() const {
     return kIcmpLimits;
 }
 
+// Inline into the factory, as the TCP and UDP layers below, which it makes for nearly every frame.
+[[gnu::always_inline]] inline
 TransportPacket_TCPUDP::TransportPacket_TCPUDP(Packet& packet, uint16_t protocol, const NetworkPacket& lower)
     : TransportPacket(packet, protocol, lower) {
     const ByteView header = Bytes();
@@ -192,6 +194,7 @@ void TransportPacket_TCPUDP::ResetLearnedPorts() {
     Learned().clients.reset();
 }
 
+[[gnu::always_inline]] inline
 TransportPacket_TCP::TransportPacket_TCP(Packet& packet, uint16_t protocol, const NetworkPacket& lower)
     : TransportPacket_TCPUDP(packet, protocol, lower) {
     ByteView header = Bytes();
@@ -234,6 +237,7 @@ const LengthLimits& TransportPacket_TCP::Limits() const {
     return kTcpLimits;
 }
 
+[[gnu::always_inline]] inline
 TransportPacket_UDP::TransportPacket_UDP(Packet& packet, uint16_t protocol, const NetworkPacket& lower)
     : TransportPacket_TCPUDP(packet, protocol, lower) {
     SetHeaderLength(kUdpHeader);
