@@ -42,8 +42,15 @@ public:
     // Pointer to n captured bytes at offset at, or null when they were not all captured.
     const uint8_t* bytes(size_t at, size_t n) const { return has(at, n) ? data_ + at : nullptr; }
 
-    // The bytes from offset at to the end; empty when at is past the end.
-    ByteView from(size_t at) const { return at <= size_ ? ByteView(data_ + at, size_ - at) : ByteView(); }
+    // The bytes from offset at to the end; empty when at is past the end. A rest that is not empty
+    // lies inside this view, so it needs none of the constructor's checks.
+    ByteView from(size_t at) const {
+        if (at >= size_) return ByteView();
+        ByteView rest;
+        rest.data_ = data_ + at;
+        rest.size_ = size_ - at;
+        return rest;
+    }
 
     // At most n bytes from the start.
     ByteView first(size_t n) const { return ByteView(data_, n < size_ ? n : size_); }

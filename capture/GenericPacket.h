@@ -90,16 +90,19 @@ public:
     bool IsCut() const { return cut_; }
 
 protected:
-    // A layer starts where the layer below has its payload; the data link starts at the frame.
-    // Inline, since every frame makes six layers: a layer above the data link takes all it starts
-    // with from the layer below it.
-    GenericPacket(Packet& packet, int32_t layerKind, uint16_t protocol, const GenericPacket* lower)
-        : packet_(packet), layerKind_(layerKind), protocol_(protocol) {
-        if (lower)
-            Follow(*lower);
-        else
-            StartFrame();
-    }
+    // The data link: it starts at the frame, whose captured bytes it is handed. Inline, as the
+    // one below, since every frame makes its layers.
+    GenericPacket(Packet& packet, int32_t layerKind, uint16_t protocol, ByteView frame)
+        : packet_(packet), layerKind_(layerKind), protocol_(protocol),
+          totalLength_(int32_t(frame.size() < size_t(INT32_MAX) ? frame.size() : size_t(INT32_MAX))),
+          bytes_(frame) {}
+    // A layer above the data link starts where the layer below has its payload, and takes all it
+    // starts with from that layer.
+    GenericPacket(Packet& packet, int32_t layerKind, uint16_t protocol, const GenericPacket& lower)
+        : packet_(packet), layerKind_(layerKind), protocol_(protocol), parentProtocol_(lower.protocol_),
+          totalLength_(lower.GetPayloadLength()), maximumLength_(lower.GetRoom()),
+          bytes_(lower.bytes_.from(lower.payloadOffset_ - lower.headerOffset_)),
+          headerOffset_(lower.payloadOffset_), payloadOffset_(lower.payloadOffset_) {}
     // Layers live only in a packet's slots and point into the frame: none holds anything to free,
     // so a slot drops its layer without a destructor call, and nobody deletes one through a base.
     ~GenericPacket() = default;
@@ -124,15 +127,6 @@ protected:
 
 private:
     static int32_t Floor(int32_t value) { return value < 0 ? 0 : value; }
-    // The data link: the whole captured frame.
-    void StartFrame();
-    void Follow(const GenericPacket& lower) {
-        parentProtocol_ = lower.protocol_;
-        totalLength_ = lower.GetPayloadLength();
-        maximumLength_ = lower.GetRoom();
-        headerOffset_ = payloadOffset_ = lower.payloadOffset_;
-        bytes_ = lower.bytes_.from(lower.payloadOffset_ - lower.headerOffset_);
-    }
 
     Packet& packet_;
     int32_t layerKind_;

@@ -98,7 +98,11 @@ void Packet::LearnNetworkSource() {
     const uint8_t* mac = dataLink_->GetSourceHardware();
     if (!mac || !adapter_.IsOwnAddress(std::span<const uint8_t, 6>(mac, 6), false)) return;
     // The network decoders make the IP class for exactly this protocol.
-    const auto& ip = static_cast<const NetworkPacket_IP&>(*network_);
+    LearnIpSource(static_cast<const NetworkPacket_IP&>(*network_));
+}
+
+// Apart, so that the questions every frame asks before it need not save what learning uses.
+[[gnu::noinline]] void Packet::LearnIpSource(const NetworkPacket_IP& ip) {
     if (ip.HasAddresses() && IsUsableUnicast(ip.GetSourceValue())) {
         adapter_.LearnIpAddress(ip.GetSourceText());
         learnedSource_ = true;

@@ -109,6 +109,7 @@ private:
     void Merge(const GenericPacket& layer);
     void DecodeSession(const TransportPacket& transport);
     void LearnNetworkSource();
+    void LearnIpSource(const NetworkPacket_IP& ip);
     int32_t FirstKind(int32_t (GenericPacket::*kind)() const) const;
     void TakeAddresses();
     template <typename AddressLayer>

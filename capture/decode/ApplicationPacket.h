@@ -25,7 +25,7 @@ public:
 
 protected:
     ApplicationPacket(Packet& packet, uint16_t protocol, const GenericPacket& lower)
-        : GenericPacket(packet, LayerApplication, protocol, &lower) {}
+        : GenericPacket(packet, LayerApplication, protocol, lower) {}
 };
 
 class ApplicationPacket_Unknown : public ApplicationPacket {

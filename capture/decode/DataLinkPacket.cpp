@@ -42,14 +42,16 @@ DataLinkPacket& MakeUnknown(Packet& packet, uint16_t medium, DataLinkPacket::Slo
 }
 
 // Medium codes: 0 802.3, 3 WAN, 5 DIX, 10 IrDA, 19 PPP framed by the NDIS WAN driver.
-constexpr DecoderTable<DataLinkFactory, 5> kDataLinkDecoders({{
-                                                                 {0, Make<DataLinkPacket_Ethernet>},
-                                                                 {3, Make<DataLinkPacket_Wan>},
-                                                                 {5, Make<DataLinkPacket_Ethernet>},
-                                                                 {10, Make<DataLinkPacket_NdisIrda>},
-                                                                 {19, Make<DataLinkPacket_NdisPPP>},
-                                                             }},
-                                                             MakeUnknown);
+constexpr uint16_t kMediumEthernet = 0;
+constexpr DecoderTable<DataLinkFactory, 5>
+    kDataLinkDecoders({{
+                          {kMediumEthernet, Make<DataLinkPacket_Ethernet>},
+                          {3, Make<DataLinkPacket_Wan>},
+                          {5, Make<DataLinkPacket_Ethernet>},
+                          {10, Make<DataLinkPacket_NdisIrda>},
+                          {19, Make<DataLinkPacket_NdisPPP>},
+                      }},
+                      MakeUnknown);
 
 constexpr LengthLimits kEthernetLimits{14, 22, 0, 0, 60, 1514, 46, 1500, 46, 1500};
 constexpr LengthLimits kHdlcLimits{3, 4, 3, 3, 6, 1514, 3, 1511, 0, 1508};
@@ -59,14 +61,19 @@ constexpr LengthLimits kPppLimits{5, 5, 3, 3, 8, 1508, 3, 1503, 0, 1500};
 
 } // namespace
 
+// Nearly every adapter is an Ethernet one: its layer is made without the indirect call, as the
+// table would make it.
+static_assert(kDataLinkDecoders.Find(kMediumEthernet) == &Make<DataLinkPacket_Ethernet>);
+
 DataLinkPacket& DataLinkPacket::Create(Packet& packet, Slot& slot) {
     int32_t medium = packet.GetMedium();
+    if (medium == kMediumEthernet) return slot.Emplace<DataLinkPacket_Ethernet>(packet);
     if (medium < 0 || medium > 0xFFFF) return MakeUnknown(packet, uint16_t(medium), slot);
     return kDataLinkDecoders.Find(uint16_t(medium))(packet, uint16_t(medium), slot);
 }
 
 DataLinkPacket::DataLinkPacket(Packet& packet, uint16_t protocol, int32_t lengthAdjustment)
-    : GenericPacket(packet, LayerDataLink, protocol, nullptr), lengthAdjustment_(lengthAdjustment) {}
+    : GenericPacket(packet, LayerDataLink, protocol, packet.View()), lengthAdjustment_(lengthAdjustment) {}
 
 std::string DataLinkPacket::GetName(bool verbose) const {
     return LookupProtocolName(kDataLinkNames, GetProtocol(), verbose, "DATALINK");
@@ -88,6 +95,8 @@ const uint8_t* DataLinkPacket_Wan::GetDestinationAddress() const {
     return kDestinationText;
 }
 
+// Inline into the factory, which makes it for nearly every frame.
+[[gnu::always_inline]] inline
 DataLinkPacket_Ethernet::DataLinkPacket_Ethernet(Packet& packet, uint16_t protocol, int32_t lengthAdjustment)
     : DataLinkPacket(packet, protocol, lengthAdjustment) {
     SetMaximumLength(kEthernetMaximum);
@@ -98,12 +107,15 @@ DataLinkPacket_Ethernet::DataLinkPacket_Ethernet(Packet& packet, uint16_t protoc
         return;
     }
     MarkAddresses(frame.data());
+    lengthType_ = *frame.be16(12);
     // A length/type word above the largest 802.3 length is an EtherType.
-    if (GetLengthType() > kEthernetMaximum) {
+    if (lengthType_ > kEthernetMaximum) {
         frameType_ = FrameEthernetII;
+        nextProtocol_ = lengthType_;
         return;
     }
     ParseLlc(frame);
+    nextProtocol_ = NextProtocolOf(frame);
 }
 
 void DataLinkPacket_Ethernet::ParseLlc(const ByteView& frame) {
@@ -153,10 +165,6 @@ void DataLinkPacket_Ethernet::ParseLlc(const ByteView& frame) {
     if (!frame.has(17, 1)) MarkCut();
 }
 
-uint16_t DataLinkPacket_Ethernet::GetLengthType() const {
-    return Bytes().be16(12).value_or(0);
-}
-
 uint16_t DataLinkPacket_Ethernet::MapSap(uint8_t sap) {
     static constexpr struct {
         uint8_t sap;
@@ -168,13 +176,10 @@ uint16_t DataLinkPacket_Ethernet::MapSap(uint8_t sap) {
     return 0;
 }
 
-uint16_t DataLinkPacket_Ethernet::GetNextProtocol() const {
-    ByteView frame = Bytes();
+uint16_t DataLinkPacket_Ethernet::NextProtocolOf(const ByteView& frame) const {
     switch (frameType_) {
     case FrameRaw8023:
         return 0x8137;
-    case FrameEthernetII:
-        return GetLengthType();
     case FrameLlc: {
         uint8_t dsap = frame.u8(14).value_or(0);
         uint8_t ssap = frame.u8(15).value_or(0);

@@ -111,7 +111,7 @@ public:
     explicit DataLinkPacket_Ethernet(Packet& packet) : DataLinkPacket_Ethernet(packet, DataLinkEthernet, 4) {}
 
     bool IsOpaque() const override { return false; }
-    uint16_t GetNextProtocol() const override;
+    uint16_t GetNextProtocol() const override { return nextProtocol_; }
     int32_t GetSourceKind() const override;
     int32_t GetDestinationKind() const override;
     bool IsFromAdapter(const PacketAdapter& adapter) const override;
@@ -122,7 +122,8 @@ public:
     std::string GetDestinationText() const override;
 
     int32_t GetFrameType() const { return frameType_; }
-    uint16_t GetLengthType() const;
+    // 0 when the header was not captured.
+    uint16_t GetLengthType() const { return lengthType_; }
     // The 802.2 header and the SNAP header, null when the frame has none.
     const uint8_t* GetLlcHeader() const;
     const uint8_t* GetSnapHeader() const;
@@ -136,8 +137,12 @@ protected:
 
 private:
     void ParseLlc(const ByteView& frame);
+    uint16_t NextProtocolOf(const ByteView& frame) const;
     static uint16_t MapSap(uint8_t sap);
 
+    // Read once when made: the packet asks for the next protocol of every frame.
+    uint16_t lengthType_ = 0;
+    uint16_t nextProtocol_ = 0;
     int32_t frameType_ = FrameUnassignedLlc;
     bool hasLlc_ = false;
     bool hasSnap_ = false;

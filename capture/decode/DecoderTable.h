@@ -32,14 +32,14 @@ public:
             slots_[SlotOf(row.identifier, multiplier_)] = row;
     }
 
-    Factory Find(uint16_t identifier) const {
+    constexpr Factory Find(uint16_t identifier) const {
         const Row& slot = slots_[SlotOf(identifier, multiplier_)];
         return slot.identifier == identifier ? slot.create : fallback_;
     }
     // Whether the identifier has a row of its own.
-    bool Has(uint16_t identifier) const { return Find(identifier) != fallback_; }
+    constexpr bool Has(uint16_t identifier) const { return Find(identifier) != fallback_; }
 
-    const std::array<Row, N>& Rows() const { return rows_; }
+    constexpr const std::array<Row, N>& Rows() const { return rows_; }
     Factory Fallback() const { return fallback_; }
 
 private:

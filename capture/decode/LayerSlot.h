@@ -20,7 +20,9 @@ public:
     LayerSlot(const LayerSlot&) = delete;
     LayerSlot& operator=(const LayerSlot&) = delete;
 
-    template <typename T, typename... Args> T& Emplace(Args&&... args) {
+    // Inline where it is used, so that a layer's constructor, made inline into its family's
+    // factory for the common protocols, is not called through one more frame.
+    template <typename T, typename... Args> [[gnu::always_inline]] T& Emplace(Args&&... args) {
         static_assert(std::is_base_of_v<Base, T>, "a slot holds layers of its own family");
         static_assert(sizeof(T) <= Size, "the layer family's slot is too small for this class");
         static_assert(alignof(T) <= alignof(std::max_align_t));

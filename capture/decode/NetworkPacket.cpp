@@ -89,6 +89,10 @@ constexpr std::array<uint8_t, 32> kNetBIOSClasses = [] {
 
 } // namespace
 
+// IPv4 carries nearly every frame: its layer is made without the indirect call, as the table would
+// make it.
+static_assert(kNetworkDecoders.Find(NetworkIp) == &Make<NetworkPacket_IP>);
+
 NetworkPacket& NetworkPacket::Create(Packet& packet, const DataLinkPacket& lower, Slot& slot) {
     return Create(packet, lower, lower.GetNextLayer(), slot);
 }
@@ -96,6 +100,7 @@ NetworkPacket& NetworkPacket::Create(Packet& packet, const DataLinkPacket& lower
 NetworkPacket& NetworkPacket::Create(Packet& packet, const DataLinkPacket& lower, NextProtocol next,
                                      Slot& slot) {
     const uint16_t protocol = next.value_or(0);
+    if (protocol == NetworkIp) return slot.Emplace<NetworkPacket_IP>(packet, protocol, lower);
     return kNetworkDecoders.Find(protocol)(packet, protocol, lower, slot);
 }
 
@@ -128,6 +133,8 @@ int32_t Ipv4Addresses::Kind(uint32_t address) {
     return IpAddress::ClassifyBytes(bytes);
 }
 
+// Inline into the factory, which makes it for nearly every frame.
+[[gnu::always_inline]] inline
 NetworkPacket_IP::NetworkPacket_IP(Packet& packet, uint16_t protocol, const GenericPacket& lower)
     : NetworkPacket(packet, protocol, lower) {
     ByteView header = Bytes();
@@ -139,6 +146,7 @@ NetworkPacket_IP::NetworkPacket_IP(Packet& packet, uint16_t protocol, const Gene
     }
     int32_t headerLength = (*first & 0x0F) * 4;
     SetHeaderLength(headerLength);
+    ipProtocol_ = header.u8(9).value_or(0);
     if (*first >> 4 != 4 || headerLength < int32_t(kIpMinimumHeader)) return;
     if (header.has(12, 8)) addresses_ = {*header.be32(12), *header.be32(16), true};
     if (!header.has(0, headerLength)) {
@@ -147,11 +155,8 @@ NetworkPacket_IP::NetworkPacket_IP(Packet& packet, uint16_t protocol, const Gene
     }
     uint16_t stated = *header.be16(2);
     SetTotalLength(ClampStated(stated, headerLength, header.size()));
-    valid_ = stated >= headerLength;
-}
-
-bool NetworkPacket_IP::HasNextLayer() const {
-    return valid_ && !IsCut() && GetFragmentOffset() == 0;
+    // Only a first fragment carries the transport header.
+    hasNextLayer_ = stated >= headerLength && (*header.be16(6) & 0x1FFF) == 0;
 }
 
 bool NetworkPacket_IP::IsFromAdapter(const PacketAdapter& adapter) const {
@@ -181,9 +186,6 @@ uint16_t NetworkPacket_IP::GetFragmentOffset() const {
 }
 uint8_t NetworkPacket_IP::GetTimeToLive() const {
     return Bytes().u8(8).value_or(0);
-}
-uint8_t NetworkPacket_IP::GetIpProtocol() const {
-    return Bytes().u8(9).value_or(0);
 }
 uint16_t NetworkPacket_IP::GetChecksum() const {
     return Bytes().be16(10).value_or(0);

@@ -58,7 +58,7 @@ public:
 
 protected:
     NetworkPacket(Packet& packet, uint16_t protocol, const GenericPacket& lower)
-        : GenericPacket(packet, LayerNetwork, protocol, &lower) {}
+        : GenericPacket(packet, LayerNetwork, protocol, lower) {}
 };
 
 class NetworkPacket_Unknown : public NetworkPacket {
@@ -92,7 +92,7 @@ public:
 
     bool IsOpaque() const override { return false; }
     uint16_t GetNextProtocol() const override { return GetIpProtocol(); }
-    bool HasNextLayer() const override;
+    bool HasNextLayer() const override { return hasNextLayer_; }
     uint64_t GetSequence() const override { return GetFragmentOffset(); }
     int32_t GetSourceKind() const override { return addresses_.SourceKind(); }
     int32_t GetDestinationKind() const override { return addresses_.DestinationKind(); }
@@ -120,7 +120,7 @@ public:
     uint16_t GetIdentification() const;
     uint16_t GetFragmentOffset() const;
     uint8_t GetTimeToLive() const;
-    uint8_t GetIpProtocol() const;
+    uint8_t GetIpProtocol() const { return ipProtocol_; }
     uint16_t GetChecksum() const;
     // Addresses as numbers, first octet most significant; 0 when absent.
     uint32_t GetSourceValue() const { return addresses_.source; }
@@ -132,7 +132,9 @@ protected:
 
 private:
     Ipv4Addresses addresses_;
-    bool valid_ = false;
+    // Read once when made: the packet asks for the next layer of every frame.
+    uint8_t ipProtocol_ = 0;
+    bool hasNextLayer_ = false;
 };
 
 class NetworkPacket_ARP final : public NetworkPacket {

@@ -29,7 +29,7 @@ public:
 
 protected:
     PresentationPacket(Packet& packet, uint16_t protocol, const GenericPacket& lower)
-        : GenericPacket(packet, LayerPresentation, protocol, &lower) {}
+        : GenericPacket(packet, LayerPresentation, protocol, lower) {}
 };
 
 class PresentationPacket_Unknown : public PresentationPacket {

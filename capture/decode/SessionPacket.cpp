@@ -100,10 +100,15 @@ SessionPacket& Make(Packet& packet, uint16_t protocol, const GenericPacket& lowe
     return slot.Emplace<T>(packet, protocol, lower);
 }
 
-constexpr DecoderTable<SessionFactory, 1> kSessionDecoders({{
-                                                               {53, Make<SessionPacket_DNS>},
-                                                           }},
-                                                           Make<SessionPacket_Unknown>);
+constexpr DecoderTable<SessionFactory, 1>
+    kSessionDecoders({{
+                         {SessionPacket::kDnsProtocol, Make<SessionPacket_DNS>},
+                     }},
+                     Make<SessionPacket_Unknown>);
+
+static_assert(kSessionDecoders.Rows().size() == 1 &&
+                  kSessionDecoders.Rows()[0].identifier == SessionPacket::kDnsProtocol,
+              "IsParsed names every session protocol with a decoder");
 
 constexpr LengthLimits kDnsLimits{12, 16, 0, 0, 12, 65535, 0, 65523, 0, 65523};
 constexpr size_t kDnsHeader = 12;
@@ -114,10 +119,6 @@ constexpr size_t kDnsTcpPrefix = 2;
 SessionPacket& SessionPacket::Create(Packet& packet, const TransportPacket& lower, Slot& slot) {
     const uint16_t protocol = ProtocolAfter(lower.GetNextLayer());
     return kSessionDecoders.Find(protocol)(packet, protocol, lower, slot);
-}
-
-bool SessionPacket::IsParsed(uint16_t protocol) {
-    return kSessionDecoders.Has(protocol);
 }
 
 std::string SessionPacket::GetName(bool verbose) const {

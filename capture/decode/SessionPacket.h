@@ -27,12 +27,14 @@ public:
     // The id of the layer made over a transport layer that names next.
     static uint16_t ProtocolAfter(NextProtocol next) { return next.value_or(0); }
     // Whether a decoder parses the session protocol; any other is an unknown layer that adds
-    // nothing but its identifier.
-    static bool IsParsed(uint16_t protocol);
+    // nothing but its identifier. Every frame asks, so the answer is inline; the decoder table is
+    // checked to parse exactly this one.
+    static bool IsParsed(uint16_t protocol) { return protocol == kDnsProtocol; }
+    static constexpr uint16_t kDnsProtocol = 53;
 
 protected:
     SessionPacket(Packet& packet, uint16_t protocol, const GenericPacket& lower)
-        : GenericPacket(packet, LayerSession, protocol, &lower) {}
+        : GenericPacket(packet, LayerSession, protocol, lower) {}
 };
 
 class SessionPacket_Unknown : public SessionPacket {

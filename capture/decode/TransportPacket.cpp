@@ -94,6 +94,11 @@ LearnedPorts& Learned() {
 
 } // namespace
 
+// TCP and UDP carry nearly every IP frame: their layers are made without the indirect call, as the
+// table would make them.
+static_assert(kTransportDecoders.Find(TransportTcp) == &Make<TransportPacket_TCP>);
+static_assert(kTransportDecoders.Find(TransportUdp) == &Make<TransportPacket_UDP>);
+
 TransportPacket& TransportPacket::Create(Packet& packet, const NetworkPacket& lower, Slot& slot) {
     return Create(packet, lower, lower.GetNextLayer(), slot);
 }
@@ -101,6 +106,8 @@ TransportPacket& TransportPacket::Create(Packet& packet, const NetworkPacket& lo
 TransportPacket& TransportPacket::Create(Packet& packet, const NetworkPacket& lower, NextProtocol next,
                                          Slot& slot) {
     const uint16_t protocol = next.value_or(TransportNone);
+    if (protocol == TransportTcp) return slot.Emplace<TransportPacket_TCP>(packet, protocol, lower);
+    if (protocol == TransportUdp) return slot.Emplace<TransportPacket_UDP>(packet, protocol, lower);
     return kTransportDecoders.Find(protocol)(packet, protocol, lower, slot);
 }
 
@@ -143,8 +150,16 @@ const LengthLimits& TransportPacket_ICMP::Limits() const {
     return kIcmpLimits;
 }
 
+// Inline into the factory, as the TCP and UDP layers below, which it makes for nearly every frame.
+[[gnu::always_inline]] inline
 TransportPacket_TCPUDP::TransportPacket_TCPUDP(Packet& packet, uint16_t protocol, const NetworkPacket& lower)
-    : TransportPacket(packet, protocol, lower), hasPorts_(Bytes().has(0, 4)) {}
+    : TransportPacket(packet, protocol, lower) {
+    const ByteView header = Bytes();
+    if (!header.has(0, 4)) return;
+    sourcePort_ = *header.be16(0);
+    destinationPort_ = *header.be16(2);
+    hasPorts_ = true;
+}
 
 bool TransportPacket_TCPUDP::IsWellKnownPort(uint16_t port) {
     return port < 1023 || port == 1433 || port == 1755 || port == 7070 || port == 7071;
@@ -179,21 +194,23 @@ void TransportPacket_TCPUDP::ResetLearnedPorts() {
     Learned().clients.reset();
 }
 
+[[gnu::always_inline]] inline
 TransportPacket_TCP::TransportPacket_TCP(Packet& packet, uint16_t protocol, const NetworkPacket& lower)
     : TransportPacket_TCPUDP(packet, protocol, lower) {
     ByteView header = Bytes();
-    int32_t headerLength = GetDataOffset() * 4;
-    SetHeaderLength(header.has(0, kTcpMinimumHeader) ? headerLength : kTcpMinimumHeader);
-    if (!header.has(0, kTcpMinimumHeader) || !header.has(0, headerLength)) {
+    if (!header.has(0, kTcpMinimumHeader)) {
+        SetHeaderLength(kTcpMinimumHeader);
         MarkCut();
         return;
     }
-    valid_ = headerLength >= kTcpMinimumHeader;
-}
-
-// SYN, FIN and RST segments carry no session data worth identifying.
-bool TransportPacket_TCP::HasNextLayer() const {
-    return valid_ && !IsCut() && (GetFlags() & 7) == 0;
+    int32_t headerLength = (*header.u8(12) >> 4) * 4;
+    SetHeaderLength(headerLength);
+    if (!header.has(0, headerLength)) {
+        MarkCut();
+        return;
+    }
+    // SYN, FIN and RST segments carry no session data worth identifying.
+    hasNextLayer_ = headerLength >= kTcpMinimumHeader && (*header.u8(13) & 7) == 0;
 }
 uint64_t TransportPacket_TCP::GetSequence() const {
     return Bytes().be32(4).value_or(0);
@@ -220,6 +237,7 @@ const LengthLimits& TransportPacket_TCP::Limits() const {
     return kTcpLimits;
 }
 
+[[gnu::always_inline]] inline
 TransportPacket_UDP::TransportPacket_UDP(Packet& packet, uint16_t protocol, const NetworkPacket& lower)
     : TransportPacket_TCPUDP(packet, protocol, lower) {
     SetHeaderLength(kUdpHeader);

@@ -46,7 +46,7 @@ public:
 
 protected:
     TransportPacket(Packet& packet, uint16_t protocol, const GenericPacket& lower)
-        : GenericPacket(packet, LayerTransport, protocol, &lower) {}
+        : GenericPacket(packet, LayerTransport, protocol, lower) {}
 };
 
 class TransportPacket_Unknown : public TransportPacket {
@@ -84,8 +84,8 @@ public:
 
     // Ports in host order; 0 when not captured. Both or none: a half-captured pair would make a
     // tuple out of one real port. Inline, since every frame's tuple asks for them.
-    uint16_t GetSourcePort() const { return hasPorts_ ? *Bytes().be16(0) : 0; }
-    uint16_t GetDestinationPort() const { return hasPorts_ ? *Bytes().be16(2) : 0; }
+    uint16_t GetSourcePort() const { return sourcePort_; }
+    uint16_t GetDestinationPort() const { return destinationPort_; }
     virtual uint16_t GetChecksum() const = 0;
     bool HasPorts() const { return hasPorts_; }
 
@@ -102,6 +102,8 @@ protected:
     TransportPacket_TCPUDP(Packet& packet, uint16_t protocol, const NetworkPacket& lower);
 
 private:
+    uint16_t sourcePort_ = 0;
+    uint16_t destinationPort_ = 0;
     bool hasPorts_ = false;
 };
 
@@ -109,7 +111,7 @@ class TransportPacket_TCP final : public TransportPacket_TCPUDP {
 public:
     TransportPacket_TCP(Packet& packet, uint16_t protocol, const NetworkPacket& lower);
 
-    bool HasNextLayer() const override;
+    bool HasNextLayer() const override { return hasNextLayer_; }
     uint64_t GetSequence() const override;
     uint16_t GetChecksum() const override;
 
@@ -129,7 +131,8 @@ protected:
     const LengthLimits& Limits() const override;
 
 private:
-    bool valid_ = false;
+    // Decided once when made: the packet asks for the next layer of every frame.
+    bool hasNextLayer_ = false;
 };
 
 class TransportPacket_UDP final : public TransportPacket_TCPUDP {

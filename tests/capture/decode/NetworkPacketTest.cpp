@@ -71,6 +71,28 @@ TEST(NetworkPacketTest, MalformedIpHeadersGiveNoNextLayer) {
     }
 }
 
+// The fields the packet asks of every frame are read once when the layers are made: cut anywhere,
+// each reads as the captured bytes say, and 0 where they end before it.
+TEST(NetworkPacketTest, FieldsReadOnceAnswerAsTheCapturedBytesAtEveryLength) {
+    const Bytes whole = IpFrame(Ipv4(6, "10.0.0.1", "10.0.0.2", 20), Tcp(1025, 80, 0x10));
+    for (size_t length = 0; length <= whole.size(); ++length) {
+        SCOPED_TRACE(length);
+        Decoded packet(Bytes(whole.begin(), whole.begin() + length));
+        const auto& ethernet = dynamic_cast<const DataLinkPacket_Ethernet&>(*packet->GetDataLink());
+        EXPECT_EQ(ethernet.GetLengthType(), length >= 14 ? 0x0800 : 0);
+        EXPECT_EQ(ethernet.GetNextProtocol(), length >= 14 ? 0x0800 : 0);
+        if (length < 14) continue;
+        const auto& ip = dynamic_cast<const NetworkPacket_IP&>(*packet->GetNetwork());
+        EXPECT_EQ(ip.GetIpProtocol(), length >= 24 ? 6 : 0);
+        EXPECT_EQ(ip.HasNextLayer(), length >= 34);
+        if (length < 34) continue;
+        const auto& tcp = dynamic_cast<const TransportPacket_TCP&>(*packet->GetTransport());
+        EXPECT_EQ(tcp.GetSourcePort(), length >= 38 ? 1025 : 0);
+        EXPECT_EQ(tcp.GetDestinationPort(), length >= 38 ? 80 : 0);
+        EXPECT_EQ(tcp.HasNextLayer(), length == whole.size());
+    }
+}
+
 TEST(NetworkPacketTest, StatedLengthIsClampedToTheCapture) {
     Bytes ip = Ipv4(17, "10.0.0.1", "10.0.0.2", 1000);
     Decoded packet(IpFrame(ip, Udp(1, 2, 1000)));
