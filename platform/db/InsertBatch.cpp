@@ -14,6 +14,12 @@ constexpr size_t kMostRows = 64;
 // SQLite builds before 3.32 allow 999 parameters to a statement; newer ones more.
 constexpr size_t kParameterLimit = 999;
 
+// A whole number SQLite would turn into an integer on its way into a REAL column: one within the
+// 64-bit range whose conversion loses nothing.
+bool StoredAsInteger(double value) {
+    return value >= -0x1p63 && value < 0x1p63 && double(int64_t(value)) == value;
+}
+
 size_t CapacityFor(size_t columns) {
     size_t rows = kMostRows;
     while (rows > 1 && rows * columns > kParameterLimit)
@@ -26,7 +32,11 @@ size_t CapacityFor(size_t columns) {
 InsertBatch::InsertBatch(StatementCache& statements, TableDeclaration table)
     : m_Statements(statements), m_Table(std::move(table)), m_Columns(m_Table.Columns().size()),
       m_Capacity(CapacityFor(m_Columns)), m_Runs{m_Capacity, std::min<size_t>(m_Capacity, 8), 1},
-      m_Values(m_Capacity * m_Columns) {}
+      m_Values(m_Capacity * m_Columns) {
+    m_RealColumns.reserve(m_Columns);
+    for (const ColumnDeclaration& column : m_Table.Columns())
+        m_RealColumns.push_back(column.type == ColumnType::Double);
+}
 
 void InsertBatch::Append(std::span<const BatchValue> row) {
     if (row.size() != m_Columns)
@@ -34,17 +44,23 @@ void InsertBatch::Append(std::span<const BatchValue> row) {
                                " columns, the row " + std::to_string(row.size()));
     if (m_Rows == m_Capacity) Flush();
     Held* held = m_Values.data() + m_Rows * m_Columns;
-    for (const BatchValue& value : row) {
+    for (size_t column = 0; column < m_Columns; ++column, ++held) {
+        const BatchValue& value = row[column];
         held->kind = value.kind;
         if (value.kind == BatchValue::Kind::Text) {
             held->text = {m_Text.size(), value.text.size()};
             m_Text.append(value.text);
-        } else if (value.kind == BatchValue::Kind::Real) {
-            held->number = value.number;
-        } else {
+        } else if (value.kind == BatchValue::Kind::Integer) {
             held->integer = value.integer;
+        } else if (m_RealColumns[column] && StoredAsInteger(value.number)) {
+            // A REAL column files a whole number as an integer whichever way it is bound, and
+            // reads it back as a real: bound as the integer, the same record is written without
+            // SQLite's conversion of every counter.
+            held->kind = BatchValue::Kind::Integer;
+            held->integer = int64_t(value.number);
+        } else {
+            held->number = value.number;
         }
-        ++held;
     }
     ++m_Rows;
 }

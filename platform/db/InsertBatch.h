@@ -74,6 +74,8 @@ private:
     TableDeclaration m_Table;
     size_t m_Columns;
     size_t m_Capacity;
+    // Which columns the table declares as reals, by position.
+    std::vector<bool> m_RealColumns;
     // A flush writes full runs of the capacity, then of 8 rows, then single rows: each statement
     // of many parameters holds some tens of kilobytes, so a table keeps three of them at most.
     static constexpr size_t kRunCount = 3;

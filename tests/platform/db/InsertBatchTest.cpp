@@ -5,7 +5,10 @@
 #include "platform/db/StatementCache.h"
 #include "tests/support/TempDir.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <limits>
 #include <stdexcept>
 
 namespace vq::db {
@@ -100,6 +103,46 @@ TEST_F(InsertBatchTest, AWrongRowOrAFailedFlushLeavesNothingWaiting) {
     batch.Flush();
     EXPECT_EQ(Scalar("SELECT count(*) FROM W"), 2);
     EXPECT_EQ(Scalar("SELECT count(*) FROM W WHERE Id IN (5, 8)"), 2);
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(InsertBatchTest, RealsWriteTheSameFileAsRealBindsDo) {
+    // Whole numbers at the edges of the 64-bit and 53-bit ranges, beyond them, signed zero, a
+    // fraction and a NaN (stored as NULL).
+    const double reals[] = {0.0,       -0.0,       3.0,        -7.0,       0.5,     0x1p53,
+                            0x1p53 + 2, 0x1p62,    -0x1p63,    0x1p63,     1e300,   -1e300,
+                            0x1p47,    0x1p47 - 1, 123456789.0, std::numeric_limits<double>::quiet_NaN()};
+    const TableDeclaration table("R", {{"Id", ColumnType::Integer}, {"X", ColumnType::Double}});
+    auto write = [&](const std::string& path, bool batched) {
+        auto database = Database::Create(path);
+        database->Execute(table.CreateTableSql());
+        database->Execute("BEGIN");
+        if (batched) {
+            StatementCache statements(*database);
+            InsertBatch batch(statements, table);
+            int64_t key = 0;
+            for (double real : reals)
+                batch.Append({key++, real});
+            batch.Flush();
+        } else {
+            auto insert = database->Prepare(table.InsertSql());
+            int64_t key = 0;
+            for (double real : reals) {
+                insert.Bind(1, key++).Bind(2, real).Run();
+                insert.Reset();
+            }
+        }
+        database->Execute("COMMIT");
+    };
+    write(m_Dir.File("batched.db"), true);
+    write(m_Dir.File("bound.db"), false);
+    const std::string batched = Contents(m_Dir.File("batched.db"));
+    ASSERT_FALSE(batched.empty());
+    EXPECT_TRUE(batched == Contents(m_Dir.File("bound.db")));
 }
 
 } // namespace
