@@ -34,10 +34,16 @@ void Statement::Check(int result) const {
 }
 
 // SQLite checks the number itself; only the message is ours, so a bind costs no second look-up.
-void Statement::CheckBind(int result, int parameter) const {
+void Statement::FailBind(int result, int parameter) const {
     if (result == SQLITE_RANGE)
         m_Database->Throw(SQLITE_RANGE, "parameter " + std::to_string(parameter) + " out of range");
-    Check(result);
+    m_Database->ThrowLastError();
+}
+
+// Inline, with the failure out of line: a batch binds every value of its rows through here.
+inline void Statement::CheckBind(int result, int parameter) const {
+    if (result != SQLITE_OK) [[unlikely]]
+        FailBind(result, parameter);
 }
 
 Statement& Statement::Bind(int parameter, int64_t value) {

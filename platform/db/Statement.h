@@ -63,6 +63,7 @@ public:
 private:
     void Check(int result) const;
     void CheckBind(int result, int parameter) const;
+    [[noreturn]] void FailBind(int result, int parameter) const;
     void CheckRowColumn(int column) const;
 
     const Database* m_Database;
