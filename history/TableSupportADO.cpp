@@ -186,8 +186,10 @@ void TableSupportADO::AppendRow(std::initializer_list<db::BatchValue> values) {
     if (m_Fitted.size() != values.size()) m_Fitted.assign(values.size(), db::BatchValue(int64_t{0}));
     db::BatchValue* fitted = m_Fitted.data();
     const db::BatchValue* value = values.begin();
-    for (const FieldSupport* field : m_Fields)
-        *fitted++ = field->Fit(*value++);
+    for (const FieldSupport* field : m_Fields) {
+        *fitted++ = field->KeepsAsIs(value->kind) ? *value : field->Fit(*value);
+        ++value;
+    }
     m_Batch->Append(m_Fitted);
 }
 
