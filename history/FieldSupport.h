@@ -4,7 +4,9 @@
 #include "platform/db/InsertBatch.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <type_traits>
 
 namespace vq::db {
 class Statement;
@@ -43,6 +45,9 @@ public:
     // to the kind, a text cut to the capacity. Throws as SetVariant does; a text column takes
     // only a text here, since the result must not outlive the caller's value.
     virtual db::BatchValue Fit(const db::BatchValue& value) const = 0;
+    // True when Fit would give a value of this kind back unchanged: a real to a real column, an
+    // integer to a 64-bit one. A row of many columns skips the call for these.
+    bool KeepsAsIs(db::BatchValue::Kind kind) const { return m_KeepsAsIs && *m_KeepsAsIs == kind; }
     // False when the value cannot be rendered, or when the format does not fit the kind (which
     // would make printf read the wrong type).
     virtual bool FormatValue(std::string& text, const char* format) const = 0;
@@ -60,6 +65,8 @@ public:
 
 protected:
     FieldSupport(int ordinal, const char* name, int size, int valueType, int engineType, const char* format);
+
+    std::optional<db::BatchValue::Kind> m_KeepsAsIs;
 
     [[noreturn]] void ThrowConversion(const std::string& why) const;
 };
@@ -81,7 +88,12 @@ public:
 protected:
     FixedFieldSupport(int ordinal, const char* name, int valueType, int engineType, const char* format,
                       T* value)
-        : FieldSupport(ordinal, name, sizeof(T), valueType, engineType, format), m_Value(value) {}
+        : FieldSupport(ordinal, name, sizeof(T), valueType, engineType, format), m_Value(value) {
+        if constexpr (std::is_same_v<T, double>)
+            m_KeepsAsIs = db::BatchValue::Kind::Real;
+        else if constexpr (std::is_same_v<T, int64_t>)
+            m_KeepsAsIs = db::BatchValue::Kind::Integer;
+    }
 };
 
 extern template class FixedFieldSupport<int16_t>;

@@ -182,11 +182,14 @@ void TableSupportADO::AppendRow(std::initializer_list<db::BatchValue> values) {
     if (m_Adding) EndAdd();
     if (!m_Batch)
         m_Batch = std::make_unique<db::InsertBatch>(m_Connection->Statements(), DeclarationOf(*this));
-    // Fitted into a row the table keeps, so its room is made once: the batch copies what it holds.
-    m_Fitted.clear();
+    // Fitted into a row the table keeps, sized once: the batch copies what it holds.
+    if (m_Fitted.size() != values.size()) m_Fitted.assign(values.size(), db::BatchValue(int64_t{0}));
+    db::BatchValue* fitted = m_Fitted.data();
     const db::BatchValue* value = values.begin();
-    for (const FieldSupport* field : m_Fields)
-        m_Fitted.push_back(field->Fit(*value++));
+    for (const FieldSupport* field : m_Fields) {
+        *fitted++ = field->KeepsAsIs(value->kind) ? *value : field->Fit(*value);
+        ++value;
+    }
     m_Batch->Append(m_Fitted);
 }
 

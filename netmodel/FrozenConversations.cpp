@@ -36,6 +36,8 @@ void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
     // order, the order their conversations would have been filed in.
     SimilarTupleFinder kept;
     kept.SetReference(&model.GetHostTable().GetEqualityIndex());
+    // Each frozen tuple is kept at most once.
+    kept.Reserve(frozen.GetTuples().size());
     // Where the conversation of each tuple of the model's pool is kept: a fresh import makes one
     // tuple per frozen tuple, so the pool holds only these.
     std::vector<uint32_t> keptAt(frozen.GetTuples().size(), UINT32_MAX);

@@ -21,18 +21,32 @@ constexpr size_t kFirstCapacity = 16;
 
 // Open addressing with linear probing, kept at most three quarters full so that a search that finds
 // nothing stops soon.
-template <typename Entry> void GrowTable(std::vector<Entry>& table, size_t used) {
-    if (4 * (used + 1) <= 3 * table.size()) return;
-    std::vector<Entry> grown(table.empty() ? kFirstCapacity : 2 * table.size(), Entry{});
+template <typename Entry, typename HashOfEntry>
+void Rehash(std::vector<Entry>& table, size_t capacity, HashOfEntry hashOf) {
+    std::vector<Entry> grown(capacity, Entry{});
     const size_t mask = grown.size() - 1;
     for (const Entry& entry : table) {
         if (entry.IsFree()) continue;
-        size_t i = entry.hash & mask;
+        size_t i = hashOf(entry) & mask;
         while (!grown[i].IsFree())
             i = (i + 1) & mask;
         grown[i] = entry;
     }
     table.swap(grown);
+}
+
+template <typename Entry> void GrowTable(std::vector<Entry>& table, size_t used) {
+    if (4 * (used + 1) <= 3 * table.size()) return;
+    Rehash(table, table.empty() ? kFirstCapacity : 2 * table.size(),
+           [](const Entry& entry) { return entry.hash; });
+}
+
+// The size at which a table holds `count` entries and still takes one more without growing.
+size_t CapacityFor(size_t count) {
+    size_t capacity = kFirstCapacity;
+    while (4 * (count + 1) > 3 * capacity)
+        capacity *= 2;
+    return capacity;
 }
 
 // Backward shift: later entries of the run move up, so that no search stops early at the gap.
@@ -97,20 +111,24 @@ const SimilarTupleFinder::Slot* SimilarTupleFinder::FindSlot(const Key& key, uin
 
 void SimilarTupleFinder::GrowSlots() {
     if (4 * (m_Used + 1) <= 3 * m_Slots.size()) return;
-    std::vector<Slot> grown(m_Slots.empty() ? kFirstCapacity : 2 * m_Slots.size());
-    const size_t mask = grown.size() - 1;
-    for (const Slot& slot : m_Slots) {
-        if (slot.IsFree()) continue;
-        size_t i = HashOf(slot) & mask;
-        while (!grown[i].IsFree())
-            i = (i + 1) & mask;
-        grown[i] = slot;
-    }
-    m_Slots.swap(grown);
+    Rehash(m_Slots, m_Slots.empty() ? kFirstCapacity : 2 * m_Slots.size(),
+           [](const Slot& slot) { return HashOf(slot); });
+}
+
+void SimilarTupleFinder::Reserve(size_t taos) {
+    if (const size_t capacity = CapacityFor(taos); capacity > m_Slots.size())
+        Rehash(m_Slots, capacity, [](const Slot& slot) { return HashOf(slot); });
+    m_Fields.Reserve(taos);
+    m_SourceFields.Reserve(taos);
 }
 
 void SimilarTupleFinder::PartCounts::Reserve() {
     GrowTable(m_Entries, m_Used);
+}
+
+void SimilarTupleFinder::PartCounts::Reserve(size_t parts) {
+    if (const size_t capacity = CapacityFor(parts); capacity > m_Entries.size())
+        Rehash(m_Entries, capacity, [](const Entry& entry) { return entry.hash; });
 }
 
 size_t SimilarTupleFinder::PartCounts::Position(uint32_t hash) const {

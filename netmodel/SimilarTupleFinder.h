@@ -45,6 +45,9 @@ public:
     void Remove(TAO& tao);
     // Keeps the room it had, for pools emptied and filled again on every tick.
     void Clear();
+    // Makes room for `taos` TAOs in all, for a caller that knows how many it will add: the tables
+    // are sized once rather than rehashed on the way, each rehash reading every TAO's tuple again.
+    void Reserve(size_t taos);
     // Null when no TAO qualifies. A Matching key without a destination matches every destination:
     // the caller scans for that rare key.
     TAO* Find(const Tuple& key, Rule rule) const {
@@ -124,6 +127,8 @@ private:
         bool Contains(uint64_t hash) const { return Position(Short(hash)) != m_Entries.size(); }
         // Makes room for one more part first, so that Add cannot fail.
         void Reserve();
+        // Makes room for `parts` parts in all.
+        void Reserve(size_t parts);
         void Add(uint64_t hash);
         void Remove(uint64_t hash);
         void Clear();

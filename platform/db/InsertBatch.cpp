@@ -4,6 +4,7 @@
 #include "platform/db/StatementCache.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 #include <utility>
 
@@ -13,6 +14,12 @@ namespace {
 constexpr size_t kMostRows = 64;
 // SQLite builds before 3.32 allow 999 parameters to a statement; newer ones more.
 constexpr size_t kParameterLimit = 999;
+
+// A whole number SQLite would turn into an integer on its way into a REAL column: one within the
+// 64-bit range whose conversion loses nothing.
+bool StoredAsInteger(double value) {
+    return value >= -0x1p63 && value < 0x1p63 && double(int64_t(value)) == value;
+}
 
 size_t CapacityFor(size_t columns) {
     size_t rows = kMostRows;
@@ -25,8 +32,13 @@ size_t CapacityFor(size_t columns) {
 
 InsertBatch::InsertBatch(StatementCache& statements, TableDeclaration table)
     : m_Statements(statements), m_Table(std::move(table)), m_Columns(m_Table.Columns().size()),
-      m_Capacity(CapacityFor(m_Columns)), m_Runs{m_Capacity, std::min<size_t>(m_Capacity, 8), 1},
-      m_Values(m_Capacity * m_Columns) {}
+      m_Capacity(CapacityFor(m_Columns)),
+      m_RealColumns(std::make_unique<uint8_t[]>(m_Columns)), m_Runs{m_Capacity,
+                                                                    std::min<size_t>(m_Capacity, 8), 1},
+      m_Values(m_Capacity * m_Columns) {
+    for (size_t column = 0; column < m_Columns; ++column)
+        m_RealColumns[column] = m_Table.Columns()[column].type == ColumnType::Double;
+}
 
 void InsertBatch::Append(std::span<const BatchValue> row) {
     if (row.size() != m_Columns)
@@ -34,17 +46,31 @@ void InsertBatch::Append(std::span<const BatchValue> row) {
                                " columns, the row " + std::to_string(row.size()));
     if (m_Rows == m_Capacity) Flush();
     Held* held = m_Values.data() + m_Rows * m_Columns;
+    const uint8_t* real = m_RealColumns.get();
     for (const BatchValue& value : row) {
         held->kind = value.kind;
-        if (value.kind == BatchValue::Kind::Text) {
+        switch (value.kind) {
+        case BatchValue::Kind::Text:
             held->text = {m_Text.size(), value.text.size()};
             m_Text.append(value.text);
-        } else if (value.kind == BatchValue::Kind::Real) {
-            held->number = value.number;
-        } else {
+            break;
+        case BatchValue::Kind::Integer:
             held->integer = value.integer;
+            break;
+        case BatchValue::Kind::Real:
+            if (*real != 0 && StoredAsInteger(value.number)) {
+                // A REAL column files a whole number as an integer whichever way it is bound, and
+                // reads it back as a real: bound as the integer, the same record is written without
+                // SQLite's conversion of every counter.
+                held->kind = BatchValue::Kind::Integer;
+                held->integer = int64_t(value.number);
+            } else {
+                held->number = value.number;
+            }
+            break;
         }
         ++held;
+        ++real;
     }
     ++m_Rows;
 }
@@ -64,32 +90,53 @@ void InsertBatch::Flush() {
     }
 }
 
+// Texts are always unequal: the batch's copy of the last run's is gone by then.
+bool InsertBatch::Held::SameNumber(const Held& other) const {
+    if (kind != other.kind) return false;
+    if (kind == BatchValue::Kind::Integer) return integer == other.integer;
+    // By the bits: 0.0 and -0.0 are stored apart, and a NaN equals nothing.
+    return kind == BatchValue::Kind::Real &&
+           std::bit_cast<uint64_t>(number) == std::bit_cast<uint64_t>(other.number);
+}
+
 void InsertBatch::Write(size_t first, size_t run, std::string_view texts) {
     const size_t rows = m_Runs[run];
     if (m_ByRun[run] == nullptr) m_ByRun[run] = &m_Statements.Get(m_Table.InsertSql(rows));
     Statement& insert = *m_ByRun[run];
-    // Every parameter is bound again before each run, so the old values need not be cleared; the
-    // statement is rewound on every exit, so a failed step holds no lock on the file.
+    // Every parameter is bound before each run but for a number the statement still holds from
+    // this batch's last run (a row's time, the zero counters): a bind costs SQLite far more than
+    // the comparison. Anyone else's bind or reset moves the statement's stamp and voids that
+    // memory, as does a failure part way. The statement is rewound on every exit, so a failed
+    // step holds no lock on the file.
     struct Rewind {
         Statement& statement;
         ~Rewind() { statement.Rewind(); }
     } rewind{insert};
     const size_t count = rows * m_Columns;
     const Held* values = m_Values.data() + first * m_Columns;
+    Bound& bound = m_Bound[run];
+    if (bound.values.size() != count) bound.values.resize(count);
+    const bool known = bound.stamp.has_value() && *bound.stamp == insert.BindingsStamp();
+    bound.stamp.reset();
     for (size_t i = 0; i < count; ++i) {
+        const Held& value = values[i];
+        Held& held = bound.values[i];
+        if (known && held.SameNumber(value)) continue;
         const int parameter = int(i) + 1;
-        switch (values[i].kind) {
+        switch (value.kind) {
         case BatchValue::Kind::Integer:
-            insert.Bind(parameter, values[i].integer);
+            insert.Bind(parameter, value.integer);
             break;
         case BatchValue::Kind::Real:
-            insert.Bind(parameter, values[i].number);
+            insert.Bind(parameter, value.number);
             break;
         case BatchValue::Kind::Text:
-            insert.Bind(parameter, texts.substr(values[i].text.offset, values[i].text.size));
+            insert.Bind(parameter, texts.substr(value.text.offset, value.text.size));
             break;
         }
+        held = value;
     }
+    bound.stamp = insert.BindingsStamp();
     insert.Run();
 }
 

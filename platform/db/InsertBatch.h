@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,6 +76,8 @@ private:
     TableDeclaration m_Table;
     size_t m_Columns;
     size_t m_Capacity;
+    // Whether the table declares each column, by position, as a real.
+    std::unique_ptr<uint8_t[]> m_RealColumns;
     // A flush writes full runs of the capacity, then of 8 rows, then single rows: each statement
     // of many parameters holds some tens of kilobytes, so a table keeps three of them at most.
     static constexpr size_t kRunCount = 3;
@@ -89,8 +93,17 @@ private:
                 size_t offset, size;
             } text;
         };
+        // The same integer or real, bit for bit; never for texts.
+        bool SameNumber(const Held& other) const;
     };
 
+    // What the statement of each run was last bound to by this batch, and its bindings stamp
+    // then; no stamp while unknown.
+    struct Bound {
+        std::vector<Held> values;
+        std::optional<uint64_t> stamp;
+    };
+    std::array<Bound, kRunCount> m_Bound;
     // Room for a full batch, made once: a row is copied in, never allocated.
     std::vector<Held> m_Values;
     // The texts of the rows held, end to end; it keeps its room between batches.

@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 
+#include <algorithm>
 #include <limits>
 #include <sqlite3.h>
 #include <utility>
@@ -13,7 +14,7 @@ Statement::Statement(const Database& database, sqlite3_stmt* handle)
 
 Statement::Statement(Statement&& other) noexcept
     : m_Database(other.m_Database), m_Handle(std::exchange(other.m_Handle, nullptr)),
-      m_HasRow(other.m_HasRow) {}
+      m_HasRow(other.m_HasRow), m_BindingsStamp(other.m_BindingsStamp) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
@@ -21,6 +22,8 @@ Statement& Statement::operator=(Statement&& other) noexcept {
         m_Database = other.m_Database;
         m_Handle = std::exchange(other.m_Handle, nullptr);
         m_HasRow = other.m_HasRow;
+        // Past any stamp this object showed before: what a caller remembers of it no longer holds.
+        m_BindingsStamp = std::max(m_BindingsStamp, other.m_BindingsStamp) + 1;
     }
     return *this;
 }
@@ -34,10 +37,17 @@ void Statement::Check(int result) const {
 }
 
 // SQLite checks the number itself; only the message is ours, so a bind costs no second look-up.
-void Statement::CheckBind(int result, int parameter) const {
+void Statement::FailBind(int result, int parameter) const {
     if (result == SQLITE_RANGE)
         m_Database->Throw(SQLITE_RANGE, "parameter " + std::to_string(parameter) + " out of range");
-    Check(result);
+    m_Database->ThrowLastError();
+}
+
+// Inline, with the failure out of line: a batch binds every value of its rows through here.
+inline void Statement::CheckBind(int result, int parameter) {
+    ++m_BindingsStamp;
+    if (result != SQLITE_OK) [[unlikely]]
+        FailBind(result, parameter);
 }
 
 Statement& Statement::Bind(int parameter, int64_t value) {
@@ -84,6 +94,7 @@ void Statement::Run() {
 
 void Statement::Reset() {
     Rewind();
+    ++m_BindingsStamp;
     sqlite3_clear_bindings(m_Handle);
 }
 

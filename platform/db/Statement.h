@@ -38,6 +38,9 @@ public:
     // Makes the statement ready to run again keeping the bound values, for a caller that binds
     // every parameter before each run: a text parameter then reuses its room.
     void Rewind();
+    // Moves on with every bind and every Reset, so a caller that remembers what it bound knows
+    // whether anyone has bound since.
+    uint64_t BindingsStamp() const { return m_BindingsStamp; }
 
     int ColumnCount() const;
     std::string ColumnName(int column) const;
@@ -62,12 +65,14 @@ public:
 
 private:
     void Check(int result) const;
-    void CheckBind(int result, int parameter) const;
+    void CheckBind(int result, int parameter);
+    [[noreturn]] void FailBind(int result, int parameter) const;
     void CheckRowColumn(int column) const;
 
     const Database* m_Database;
     sqlite3_stmt* m_Handle;
     bool m_HasRow = false;
+    uint64_t m_BindingsStamp = 0;
 };
 
 } // namespace vq::db

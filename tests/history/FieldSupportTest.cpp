@@ -121,10 +121,19 @@ TEST(FieldSupportTest, FitGivesWhatSetVariantStores) {
     // The kind of what Fit gives decides how SQLite stores it, so a real meant for an integer
     // column must come back an integer, an integer for a real column a real.
     const std::pair<int, db::BatchValue> cases[] = {
-        {IntValue, 2.5},           {IntValue, "12"},          {ShortValue, int64_t{70000}},
-        {ByteValue, int64_t{255}}, {DoubleValue, int64_t{7}}, {DateValue, 45000.25},
-        {TextValue, "eth0"},       {TextValue, tooLong},      {TextValue, fits},
+        {IntValue, 2.5},
+        {IntValue, "12"},
+        {ShortValue, int64_t{70000}},
+        {ByteValue, int64_t{255}},
+        {DoubleValue, int64_t{7}},
+        {DateValue, 45000.25},
+        {TextValue, "eth0"},
+        {TextValue, tooLong},
+        {TextValue, fits},
         {TextValue, ""},
+        {IntValue, int64_t{1} << 40},
+        {DoubleValue, 0.1},
+        {ShortValue, int64_t{5}},
     };
     int number = 0;
     for (const auto& [kind, value] : cases) {
@@ -140,6 +149,12 @@ TEST(FieldSupportTest, FitGivesWhatSetVariantStores) {
             EXPECT_EQ(asVariant(column->Fit(value)), *stored);
         else
             EXPECT_THROW(column->Fit(value), db::DatabaseError);
+        // A row skips Fit for a value the column keeps as it is: the column must store it unchanged.
+        if (column->KeepsAsIs(value.kind)) {
+            ASSERT_TRUE(stored.has_value());
+            EXPECT_EQ(*stored, asVariant(value));
+            EXPECT_EQ(column->Fit(value).kind, value.kind);
+        }
     }
     auto name = MakeColumn(TextValue, 255);
     name->SetVariant(longName);

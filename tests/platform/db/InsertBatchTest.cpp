@@ -5,7 +5,10 @@
 #include "platform/db/StatementCache.h"
 #include "tests/support/TempDir.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <limits>
 #include <stdexcept>
 
 namespace vq::db {
@@ -100,6 +103,84 @@ TEST_F(InsertBatchTest, AWrongRowOrAFailedFlushLeavesNothingWaiting) {
     batch.Flush();
     EXPECT_EQ(Scalar("SELECT count(*) FROM W"), 2);
     EXPECT_EQ(Scalar("SELECT count(*) FROM W WHERE Id IN (5, 8)"), 2);
+}
+
+TEST_F(InsertBatchTest, NumbersLeftBoundAreBoundAgainOnceAnotherCallerTouchesTheStatement) {
+    // A run of one row shares the table's one-row statement with any other writer of the table.
+    struct Case {
+        const char* name;
+        bool reset;
+    };
+    const Case cases[] = {{"another caller binds and rewinds", false}, {"another caller resets", true}};
+    int64_t key = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InsertBatch batch(*m_Statements, kWide);
+        // Two full runs and two single rows with the same numbers in every column but the key: the
+        // second of each binds only the key.
+        for (int i = 0; i < 66; ++i)
+            batch.Append({key++, 1.0, int64_t{2}, 3.5, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 11.0, 12.0, 13.0,
+                          14.0, 15.0, int64_t{16}});
+        batch.Flush();
+        Statement& single = m_Statements->Get(kWide.InsertSql());
+        single.Bind(1, key++);
+        for (int parameter = 2; parameter <= 17; ++parameter)
+            single.Bind(parameter, int64_t{-1});
+        single.Run();
+        if (c.reset)
+            single.Reset();
+        else
+            single.Rewind();
+        batch.Append({key++, 1.0, int64_t{2}, 3.5, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 11.0, 12.0, 13.0, 14.0,
+                      15.0, int64_t{16}});
+        batch.Flush();
+    }
+    EXPECT_EQ(Scalar("SELECT count(*) FROM W"), key);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM W WHERE A = 1 AND B = 2 AND C = 3.5 AND O = 15 AND P = 16 AND "
+                     "typeof(B) = 'integer' AND typeof(C) = 'real' AND typeof(A) = 'real'"),
+              key - 2);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM W WHERE A = -1 AND P = -1"), 2);
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(InsertBatchTest, RealsWriteTheSameFileAsRealBindsDo) {
+    // Whole numbers at the edges of the 64-bit and 53-bit ranges, beyond them, signed zero, a
+    // fraction and a NaN (stored as NULL).
+    const double reals[] = {0.0,     -0.0,       3.0,         -7.0,
+                            0.5,     0x1p53,     0x1p53 + 2,  0x1p62,
+                            -0x1p63, 0x1p63,     1e300,       -1e300,
+                            0x1p47,  0x1p47 - 1, 123456789.0, std::numeric_limits<double>::quiet_NaN()};
+    const TableDeclaration table("R", {{"Id", ColumnType::Integer}, {"X", ColumnType::Double}});
+    auto write = [&](const std::string& path, bool batched) {
+        auto database = Database::Create(path);
+        database->Execute(table.CreateTableSql());
+        database->Execute("BEGIN");
+        if (batched) {
+            StatementCache statements(*database);
+            InsertBatch batch(statements, table);
+            int64_t key = 0;
+            for (double real : reals)
+                batch.Append({key++, real});
+            batch.Flush();
+        } else {
+            auto insert = database->Prepare(table.InsertSql());
+            int64_t key = 0;
+            for (double real : reals) {
+                insert.Bind(1, key++).Bind(2, real).Run();
+                insert.Reset();
+            }
+        }
+        database->Execute("COMMIT");
+    };
+    write(m_Dir.File("batched.db"), true);
+    write(m_Dir.File("bound.db"), false);
+    const std::string batched = Contents(m_Dir.File("batched.db"));
+    ASSERT_FALSE(batched.empty());
+    EXPECT_TRUE(batched == Contents(m_Dir.File("bound.db")));
 }
 
 } // namespace
