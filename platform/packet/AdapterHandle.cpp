@@ -148,7 +148,7 @@ void AdapterHandle::EndBurst() {
 
 // Called only for reads PostedCount saw, so the slot was published before. Inline: a replay
 // completes each read on its post, and a call would cost it a frame written out and read back.
-[[gnu::always_inline]] inline void AdapterHandle::Complete(const Frame& frame) {
+[[gnu::always_inline]] inline Event* AdapterHandle::Complete(const Frame& frame) {
     const uint64_t tail = tail_.load(std::memory_order_relaxed);
     const Read read = ring_[tail % kMaxPosted];
     // Release: the slot is copied out before the poster may write it again.
@@ -165,9 +165,14 @@ void AdapterHandle::EndBurst() {
     uint32_t bytes = static_cast<uint32_t>(offsetof(DriverRecord, data)) + captured;
     *read.bytesReturned = bytes;
     read.overlapped->bytes = bytes;
+    // Taken before the read is handed back: from then on the owner may post it again.
     Event* event = read.overlapped->event;
     // Release: the record and the byte counts are written before the owner can see the read done.
     read.overlapped->completed.store(true, std::memory_order_release);
+    return event;
+}
+
+[[gnu::always_inline]] inline void AdapterHandle::Signal(Event* event) {
     if (event) {
         // A replay's read completes on its post, its event mostly still set from the last
         // completion (the owner's wait consumes only the one it wakes for): storing it again would
@@ -179,11 +184,13 @@ void AdapterHandle::EndBurst() {
 }
 
 void AdapterHandle::Deliver(const Frame& frame) {
-    Complete(frame);
+    Event* event = Complete(frame);
     ++completedSinceWake_;
-    // After the completion and before any wake: whoever sees the source finished sees its last
-    // read complete, and the wake that tells of the last read tells of the end too.
+    // After the completion: whoever sees the source finished sees its last read complete. Before
+    // the read's event is set: an owner that finds the event set, awake, without a wake, counts
+    // the last frame and must then see the end, for no later event tells of it.
     if (source_->IsFinished()) finished_.store(true, std::memory_order_release);
+    Signal(event);
     // Half the posted reads complete: let the owner start on them while the burst goes on.
     if (++completedSinceSignal_ >= std::max<size_t>(1, largestPosted_ / 2)) EndBurst();
 }
@@ -199,7 +206,7 @@ void AdapterHandle::CompletePosted() {
     // One thread: no order to keep, and no burst for a reader's wake to measure.
     const int posted =
         static_cast<int>(head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_relaxed));
-    if (posted > 0) player_->DispatchTo(posted, [this](const Frame& frame) { Complete(frame); });
+    if (posted > 0) player_->DispatchTo(posted, [this](const Frame& frame) { Signal(Complete(frame)); });
     // Asked once per burst rather than per frame: no other thread looks at the reads in between.
     if (player_->IsFinished()) finished_.store(true, std::memory_order_release);
     EndBurst();

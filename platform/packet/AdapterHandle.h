@@ -52,8 +52,11 @@ private:
     void WaitForWork();
     void ApplyFilter();
     void Deliver(const Frame& frame) override;
-    // Fills the oldest posted read with the frame and marks it complete.
-    void Complete(const Frame& frame);
+    // Fills the oldest posted read with the frame and marks it complete; answers the read's event,
+    // for Signal.
+    Event* Complete(const Frame& frame);
+    // Sets a completed read's event, to be woken for at the burst's end.
+    void Signal(Event* event);
     // Reads posted and not yet taken; reader thread only.
     int PostedCount();
     // Wakes the owner for the reads completed since the last wake.
