@@ -10,3 +10,10 @@ elseif(VQ_SANITIZE STREQUAL "thread")
 elseif(NOT VQ_SANITIZE STREQUAL "")
     message(FATAL_ERROR "VQ_SANITIZE must be empty, address or thread")
 endif()
+
+# The libraries every captured frame passes through, from the receive ring to the history thread:
+# where the build is optimised at all, these are optimised further, for a frame's road is most of
+# what the engine spends.
+function(vq_per_frame_library target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O3>)
+endfunction()
