@@ -361,7 +361,8 @@ int EngineHarness::RunEngine(const sigset_t& stopSignals) {
 
     EngineFigures figures;
     std::unique_ptr<Monitor> monitor =
-        std::make_unique<EngineMonitor>(&app, clock, RingGeometry::kDefaultIntervalMs, figures);
+        std::make_unique<EngineMonitor>(&app, clock, RingGeometry::kDefaultIntervalMs, figures,
+                                        m_Options.conversations);
     monitor->SetHistoryDatabase(m_HistoryPath, kHistoryFlags);
     if (!StartWorkerThread(*monitor)) {
         std::fprintf(stderr, "vorquel-engine: the monitor thread did not start\n");

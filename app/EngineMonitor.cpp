@@ -21,8 +21,8 @@ namespace {
 
 constexpr int64_t kTicksPerMillisecond = 10'000;
 
-// Adds a container's conversations into the totals and the IP conversations.
-void AddTraffic(const DataRoot& root, EngineFigures& figures, IpConversations& pairs) {
+// Adds a container's conversations into the totals and, when they are listed, the IP conversations.
+void AddTraffic(const DataRoot& root, EngineFigures& figures, IpConversations* pairs) {
     const Traffic* traffic = root.GetTraffic() ? root.GetTraffic()->GetConversations() : nullptr;
     if (!traffic) return;
     for (const TAO* tao : traffic->GetList()) {
@@ -30,15 +30,16 @@ void AddTraffic(const DataRoot& root, EngineFigures& figures, IpConversations& p
         figures.frames += uint64_t(counts.Get(TrafficData::Packets));
         figures.octets += uint64_t(counts.Get(TrafficData::Octets));
     }
-    pairs.Add(*traffic);
+    if (pairs) pairs->Add(*traffic);
 }
 
 } // namespace
 
 EngineMonitor::EngineMonitor(ThreadObject* mainThread, ReplayClock* clock, int64_t intervalMs,
-                             EngineFigures& figures)
+                             EngineFigures& figures, bool listConversations)
     : Monitor(mainThread, TimeSpan(8, Unit::Hours)), m_Clock(clock),
-      m_IntervalTicks(intervalMs * kTicksPerMillisecond), m_Figures(figures) {
+      m_IntervalTicks(intervalMs * kTicksPerMillisecond), m_Figures(figures),
+      m_ListConversations(listConversations) {
     m_JumpToNow = clock != nullptr;
 }
 
@@ -115,10 +116,13 @@ int EngineMonitor::ExitInstance() {
 
 void EngineMonitor::TakeFigures() {
     IpConversations pairs;
+    // Naming every address of every conversation is most of the work at the end of a run, and the
+    // main thread waits for it: it is done only for a list that gets printed.
+    IpConversations* listed = m_ListConversations ? &pairs : nullptr;
     // The totals hold every tick so far; the frames since the last tick are in the running step.
     if (ActiveDataSet* data = GetDataSet()) {
-        AddTraffic(data->GetTotal(), m_Figures, pairs);
-        AddTraffic(data->GetLatest(), m_Figures, pairs);
+        AddTraffic(data->GetTotal(), m_Figures, listed);
+        AddTraffic(data->GetLatest(), m_Figures, listed);
     }
     m_Figures.conversations = pairs.Take();
     if (auto* adapters = dynamic_cast<EngineAdapters*>(GetAdapterSet()))

@@ -20,8 +20,10 @@ public:
     // Posted to the main thread once the last interval of a replay has closed.
     static constexpr uint32_t kReplayDone = 0x0402;
 
-    // The figures of the run go to `figures` as the thread exits.
-    EngineMonitor(ThreadObject* mainThread, ReplayClock* clock, int64_t intervalMs, EngineFigures& figures);
+    // The figures of the run go to `figures` as the thread exits; its IP conversations only when
+    // `listConversations` asks for them.
+    EngineMonitor(ThreadObject* mainThread, ReplayClock* clock, int64_t intervalMs, EngineFigures& figures,
+                  bool listConversations);
 
     bool InitInstance() override;
     int ExitInstance() override;
@@ -44,6 +46,7 @@ private:
     // The time the last tick must reach; 0 while the replay runs.
     uint64_t m_EndTicks = 0;
     EngineFigures& m_Figures;
+    bool m_ListConversations;
 };
 
 } // namespace vq
