@@ -4,10 +4,12 @@
 #include "monitor/MonitorActionElement.h"
 #include "monitor/MonitorData.h"
 #include "monitor/MonitorDataCriteria.h"
+#include "netmodel/TrafficData.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace vq {
@@ -54,9 +56,21 @@ public:
     // Evaluates when due; the last repetition uninstalls the action, after which nothing of it may
     // be touched.
     virtual bool OnTick(const Timestamp& now);
-    // One frame counted on a watched tuple, with the conversation it was counted in: to the element
-    // of its tuple, made on demand for dynamic actions, or to every element.
-    virtual void OnData(const FrameView& frame, const Conversation& item);
+    // One frame counted on a watched tuple, with the conversation it was counted in: to the kind's
+    // own total, if it keeps one, then to the element of its tuple, made on demand for dynamic
+    // actions, or to every element.
+    virtual void OnData(const FrameView& frame, const Conversation& item) {
+        if (m_FrameTotal) m_FrameTotal->AddPacket(frame, &item);
+        CountInElements(frame, item);
+    }
+    // What the tuple's action sets call for every frame: a kind that keeps the OnData above is
+    // counted without the virtual call, which every frame pays once per watching action.
+    void Count(const FrameView& frame, const Conversation& item) {
+        if (m_CountsByBase)
+            MonitorAction::OnData(frame, item);
+        else
+            OnData(frame, item);
+    }
     virtual void OnConversation(const Conversation& conversation);
     virtual void SetAdapters(const CaptureAdapters& adapters);
     virtual void AddSelection(std::unique_ptr<Tuple> tuple);
@@ -140,8 +154,26 @@ protected:
     int32_t m_Evaluation = 0;
     double m_RateBase = 1000.0;
     MonitorDataItemDisplay m_ItemDisplay;
+    // Set by a kind that keeps the base OnData (and makes it final), so that Count calls it directly.
+    bool m_CountsByBase = false;
+    // A counter of every frame the action sees, kept by the kind (not owned); null for none.
+    TrafficData* m_FrameTotal = nullptr;
 
 private:
+    void CountInElements(const FrameView& frame, const Conversation& item) {
+        if (m_DynamicDataArray) {
+            CountInDynamicElements(frame, item);
+            return;
+        }
+        if (!m_Data) return;
+        // A new item of an element may not fit in memory; the frame is then lost to this action only.
+        try {
+            m_Data->OnData(frame, item);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    // The element of the frame's tuple, made when it has none yet.
+    void CountInDynamicElements(const FrameView& frame, const Conversation& item);
     MonitorActionArray& Data();
     ActionEvaluation EvaluationSettings() const;
     void TrimSubActions(const Timestamp& now);

@@ -44,8 +44,9 @@ public:
     virtual void Reset() = 0;
     virtual void SetCapacity(double capacity) = 0;
     virtual void SetEvaluation(const ActionEvaluation& evaluation) = 0;
-    // One frame counted on the element's tuple, with the conversation it was counted in.
-    virtual void OnData(const FrameView&, const Conversation&) {}
+    // One frame counted on the element's tuple, with the conversation it was counted in. Pure, so
+    // that every frame reaches the kind's own counting without a test for an empty default first.
+    virtual void OnData(const FrameView& frame, const Conversation& conversation) = 0;
     // Removes at most `limit` of its own items by the display; answers how many went.
     virtual int32_t Trim(const MonitorDataItemDisplay&, const Timestamp&, int32_t) { return 0; }
     virtual int32_t GetItemCount() const { return 1; }

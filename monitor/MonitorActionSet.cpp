@@ -215,7 +215,7 @@ bool MonitorActionSets::Contains(const MonitorAction& action) const {
 
 void MonitorActionSets::Dispatch(const FrameView& frame, const Conversation& item) const {
     for (MonitorAction* action : m_Runs.order)
-        action->OnData(frame, item);
+        action->Count(frame, item);
 }
 
 void MonitorActionSets::AddPacket(const FrameView& frame, Conversation* target) {

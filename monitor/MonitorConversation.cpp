@@ -38,11 +38,13 @@ MonitorConversation::MonitorConversation(const void* identifier, int32_t source,
     : MonitorAction(identifier, source, scope, target, dataType, period, repetitions),
       m_Bidirectional((options & OPTION_BIDIRECTIONAL) != 0) {
     m_Data = std::make_unique<ConversationArray>();
+    m_CountsByBase = true;
 }
 
 MonitorConversation::MonitorConversation(const MonitorConversation& parent, std::size_t selection)
     : MonitorAction(parent, selection), m_Bidirectional(parent.m_Bidirectional) {
     m_Data = std::make_unique<ConversationArray>();
+    m_CountsByBase = true;
     if (m_Bidirectional) ReverseCriteria();
 }
 

@@ -27,6 +27,10 @@ public:
 
     // A bidirectional action also covers the tuples that run to its subject.
     bool Matches(const Tuple& tuple) const override;
+    // Final: Count calls MonitorAction::OnData directly for this kind (m_CountsByBase).
+    void OnData(const FrameView& frame, const Conversation& item) final {
+        MonitorAction::OnData(frame, item);
+    }
     void AddSelection(std::unique_ptr<Tuple> tuple) override;
     // A cumulative action starts from what its tuples counted before, expired by its item display
     // before the first reply.

@@ -18,11 +18,13 @@ MonitorStatistic::MonitorStatistic(const void* identifier, int32_t source, int32
                                    int32_t dataType, const TimeSpan& period, uint32_t repetitions)
     : MonitorAction(identifier, source, scope, target, dataType, period, repetitions) {
     m_Data = std::make_unique<StatisticArray>();
+    m_CountsByBase = true;
 }
 
 MonitorStatistic::MonitorStatistic(const MonitorStatistic& parent, std::size_t selection)
     : MonitorAction(parent, selection) {
     m_Data = std::make_unique<StatisticArray>();
+    m_CountsByBase = true;
 }
 
 MemberTable MonitorStatistic::Members() {

@@ -31,6 +31,10 @@ public:
     // AddDefaultElement.
     virtual bool AddDiscreteElements();
 
+    // Final: Count calls MonitorAction::OnData directly for this kind (m_CountsByBase).
+    void OnData(const FrameView& frame, const Conversation& item) final {
+        MonitorAction::OnData(frame, item);
+    }
     SelectionValue GetSelectionValue(int32_t index) const override { return SelectionValueAt(index); }
     std::unique_ptr<MonitorActionElement>
     CreateElement(const MonitorActionElement& templateElement) const override;

@@ -89,12 +89,14 @@ MonitorSummary::MonitorSummary(const void* identifier, int32_t source, int32_t s
       m_PeriodList(std::make_unique<SummaryList>()), m_IntervalLength(geometry.m_Interval),
       m_SlotCount(geometry.m_SlotCount) {
     m_Data = std::make_unique<SummaryArray>();
+    m_CountsByBase = true;
 }
 
 MonitorSummary::MonitorSummary(const MonitorSummary& parent, std::size_t selection)
     : MonitorAction(parent, selection), m_Depth(parent.m_Depth), m_IntervalLength(parent.m_IntervalLength),
       m_SlotCount(parent.m_SlotCount) {
     m_Data = std::make_unique<SummaryArray>();
+    m_CountsByBase = true;
 }
 
 MonitorSummary::~MonitorSummary() = default;
@@ -131,7 +133,7 @@ void MonitorSummary::NewInterval(const IntervalSummarySet& cache) {
     }
     // Without its entry in the new interval (lost to a failed take-over) the action counts into no
     // cache rather than into an interval the ring will clear.
-    if (m_CurrentSummary) m_CurrentSummary = cache.FindOwn(m_CurrentSummary->GetAction());
+    if (m_CurrentSummary) SetCurrentSummary(cache.FindOwn(m_CurrentSummary->GetAction()));
 }
 
 void MonitorSummary::Uninstall() {
@@ -145,14 +147,14 @@ void MonitorSummary::RemoveEntries() {
         for (int32_t i = 0; ring && i < ring->GetCount(); ++i)
             ring->GetSlot(i)->RemoveSummary(*this);
     }
-    m_CurrentSummary = nullptr;
+    SetCurrentSummary(nullptr);
     for (std::size_t i = 0; i < GetSubActionCount(); ++i)
-        Sub(i).m_CurrentSummary = nullptr;
+        Sub(i).SetCurrentSummary(nullptr);
 }
 
-void MonitorSummary::OnData(const FrameView& frame, const Conversation& item) {
-    if (m_CurrentSummary) m_CurrentSummary->GetStatistic().TrafficData::AddPacket(frame, &item);
-    MonitorAction::OnData(frame, item);
+void MonitorSummary::SetCurrentSummary(IntervalSummary* summary) {
+    m_CurrentSummary = summary;
+    m_FrameTotal = summary ? &summary->GetStatistic() : nullptr;
 }
 
 bool MonitorSummary::AttachDataSet(DataSet& dataSet) {
@@ -197,7 +199,7 @@ void MonitorSummary::CollectHistory(DataSet& live) {
     }
 
     const SummaryStatistic parameters = EntryParameters();
-    m_CurrentSummary = &live.GetCurrent()->AddSummary(*this, parameters);
+    SetCurrentSummary(&live.GetCurrent()->AddSummary(*this, parameters));
     if (collector) collector->GetList().CopyAll(m_CurrentSummary->GetStatistic(), true);
 
     // A full ring wraps back onto the current slot: the walk ends at the oldest one.

@@ -79,7 +79,10 @@ public:
     int32_t GetHistoryKind() const override { return 2; }
     // Leaves every interval's cache, then its pool, and goes.
     void Uninstall() override;
-    void OnData(const FrameView& frame, const Conversation& item) override;
+    // Final: Count calls MonitorAction::OnData directly for this kind (m_CountsByBase).
+    void OnData(const FrameView& frame, const Conversation& item) final {
+        MonitorAction::OnData(frame, item);
+    }
     SelectionValue GetSelectionValue(int32_t index) const override { return SelectionValueAt(index); }
     // Updates stay on the ring's interval ends whatever the action's own period.
     void NextPeriod() override { m_UpdateTime.Add(m_IntervalLength); }
@@ -116,6 +119,8 @@ private:
     // After an update: the oldest interval of each full window leaves it.
     void RollWindow();
     void RemoveEntries();
+    // Every frame the action sees goes to the entry's statistic too.
+    void SetCurrentSummary(IntervalSummary* summary);
     SummaryStatistic EntryParameters() const;
     std::unique_ptr<MonitorSummaryReply> MakeReply(int32_t mode, const TimeRange& range) const;
     template <typename Message> bool Send(std::unique_ptr<MonitorSummaryReply> reply) const;

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <new>
 #include <regex>
 
 namespace vq {
@@ -79,7 +80,8 @@ struct ActionLog {
 class CountingElement : public MonitorActionElement {
 public:
     CountingElement() : MonitorActionElement(nullptr, PointerAssignment) {}
-    CountingElement(const CountingElement& other) : MonitorActionElement(other, PointerAssignment) {}
+    CountingElement(const CountingElement& other)
+        : MonitorActionElement(other, PointerAssignment), starved(other.starved) {}
 
     void OnConversation(const Conversation&) override { ++conversations; }
     void Evaluate() override { ++evaluations; }
@@ -87,10 +89,13 @@ public:
     void SetCapacity(double value) override { capacity = value; }
     void SetEvaluation(const ActionEvaluation&) override {}
     void OnData(const FrameView&, const Conversation&) override {
+        if (starved) throw std::bad_alloc();
         ++data;
         SetTime(Timestamp::Now());
     }
 
+    // Every frame needs memory there is none of.
+    bool starved = false;
     int conversations = 0;
     int evaluations = 0;
     int data = 0;
@@ -183,6 +188,28 @@ TEST_F(MonitorActionTest, AZeroPeriodIsDueOnEveryTick) {
         action.OnTick(Timestamp::Now());
     }
     EXPECT_EQ(log.updates.size(), 4u);
+}
+
+// What the tuple's action sets call: an element out of memory loses the frame to its own action,
+// and the failure never leaves the action, whether its elements are fixed or made per value.
+TEST_F(MonitorActionTest, AnElementOutOfMemoryLosesTheFrameWithoutThrowing) {
+    Streams streams;
+    const Conversation onA(&streams.Make("10.0.0.7", "10.0.0.1"));
+    const test::FakeFrame frame;
+    for (const int32_t open : {int32_t(0), int32_t(KEY_Source)}) {
+        SCOPED_TRACE(open);
+        TestAction action(TimeSpan(60, Unit::Seconds), 0, log);
+        action.AddSelection(open ? Tuple::MakeWildcard(open) : HostSelection("10.0.0.1", KEY_Destination));
+        auto starved = std::make_unique<CountingElement>();
+        starved->starved = true;
+        ASSERT_TRUE(action.BindElement(std::move(starved)));
+        EXPECT_NO_THROW(action.Count(frame, onA));
+        ASSERT_EQ(action.GetData()->GetSize(), 1u);
+        auto& element = static_cast<CountingElement&>(action.GetData()->Get(0));
+        element.starved = false;
+        action.Count(frame, onA);
+        EXPECT_EQ(element.data, 1);
+    }
 }
 
 TEST_F(MonitorActionTest, AnOpenSourceGivesOneElementPerSourceAndOldElementsAgeOut) {
