@@ -139,10 +139,6 @@ bool Packet::IsWellKnownPort(uint16_t port) const {
     return TransportPacket_TCPUDP::IsWellKnownPort(port);
 }
 
-int Packet::GetAdapterNumber() const {
-    return adapter_.GetAdapterNumber();
-}
-
 // A layer made late points at its packet as every layer does, and reads it only.
 const SessionPacket* Packet::GetSession() const {
     if (!session_ && transport_) SessionPacket::Create(const_cast<Packet&>(*this), *transport_, session_);

@@ -40,6 +40,7 @@ public:
           length_(data ? length : 0), originalLength_(originalLength ? originalLength : length_),
           mac_{kNoMac, kNoMac} {
         SetTimeStamp(time);
+        SetAdapterNumber(adapter.GetAdapterNumber());
         // Until the data link is known, the frame is as long as it was on the wire.
         SetFrameLength(originalLength_);
     }
@@ -63,7 +64,6 @@ public:
     const uint8_t* GetIpx(Side side) const override { return ipx_[side]; }
     bool GetTransportEndpoints(Endpoint& source, Endpoint& destination) const override;
     bool IsWellKnownPort(uint16_t port) const override;
-    int GetAdapterNumber() const override;
 
     bool OwnsData() const { return owned_ != nullptr; }
     PacketAdapter& GetAdapter() const { return adapter_; }

@@ -9,8 +9,8 @@ namespace vq {
 
 // What the network model reads of one captured frame. The decoders implement it; the model never
 // sees raw bytes, so every address it gets has already been bounds-checked by a decoder. What every
-// frame is asked for many times over (its time, length, EtherType and layer ids: the stream key
-// and each counter the frame reaches) is plain data, set once by whoever decodes the frame.
+// frame is asked for many times over (its time, length, EtherType, layer ids and adapter: the
+// stream key and each counter the frame reaches) is plain data, set once by whoever decodes the frame.
 class FrameView {
 public:
     enum Side : int { Source = 0, Destination = 1 };
@@ -47,18 +47,20 @@ public:
     Timestamp GetTimeStamp() const { return m_TimeStamp; }
     // Captured length plus the data-link trailer (the FCS on Ethernet).
     uint32_t GetFrameLength() const { return m_FrameLength; }
-    virtual int GetAdapterNumber() const = 0;
+    int GetAdapterNumber() const { return m_AdapterNumber; }
 
 protected:
     void SetTimeStamp(Timestamp time) { m_TimeStamp = time; }
     void SetFrameLength(uint32_t length) { m_FrameLength = length; }
     void SetEtherType(uint16_t etherType) { m_EtherType = etherType; }
     void SetProtocolId(Layer layer, uint16_t id) { m_ProtocolIds[layer] = id; }
+    void SetAdapterNumber(int number) { m_AdapterNumber = number; }
 
 private:
     Timestamp m_TimeStamp;
     uint32_t m_FrameLength = 0;
     uint16_t m_EtherType = 0;
+    int m_AdapterNumber = 0;
     ProtocolIds m_ProtocolIds{};
 };
 

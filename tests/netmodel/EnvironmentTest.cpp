@@ -380,7 +380,7 @@ FakeFrame RandomFrame(std::mt19937& random) {
         frame = MacFrame(macA, macB);
         break;
     }
-    frame.adapter = int(random() % 2);
+    frame.SetAdapterNumber(int(random() % 2));
     return frame;
 }
 

@@ -47,6 +47,7 @@ public:
         SetTimeStamp(Timestamp(1));
         SetFrameLength(64);
     }
+    using FrameView::SetAdapterNumber;
     using FrameView::SetEtherType;
     using FrameView::SetFrameLength;
     using FrameView::SetProtocolId;
@@ -56,7 +57,6 @@ public:
     std::array<std::optional<Ip>, 2> ip;
     std::array<std::optional<Ipx>, 2> ipx;
     std::optional<std::array<Endpoint, 2>> endpoints;
-    int adapter = 0;
 
     const uint8_t* GetMac(Side side) const override { return mac[side].data(); }
     const uint8_t* GetIp(Side side) const override { return ip[side] ? ip[side]->data() : nullptr; }
@@ -68,7 +68,6 @@ public:
         return true;
     }
     bool IsWellKnownPort(uint16_t port) const override { return port < 1024; }
-    int GetAdapterNumber() const override { return adapter; }
 };
 
 // An IPv4 frame (EtherType 0x0800, ids 1 and 2 for data link and network); ports make it UDP.

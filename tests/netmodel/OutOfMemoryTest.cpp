@@ -58,7 +58,7 @@ std::vector<std::string> Contents(Model& model) {
 }
 
 FakeFrame OnAdapter(FakeFrame frame, int adapter) {
-    frame.adapter = adapter;
+    frame.SetAdapterNumber(adapter);
     return frame;
 }
 
