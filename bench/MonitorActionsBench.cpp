@@ -40,10 +40,8 @@ using Frame = std::vector<uint8_t>;
 
 class BenchAdapter : public vq::PacketAdapter {
 public:
-    int32_t GetMedium() const override { return 0; }
     bool IsOwnAddress(std::span<const uint8_t, 6>, bool) const override { return false; }
     bool IsOwnIpAddress(uint32_t, bool) const override { return false; }
-    bool HasIpAddress() const override { return false; }
     void LearnIpAddress(const std::string&) override {}
 };
 

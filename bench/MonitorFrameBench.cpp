@@ -60,10 +60,9 @@ using Frame = std::vector<uint8_t>;
 
 class BenchAdapter : public PacketAdapter {
 public:
-    int32_t GetMedium() const override { return 0; }
+    BenchAdapter() { SetHasIpAddress(true); }
     bool IsOwnAddress(std::span<const uint8_t, 6>, bool) const override { return false; }
     bool IsOwnIpAddress(uint32_t, bool) const override { return false; }
-    bool HasIpAddress() const override { return true; }
     void LearnIpAddress(const std::string&) override {}
 };
 

@@ -56,7 +56,8 @@ std::vector<FakeFrame> RouterFrames(int hosts, int sessions) {
         for (int i = 0; i < hosts; ++i) {
             FakeFrame frame = IpFrame("02:00:00:00:01:00", "10.0.0.1", "02:00:00:00:00:01", "192.168.0.1");
             // Neither a network address nor a broadcast: host parts 1-250.
-            frame.ip[0] = Ip{10, uint8_t(1 + i / 62500), uint8_t((i / 250) % 250), uint8_t(1 + i % 250)};
+            frame.SetIp(FrameView::Source,
+                        Ip{10, uint8_t(1 + i / 62500), uint8_t((i / 250) % 250), uint8_t(1 + i % 250)});
             frame.SetProtocolId(FrameView::Session, uint16_t(session));
             frame.SetFrameLength(uint32_t(60 + (i % 1400)));
             frames.push_back(frame);
@@ -126,18 +127,21 @@ std::vector<FakeFrame> PortFrames(int conversations) {
     std::vector<FakeFrame> frames;
     frames.reserve(2 * size_t(conversations));
     for (int i = 0; i < conversations; ++i) {
-        FakeFrame frame = IpFrame("02:00:00:00:01:00", "10.0.0.1", "02:00:00:00:00:01", "192.168.0.1",
-                                  uint16_t(1024 + i % 60000), 80);
-        frame.ip[0] = Ip{10, uint8_t(1 + i / 62500), uint8_t((i / 250) % 250), uint8_t(1 + i % 250)};
-        frame.ip[1] = Ip{192, 168, 0, uint8_t(1 + i % 16)};
-        frame.endpoints = std::array<FrameView::Endpoint, 2>{
-            FrameView::Endpoint{HostOrder(*frame.ip[0]), frame.endpoints->at(0).port},
-            FrameView::Endpoint{HostOrder(*frame.ip[1]), 80}};
+        const uint16_t port = uint16_t(1024 + i % 60000);
+        const Ip client{10, uint8_t(1 + i / 62500), uint8_t((i / 250) % 250), uint8_t(1 + i % 250)};
+        const Ip server{192, 168, 0, uint8_t(1 + i % 16)};
+        FakeFrame frame =
+            IpFrame("02:00:00:00:01:00", "10.0.0.1", "02:00:00:00:00:01", "192.168.0.1", port, 80);
+        frame.SetIp(FrameView::Source, client);
+        frame.SetIp(FrameView::Destination, server);
+        frame.SetEndpoints({HostOrder(client), port}, {HostOrder(server), 80});
         frames.push_back(frame);
-        std::swap(frame.mac[0], frame.mac[1]);
-        std::swap(frame.ip[0], frame.ip[1]);
-        std::swap(frame.endpoints->at(0), frame.endpoints->at(1));
-        frames.push_back(frame);
+        FakeFrame reply =
+            IpFrame("02:00:00:00:00:01", "192.168.0.1", "02:00:00:00:01:00", "10.0.0.1", 80, port);
+        reply.SetIp(FrameView::Source, server);
+        reply.SetIp(FrameView::Destination, client);
+        reply.SetEndpoints({HostOrder(server), 80}, {HostOrder(client), port});
+        frames.push_back(reply);
     }
     return frames;
 }

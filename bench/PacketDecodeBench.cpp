@@ -14,10 +14,9 @@ using Frame = std::vector<uint8_t>;
 
 class BenchAdapter : public vq::PacketAdapter {
 public:
-    int32_t GetMedium() const override { return 0; }
+    BenchAdapter() { SetHasIpAddress(true); }
     bool IsOwnAddress(std::span<const uint8_t, 6> mac, bool) const override { return mac[5] == 0x01; }
     bool IsOwnIpAddress(uint32_t address, bool) const override { return address == 0x0A000001; }
-    bool HasIpAddress() const override { return true; }
     void LearnIpAddress(const std::string&) override {}
 };
 

@@ -73,7 +73,9 @@ uint32_t CurrentAddressOid(int32_t medium) {
 
 } // namespace
 
-Adapter::Adapter(AdapterSet* owner, const AdapterInfo& info) : owner_(owner), info_(info) {
+Adapter::Adapter(AdapterSet* owner, const AdapterInfo& info)
+    : PacketAdapter(info.medium, info.index), owner_(owner), info_(info) {
+    SetHasIpAddress(!info_.ipAddressText.empty());
     auto ip = info_.ipAddressText.empty() ? std::nullopt : ParseIpv4(info_.ipAddressText);
     if (!ip) {
         broadcastAddress_.SetHostLong(kBroadcast, false, true);
@@ -248,6 +250,7 @@ bool Adapter::AcquireMedium() {
     uint32_t medium = 0;
     if (!Query(ndis::kOidMediumInUse, &medium, sizeof medium)) return false;
     info_.medium = medium == 3 ? 19 : static_cast<int32_t>(medium);
+    SetMedium(info_.medium);
     return true;
 }
 
@@ -295,6 +298,7 @@ void Adapter::LearnIpAddress(const std::string& text) {
     if (!ip || !IsUsableUnicast(*ip)) return;
     uint32_t mask = ClassMask(*ip);
     info_.ipAddressText = Ipv4Text(*ip);
+    SetHasIpAddress(true);
     info_.ipMaskText = Ipv4Text(mask);
     DeriveAddresses(*ip, mask);
     try {

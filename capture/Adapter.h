@@ -48,16 +48,12 @@ public:
     virtual void CreateChannel() = 0;
     virtual uint32_t MakeRequest(NdisRequest& request) = 0;
 
-    // What a packet asks of its adapter.
-    int32_t GetMedium() const final { return info_.medium; }
     // Final: every decoded frame asks these several times, and the set asks each adapter directly.
     bool IsOwnAddress(std::span<const uint8_t, 6> mac, bool anyAdapter) const final;
     bool IsOwnIpAddress(uint32_t address, bool anyAdapter) const final;
-    bool HasIpAddress() const final { return !info_.ipAddressText.empty(); }
     // Takes the address only when it is usable unicast: not 0.0.0.0, broadcast, multicast, 127/8
     // or 240/4.
     void LearnIpAddress(const std::string& text) override;
-    int GetAdapterNumber() const override { return info_.index; }
     bool IsOwnIpxAddress(const uint8_t*, bool) const { return false; }
     bool IsOwnNetBiosName(const uint8_t*, bool) const { return false; }
 

@@ -60,34 +60,37 @@ void Packet::DecodeSession(const TransportPacket& transport) {
 // Only the layer classes that read their addresses from the frame are asked: the others answer
 // with a short placeholder text. The network decoders make one class for exactly these protocols,
 // so each is read as that class, without a virtual call.
+// Both endpoints are taken here once, as host order numbers, since the stream key asks for them
+// on every frame.
 void Packet::TakeAddresses() {
-    if (dataLink_->HasAddresses()) {
-        mac_[Source] = dataLink_->GetSourceHardware();
-        mac_[Destination] = dataLink_->GetDestinationHardware();
-    }
+    if (dataLink_->HasAddresses())
+        SetMacs(dataLink_->GetSourceHardware(), dataLink_->GetDestinationHardware());
     switch (network_->GetProtocol()) {
-    case NetworkIp:
-        TakeAddresses(static_cast<const NetworkPacket_IP&>(*network_), ip_);
-        hasEndpoints_ = ip_[Source] && ip_[Destination] && CarriesPorts() &&
-                        static_cast<const TransportPacket_TCPUDP&>(*transport_).HasPorts();
+    case NetworkIp: {
+        const auto& ip = static_cast<const NetworkPacket_IP&>(*network_);
+        SetIps(ip.GetSourceAddress(), ip.GetDestinationAddress());
+        if (!GetIp(Source) || !GetIp(Destination) || !CarriesPorts()) break;
+        const auto& ports = static_cast<const TransportPacket_TCPUDP&>(*transport_);
+        if (ports.HasPorts())
+            SetEndpoints({ip.GetSourceValue(), ports.GetSourcePort()},
+                         {ip.GetDestinationValue(), ports.GetDestinationPort()});
         break;
+    }
     case NetworkArp:
-    case NetworkRarp:
-        TakeAddresses(static_cast<const NetworkPacket_ARP&>(*network_), ip_);
+    case NetworkRarp: {
+        const auto& arp = static_cast<const NetworkPacket_ARP&>(*network_);
+        SetIps(arp.GetSourceAddress(), arp.GetDestinationAddress());
         break;
+    }
     case NetworkIpx:
-    case NetworkIpxAlternate:
-        TakeAddresses(static_cast<const NetworkPacket_IPX&>(*network_), ipx_);
+    case NetworkIpxAlternate: {
+        const auto& ipx = static_cast<const NetworkPacket_IPX&>(*network_);
+        SetIpxs(ipx.GetSourceAddress(), ipx.GetDestinationAddress());
         break;
+    }
     default:
         break;
     }
-}
-
-template <typename AddressLayer>
-void Packet::TakeAddresses(const AddressLayer& network, const uint8_t* (&addresses)[2]) {
-    addresses[Source] = network.GetSourceAddress();
-    addresses[Destination] = network.GetDestinationAddress();
 }
 
 // An adapter without a configured address learns it from the first frame it sends itself. The
@@ -126,21 +129,8 @@ uint32_t Packet::ComputeFrameLength() const {
     return uint32_t(std::clamp<int64_t>(length, 0, UINT32_MAX));
 }
 
-bool Packet::GetTransportEndpoints(Endpoint& source, Endpoint& destination) const {
-    if (!hasEndpoints_) return false;
-    const auto& ip = static_cast<const NetworkPacket_IP&>(*network_);
-    const auto& ports = static_cast<const TransportPacket_TCPUDP&>(*transport_);
-    source = {ip.GetSourceValue(), ports.GetSourcePort()};
-    destination = {ip.GetDestinationValue(), ports.GetDestinationPort()};
-    return true;
-}
-
 bool Packet::IsWellKnownPort(uint16_t port) const {
     return TransportPacket_TCPUDP::IsWellKnownPort(port);
-}
-
-int Packet::GetAdapterNumber() const {
-    return adapter_.GetAdapterNumber();
 }
 
 // A layer made late points at its packet as every layer does, and reads it only.

@@ -37,9 +37,9 @@ public:
     Packet(const uint8_t* data, uint32_t length, PacketAdapter& adapter, uint32_t lost, Timestamp time,
            uint64_t sequence, uint32_t originalLength = 0)
         : adapter_(adapter), medium_(adapter.GetMedium()), sequence_(sequence), lost_(lost), data_(data),
-          length_(data ? length : 0), originalLength_(originalLength ? originalLength : length_),
-          mac_{kNoMac, kNoMac} {
+          length_(data ? length : 0), originalLength_(originalLength ? originalLength : length_) {
         SetTimeStamp(time);
+        SetAdapterNumber(adapter.GetAdapterNumber());
         // Until the data link is known, the frame is as long as it was on the wire.
         SetFrameLength(originalLength_);
     }
@@ -56,14 +56,9 @@ public:
     // Decodes when not yet decoded and hands the packet to the sink.
     bool Analyse(PacketSink& sink);
 
-    // What the network model reads. Addresses come only from layers that hold them whole; a data
-    // link without hardware addresses reads as the all-zero address.
-    const uint8_t* GetMac(Side side) const override { return mac_[side]; }
-    const uint8_t* GetIp(Side side) const override { return ip_[side]; }
-    const uint8_t* GetIpx(Side side) const override { return ipx_[side]; }
-    bool GetTransportEndpoints(Endpoint& source, Endpoint& destination) const override;
+    // What the network model reads beyond the plain facts decoding sets: addresses and endpoints
+    // come only from layers that hold them whole.
     bool IsWellKnownPort(uint16_t port) const override;
-    int GetAdapterNumber() const override;
 
     bool OwnsData() const { return owned_ != nullptr; }
     PacketAdapter& GetAdapter() const { return adapter_; }
@@ -104,16 +99,12 @@ public:
     void MarkShort() { short_ = true; }
 
 private:
-    static constexpr uint8_t kNoMac[6] = {};
-
     void Merge(const GenericPacket& layer);
     void DecodeSession(const TransportPacket& transport);
     void LearnNetworkSource();
     void LearnIpSource(const NetworkPacket_IP& ip);
     int32_t FirstKind(int32_t (GenericPacket::*kind)() const) const;
     void TakeAddresses();
-    template <typename AddressLayer>
-    static void TakeAddresses(const AddressLayer& network, const uint8_t* (&addresses)[2]);
     bool CarriesPorts() const;
     uint32_t ComputeFrameLength() const;
 
@@ -135,11 +126,6 @@ private:
     // The adapter took this frame's source as its own address.
     bool learnedSource_ = false;
     bool short_ = false;
-    // Taken once when decoding, since host learning asks for each several times.
-    const uint8_t* mac_[2];
-    const uint8_t* ip_[2] = {nullptr, nullptr};
-    const uint8_t* ipx_[2] = {nullptr, nullptr};
-    bool hasEndpoints_ = false;
 };
 
 } // namespace vq

@@ -9,8 +9,9 @@ namespace vq {
 
 // What the network model reads of one captured frame. The decoders implement it; the model never
 // sees raw bytes, so every address it gets has already been bounds-checked by a decoder. What every
-// frame is asked for many times over (its time, length, EtherType and layer ids: the stream key
-// and each counter the frame reaches) is plain data, set once by whoever decodes the frame.
+// frame is asked for many times over (its time, length, addresses, endpoints, EtherType, layer ids
+// and adapter: the stream key, host learning and each counter the frame reaches) is plain data, set
+// once by whoever decodes the frame.
 class FrameView {
 public:
     enum Side : int { Source = 0, Destination = 1 };
@@ -26,14 +27,14 @@ public:
 
     virtual ~FrameView() = default;
 
-    // The data-link address of a side: 6 bytes.
-    virtual const uint8_t* GetMac(Side side) const = 0;
+    // The data-link address of a side: 6 bytes, all zero when the data link has none.
+    const uint8_t* GetMac(Side side) const { return m_Mac[side]; }
     // The EtherType the network layer recorded; 0 when there is none.
     uint16_t GetEtherType() const { return m_EtherType; }
     // 4 bytes in network order, or null when the frame carries no IP address for the side.
-    virtual const uint8_t* GetIp(Side side) const = 0;
+    const uint8_t* GetIp(Side side) const { return m_Ip[side]; }
     // 10 bytes (network, node), or null.
-    virtual const uint8_t* GetIpx(Side side) const = 0;
+    const uint8_t* GetIpx(Side side) const { return m_Ipx[side]; }
     // The id the decoder of a layer reports; 0 for a layer the frame does not have.
     uint16_t GetProtocolId(Layer layer) const {
         return unsigned(layer) < LayerCount ? m_ProtocolIds[layer] : 0;
@@ -41,25 +42,57 @@ public:
     const ProtocolIds& GetProtocolIds() const { return m_ProtocolIds; }
     // True only for TCP and UDP over IPv4 (the data link leads to EtherType 0x0800, the network layer
     // to protocol 6 or 17), with both endpoints filled in.
-    virtual bool GetTransportEndpoints(Endpoint& source, Endpoint& destination) const = 0;
+    bool GetTransportEndpoints(Endpoint& source, Endpoint& destination) const {
+        if (!m_HasEndpoints) return false;
+        source = m_Endpoints[Source];
+        destination = m_Endpoints[Destination];
+        return true;
+    }
     // The transport decoder's own test.
     virtual bool IsWellKnownPort(uint16_t port) const = 0;
     Timestamp GetTimeStamp() const { return m_TimeStamp; }
     // Captured length plus the data-link trailer (the FCS on Ethernet).
     uint32_t GetFrameLength() const { return m_FrameLength; }
-    virtual int GetAdapterNumber() const = 0;
+    int GetAdapterNumber() const { return m_AdapterNumber; }
 
 protected:
     void SetTimeStamp(Timestamp time) { m_TimeStamp = time; }
     void SetFrameLength(uint32_t length) { m_FrameLength = length; }
     void SetEtherType(uint16_t etherType) { m_EtherType = etherType; }
     void SetProtocolId(Layer layer, uint16_t id) { m_ProtocolIds[layer] = id; }
+    void SetAdapterNumber(int number) { m_AdapterNumber = number; }
+    // The addresses point into bytes that live as long as the view.
+    void SetMacs(const uint8_t* source, const uint8_t* destination) {
+        m_Mac[Source] = source;
+        m_Mac[Destination] = destination;
+    }
+    void SetIps(const uint8_t* source, const uint8_t* destination) {
+        m_Ip[Source] = source;
+        m_Ip[Destination] = destination;
+    }
+    void SetIpxs(const uint8_t* source, const uint8_t* destination) {
+        m_Ipx[Source] = source;
+        m_Ipx[Destination] = destination;
+    }
+    void SetEndpoints(const Endpoint& source, const Endpoint& destination) {
+        m_Endpoints[Source] = source;
+        m_Endpoints[Destination] = destination;
+        m_HasEndpoints = true;
+    }
 
 private:
+    static constexpr uint8_t kNoMac[6] = {};
+
     Timestamp m_TimeStamp;
     uint32_t m_FrameLength = 0;
     uint16_t m_EtherType = 0;
+    int m_AdapterNumber = 0;
     ProtocolIds m_ProtocolIds{};
+    bool m_HasEndpoints = false;
+    const uint8_t* m_Mac[2] = {kNoMac, kNoMac};
+    const uint8_t* m_Ip[2] = {nullptr, nullptr};
+    const uint8_t* m_Ipx[2] = {nullptr, nullptr};
+    Endpoint m_Endpoints[2];
 };
 
 } // namespace vq

@@ -254,6 +254,15 @@ TEST(Adapter, DescribesAReplayAdapterFromItsOptions) {
     EXPECT_TRUE(set.GetAdapter(1)->IsOwnIpAddress(0x0A090807, true));
     EXPECT_FALSE(set.GetAdapter(1)->IsOwnIpAddress(0x0A090807, false));
     EXPECT_EQ(set.GetAdapter(1)->GetInfo().ipMaskText, "0.0.0.0");
+    // Every frame reads these of its adapter as copies: they must agree with the description.
+    for (int index = 0; index < set.GetSize(); ++index) {
+        SCOPED_TRACE(index);
+        const Adapter& adapter = *set.GetAdapter(index);
+        EXPECT_EQ(adapter.GetAdapterNumber(), index);
+        EXPECT_EQ(adapter.GetAdapterNumber(), adapter.GetInfo().index);
+        EXPECT_EQ(adapter.GetMedium(), adapter.GetInfo().medium);
+        EXPECT_TRUE(adapter.HasIpAddress());
+    }
 
     const AdapterList& list = set;
     EXPECT_EQ(list.GetAdapterCount(), 2);

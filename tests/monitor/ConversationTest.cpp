@@ -509,8 +509,7 @@ TEST_F(ConversationTest, ProtocolViewsGetOneHostlessItemPerProtocolValue) {
         test::FakeFrame frame = IpFrameBetween(source, destination, now);
         if (port) {
             frame.SetProtocolId(FrameView::Transport, 17);
-            frame.endpoints = std::array<FrameView::Endpoint, 2>{FrameView::Endpoint{1, 1000},
-                                                                 FrameView::Endpoint{2, uint16_t(port)}};
+            frame.SetEndpoints({1, 1000}, {2, uint16_t(port)});
         }
         data.AddPacket(frame);
     }

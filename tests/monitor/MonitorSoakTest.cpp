@@ -115,16 +115,10 @@ private:
 // One port of the replay: frames are its own by number only.
 class ReplayPort : public PacketAdapter {
 public:
-    explicit ReplayPort(int number) : m_Number(number) {}
-    int32_t GetMedium() const override { return 0; }
+    explicit ReplayPort(int number) : PacketAdapter(0, number) { SetHasIpAddress(true); }
     bool IsOwnAddress(std::span<const uint8_t, 6>, bool) const override { return false; }
     bool IsOwnIpAddress(uint32_t, bool) const override { return false; }
-    bool HasIpAddress() const override { return true; }
     void LearnIpAddress(const std::string&) override {}
-    int GetAdapterNumber() const override { return m_Number; }
-
-private:
-    int m_Number;
 };
 
 // Two adapters whose slots deliver replayed frames through the decoders into the monitor's sink,

@@ -321,7 +321,8 @@ TEST_F(EnvironmentTest, KnownStreamsFollowTheirEndpointsReferenceSessions) {
 // included, and each is answered from memory on its next frame.
 TEST_F(EnvironmentTest, KnownStreamsStayApartByWhatDecidesTheirTuple) {
     FakeFrame ipx = MacFrame("00:00:00:00:00:01", "00:00:00:00:00:02", 0x8137);
-    ipx.ipx = {Ipx{0, 0, 0, 1, 0, 0, 0, 0, 0, 1}, Ipx{0, 0, 0, 1, 0, 0, 0, 0, 0, 2}};
+    ipx.SetIpx(FrameView::Source, Ipx{0, 0, 0, 1, 0, 0, 0, 0, 0, 1});
+    ipx.SetIpx(FrameView::Destination, Ipx{0, 0, 0, 1, 0, 0, 0, 0, 0, 2});
     const FakeFrame ip = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2", 4000, 80);
     struct Case {
         const char* name;
@@ -330,12 +331,12 @@ TEST_F(EnvironmentTest, KnownStreamsStayApartByWhatDecidesTheirTuple) {
         bool apart;
     };
     const Case cases[] = {
-        {"ipx node", ipx, [](FakeFrame& f) { f.ipx[1]->back() = 3; }, true},
-        {"ipx network", ipx, [](FakeFrame& f) { (*f.ipx[0])[3] = 2; }, true},
+        {"ipx node", ipx, [](FakeFrame& f) { f.SetIpx(FrameView::Destination, Ipx{0, 0, 0, 1, 0, 0, 0, 0, 0, 3}); }, true},
+        {"ipx network", ipx, [](FakeFrame& f) { f.SetIpx(FrameView::Source, Ipx{0, 0, 0, 2, 0, 0, 0, 0, 0, 1}); }, true},
         {"session id", ip, [](FakeFrame& f) { f.SetProtocolId(FrameView::Session, 7); }, true},
-        {"ip address", ip, [](FakeFrame& f) { f.ip[1] = Ip{10, 0, 0, 3}, (*f.endpoints)[1].address = 0x0A000003; }, true},
+        {"ip address", ip, [](FakeFrame& f) { f.SetIp(FrameView::Destination, Ip{10, 0, 0, 3}), f.SetDestinationEndpointAddress(0x0A000003); }, true},
         // Learned every time, to the same hosts and session.
-        {"endpoint unlike the address", ip, [](FakeFrame& f) { (*f.endpoints)[1].address = 0x0A000009; }, false},
+        {"endpoint unlike the address", ip, [](FakeFrame& f) { f.SetDestinationEndpointAddress(0x0A000009); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,14 +374,15 @@ FakeFrame RandomFrame(std::mt19937& random) {
     }
     case 2:
         frame = MacFrame(macA, macB, 0x8137);
-        frame.ipx = {Ipx{0, 0, 0, 1, 0, 0, 0, 0, 0, uint8_t(1 + random() % 3)},
-                     Ipx{0, 0, 0, uint8_t(1 + random() % 2), 0, 0, 0, 0, 0, uint8_t(random() % 3)}};
+        frame.SetIpx(FrameView::Source, Ipx{0, 0, 0, 1, 0, 0, 0, 0, 0, uint8_t(1 + random() % 3)});
+        frame.SetIpx(FrameView::Destination,
+                     Ipx{0, 0, 0, uint8_t(1 + random() % 2), 0, 0, 0, 0, 0, uint8_t(random() % 3)});
         break;
     default:
         frame = MacFrame(macA, macB);
         break;
     }
-    frame.adapter = int(random() % 2);
+    frame.SetAdapterNumber(int(random() % 2));
     return frame;
 }
 

@@ -208,7 +208,7 @@ TEST_F(HostLearningTest, IntegrityHoldsAfterManyRandomFrames) {
             frame.SetEtherType(0x80d5);
             break;
         case 2:
-            frame.ip[0] = IpOf("0.0.0.0");
+            frame.SetIp(FrameView::Source, IpOf("0.0.0.0"));
             break;
         default:
             break;
@@ -251,15 +251,15 @@ TEST_F(HostLearningTest, RememberedStepsAnswerWhatFullStepsAnswer) {
             break;
         case 2:
             frame.SetEtherType(0x8137);
-            for (int side = 0; side < 2; ++side) {
+            for (const FrameView::Side side : {FrameView::Source, FrameView::Destination}) {
                 Ipx ipx{};
                 ipx[3] = uint8_t(1 + pick(2));
-                std::copy(frame.mac[size_t(side)].begin(), frame.mac[size_t(side)].end(), ipx.begin() + 4);
-                frame.ipx[size_t(side)] = ipx;
+                std::copy(frame.MacAt(side).begin(), frame.MacAt(side).end(), ipx.begin() + 4);
+                frame.SetIpx(side, ipx);
             }
             break;
         case 3:
-            frame.mac[1] = MacOf("ff:ff:ff:ff:ff:ff");
+            frame.SetMac(FrameView::Destination, MacOf("ff:ff:ff:ff:ff:ff"));
             break;
         default:
             break;

@@ -40,58 +40,90 @@ inline uint32_t HostOrder(const Ip& ip) {
     return uint32_t(ip[0]) << 24 | uint32_t(ip[1]) << 16 | uint32_t(ip[2]) << 8 | ip[3];
 }
 
-// A decoded frame as the model reads it.
+// A decoded frame as the model reads it. The view points at the addresses the fake holds, so a
+// copy points at its own.
 class FakeFrame : public FrameView {
 public:
     FakeFrame() {
         SetTimeStamp(Timestamp(1));
         SetFrameLength(64);
+        Point();
     }
+    FakeFrame(const FakeFrame& other)
+        : FrameView(other), m_Mac(other.m_Mac), m_Ip(other.m_Ip), m_Ipx(other.m_Ipx) {
+        Point();
+    }
+    FakeFrame& operator=(const FakeFrame& other) {
+        FrameView::operator=(other);
+        m_Mac = other.m_Mac;
+        m_Ip = other.m_Ip;
+        m_Ipx = other.m_Ipx;
+        Point();
+        return *this;
+    }
+    using FrameView::SetAdapterNumber;
+    using FrameView::SetEndpoints;
     using FrameView::SetEtherType;
     using FrameView::SetFrameLength;
     using FrameView::SetProtocolId;
     using FrameView::SetTimeStamp;
 
-    std::array<Mac, 2> mac{};
-    std::array<std::optional<Ip>, 2> ip;
-    std::array<std::optional<Ipx>, 2> ipx;
-    std::optional<std::array<Endpoint, 2>> endpoints;
-    int adapter = 0;
-
-    const uint8_t* GetMac(Side side) const override { return mac[side].data(); }
-    const uint8_t* GetIp(Side side) const override { return ip[side] ? ip[side]->data() : nullptr; }
-    const uint8_t* GetIpx(Side side) const override { return ipx[side] ? ipx[side]->data() : nullptr; }
-    bool GetTransportEndpoints(Endpoint& source, Endpoint& destination) const override {
-        if (!endpoints) return false;
-        source = (*endpoints)[Source];
-        destination = (*endpoints)[Destination];
-        return true;
+    const Mac& MacAt(Side side) const { return m_Mac[side]; }
+    void SetMac(Side side, const Mac& mac) { m_Mac[side] = mac; }
+    void SetIp(Side side, const std::optional<Ip>& ip) {
+        m_Ip[side] = ip;
+        Point();
     }
+    void SetIpx(Side side, const std::optional<Ipx>& ipx) {
+        m_Ipx[side] = ipx;
+        Point();
+    }
+    // Changes one endpoint's address, as a frame to another host with the same ports.
+    void SetDestinationEndpointAddress(uint32_t address) {
+        Endpoint source, destination;
+        GetTransportEndpoints(source, destination);
+        destination.address = address;
+        SetEndpoints(source, destination);
+    }
+
     bool IsWellKnownPort(uint16_t port) const override { return port < 1024; }
-    int GetAdapterNumber() const override { return adapter; }
+
+private:
+    static const uint8_t* DataOf(const auto& bytes) { return bytes ? bytes->data() : nullptr; }
+    void Point() {
+        SetMacs(m_Mac[Source].data(), m_Mac[Destination].data());
+        SetIps(DataOf(m_Ip[Source]), DataOf(m_Ip[Destination]));
+        SetIpxs(DataOf(m_Ipx[Source]), DataOf(m_Ipx[Destination]));
+    }
+
+    std::array<Mac, 2> m_Mac{};
+    std::array<std::optional<Ip>, 2> m_Ip;
+    std::array<std::optional<Ipx>, 2> m_Ipx;
 };
 
 // An IPv4 frame (EtherType 0x0800, ids 1 and 2 for data link and network); ports make it UDP.
 inline FakeFrame IpFrame(const char* sourceMac, const char* sourceIp, const char* destinationMac,
                          const char* destinationIp, uint16_t sourcePort = 0, uint16_t destinationPort = 0) {
     FakeFrame frame;
-    frame.mac = {MacOf(sourceMac), MacOf(destinationMac)};
+    frame.SetMac(FrameView::Source, MacOf(sourceMac));
+    frame.SetMac(FrameView::Destination, MacOf(destinationMac));
     frame.SetEtherType(0x0800);
-    frame.ip = {IpOf(sourceIp), IpOf(destinationIp)};
+    frame.SetIp(FrameView::Source, IpOf(sourceIp));
+    frame.SetIp(FrameView::Destination, IpOf(destinationIp));
     frame.SetProtocolId(FrameView::DataLink, 1);
     frame.SetProtocolId(FrameView::Network, 2);
     if (sourcePort != 0 || destinationPort != 0) {
         frame.SetProtocolId(FrameView::Transport, 17);
-        frame.endpoints =
-            std::array<FrameView::Endpoint, 2>{FrameView::Endpoint{HostOrder(*frame.ip[0]), sourcePort},
-                                               FrameView::Endpoint{HostOrder(*frame.ip[1]), destinationPort}};
+        frame.SetEndpoints({HostOrder(IpOf(sourceIp)), sourcePort},
+                           {HostOrder(IpOf(destinationIp)), destinationPort});
     }
     return frame;
 }
 
 inline FakeFrame MacFrame(const char* sourceMac, const char* destinationMac, uint16_t etherType = 0x8100) {
     FakeFrame frame;
-    frame.mac = {MacOf(sourceMac), MacOf(destinationMac)};
+    frame.SetMac(FrameView::Source, MacOf(sourceMac));
+    frame.SetMac(FrameView::Destination, MacOf(destinationMac));
     frame.SetEtherType(etherType);
     frame.SetProtocolId(FrameView::DataLink, 1);
     frame.SetProtocolId(FrameView::Network, 9);

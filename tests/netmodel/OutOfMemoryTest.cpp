@@ -58,13 +58,14 @@ std::vector<std::string> Contents(Model& model) {
 }
 
 FakeFrame OnAdapter(FakeFrame frame, int adapter) {
-    frame.adapter = adapter;
+    frame.SetAdapterNumber(adapter);
     return frame;
 }
 
 FakeFrame IpxFrame(const char* sourceMac, uint8_t sourceNode, const char* destinationMac, uint8_t destinationNode) {
     FakeFrame frame = MacFrame(sourceMac, destinationMac, 0x8137);
-    frame.ipx = {Ipx{0, 0, 0, 1, 0, 0, 0, 0, 0, sourceNode}, Ipx{0, 0, 0, 1, 0, 0, 0, 0, 0, destinationNode}};
+    frame.SetIpx(FrameView::Source, Ipx{0, 0, 0, 1, 0, 0, 0, 0, 0, sourceNode});
+    frame.SetIpx(FrameView::Destination, Ipx{0, 0, 0, 1, 0, 0, 0, 0, 0, destinationNode});
     return frame;
 }
 

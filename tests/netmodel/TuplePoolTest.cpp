@@ -271,19 +271,19 @@ public:
         FakeFrame frame = IpFrame(mac[0], ip[0], mac[1], ip[1]);
         switch (Pick(12)) {
         case 0:
-            frame.ip[0] = IpOf("0.0.0.0");
+            frame.SetIp(FrameView::Source, IpOf("0.0.0.0"));
             break;
         case 1:
-            frame.mac[1] = MacOf("ff:ff:ff:ff:ff:ff");
-            frame.ip[1] = IpOf("10.1.0.255");
+            frame.SetMac(FrameView::Destination, MacOf("ff:ff:ff:ff:ff:ff"));
+            frame.SetIp(FrameView::Destination, IpOf("10.1.0.255"));
             break;
         case 2:
-            frame.ip[1] = IpOf("10.0.0.0");
+            frame.SetIp(FrameView::Destination, IpOf("10.0.0.0"));
             break;
         case 3:
             frame.SetEtherType(0x8137);
-            frame.ipx = {Ipx{0, 0, 0, 1, 2, 0, 0, 0, 0, uint8_t(Pick(3))},
-                         Ipx{0, 0, 0, 1, 2, 0, 0, 0, 0, uint8_t(Pick(3))}};
+            frame.SetIpx(FrameView::Source, Ipx{0, 0, 0, 1, 2, 0, 0, 0, 0, uint8_t(Pick(3))});
+            frame.SetIpx(FrameView::Destination, Ipx{0, 0, 0, 1, 2, 0, 0, 0, 0, uint8_t(Pick(3))});
             break;
         case 4:
             frame.SetEtherType(0x80d5);

@@ -17,16 +17,11 @@ namespace vq::fuzz {
 // so the learning path runs as often as the checks.
 class Adapter : public PacketAdapter {
 public:
-    explicit Adapter(int32_t medium) : medium_(medium) {}
-    int32_t GetMedium() const override { return medium_; }
+    explicit Adapter(int32_t medium) : PacketAdapter(medium) {}
     bool IsOwnAddress(std::span<const uint8_t, 6> mac, bool) const override { return mac[0] % 2 == 0; }
     bool IsOwnIpAddress(uint32_t address, bool) const override { return address % 3 == 0; }
-    bool HasIpAddress() const override { return false; }
     void LearnIpAddress(const std::string& text) override { learned = text; }
     std::string learned;
-
-private:
-    int32_t medium_;
 };
 
 inline void Check(bool condition) {
