@@ -35,19 +35,24 @@ void Rehash(std::vector<Entry>& table, size_t capacity, HashOfEntry hashOf) {
     table.swap(grown);
 }
 
-template <typename Entry> void GrowTable(std::vector<Entry>& table, size_t used) {
+// Room for one more entry beside the `used` ones.
+template <typename Entry, typename HashOfEntry>
+void GrowTable(std::vector<Entry>& table, size_t used, HashOfEntry hashOf) {
     if (4 * (used + 1) <= 3 * table.size()) return;
-    Rehash(table, table.empty() ? kFirstCapacity : 2 * table.size(),
-           [](const Entry& entry) { return entry.hash; });
+    Rehash(table, table.empty() ? kFirstCapacity : 2 * table.size(), hashOf);
 }
 
-// The size at which a table holds `count` entries and still takes one more without growing.
-size_t CapacityFor(size_t count) {
+// Room for `count` entries in all and one more, made at once.
+template <typename Entry, typename HashOfEntry>
+void ReserveTable(std::vector<Entry>& table, size_t count, HashOfEntry hashOf) {
     size_t capacity = kFirstCapacity;
     while (4 * (count + 1) > 3 * capacity)
         capacity *= 2;
-    return capacity;
+    if (capacity > table.size()) Rehash(table, capacity, hashOf);
 }
+
+// What a part count's entry is filed under.
+constexpr auto kPartHash = [](const auto& entry) { return entry.hash; };
 
 // Backward shift: later entries of the run move up, so that no search stops early at the gap.
 template <typename Entry, typename HashOfEntry>
@@ -110,25 +115,21 @@ const SimilarTupleFinder::Slot* SimilarTupleFinder::FindSlot(const Key& key, uin
 }
 
 void SimilarTupleFinder::GrowSlots() {
-    if (4 * (m_Used + 1) <= 3 * m_Slots.size()) return;
-    Rehash(m_Slots, m_Slots.empty() ? kFirstCapacity : 2 * m_Slots.size(),
-           [](const Slot& slot) { return HashOf(slot); });
+    GrowTable(m_Slots, m_Used, [](const Slot& slot) { return HashOf(slot); });
 }
 
 void SimilarTupleFinder::Reserve(size_t taos) {
-    if (const size_t capacity = CapacityFor(taos); capacity > m_Slots.size())
-        Rehash(m_Slots, capacity, [](const Slot& slot) { return HashOf(slot); });
+    ReserveTable(m_Slots, taos, [](const Slot& slot) { return HashOf(slot); });
     m_Fields.Reserve(taos);
     m_SourceFields.Reserve(taos);
 }
 
 void SimilarTupleFinder::PartCounts::Reserve() {
-    GrowTable(m_Entries, m_Used);
+    GrowTable(m_Entries, m_Used, kPartHash);
 }
 
 void SimilarTupleFinder::PartCounts::Reserve(size_t parts) {
-    if (const size_t capacity = CapacityFor(parts); capacity > m_Entries.size())
-        Rehash(m_Entries, capacity, [](const Entry& entry) { return entry.hash; });
+    ReserveTable(m_Entries, parts, kPartHash);
 }
 
 size_t SimilarTupleFinder::PartCounts::Position(uint32_t hash) const {
@@ -158,7 +159,7 @@ void SimilarTupleFinder::PartCounts::Add(uint64_t hash) {
 void SimilarTupleFinder::PartCounts::Remove(uint64_t hash) {
     const size_t found = Position(Short(hash));
     if (found == m_Entries.size() || --m_Entries[found].count > 0) return;
-    EraseEntry(m_Entries, found, [](const Entry& entry) { return entry.hash; });
+    EraseEntry(m_Entries, found, kPartHash);
     --m_Used;
 }
 
