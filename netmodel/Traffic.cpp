@@ -85,8 +85,8 @@ void Traffic::Absorb(const Conversation& conversation) {
 }
 
 Conversation* Traffic::AddPacket(const FrameView& frame, Tuple& tuple) {
-    // A conversation made here shares the tuple (NewTAO of a tuple).
-    auto* conversation = static_cast<Conversation*>(FindOrAddCounted(tuple));
+    // A conversation made here shares the tuple, as NewTAO of a tuple makes it.
+    auto* conversation = static_cast<Conversation*>(FindOrAddCounted(tuple, [&] { return Make(&tuple); }));
     // An existing conversation is filed already: filing it again changes no index.
     conversation->AddPacket(frame);
     return conversation;
