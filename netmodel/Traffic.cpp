@@ -44,12 +44,15 @@ void Traffic::Discard(const std::vector<TAO*>& leaving) {
         keep = 0;
     }
     // The conversations, met a step ago, have mostly left the cache: each is loaded a few ahead,
-    // lest every look at its tuple wait for memory: a kept one is read only there, in its first line.
+    // lest every look at its tuple wait for memory. A kept one is read only for whether its tuple
+    // was copied, which lies past the counters, lines away from where the conversation starts.
     constexpr size_t kConversationAhead = 16;
+    TAO* const* taos = leaving.data();
     for (size_t i = 0; i < keep; ++i) {
-        if (i + kConversationAhead < keep) __builtin_prefetch(leaving[i + kConversationAhead]);
         // Every TAO of a traffic pool is a conversation; conversations have no subclasses.
-        auto* conversation = static_cast<Conversation*>(leaving[i]);
+        if (i + kConversationAhead < keep)
+            static_cast<const Conversation*>(taos[i + kConversationAhead])->PrefetchCopiedTuple();
+        auto* conversation = static_cast<Conversation*>(taos[i]);
         // A tuple of its own goes now, when destroying the conversation would have taken it.
         if (conversation->CopiedTuple()) conversation->ReleaseTuple();
         m_Room.emplace_back(conversation);
