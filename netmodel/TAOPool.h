@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,9 @@ protected:
     // FindOrAddMatching(key, created, Memory::MergedInto), for a pool merged into: an emptied one
     // files what it gets as a pool that frames are counted in does.
     TAO* FindOrAddMerged(const TAO& key, bool* created);
+    // As FindOrAddMerged(key, created) for a key with a tuple, with `make` standing in for
+    // NewTAO(key). Inlined where merges search: every tuple new to an interval comes here.
+    template <typename Make> TAO* FindOrAddMerged(const TAO& key, const Tuple& tuple, bool* created, Make&& make);
     // Keeps a TAO just added after FindMatching found none as the tuple's answer: it is the only
     // match, and any TAO added later ranks after it.
     void RememberAdded(const Tuple& tuple, TAO& added, Memory memory) const;
@@ -274,6 +278,37 @@ template <typename Make> inline TAO* TAOPool::FindOrAddCounted(const Tuple& tupl
     TAO* added = made.release();
     // Filing by groups leaves the finder, and so the token, as it was.
     tuple.Remember(token, added, true);
+    return added;
+}
+
+template <typename Make>
+inline TAO* TAOPool::FindOrAddMerged(const TAO& key, const Tuple& tuple, bool* created, Make&& make) {
+    // The walk of FindOrAddKept over the groups, which an interval opened empty takes; anything else
+    // goes the general way, which makes its TAO as `make` does.
+    if (!CanWalkGroups(tuple)) [[unlikely]]
+        return FindOrAddMerged(key, created);
+    *created = false;
+    const uint64_t token = m_Finder.GetToken();
+    const uint64_t hash = GroupHashOf(tuple);
+    const GroupWalk walk = WalkGroup(tuple, hash);
+    if (walk.match != nullptr) {
+        tuple.Remember(KeepToken(tuple, *walk.match, Memory::MergedInto, token), walk.match, false);
+        return walk.match;
+    }
+    if (walk.members >= kGroupRoom) [[unlikely]]
+        return FindOrAddMerged(key, created);
+    TAO* added;
+    try {
+        std::unique_ptr<TAO> made = make();
+        AddGrouped(made.get(), hash, walk.slot);
+        added = made.release();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    *created = true;
+    // Filing by groups leaves the finder, and so the tokens, as they were.
+    if (added->GetTuple() == &tuple)
+        tuple.Remember(KeepToken(tuple, *added, Memory::MergedInto, token), added, false);
     return added;
 }
 

@@ -140,7 +140,12 @@ inline void Traffic::MergeConversation(const Conversation& conversation, MergeTo
 
 void Traffic::MergeSearched(const Conversation& conversation, MergeTokens& tokens) {
     bool created = false;
-    auto* found = static_cast<Conversation*>(FindOrAddMerged(conversation, &created));
+    // A conversation made here shares the tuple, as NewTAO of a conversation makes it.
+    const Tuple* tuple = conversation.GetTuple();
+    auto* found = static_cast<Conversation*>(
+        tuple != nullptr
+            ? FindOrAddMerged(conversation, *tuple, &created, [&] { return Make(conversation, PointerAssignment); })
+            : FindOrAddMerged(conversation, &created));
     if (found != nullptr && !created) found->AddConversation(conversation);
     // Filing a conversation may file a host the finder did not hold yet, which moves the tokens;
     // nothing else here does.
