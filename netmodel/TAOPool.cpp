@@ -5,8 +5,6 @@
 #include "platform/core/Format.h"
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
 #include <new>
 
 namespace vq {
@@ -73,16 +71,6 @@ const TAOIndex& TAOPool::GetIndex(int number) const {
     return *m_Indexes[size_t(number)];
 }
 
-uint64_t TAOPool::GroupHashOf(const Tuple& tuple) {
-    uint64_t low, high;
-    static_assert(sizeof(Tuple::Fields) == sizeof(low) + sizeof(high));
-    std::memcpy(&low, tuple.GetFields().data(), sizeof(low));
-    std::memcpy(&high, tuple.GetFields().data() + 4, sizeof(high));
-    // Each part multiplied by its own odd constant, then one finishing mix.
-    return MixBits(reinterpret_cast<uintptr_t>(tuple.GetSource()) * 0x9E3779B97F4A7C15ULL ^
-                   low * 0x165667B19E3779F9ULL ^ high * 0xD6E8FEB86659FD93ULL);
-}
-
 void TAOPool::SetHostReference(const HostEqualityIndex* reference) {
     // The finder takes a reference only while it holds nothing, which an empty list promises; losing
     // one is always safe to believe.
@@ -104,13 +92,9 @@ void TAOPool::FileFinder() const {
     m_FinderFiled = true;
 }
 
-void TAOPool::Enlist(TAO* tao) {
-    if (m_NextOrder == std::numeric_limits<uint32_t>::max()) Rerank();
-    m_List.push_back(tao);
-    tao->SetOwner(this);
-    tao->m_PoolOrder = m_NextOrder++;
+void TAOPool::FileListed(TAO& tao) {
     try {
-        if (m_Filed) FileInIndexes(*tao);
+        FileInIndexes(tao);
     } catch (...) {
         m_List.pop_back();
         throw;
@@ -190,25 +174,6 @@ TAO* TAOPool::SearchMatching(const Tuple& tuple) const {
     return m_FinderFiled ? m_Finder.Find(tuple, SimilarTupleFinder::Rule::Matching) : FindInGroup(tuple);
 }
 
-inline TAOPool::GroupWalk TAOPool::WalkGroup(const Tuple& tuple, uint64_t hash) const {
-    // A full match has the key's very source host and all its fields: its group holds every
-    // candidate, in list order, and the first that matches is the finder's answer too.
-    const size_t mask = m_Groups.size() - 1;
-    GroupWalk walk;
-    for (walk.slot = hash & mask; !m_Groups[walk.slot].IsFree(); walk.slot = (walk.slot + 1) & mask) {
-        const GroupEntry& entry = m_Groups[walk.slot];
-        if (entry.hash != hash) continue;
-        const Tuple& member = *entry.tao->GetTuple();
-        if (member.GetSource() != tuple.GetSource()) continue;
-        if (member.Matches(tuple, -1)) {
-            walk.match = entry.tao;
-            return walk;
-        }
-        if (member.GetFields() == tuple.GetFields()) ++walk.members;
-    }
-    return walk;
-}
-
 TAO* TAOPool::FindInGroup(const Tuple& tuple) const {
     return m_Grouped == 0 ? nullptr : WalkGroup(tuple, GroupHashOf(tuple)).match;
 }
@@ -256,13 +221,6 @@ void TAOPool::AddCounted(TAO* tao, const Tuple& tuple) {
     AddGrouped(tao, hash, walk.slot);
 }
 
-void TAOPool::AddGrouped(TAO* tao, uint64_t hash, size_t slot) {
-    Enlist(tao);
-    m_Groups[slot] = GroupEntry{hash, tao};
-    ++m_Grouped;
-    m_FinderFiled = false;
-}
-
 TAO* TAOPool::FindOrAddCounted(const Tuple& tuple) {
     return FindOrAddKept(tuple, tuple, Memory::CountedIn, nullptr);
 }
@@ -285,7 +243,7 @@ TAO* TAOPool::FindOrAddKept(const TAO& key, const Tuple& tuple, Memory memory, b
     // TAOs added unsearched files them first.
     if (m_Grouped == 0) FileFinder();
     const bool countedIn = memory == Memory::CountedIn;
-    if (m_FinderFiled || tuple.GetDestination() == nullptr || 4 * (m_Grouped + 1) > 3 * m_Groups.size()) {
+    if (!CanWalkGroups(tuple)) {
         if (TAO* found = FindMatching(tuple, memory)) return found;
         std::unique_ptr<TAO> made = NewTAO(key);
         AddCounted(made.get(), tuple);

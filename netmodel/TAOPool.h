@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -100,9 +103,17 @@ protected:
     // The answer of FindMatching(tuple, Memory::CountedIn); when there is none, a TAO from NewTAO
     // added and kept as the tuple's answer. Out of memory it throws, with nothing changed.
     TAO* FindOrAddCounted(const Tuple& tuple);
+    // As FindOrAddCounted(tuple), with `make` standing in for NewTAO(tuple): it returns a new TAO of
+    // that very tuple, as a unique_ptr. Inlined where frames are counted: nearly every frame of a
+    // running step makes a TAO, and the call through NewTAO and the general search around it cost
+    // more than making it.
+    template <typename Make> TAO* FindOrAddCounted(const Tuple& tuple, Make&& make);
     // FindOrAddMatching(key, created, Memory::MergedInto), for a pool merged into: an emptied one
     // files what it gets as a pool that frames are counted in does.
     TAO* FindOrAddMerged(const TAO& key, bool* created);
+    // As FindOrAddMerged(key, created) for a key with a tuple, with `make` standing in for
+    // NewTAO(key). Inlined where merges search: every tuple new to an interval comes here.
+    template <typename Make> TAO* FindOrAddMerged(const TAO& key, const Tuple& tuple, bool* created, Make&& make);
     // Keeps a TAO just added after FindMatching found none as the tuple's answer: it is the only
     // match, and any TAO added later ranks after it.
     void RememberAdded(const Tuple& tuple, TAO& added, Memory memory) const;
@@ -138,7 +149,21 @@ private:
         bool IsFree() const { return tao == nullptr; }
     };
     static constexpr size_t kGroupRoom = 4;
-    static uint64_t GroupHashOf(const Tuple& tuple);
+    static uint64_t GroupHashOf(const Tuple& tuple) {
+        uint64_t low, high;
+        static_assert(sizeof(Tuple::Fields) == sizeof(low) + sizeof(high));
+        std::memcpy(&low, tuple.GetFields().data(), sizeof(low));
+        std::memcpy(&high, tuple.GetFields().data() + 4, sizeof(high));
+        // Each part multiplied by its own odd constant, then one finishing mix.
+        return MixBits(reinterpret_cast<uintptr_t>(tuple.GetSource()) * 0x9E3779B97F4A7C15ULL ^
+                       low * 0x165667B19E3779F9ULL ^ high * 0xD6E8FEB86659FD93ULL);
+    }
+    // Whether one walk of the groups can both search them and file a new TAO: the pool files by
+    // groups, with room for one more, and the key has a destination.
+    bool CanWalkGroups(const Tuple& tuple) const {
+        return m_Grouped != 0 && !m_FinderFiled && tuple.GetDestination() != nullptr &&
+               4 * (m_Grouped + 1) <= 3 * m_Groups.size();
+    }
     // Files every TAO of the list in the finder, in list order, which gives it exactly as filing
     // each on its way in would have.
     void FileFinder() const;
@@ -152,15 +177,43 @@ private:
         size_t slot = 0;
         size_t members = 0;
     };
-    [[gnu::always_inline]] GroupWalk WalkGroup(const Tuple& tuple, uint64_t hash) const;
+    [[gnu::always_inline]] GroupWalk WalkGroup(const Tuple& tuple, uint64_t hash) const {
+        // A full match has the key's very source host and all its fields: its group holds every
+        // candidate, in list order, and the first that matches is the finder's answer too.
+        const size_t mask = m_Groups.size() - 1;
+        GroupWalk walk;
+        for (walk.slot = hash & mask; !m_Groups[walk.slot].IsFree(); walk.slot = (walk.slot + 1) & mask) {
+            const GroupEntry& entry = m_Groups[walk.slot];
+            if (entry.hash != hash) continue;
+            const Tuple& member = *entry.tao->GetTuple();
+            if (member.GetSource() != tuple.GetSource()) continue;
+            if (member.Matches(tuple, -1)) {
+                walk.match = entry.tao;
+                return walk;
+            }
+            if (member.GetFields() == tuple.GetFields()) ++walk.members;
+        }
+        return walk;
+    }
     TAO* FindInGroup(const Tuple& tuple) const;
     // FindOrAddCounted and FindOrAddMerged, for a key with a tuple: out of memory it throws.
     TAO* FindOrAddKept(const TAO& key, const Tuple& tuple, Memory memory, bool* created);
     // Adds a TAO made for the tuple after FindMatching(tuple, memory) found none.
     void AddCounted(TAO* tao, const Tuple& tuple);
     // Lists the TAO as its owner, ranked after every TAO before it, and files it in the indexes
-    // when they are filed; out of memory it throws with nothing listed.
-    void Enlist(TAO* tao);
+    // when they are filed; out of memory it throws with nothing listed. Inline: a running step
+    // lists a TAO for nearly every frame, and its indexes are rarely filed.
+    void Enlist(TAO* tao) {
+        if (m_NextOrder == std::numeric_limits<uint32_t>::max()) [[unlikely]]
+            Rerank();
+        m_List.push_back(tao);
+        tao->SetOwner(this);
+        tao->m_PoolOrder = m_NextOrder++;
+        if (m_Filed) [[unlikely]]
+            FileListed(*tao);
+    }
+    // Files the TAO just listed in every index; out of memory it unlists it and throws.
+    void FileListed(TAO& tao);
     // Ranks run out after 2^32 TAOs listed over a pool's life (a step's pool takes a few thousand
     // every tick): before they do, the list is ranked again from 0 in its order, which keeps every
     // comparison of ranks as it was and leaves room above the last.
@@ -179,7 +232,12 @@ private:
         return memory == Memory::CountedIn ? tuple.Recall(token) : nullptr;
     }
     // Lists the TAO and files it in the free entry `slot` of the groups under `hash`.
-    void AddGrouped(TAO* tao, uint64_t hash, size_t slot);
+    void AddGrouped(TAO* tao, uint64_t hash, size_t slot) {
+        Enlist(tao);
+        m_Groups[slot] = GroupEntry{hash, tao};
+        ++m_Grouped;
+        m_FinderFiled = false;
+    }
     void GrowGroups();
     void ClearGroups() const;
 
@@ -197,5 +255,61 @@ private:
     mutable size_t m_Grouped = 0;
     uint32_t m_NextOrder = 0;
 };
+
+template <typename Make> inline TAO* TAOPool::FindOrAddCounted(const Tuple& tuple, Make&& make) {
+    // The walk of FindOrAddKept over the groups, which every frame of a running step after its first
+    // takes; anything else goes the general way, which makes its TAO as `make` does.
+    if (!CanWalkGroups(tuple)) [[unlikely]]
+        return FindOrAddCounted(tuple);
+    const uint64_t token = m_Finder.GetToken();
+    if (TAO* recalled = tuple.Recall(token)) return recalled;
+    const uint64_t hash = GroupHashOf(tuple);
+    const GroupWalk walk = WalkGroup(tuple, hash);
+    if (walk.match != nullptr) {
+        tuple.Remember(token, walk.match, true);
+        return walk.match;
+    }
+    // A full group sends the TAO to the finder, which the general way files first; nothing above
+    // changed what it will find.
+    if (walk.members >= kGroupRoom) [[unlikely]]
+        return FindOrAddCounted(tuple);
+    std::unique_ptr<TAO> made = make();
+    AddGrouped(made.get(), hash, walk.slot);
+    TAO* added = made.release();
+    // Filing by groups leaves the finder, and so the token, as it was.
+    tuple.Remember(token, added, true);
+    return added;
+}
+
+template <typename Make>
+inline TAO* TAOPool::FindOrAddMerged(const TAO& key, const Tuple& tuple, bool* created, Make&& make) {
+    // The walk of FindOrAddKept over the groups, which an interval opened empty takes; anything else
+    // goes the general way, which makes its TAO as `make` does.
+    if (!CanWalkGroups(tuple)) [[unlikely]]
+        return FindOrAddMerged(key, created);
+    *created = false;
+    const uint64_t token = m_Finder.GetToken();
+    const uint64_t hash = GroupHashOf(tuple);
+    const GroupWalk walk = WalkGroup(tuple, hash);
+    if (walk.match != nullptr) {
+        tuple.Remember(KeepToken(tuple, *walk.match, Memory::MergedInto, token), walk.match, false);
+        return walk.match;
+    }
+    if (walk.members >= kGroupRoom) [[unlikely]]
+        return FindOrAddMerged(key, created);
+    TAO* added;
+    try {
+        std::unique_ptr<TAO> made = make();
+        AddGrouped(made.get(), hash, walk.slot);
+        added = made.release();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    *created = true;
+    // Filing by groups leaves the finder, and so the tokens, as they were.
+    if (added->GetTuple() == &tuple)
+        tuple.Remember(KeepToken(tuple, *added, Memory::MergedInto, token), added, false);
+    return added;
+}
 
 } // namespace vq

@@ -44,12 +44,15 @@ void Traffic::Discard(const std::vector<TAO*>& leaving) {
         keep = 0;
     }
     // The conversations, met a step ago, have mostly left the cache: each is loaded a few ahead,
-    // lest every look at its tuple wait for memory: a kept one is read only there, in its first line.
+    // lest every look at its tuple wait for memory. A kept one is read only for whether its tuple
+    // was copied, which lies past the counters, lines away from where the conversation starts.
     constexpr size_t kConversationAhead = 16;
+    TAO* const* taos = leaving.data();
     for (size_t i = 0; i < keep; ++i) {
-        if (i + kConversationAhead < keep) __builtin_prefetch(leaving[i + kConversationAhead]);
         // Every TAO of a traffic pool is a conversation; conversations have no subclasses.
-        auto* conversation = static_cast<Conversation*>(leaving[i]);
+        if (i + kConversationAhead < keep)
+            static_cast<const Conversation*>(taos[i + kConversationAhead])->PrefetchCopiedTuple();
+        auto* conversation = static_cast<Conversation*>(taos[i]);
         // A tuple of its own goes now, when destroying the conversation would have taken it.
         if (conversation->CopiedTuple()) conversation->ReleaseTuple();
         m_Room.emplace_back(conversation);
@@ -85,8 +88,8 @@ void Traffic::Absorb(const Conversation& conversation) {
 }
 
 Conversation* Traffic::AddPacket(const FrameView& frame, Tuple& tuple) {
-    // A conversation made here shares the tuple (NewTAO of a tuple).
-    auto* conversation = static_cast<Conversation*>(FindOrAddCounted(tuple));
+    // A conversation made here shares the tuple, as NewTAO of a tuple makes it.
+    auto* conversation = static_cast<Conversation*>(FindOrAddCounted(tuple, [&] { return Make(&tuple); }));
     // An existing conversation is filed already: filing it again changes no index.
     conversation->AddPacket(frame);
     return conversation;
@@ -137,7 +140,12 @@ inline void Traffic::MergeConversation(const Conversation& conversation, MergeTo
 
 void Traffic::MergeSearched(const Conversation& conversation, MergeTokens& tokens) {
     bool created = false;
-    auto* found = static_cast<Conversation*>(FindOrAddMerged(conversation, &created));
+    // A conversation made here shares the tuple, as NewTAO of a conversation makes it.
+    const Tuple* tuple = conversation.GetTuple();
+    auto* found = static_cast<Conversation*>(
+        tuple != nullptr
+            ? FindOrAddMerged(conversation, *tuple, &created, [&] { return Make(conversation, PointerAssignment); })
+            : FindOrAddMerged(conversation, &created));
     if (found != nullptr && !created) found->AddConversation(conversation);
     // Filing a conversation may file a host the finder did not hold yet, which moves the tokens;
     // nothing else here does.

@@ -40,7 +40,7 @@ public:
     // Becomes what TrafficData(kind) makes, in place.
     void Renew(uint8_t kind) {
         m_Kind = kind;
-        m_Counters.fill(0);
+        ZeroEach(std::make_index_sequence<CounterCount>{});
         m_FirstTime = MAX_TIME;
         m_LastTime = NULL_TIME;
     }
@@ -105,6 +105,9 @@ private:
         int64_t& value = m_Counters[size_t(counter)];
         value = int64_t(uint64_t(value) + amount);
     }
+    // Written out, so that the stores merge into a few wide ones: a running step renews a
+    // conversation for nearly every frame, and a filled loop becomes a string instruction.
+    template <size_t... I> void ZeroEach(std::index_sequence<I...>) { ((m_Counters[I] = 0), ...); }
     // Written out, without a loop's own instructions.
     template <size_t... I> void AddEach(const std::array<int64_t, CounterCount>& more, std::index_sequence<I...>) {
         (Bump(Counter(I), uint64_t(more[I])), ...);

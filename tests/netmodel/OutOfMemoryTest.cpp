@@ -3,9 +3,12 @@
 #include "netmodel/Environment.h"
 #include "netmodel/HostEqualityIndex.h"
 #include "netmodel/IntegrityText.h"
+#include "netmodel/Traffic.h"
 #include "runtime/EngineGlobals.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vq {
 namespace {
@@ -186,6 +189,90 @@ TEST_F(OutOfMemoryTest, HostThatGainsAnAddressStaysFindable) {
         return reached;
     });
     EXPECT_GT(failures, 0);
+}
+
+// Each tuple's packets in the pool, in the pool's order, by the tuple's place in `tuples`.
+std::vector<std::pair<int, int64_t>> Listed(const Traffic& pool, const std::vector<Tuple*>& tuples) {
+    std::vector<std::pair<int, int64_t>> rows;
+    size_t position = 0;
+    while (const Conversation* conversation = pool.GetNextConversation(position)) {
+        const auto at = std::find(tuples.begin(), tuples.end(), conversation->GetTuple());
+        rows.emplace_back(int(at - tuples.begin()), conversation->GetTraffic().Get(TrafficData::Packets));
+    }
+    return rows;
+}
+
+// A conversation that memory runs out making is nowhere: a frame's leaves the running step as it
+// was and throws, a merge's is left out of the interval and the merge goes on. Either way no tuple
+// keeps an answer naming it, so the next frame and the next merge land as in a pool that never
+// failed. Both pools file by groups, as the monitor's do.
+TEST_F(OutOfMemoryTest, TrafficPoolsKeepNoConversationMemoryRanOutMaking) {
+    Model model;
+    std::vector<FakeFrame> frames;
+    for (const char* partner : {"10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5"})
+        frames.push_back(IpFrame(MacA, "10.0.0.1", MacB, partner, 4000, 80));
+    std::vector<Tuple*> tuples;
+    for (const FakeFrame& frame : frames)
+        tuples.push_back(model.environment.TupleForPacket(frame));
+    const HostEqualityIndex* reference = &model.hosts.GetEqualityIndex();
+
+    const int64_t counted = ForEachFailingAllocation([&](int64_t n) {
+        SCOPED_TRACE(n);
+        Traffic step(1);
+        step.SetHostReference(reference);
+        step.AddPacket(frames[0], *tuples[0]);
+        bool thrown = false, reached = false;
+        {
+            FailingAllocations failing(n);
+            try {
+                step.AddPacket(frames[1], *tuples[1]);
+            } catch (const std::bad_alloc&) {
+                thrown = true;
+            }
+            reached = failing.Failed();
+        }
+        if (!reached) return false;
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ(Listed(step, tuples), (std::vector<std::pair<int, int64_t>>{{0, 1}}));
+        step.AddPacket(frames[1], *tuples[1]);
+        step.AddPacket(frames[1], *tuples[1]);
+        EXPECT_EQ(Listed(step, tuples), (std::vector<std::pair<int, int64_t>>{{0, 1}, {1, 2}}));
+        return true;
+    });
+    EXPECT_GT(counted, 0);
+
+    Traffic step(1);
+    for (size_t i = 0; i < frames.size(); ++i)
+        step.AddPacket(frames[i], *tuples[i]);
+    int lost = 0;
+    const int64_t merged = ForEachFailingAllocation([&](int64_t n) {
+        SCOPED_TRACE(n);
+        Traffic interval(1);
+        interval.SetHostReference(reference);
+        Traffic first(1);
+        first.AddPacket(frames[0], *tuples[0]);
+        interval.Merge(first);
+        bool reached = false;
+        {
+            FailingAllocations failing(n);
+            EXPECT_NO_THROW(interval.Merge(step));
+            reached = failing.Failed();
+        }
+        if (!reached) return false;
+        const std::vector<std::pair<int, int64_t>> kept = Listed(interval, tuples);
+        lost += int(frames.size() - kept.size());
+        interval.Merge(step);
+        std::vector<std::pair<int, int64_t>> expected;
+        for (const auto& [tuple, packets] : kept)
+            expected.emplace_back(tuple, packets + 1);
+        for (int tuple = 1; tuple < int(frames.size()); ++tuple)
+            if (std::none_of(kept.begin(), kept.end(), [&](const auto& row) { return row.first == tuple; }))
+                expected.emplace_back(tuple, 1);
+        EXPECT_EQ(Listed(interval, tuples), expected);
+        return true;
+    });
+    EXPECT_GT(merged, 0);
+    EXPECT_GT(lost, 0);
 }
 
 } // namespace
