@@ -25,12 +25,15 @@ void AddEntry(TrafficSnapshot::Entry& into, const TrafficSnapshot::Entry& more) 
 void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
     m_Entries.clear();
     m_Tuples.clear();
+    m_Numbers.clear();
     const TuplePool& pool = model.GetTuplePool();
     // Tuples found rather than made would share conversations this fold does not look for.
     if (pool.GetCount() != 0)
         throw std::logic_error("frozen conversations are imported into an empty pool only");
     std::vector<Tuple*> tuples;
     tuples.reserve(frozen.GetEntries().size());
+    std::vector<uint32_t> numbers;
+    numbers.reserve(frozen.GetEntries().size());
     // The search a pool of conversations makes for each one it absorbs, over the tuples kept so far,
     // judged by the model's host equality as that pool's would be. The tuples rank by their pool
     // order, the order their conversations would have been filed in.
@@ -57,13 +60,16 @@ void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
             return;
         }
         kept.Add(own);
+        const size_t number = numberOf(own);
         tuples.push_back(&own);
-        keptAt[numberOf(own)] = uint32_t(count);
+        numbers.push_back(uint32_t(number));
+        keptAt[number] = uint32_t(count);
         entries[count++] = entry;
     });
     entries.resize(count);
     m_Entries = std::move(entries);
     m_Tuples = std::move(tuples);
+    m_Numbers = std::move(numbers);
 }
 
 } // namespace vq

@@ -3,6 +3,7 @@
 #include "netmodel/TrafficSnapshot.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace vq {
@@ -30,12 +31,16 @@ public:
     size_t GetCount() const { return m_Entries.size(); }
     // A tuple of the model the conversations were imported into.
     const Tuple& GetTuple(size_t position) const { return *m_Tuples[position]; }
+    // That tuple's position in the model's pool, so a writer that went through the pool in order
+    // finds what it made of the tuple without a search.
+    size_t GetTupleNumber(size_t position) const { return m_Numbers[position]; }
     const TrafficSnapshot::Entry& GetEntry(size_t position) const { return m_Entries[position]; }
 
 private:
     std::vector<TrafficSnapshot::Entry> m_Entries;
-    // The model's tuple of each entry kept.
+    // The model's tuple of each entry kept, and its position in the model's pool.
     std::vector<Tuple*> m_Tuples;
+    std::vector<uint32_t> m_Numbers;
 };
 
 } // namespace vq
