@@ -243,7 +243,7 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex
     size_t position = 0;
     while (Tuple* tuple = pool.GetNextTuple(position)) {
         bool created = false;
-        Tuple* own = m_Environment->ImportTuple(*tuple, 0, &created);
+        Tuple* own = m_Environment->ImportTupleOnce(*tuple, &created);
         int64_t& row = rows[position - 1];
         if (!created) {
             row = m_TupleMap.FindIndex(own).value_or(-1);
