@@ -59,8 +59,12 @@ void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
             AddEntry(entries[keptAt[numberOf(*found)]], entry);
             return;
         }
+        // A tuple no kept one matches is met for the first time (a second entry of it would find
+        // it, or what it was folded into), so the import has just made it: the pool's latest.
+        const size_t number = size_t(pool.GetCount()) - 1;
+        if (number >= keptAt.size() || pool.GetList()[number] != &own)
+            throw std::logic_error("a frozen tuple was imported as a tuple held before");
         kept.Add(own);
-        const size_t number = numberOf(own);
         tuples.push_back(&own);
         numbers.push_back(uint32_t(number));
         keptAt[number] = uint32_t(count);
