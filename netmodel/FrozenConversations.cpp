@@ -24,14 +24,11 @@ void AddEntry(TrafficSnapshot::Entry& into, const TrafficSnapshot::Entry& more) 
 
 void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
     m_Entries.clear();
-    m_Tuples.clear();
     m_Numbers.clear();
     const TuplePool& pool = model.GetTuplePool();
     // Tuples found rather than made would share conversations this fold does not look for.
     if (pool.GetCount() != 0)
         throw std::logic_error("frozen conversations are imported into an empty pool only");
-    std::vector<Tuple*> tuples;
-    tuples.reserve(frozen.GetEntries().size());
     std::vector<uint32_t> numbers;
     numbers.reserve(frozen.GetEntries().size());
     // The search a pool of conversations makes for each one it absorbs, over the tuples kept so far,
@@ -65,14 +62,12 @@ void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
         if (number >= keptAt.size() || pool.GetList()[number] != &own)
             throw std::logic_error("a frozen tuple was imported as a tuple held before");
         kept.Add(own);
-        tuples.push_back(&own);
         numbers.push_back(uint32_t(number));
         keptAt[number] = uint32_t(count);
         entries[count++] = entry;
     });
     entries.resize(count);
     m_Entries = std::move(entries);
-    m_Tuples = std::move(tuples);
     m_Numbers = std::move(numbers);
 }
 
