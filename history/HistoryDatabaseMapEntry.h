@@ -197,9 +197,11 @@ private:
     void WriteAddresses(Family<Address> family, Environment& source, int64_t timeIndex);
     void WriteHosts(Environment& source, int64_t timeIndex);
     void WriteInterfaces(Environment& source, int64_t timeIndex);
-    void WriteTuples(Environment& source, int64_t timeIndex);
-    void WriteData(const CheckpointSource& checkpoint, int64_t timeIndex);
-    void WriteDataRow(const Tuple& tuple, const std::array<int64_t, TrafficData::CounterCount>& counters,
+    // `rows` receives the row of each tuple of the source's pool, by its position there: the Data
+    // rows name their tuples by these, so no tuple is imported a second time.
+    void WriteTuples(Environment& source, int64_t timeIndex, std::vector<int64_t>& rows);
+    void WriteData(const CheckpointSource& checkpoint, const std::vector<int64_t>& tupleRows, int64_t timeIndex);
+    void WriteDataRow(int64_t tupleRow, const std::array<int64_t, TrafficData::CounterCount>& counters,
                       int64_t timeIndex);
     // The table, opened for writing at its last row when it is not open yet.
     TableSupportADO& Writing(int number);

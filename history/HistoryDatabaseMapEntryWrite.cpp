@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 #include <unordered_map>
+#include <vector>
 
 namespace vq::history {
 namespace {
@@ -93,9 +94,10 @@ void HistoryDatabaseMapEntry::WriteSteps(const CheckpointSource& checkpoint) {
     step("Host");
     WriteInterfaces(source, timeIndex);
     step("Interface");
-    WriteTuples(source, timeIndex);
+    std::vector<int64_t> tupleRows;
+    WriteTuples(source, timeIndex, tupleRows);
     step("Tuple");
-    WriteData(checkpoint, timeIndex);
+    WriteData(checkpoint, tupleRows, timeIndex);
     step("Data");
 }
 
@@ -223,7 +225,7 @@ void HistoryDatabaseMapEntry::WriteInterfaces(Environment& source, int64_t timeI
     FlushWriting(Interface_Number);
 }
 
-void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex) {
+void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex, std::vector<int64_t>& rows) {
     // A tuple names its interface by number; the row refers to the interface of that number that
     // this checkpoint holds, else to the latest stored one.
     std::unordered_map<uint16_t, int64_t> byNumber;
@@ -236,12 +238,19 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex
         InterfaceInfo* own = m_Environment->ImportInterface(*interfaces.GetAt(i));
         if (auto index = m_InterfaceMap.FindIndex(own)) byNumber[uint16_t(own->GetNumber())] = *index;
     }
+    const TuplePool& pool = source.GetTuplePool();
+    rows.assign(size_t(pool.GetCount()), -1);
     size_t position = 0;
-    while (Tuple* tuple = source.GetTuplePool().GetNextTuple(position)) {
+    while (Tuple* tuple = pool.GetNextTuple(position)) {
         bool created = false;
-        Tuple* own = m_Environment->ImportTuple(*tuple, 0, &created);
-        if (!created) continue;
+        Tuple* own = m_Environment->ImportTupleOnce(*tuple, &created);
+        int64_t& row = rows[position - 1];
+        if (!created) {
+            row = m_TupleMap.FindIndex(own).value_or(-1);
+            continue;
+        }
         const int64_t index = m_NextIndex[TupleSlot]++;
+        row = index;
         m_TupleMap.Add(index, own);
         int64_t interfaceIndex = -1;
         if (own->GetInterface() != NoInterface) {
@@ -260,25 +269,28 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex
     FlushWriting(Tuple_Number);
 }
 
-void HistoryDatabaseMapEntry::WriteData(const CheckpointSource& checkpoint, int64_t timeIndex) {
+void HistoryDatabaseMapEntry::WriteData(const CheckpointSource& checkpoint, const std::vector<int64_t>& tupleRows,
+                                        int64_t timeIndex) {
+    const TuplePool& pool = checkpoint.m_Environment.GetTuplePool();
     size_t position = 0;
-    while (Conversation* conversation = checkpoint.m_Traffic.GetNextConversation(position))
-        if (const Tuple* tuple = conversation->GetTuple())
-            WriteDataRow(*tuple, conversation->GetTraffic().m_Counters, timeIndex);
+    while (Conversation* conversation = checkpoint.m_Traffic.GetNextConversation(position)) {
+        const Tuple* tuple = conversation->GetTuple();
+        if (tuple == nullptr) continue;
+        const int number = pool.IndexOf(tuple);
+        if (number < 0)
+            throw db::DatabaseError(SQLITE_CONSTRAINT,
+                                    m_Path + ": a conversation's tuple is not in the checkpoint's tuple pool");
+        WriteDataRow(tupleRows[size_t(number)], conversation->GetTraffic().m_Counters, timeIndex);
+    }
     if (const FrozenConversations* frozen = checkpoint.m_Frozen)
         for (size_t i = 0; i < frozen->GetCount(); ++i)
-            WriteDataRow(frozen->GetTuple(i), frozen->GetEntry(i).counters, timeIndex);
+            WriteDataRow(tupleRows[frozen->GetTupleNumber(i)], frozen->GetEntry(i).counters, timeIndex);
     FlushWriting(Data_Number);
 }
 
-void HistoryDatabaseMapEntry::WriteDataRow(const Tuple& tuple,
+void HistoryDatabaseMapEntry::WriteDataRow(int64_t tupleRow,
                                            const std::array<int64_t, TrafficData::CounterCount>& counters,
                                            int64_t timeIndex) {
-    bool created = false;
-    Tuple* own = m_Environment->ImportTuple(tuple, 0, &created);
-    if (created)
-        throw db::DatabaseError(SQLITE_CONSTRAINT,
-                                m_Path + ": a conversation's tuple is not in the checkpoint's tuple pool");
     auto count = [&counters](TrafficData::Counter counter) { return double(counters[size_t(counter)]); };
     const int64_t index = m_NextIndex[DataSlot]++;
     Writing(Data_Number)
@@ -286,8 +298,7 @@ void HistoryDatabaseMapEntry::WriteDataRow(const Tuple& tuple,
                     count(TrafficData::Under64), count(TrafficData::Size64), count(TrafficData::Size65To127),
                     count(TrafficData::Size128To255), count(TrafficData::Size256To511),
                     count(TrafficData::Size512To1023), count(TrafficData::Size1024To1518),
-                    count(TrafficData::SizeOver1518), count(TrafficData::Errors),
-                    m_TupleMap.FindIndex(own).value_or(-1), timeIndex});
+                    count(TrafficData::SizeOver1518), count(TrafficData::Errors), tupleRow, timeIndex});
 }
 
 } // namespace vq::history

@@ -354,6 +354,11 @@ Tuple* Environment::ImportTuple(const Tuple& tuple, int matchMode, bool* created
     return result;
 }
 
+Tuple* Environment::ImportTupleOnce(const Tuple& tuple, bool* created) {
+    if (created != nullptr) *created = false;
+    return ImportUnrecorded(tuple, created);
+}
+
 Tuple* Environment::ImportUnrecorded(const Tuple& tuple, bool* created) {
     TupleImportKey key;
     const bool keyed = !m_ImportFresh && ImportKeyOf(tuple, key);

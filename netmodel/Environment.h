@@ -90,6 +90,9 @@ public:
     void EndImport();
     bool IsImportOpen() const { return m_ImportOpen; }
     Tuple* ImportTuple(const Tuple& tuple, int matchMode, bool* created = nullptr);
+    // ImportTuple for an importer that meets each foreign tuple once, as a walk over a pool does:
+    // the import map is not told the answer, which nobody would ask for again.
+    Tuple* ImportTupleOnce(const Tuple& tuple, bool* created = nullptr);
     InterfaceInfo* ImportInterface(const InterfaceInfo& interface, bool* created = nullptr);
     HostAddress* ImportHost(const HostAddress& host, bool* created = nullptr);
     MacAddress* ImportMacAddress(const MacAddress& address, bool* created = nullptr);

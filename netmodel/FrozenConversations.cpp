@@ -24,13 +24,13 @@ void AddEntry(TrafficSnapshot::Entry& into, const TrafficSnapshot::Entry& more) 
 
 void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
     m_Entries.clear();
-    m_Tuples.clear();
+    m_Numbers.clear();
     const TuplePool& pool = model.GetTuplePool();
     // Tuples found rather than made would share conversations this fold does not look for.
     if (pool.GetCount() != 0)
         throw std::logic_error("frozen conversations are imported into an empty pool only");
-    std::vector<Tuple*> tuples;
-    tuples.reserve(frozen.GetEntries().size());
+    std::vector<uint32_t> numbers;
+    numbers.reserve(frozen.GetEntries().size());
     // The search a pool of conversations makes for each one it absorbs, over the tuples kept so far,
     // judged by the model's host equality as that pool's would be. The tuples rank by their pool
     // order, the order their conversations would have been filed in.
@@ -56,14 +56,19 @@ void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
             AddEntry(entries[keptAt[numberOf(*found)]], entry);
             return;
         }
+        // A tuple no kept one matches is met for the first time (a second entry of it would find
+        // it, or what it was folded into), so the import has just made it: the pool's latest.
+        const size_t number = size_t(pool.GetCount()) - 1;
+        if (number >= keptAt.size() || pool.GetList()[number] != &own)
+            throw std::logic_error("a frozen tuple was imported as a tuple held before");
         kept.Add(own);
-        tuples.push_back(&own);
-        keptAt[numberOf(own)] = uint32_t(count);
+        numbers.push_back(uint32_t(number));
+        keptAt[number] = uint32_t(count);
         entries[count++] = entry;
     });
     entries.resize(count);
     m_Entries = std::move(entries);
-    m_Tuples = std::move(tuples);
+    m_Numbers = std::move(numbers);
 }
 
 } // namespace vq

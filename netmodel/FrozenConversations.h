@@ -3,12 +3,12 @@
 #include "netmodel/TrafficSnapshot.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace vq {
 
 class Environment;
-class Tuple;
 
 // A frozen interval's conversations once its tuples are imported into a model, without a
 // conversation object each: what Environment::ImportSnapshot into an empty pool of conversations
@@ -28,14 +28,16 @@ public:
     void Import(TrafficSnapshot& frozen, Environment& model);
 
     size_t GetCount() const { return m_Entries.size(); }
-    // A tuple of the model the conversations were imported into.
-    const Tuple& GetTuple(size_t position) const { return *m_Tuples[position]; }
+    // The position of the entry's tuple in the pool of the model the conversations were imported
+    // into, so a writer that went through that pool in order finds what it made of the tuple
+    // without a search.
+    size_t GetTupleNumber(size_t position) const { return m_Numbers[position]; }
     const TrafficSnapshot::Entry& GetEntry(size_t position) const { return m_Entries[position]; }
 
 private:
     std::vector<TrafficSnapshot::Entry> m_Entries;
-    // The model's tuple of each entry kept.
-    std::vector<Tuple*> m_Tuples;
+    // The position of each kept entry's tuple in the model's pool.
+    std::vector<uint32_t> m_Numbers;
 };
 
 } // namespace vq

@@ -155,6 +155,22 @@ TEST_F(HistoryEntryTest, AFailedCheckpointLeavesNoRowAndTheNextOneStoresItsObjec
     }
 }
 
+TEST_F(HistoryEntryTest, AConversationOnATupleOfAnotherModelFailsTheCheckpointWithNoRow) {
+    HistoryDatabaseMapEntry entry;
+    ASSERT_TRUE(OpenEntry(entry));
+    // Declared first: the checkpoint's traffic refers to its tuple until the traffic goes.
+    CheckpointBuilder elsewhere;
+    TwoHostCheckpoint checkpoint;
+    HostAddress* stranger = elsewhere.Host(9, 0x0A000009);
+    checkpoint.Count(elsewhere.Stream(stranger, stranger, 0, 443), 100, 1);
+    const Counts before = RowCounts(m_Path);
+
+    EXPECT_FALSE(entry.WriteCheckpoint(checkpoint.At(Utc(2026, 3, 3, 14, 5))));
+    EXPECT_EQ(RowCounts(m_Path), before);
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_NE(Reports().back().find("tuple pool"), std::string::npos) << Reports().back();
+}
+
 TEST_F(HistoryEntryTest, OpenRefusesWhatItMayNotTouchAndSaysSo) {
     HistoryDatabaseMapEntry entry;
     EXPECT_FALSE(entry.Open(m_Path, OPEN_LOAD | OPEN_READ));
