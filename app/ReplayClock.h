@@ -21,11 +21,29 @@ public:
     int64_t NowNanoseconds() const override { return m_Elapsed.load(); }
     bool IsManual() const override { return true; }
 
-    // Moves the time to `fileTime` when that is later; wakes the timers that fell due. Called by one
-    // thread only, the one that plays the replay.
-    void AdvanceTo(uint64_t fileTime);
+    // Moves the time to `fileTime` when that is later; wakes the timers that fell due. Answers the
+    // time after the move, which a frame stamped earlier counts at. Called by one thread only, the
+    // one that plays the replay. Inline: every replayed frame moves the clock, and only a move into
+    // a new wake step does more than two stores.
+    uint64_t AdvanceTo(uint64_t fileTime) {
+        // Only the playing thread moves the clock, so reading the time and storing the later one
+        // need no read-modify-write. Within a step release suffices: no queue is woken for that
+        // move, and a reader only needs the time to be whole.
+        const uint64_t now = m_FileTime.load(std::memory_order_relaxed);
+        if (fileTime <= now) return now;
+        const int64_t elapsed =
+            m_Elapsed.load(std::memory_order_relaxed) + static_cast<int64_t>(fileTime - now) * 100;
+        if (fileTime >= m_StepEnd) [[unlikely]] {
+            EnterStep(fileTime, elapsed);
+            return fileTime;
+        }
+        m_FileTime.store(fileTime, std::memory_order_release);
+        m_Elapsed.store(elapsed, std::memory_order_release);
+        return fileTime;
+    }
 
 private:
+    void EnterStep(uint64_t fileTime, int64_t elapsed);
     // The first file time of the wake step after the one that holds `fileTime`.
     static uint64_t StepEnd(uint64_t fileTime);
 

@@ -155,6 +155,7 @@ bool Adapter::Start() {
     if (channel_) channel_->Start();
     SetFilterByMedium();
     receiving_ = true;
+    if (owner_) owner_->NoteWaitSlotsChanged();
     info_.state = AdapterInfo::kCapturing;
     return true;
 }
@@ -162,6 +163,7 @@ bool Adapter::Start() {
 bool Adapter::Stop() {
     Pause();
     receiving_ = false;
+    if (owner_) owner_->NoteWaitSlotsChanged();
     info_.state = AdapterInfo::kStopped;
     if (channel_) channel_->Stop();
     AfterStop();

@@ -8,6 +8,7 @@
 #include "runtime/GlobalState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <numeric>
 
@@ -25,6 +26,7 @@ std::unique_ptr<RegistryNdis> CreateReader(AdapterSet* set, CaptureReports& repo
 AdapterSet::AdapterSet(uint32_t slotCount, CaptureReports& reports, PacketSink* sink)
     : slotCount_(slotCount), reports_(reports), sink_(sink), events_(slotCount, nullptr),
       channels_(slotCount, nullptr) {
+    NoteWaitSlotsChanged();
     {
         auto reader = CreateReader(this, reports_);
         Open(*reader);
@@ -45,6 +47,13 @@ void AdapterSet::Announce() {
         reports_.Announce(std::make_unique<AdapterInfoSet>(*this), 1);
     } catch (const std::bad_alloc&) {
     }
+}
+
+void AdapterSet::NoteWaitSlotsChanged() {
+    // Counted across every set of the process: a monitor that replaces its set finds the new one's
+    // version unlike any it kept.
+    static std::atomic<uint64_t> versions{0};
+    waitSlotsVersion_ = versions.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 Adapter* AdapterSet::GetAdapter(int index) const {
@@ -90,6 +99,7 @@ bool AdapterSet::Open(RegistryNdis& reader) {
         }
     }
     opened_ = true;
+    NoteWaitSlotsChanged();
     if (!adapters_.empty()) {
         AllocateSlots();
         for (size_t i = 0; i < adapters_.size(); ++i) {
@@ -136,6 +146,7 @@ bool AdapterSet::AllocateSlots() {
         adapters_[i]->AssignSlots(first, static_cast<int32_t>(shares[i]));
         first += static_cast<int32_t>(shares[i]);
     }
+    NoteWaitSlotsChanged();
     return true;
 }
 
@@ -143,6 +154,7 @@ void AdapterSet::RegisterSlot(RecvChannel* channel, Event* event, int32_t, int32
     if (slot < 0 || static_cast<uint32_t>(slot) >= slotCount_) return;
     events_[static_cast<size_t>(slot)] = event;
     channels_[static_cast<size_t>(slot)] = event ? channel : nullptr;
+    NoteWaitSlotsChanged();
 }
 
 bool AdapterSet::ServiceSlot(int32_t slot) {

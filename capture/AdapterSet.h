@@ -61,6 +61,11 @@ public:
     uint64_t GetTotalLinkSpeed() const { return totalLinkSpeed_; }
     bool IsOpened() const { return opened_; }
     bool IsReceiving() const { return receiving_; }
+    // Changes, to a number no set had before, whenever the slots a monitor waits on may have
+    // changed: a slot registered or dropped, slots allocated, an adapter started or stopped. A
+    // monitor that waits again and again keeps its list of slots while this stays the same.
+    uint64_t GetWaitSlotsVersion() const { return waitSlotsVersion_; }
+    void NoteWaitSlotsChanged();
     // Whether every adapter replays a file that it has delivered whole.
     bool IsReplayFinished() const;
 
@@ -97,6 +102,7 @@ private:
     uint64_t totalLinkSpeed_ = 0;
     bool opened_ = false;
     bool receiving_ = false;
+    uint64_t waitSlotsVersion_ = 0;
     std::vector<std::unique_ptr<Adapter>> adapters_;
 };
 

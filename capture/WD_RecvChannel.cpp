@@ -105,13 +105,18 @@ bool WD_RecvChannel::BufferReady(uint32_t index) {
     // Only whether it completed: the record says how many bytes it holds.
     if (GetOverlappedResult(adapter_->GetHandle(), buffers_[index].overlapped, nullptr)) return true;
     int error = W32N_GetLastError();
-    if (error != kErrorIoIncomplete)
-        adapter_->Report(3, FormatSystemError(error, "GetOverlappedResult:", "", true, false),
-                         "WD_RecvChannel", "BuffersRemaining");
+    if (error != kErrorIoIncomplete) ReportResultFailure(error);
     return false;
 }
 
-bool WD_RecvChannel::Service() {
+void WD_RecvChannel::ReportResultFailure(int error) const {
+    adapter_->Report(3, FormatSystemError(error, "GetOverlappedResult:", "", true, false), "WD_RecvChannel",
+                     "BuffersRemaining");
+}
+
+// Flattened: the ready test, the frame and the post of each buffer are one loop body, so a frame
+// pays no call of this file's own; the reports stay apart, out of line.
+[[gnu::flatten]] bool WD_RecvChannel::Service() {
     return ServiceRing(*this);
 }
 

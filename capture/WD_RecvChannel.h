@@ -40,6 +40,7 @@ public:
 private:
     void Analyse(const DriverRecord& record, uint32_t lost);
     [[gnu::cold, gnu::noinline]] void ReportPostFailure() const;
+    [[gnu::cold, gnu::noinline]] void ReportResultFailure(int error) const;
     [[gnu::cold, gnu::noinline]] void ReportBadStatus(uint32_t status) const;
     [[gnu::cold, gnu::noinline]] void ReportMemoryLoss();
 

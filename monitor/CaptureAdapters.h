@@ -25,6 +25,9 @@ public:
     // Appends the event of every registered slot whose adapter receives and the slot number it
     // stands for, lowest slot first.
     virtual void CollectWaitSlots(std::vector<Event*>& events, std::vector<int32_t>& slots) const = 0;
+    // Changes whenever what CollectWaitSlots appends may have changed, never back to a number it
+    // had; 0 when the adapters do not keep count, and the slots are collected for every wait.
+    virtual uint64_t GetWaitSlotsVersion() const { return 0; }
     virtual bool ServiceSlot(int32_t slot) = 0;
     // Posts the receive buffers of the listed adapters.
     virtual bool Start(const List& list) = 0;

@@ -124,11 +124,16 @@ int Monitor::GetMessageOrPacket(QueueEntry& message, int32_t& eventIndex, uint32
     if (queue.Peek(message)) return message.message == WM_QUIT ? WAIT_QUIT : WAIT_MESSAGE;
 
     // Only registered slots of receiving adapters are waited on; their numbers stay, so the lowest
-    // signalled slot still wins.
-    m_WaitEvents.clear();
-    m_WaitSlots.clear();
-    if (m_AdapterSet && m_AdapterSet->IsReceiving())
-        m_AdapterSet->CollectWaitSlots(m_WaitEvents, m_WaitSlots);
+    // signalled slot still wins. A replay waits once per ring of buffers: the list is made again
+    // only when the adapters say it may have changed.
+    const bool receiving = m_AdapterSet && m_AdapterSet->IsReceiving();
+    const uint64_t version = receiving ? m_AdapterSet->GetWaitSlotsVersion() : 0;
+    if (version == 0 || version != m_WaitSlotsVersion) {
+        m_WaitEvents.clear();
+        m_WaitSlots.clear();
+        if (receiving) m_AdapterSet->CollectWaitSlots(m_WaitEvents, m_WaitSlots);
+        m_WaitSlotsVersion = version;
+    }
 
     const WaitResult result = queue.Wait(m_WaitEvents, timeoutMilliseconds);
     switch (result.kind) {

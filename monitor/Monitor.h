@@ -143,6 +143,8 @@ private:
     // The wait's events and the slots they stand for, kept so that a wait allocates nothing.
     std::vector<Event*> m_WaitEvents;
     std::vector<int32_t> m_WaitSlots;
+    // What the adapters said of the lists above when they were made; 0: make them for every wait.
+    uint64_t m_WaitSlotsVersion = 0;
     // Open on this thread while it works through buffers without sleeping. A reader woken within
     // a display frame's time sees nothing late, and a replay wakes it at most a hundred times a
     // second.

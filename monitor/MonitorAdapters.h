@@ -18,6 +18,7 @@ public:
 
     bool IsReceiving() const override { return m_Set->IsReceiving(); }
     void CollectWaitSlots(std::vector<Event*>& events, std::vector<int32_t>& slots) const override;
+    uint64_t GetWaitSlotsVersion() const override { return m_Set->GetWaitSlotsVersion(); }
     bool ServiceSlot(int32_t slot) override { return m_Set->ServiceSlot(slot); }
     bool Start(const List& list) override { return m_Set->Start(list); }
     void Stop(const List& list) override { m_Set->Stop(list); }

@@ -3,6 +3,7 @@
 #include "runtime/Timestamp.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace vq {
@@ -53,11 +54,24 @@ public:
     Timestamp GetTimeStamp() const { return m_TimeStamp; }
     // Captured length plus the data-link trailer (the FCS on Ethernet).
     uint32_t GetFrameLength() const { return m_FrameLength; }
+    // The size class of the frame length, in the order of the frame-size counters: 0 under 64, 1 for
+    // 64, then 65-127, 128-255, 256-511, 512-1023, 1024-1517, and 7 from 1518 on. Every counter a
+    // frame reaches asks for it, so it is worked out once with the length.
+    uint8_t GetSizeClass() const { return m_SizeClass; }
+    static uint8_t SizeClassOf(uint32_t length) {
+        // From 65 to 1517 the classes double with the length: a 65-127 frame has 7 significant bits.
+        if (length - 65 < 1518 - 65) return uint8_t(std::bit_width(length) - 5);
+        if (length < 64) return 0;
+        return length == 64 ? 1 : 7;
+    }
     int GetAdapterNumber() const { return m_AdapterNumber; }
 
 protected:
     void SetTimeStamp(Timestamp time) { m_TimeStamp = time; }
-    void SetFrameLength(uint32_t length) { m_FrameLength = length; }
+    void SetFrameLength(uint32_t length) {
+        m_FrameLength = length;
+        m_SizeClass = SizeClassOf(length);
+    }
     void SetEtherType(uint16_t etherType) { m_EtherType = etherType; }
     void SetProtocolId(Layer layer, uint16_t id) { m_ProtocolIds[layer] = id; }
     void SetAdapterNumber(int number) { m_AdapterNumber = number; }
@@ -86,6 +100,7 @@ private:
     Timestamp m_TimeStamp;
     uint32_t m_FrameLength = 0;
     uint16_t m_EtherType = 0;
+    uint8_t m_SizeClass = 0;
     int m_AdapterNumber = 0;
     ProtocolIds m_ProtocolIds{};
     bool m_HasEndpoints = false;

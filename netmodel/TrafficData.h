@@ -5,7 +5,6 @@
 #include "runtime/Timestamp.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -35,6 +34,7 @@ public:
         CounterCount
     };
     static constexpr int HalfCount = 2 * CounterCount;
+    static_assert(SizeOver1518 - Under64 == 7, "the frame-size counters follow the frame's size classes");
 
     explicit TrafficData(uint8_t kind = 0);
     // Becomes what TrafficData(kind) makes, in place.
@@ -75,14 +75,7 @@ public:
         Bump(Octets, length);
         Bump(Packets, 1);
         m_Counters[Errors] = 0;
-        Bump(BucketOf(length), 1);
-    }
-    // The frame-size counter of a frame length.
-    static Counter BucketOf(uint32_t length) {
-        // From 65 to 1517 the buckets double with the length: a 65-127 frame has 7 significant bits.
-        if (length - 65 < 1518 - 65) return Counter(std::bit_width(length) - 7 + Size65To127);
-        if (length < 64) return Under64;
-        return length == 64 ? Size64 : SizeOver1518;
+        Bump(Counter(Under64 + frame.GetSizeClass()), 1);
     }
 
     // Any of counters 1, 2 and 4-11 below zero; the error counter is not looked at.

@@ -172,15 +172,17 @@ void AdapterHandle::EndBurst() {
     return event;
 }
 
+// A replay's read completes on its post, its event mostly still set from the last completion (the
+// owner's wait consumes only the one it wakes for): storing it again would cost a locked store for
+// nothing. A read the reader thread completes had its event reset on its post, before the slot was
+// published.
+[[gnu::always_inline]] inline void AdapterHandle::SetEvent(Event* event) {
+    if (event && !event->IsSet()) event->SetWithoutWake();
+}
+
 [[gnu::always_inline]] inline void AdapterHandle::Signal(Event* event) {
-    if (event) {
-        // A replay's read completes on its post, its event mostly still set from the last
-        // completion (the owner's wait consumes only the one it wakes for): storing it again would
-        // cost a locked store for nothing. A read the reader thread completes had its event reset
-        // on its post, before the slot was published.
-        if (!event->IsSet()) event->SetWithoutWake();
-        unsignalled_ = event;
-    }
+    SetEvent(event);
+    if (event) unsignalled_ = event;
 }
 
 void AdapterHandle::Deliver(const Frame& frame) {
@@ -198,18 +200,17 @@ void AdapterHandle::Deliver(const Frame& frame) {
 // With no reader thread every step below happens on the owner's thread in program order: the read
 // is published, filled and marked complete (the same release store as on the reader) before Post
 // or the filter request returns, so the owner's acquire load of `completed` sees the record, and a
-// read never completes ahead of one posted before it because the ring is taken from its tail. An
-// event set here wakes its waiter only if that waiter sleeps, which the owner itself never does
-// while it posts.
-void AdapterHandle::CompletePosted() {
+// read never completes ahead of one posted before it because the ring is taken from its tail. The
+// events are set without a wake: their waiter is the owner itself, awake while it posts, so there is
+// no burst to end. Inline: a replay comes here once per frame.
+[[gnu::always_inline]] inline void AdapterHandle::CompletePosted() {
     if (!accepting_) return;
     // One thread: no order to keep, and no burst for a reader's wake to measure.
     const int posted =
         static_cast<int>(head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_relaxed));
-    if (posted > 0) player_->DispatchTo(posted, [this](const Frame& frame) { Signal(Complete(frame)); });
+    if (posted > 0) player_->DispatchTo(posted, [this](const Frame& frame) { SetEvent(Complete(frame)); });
     // Asked once per burst rather than per frame: no other thread looks at the reads in between.
     if (player_->IsFinished()) finished_.store(true, std::memory_order_release);
-    EndBurst();
 }
 
 void AdapterHandle::Run() {

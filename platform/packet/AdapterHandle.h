@@ -55,6 +55,8 @@ private:
     // Fills the oldest posted read with the frame and marks it complete; answers the read's event,
     // for Signal.
     Event* Complete(const Frame& frame);
+    // Sets a completed read's event, unless it is still set.
+    void SetEvent(Event* event);
     // Sets a completed read's event, to be woken for at the burst's end.
     void Signal(Event* event);
     // Reads posted and not yet taken; reader thread only.
@@ -89,7 +91,6 @@ private:
     // Reader thread only.
     size_t largestPosted_ = 0;
     size_t completedSinceWake_ = 0;
-    // Reader thread only (the posting thread with a player_).
     size_t completedSinceSignal_ = 0;
     Event* unsignalled_ = nullptr;
 

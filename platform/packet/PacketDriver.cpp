@@ -13,23 +13,13 @@
 #include <system_error>
 
 namespace vq {
+
+using packet_driver::Find;
+using packet_driver::lastError;
+using packet_driver::lastFound;
+using packet_driver::removals;
+
 namespace {
-
-thread_local int lastError = 0;
-
-// Closes so far: a handle a thread found before the last close may be gone.
-std::atomic<uint64_t> removals{0};
-
-// Only the thread that owns a handle uses or closes it, so the pointer outlives the call. The owner
-// asks once per read and completion: each thread keeps its last answer, good until any handle is
-// closed, so the look-up costs no lock per frame. Both are constant-initialized: asking them costs
-// no check of whether they were made.
-struct LastFound {
-    PacketHandle handle = kInvalidPacketHandle;
-    uint64_t removals = 0;
-    AdapterHandle* adapter = nullptr;
-};
-thread_local LastFound lastFound;
 
 // Handles are never reused, so a stale one finds nothing rather than another adapter.
 class HandleTable {
@@ -69,31 +59,16 @@ HandleTable& Handles() {
     return table;
 }
 
-[[gnu::noinline]] AdapterHandle* FindInTable(PacketHandle handle, uint64_t seenRemovals) {
-    return Handles().Find(handle, seenRemovals);
-}
-
-// Asked twice per frame (the read and its completion): the answer kept from the last time is
-// checked where the call is made, and only a miss pays for a call.
-[[gnu::always_inline]] inline AdapterHandle* Find(PacketHandle handle) {
-    const uint64_t seenRemovals = removals.load();
-    if (handle == lastFound.handle && seenRemovals == lastFound.removals) [[likely]]
-        return lastFound.adapter;
-    return FindInTable(handle, seenRemovals);
-}
-
-[[gnu::always_inline]] inline AdapterHandle* FindOrFail(PacketHandle handle) {
-    AdapterHandle* adapter = Find(handle);
-    if (!adapter) lastError = kErrorInvalidHandle;
-    return adapter;
-}
-
 std::unique_ptr<FrameSource> OpenSource(const DeviceName& device) {
     if (device.IsReplay()) return std::make_unique<ReplaySource>(device.Path(), device.Options());
     return std::make_unique<LiveSource>(device.InterfaceName());
 }
 
 } // namespace
+
+AdapterHandle* packet_driver::FindInTable(PacketHandle handle, uint64_t seenRemovals) {
+    return Handles().Find(handle, seenRemovals);
+}
 
 PacketHandle W32N_OpenAdapter(const char* deviceName) {
     auto device = deviceName ? DeviceName::Parse(deviceName) : std::nullopt;
@@ -125,33 +100,8 @@ uint32_t W32N_MakeNdisRequest(PacketHandle handle, NdisRequest& request, Overlap
     return adapter->MakeRequest(request);
 }
 
-int W32N_PacketRead(PacketHandle handle, DriverRecord* record, uint32_t* bytesReturned,
-                    Overlapped* overlapped, int) {
-    AdapterHandle* adapter = FindOrFail(handle);
-    if (!adapter) return -1;
-    if (!record || !bytesReturned || !overlapped) {
-        lastError = EINVAL;
-        return -1;
-    }
-    if (!adapter->Post(record, bytesReturned, overlapped)) {
-        lastError = ENOBUFS;
-        return -1;
-    }
-    return 0;
-}
-
 int W32N_GetLastError() {
     return lastError;
-}
-
-bool GetOverlappedResult(PacketHandle handle, const Overlapped& overlapped, uint32_t* bytesReturned) {
-    if (!FindOrFail(handle)) return false;
-    if (!overlapped.completed.load(std::memory_order_acquire)) {
-        lastError = kErrorIoIncomplete;
-        return false;
-    }
-    if (bytesReturned) *bytesReturned = overlapped.bytes;
-    return true;
 }
 
 bool IsReplayFinished(PacketHandle handle) {

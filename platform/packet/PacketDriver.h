@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/packet/AdapterHandle.h"
 #include "platform/packet/DriverRecord.h"
 #include "platform/packet/Overlapped.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 
 // The packet driver the capture side calls. Adapters are named "\Device\<ifname>" for a live
@@ -20,6 +23,47 @@ constexpr PacketHandle kInvalidPacketHandle = -1;
 constexpr int kErrorInvalidHandle = 6;
 constexpr int kErrorIoIncomplete = 996;
 
+// What the calls of every frame (a read's post and its completion) need at hand, so that they are
+// inline in their caller.
+namespace packet_driver {
+
+// The error of the last failed call on this thread.
+inline constinit thread_local int lastError = 0;
+
+// Closes so far: a handle a thread found before the last close may be gone.
+inline constinit std::atomic<uint64_t> removals{0};
+
+// Only the thread that owns a handle uses or closes it, so the pointer outlives the call. The owner
+// asks once per read and completion: each thread keeps its last answer, good until any handle is
+// closed, so the look-up costs no lock per frame. Both are constant-initialized: asking them costs
+// no check of whether they were made.
+struct LastFound {
+    PacketHandle handle = kInvalidPacketHandle;
+    uint64_t removals = 0;
+    AdapterHandle* adapter = nullptr;
+};
+inline constinit thread_local LastFound lastFound;
+
+// The look-up under the table's lock, which keeps its answer in `lastFound`. The count of closes is
+// read before it: a close after it makes the answer stale.
+[[gnu::noinline]] AdapterHandle* FindInTable(PacketHandle handle, uint64_t seenRemovals);
+
+// The answer kept from the last time is checked where the call is made; only a miss pays for a call.
+inline AdapterHandle* Find(PacketHandle handle) {
+    const uint64_t seenRemovals = removals.load();
+    if (handle == lastFound.handle && seenRemovals == lastFound.removals) [[likely]]
+        return lastFound.adapter;
+    return FindInTable(handle, seenRemovals);
+}
+
+inline AdapterHandle* FindOrFail(PacketHandle handle) {
+    AdapterHandle* adapter = Find(handle);
+    if (!adapter) lastError = kErrorInvalidHandle;
+    return adapter;
+}
+
+} // namespace packet_driver
+
 // Opens an adapter; kInvalidPacketHandle on failure, with the reason in W32N_GetLastError.
 // Frames are held back (the accept-nothing filter) until the packet filter is set to accept.
 PacketHandle W32N_OpenAdapter(const char* deviceName);
@@ -34,15 +78,37 @@ uint32_t W32N_MakeNdisRequest(PacketHandle handle, NdisRequest& request, Overlap
 // Resets the read's event and queues the read behind those already posted; it completes later on
 // the reader thread, or before this returns for a replay with no pace. 0 when queued; -1 with ENOBUFS when the handle already holds its most
 // posted reads.
-int W32N_PacketRead(PacketHandle handle, DriverRecord* record, uint32_t* bytesReturned,
-                    Overlapped* overlapped, int flags);
+// Inline, as is GetOverlappedResult: the receive ring posts a read and asks for its completion for
+// every frame.
+inline int W32N_PacketRead(PacketHandle handle, DriverRecord* record, uint32_t* bytesReturned,
+                           Overlapped* overlapped, int) {
+    AdapterHandle* adapter = packet_driver::FindOrFail(handle);
+    if (!adapter) return -1;
+    if (!record || !bytesReturned || !overlapped) {
+        packet_driver::lastError = EINVAL;
+        return -1;
+    }
+    if (!adapter->Post(record, bytesReturned, overlapped)) {
+        packet_driver::lastError = ENOBUFS;
+        return -1;
+    }
+    return 0;
+}
 
 // The error number of the last failed call of this thread.
 int W32N_GetLastError();
 
 // Whether a posted read has completed, never waiting: false with kErrorIoIncomplete while it is
 // pending.
-bool GetOverlappedResult(PacketHandle handle, const Overlapped& overlapped, uint32_t* bytesReturned);
+inline bool GetOverlappedResult(PacketHandle handle, const Overlapped& overlapped, uint32_t* bytesReturned) {
+    if (!packet_driver::FindOrFail(handle)) return false;
+    if (!overlapped.completed.load(std::memory_order_acquire)) {
+        packet_driver::lastError = kErrorIoIncomplete;
+        return false;
+    }
+    if (bytesReturned) *bytesReturned = overlapped.bytes;
+    return true;
+}
 
 // Whether a replay adapter has delivered every frame of its file; false for live adapters.
 bool IsReplayFinished(PacketHandle handle);

@@ -21,7 +21,7 @@ public:
     }
     // Dispatch to a sink the caller names by its type: a replay played as fast as reads are posted
     // completes one read per post, and the calls a frame would otherwise take through the source
-    // and the sink cost more than filling the read does.
+    // and the sink cost more than filling the read does; for that reason it is always inlined too.
     template <typename Deliver> int DispatchTo(int limit, Deliver&& deliver);
     SourceWait Wait() override;
     void SetAccepting(bool accepting) override;
@@ -68,7 +68,8 @@ private:
     timespec waitFor_{};
 };
 
-template <typename Deliver> int ReplaySource::DispatchTo(int limit, Deliver&& deliver) {
+template <typename Deliver>
+[[gnu::always_inline]] inline int ReplaySource::DispatchTo(int limit, Deliver&& deliver) {
     int delivered = 0;
     while (delivered < limit && accepting_ && loaded_ && (options_.pace <= 0 || Due())) {
         ++frameNumber_;

@@ -131,8 +131,13 @@ TEST(MonitorAdaptersTest, TheWaitSlotsAreThoseOfReceivingAdaptersInSlotOrder) {
         std::vector<int32_t> slots;
         adapters.CollectWaitSlots(events, slots);
         EXPECT_TRUE(slots.empty());
+        // The monitor keeps its list while the version stays: every change of the slots must move it.
+        const uint64_t opened = adapters.GetWaitSlotsVersion();
+        EXPECT_NE(opened, 0u);
 
         ASSERT_TRUE(adapters.GetSet().Start({1}));
+        const uint64_t started = adapters.GetWaitSlotsVersion();
+        EXPECT_NE(started, opened);
         adapters.CollectWaitSlots(events, slots);
         const Adapter& second = *adapters.GetSet().GetAdapter(1);
         ASSERT_EQ(slots.size(), std::size_t(second.GetSlotCount()));
@@ -141,6 +146,12 @@ TEST(MonitorAdaptersTest, TheWaitSlotsAreThoseOfReceivingAdaptersInSlotOrder) {
             EXPECT_EQ(events[i], adapters.GetSet().GetEvents()[std::size_t(slots[i])]);
         }
         adapters.GetSet().Stop({});
+        EXPECT_NE(adapters.GetWaitSlotsVersion(), started);
+        EXPECT_NE(adapters.GetWaitSlotsVersion(), opened);
+
+        // A set made later never repeats a version an earlier one had.
+        MonitorAdapters later(Monitor::kEventSlots, nullptr);
+        EXPECT_GT(later.GetWaitSlotsVersion(), adapters.GetWaitSlotsVersion());
     }
     SetMachineAdapterList(std::nullopt);
 }

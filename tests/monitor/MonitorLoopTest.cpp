@@ -169,6 +169,35 @@ TEST_F(MonitorLoopTest, TheWaitCoversOnlyRegisteredSlotsOfReceivingAdapters) {
     EXPECT_TRUE(app.reports.empty());
 }
 
+TEST_F(MonitorLoopTest, TheWaitTakesUpTheSlotsAgainWhenTheAdaptersSayTheyChanged) {
+    FakeAdapters& adapters = static_cast<FakeAdapters&>(*monitor.GetAdapterSet());
+    adapters.m_Receiving = true;
+    adapters.m_AdapterReceiving = {true, false};
+    adapters.Register(5, 0);
+    adapters.Register(20, 1);
+    adapters.m_WaitSlotsVersion = 7;
+    QueueEntry message;
+    int32_t slot = -1;
+    adapters.Signal(20);
+    EXPECT_EQ(monitor.GetMessageOrPacket(message, slot, 0), Monitor::WAIT_TIMEOUT);
+
+    // Adapter 1 starts: the next wait must cover its slot, and the lowest signalled slot still wins.
+    adapters.m_AdapterReceiving = {true, true};
+    adapters.m_WaitSlotsVersion = 8;
+    adapters.Signal(5);
+    EXPECT_EQ(monitor.GetMessageOrPacket(message, slot, 0), Monitor::WAIT_EVENT);
+    EXPECT_EQ(slot, 5);
+    EXPECT_EQ(monitor.GetMessageOrPacket(message, slot, 0), Monitor::WAIT_EVENT);
+    EXPECT_EQ(slot, 20);
+
+    // Stopped: nothing is waited on, whatever the version says.
+    adapters.m_Receiving = false;
+    adapters.Signal(5);
+    EXPECT_EQ(monitor.GetMessageOrPacket(message, slot, 0), Monitor::WAIT_TIMEOUT);
+    app.PumpPending();
+    EXPECT_TRUE(app.reports.empty());
+}
+
 TEST_F(MonitorLoopTest, WhileShuttingDownMessagesAreTakenUnhandledAndQuitEndsTheLoop) {
     PostPlain(1);
     engine.Get().m_State.m_ShuttingDown = true;

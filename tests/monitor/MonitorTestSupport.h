@@ -50,6 +50,7 @@ public:
             slots.push_back(int32_t(i));
         }
     }
+    uint64_t GetWaitSlotsVersion() const override { return m_WaitSlotsVersion; }
     bool ServiceSlot(int32_t slot) override {
         serviced.push_back(slot);
         if (onService) onService(slot);
@@ -102,6 +103,8 @@ public:
 
     bool m_Receiving = false;
     std::vector<bool> m_AdapterReceiving;
+    // 0: the slots are collected for every wait.
+    uint64_t m_WaitSlotsVersion = 0;
     std::vector<bool> m_Capable;
     // What the live model builds its interfaces from; none by default.
     const AdapterList* adapterList = nullptr;
