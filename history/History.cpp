@@ -129,11 +129,12 @@ void History::Handle(std::uint32_t id, ThreadMessage& message) {
         if (auto* update = dynamic_cast<HistoryCheckpointUpdateMessage*>(&message)) {
             if (DatabaseCheckpoint* checkpoint = update->GetCheckpoint()) {
                 // Written, never read again: its conversations need no objects of their own.
-                checkpoint->ThawForWriting();
+                m_Disposer.Dispose(checkpoint->ThawForWriting());
                 m_Databases.WriteCheckpoint(checkpoint->GetName(),
                                             {checkpoint->GetEndTime(), checkpoint->GetLength(),
                                              checkpoint->GetEnvironment(), checkpoint->GetTraffic(),
                                              &checkpoint->GetFrozenConversations()});
+                m_Disposer.Dispose(update->TakeCheckpoint());
             }
         }
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/CheckpointDisposer.h"
 #include "history/HistoryDatabaseMap.h"
 #include "monitor/HistoryService.h"
 #include "platform/thread/ThreadId.h"
@@ -51,6 +52,7 @@ private:
 
     HistoryDatabaseMap m_Databases;
     ThreadId m_Creator;
+    CheckpointDisposer m_Disposer;
 };
 
 // The history thread the monitor makes for a database path and flags.

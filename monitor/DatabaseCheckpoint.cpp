@@ -60,15 +60,16 @@ void DatabaseCheckpoint::Thaw() {
     Import(*frozen);
 }
 
-void DatabaseCheckpoint::ThawForWriting() {
-    if (!m_Frozen) return;
-    const std::unique_ptr<TrafficSnapshot> frozen = std::move(m_Frozen);
+std::unique_ptr<TrafficSnapshot> DatabaseCheckpoint::ThawForWriting() {
+    if (!m_Frozen) return nullptr;
+    std::unique_ptr<TrafficSnapshot> frozen = std::move(m_Frozen);
     const ImportScope import(m_Environment);
     ImportInterfaces(*frozen);
     m_FrozenConversations.Import(*frozen, m_Environment);
     // The fold was the last search among these hosts: the writer lists them and searches its own
     // model, so the index would only add to the peak the write reaches.
     m_Environment.GetHostTable().ReleaseEqualityIndex();
+    return frozen;
 }
 
 MemberTable DatabaseCheckpoint::Members() {

@@ -48,8 +48,9 @@ public:
     // What Thaw does for a checkpoint that is only written: the model is built, but the
     // conversations stay frozen entries (GetFrozenConversations) with the model's tuples, folded as
     // the traffic would have absorbed them, and the traffic stays empty. A copy of the checkpoint
-    // would not hold them.
-    void ThawForWriting();
+    // would not hold them. The frozen interval is handed back, of no further use: the caller frees
+    // it where that costs least (none for a checkpoint that is not frozen).
+    std::unique_ptr<TrafficSnapshot> ThawForWriting();
     bool IsFrozen() const { return m_Frozen != nullptr; }
 
     std::uintptr_t GetIdentifier() const { return m_Identifier; }

@@ -33,6 +33,10 @@ HistoryCheckpointUpdateMessage::HistoryCheckpointUpdateMessage(std::unique_ptr<D
 
 HistoryCheckpointUpdateMessage::~HistoryCheckpointUpdateMessage() = default;
 
+std::unique_ptr<DatabaseCheckpoint> HistoryCheckpointUpdateMessage::TakeCheckpoint() {
+    return std::move(m_Checkpoint);
+}
+
 HistoryControlRestartMessage::HistoryControlRestartMessage(bool wantsAnswer, bool receiverDeletes)
     : ThreadMessage(WM_History_Restart, wantsAnswer, receiverDeletes) {}
 

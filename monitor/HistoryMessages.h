@@ -73,6 +73,8 @@ public:
     ~HistoryCheckpointUpdateMessage() override;
     const char* GetClassName() const override { return "HistoryCheckpointUpdateMessage"; }
     DatabaseCheckpoint* GetCheckpoint() const { return m_Checkpoint.get(); }
+    // For the receiver that frees the checkpoint elsewhere than with the message.
+    std::unique_ptr<DatabaseCheckpoint> TakeCheckpoint();
 
 private:
     std::unique_ptr<DatabaseCheckpoint> m_Checkpoint;

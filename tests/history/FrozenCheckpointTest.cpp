@@ -101,7 +101,7 @@ TEST_F(FrozenCheckpointTest, AThawedCheckpointStoresTheRowsOfOneBuiltAtOnce) {
         EXPECT_FALSE(frozen.IsFrozen());
         EXPECT_EQ(frozen.GetTraffic().GetCount(), atOnce.GetTraffic().GetCount());
         EXPECT_TRUE(frozen.GetEnvironment().CheckIntegrity(0, true));
-        forWriting.ThawForWriting();
+        EXPECT_NE(forWriting.ThawForWriting(), nullptr);
         EXPECT_FALSE(forWriting.IsFrozen());
         EXPECT_EQ(forWriting.GetTraffic().GetCount(), 0);
         // Its hosts are no longer searched, so their index is given back before the write.
