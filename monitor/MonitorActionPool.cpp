@@ -67,14 +67,6 @@ MonitorAction* MonitorActionPool::GetNext(Position& position) {
     return (position++)->get();
 }
 
-void MonitorActionPool::AttachTuple(Tuple& tuple) {
-    MonitorActionSets::Membership membership(tuple);
-    Position position = Begin();
-    while (MonitorAction* action = GetNext(position))
-        membership.Join(*action, tuple);
-    membership.SettleOn(tuple);
-}
-
 bool MonitorActionPool::ResetAll() {
     for (const auto& action : m_Actions)
         action->Reset(true);
@@ -89,6 +81,18 @@ void MonitorActionPool::DeleteAll() {
 void MonitorActionPools::SetEnvironment(Environment* environment) {
     for (MonitorActionPool& pool : m_Pools)
         pool.SetEnvironment(environment);
+}
+
+void MonitorActionPools::AttachTuple(Tuple& tuple) {
+    // One membership for all the pools: the tuple takes its final sets in one look-up, not a set
+    // per pool on the way.
+    MonitorActionSets::Membership membership(tuple);
+    for (MonitorActionPool& pool : m_Pools) {
+        MonitorActionPool::Position position = pool.Begin();
+        while (MonitorAction* action = pool.GetNext(position))
+            membership.Join(*action, tuple);
+    }
+    membership.SettleOn(tuple);
 }
 
 void MonitorActionPools::UpdateAll(const Timestamp& now) {

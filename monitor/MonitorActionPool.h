@@ -43,9 +43,6 @@ public:
     Position Begin() { return m_Actions.begin(); }
     // The action at the position, or null at the end; the position moves on.
     MonitorAction* GetNext(Position& position);
-    // The tuple joins every action of the pool whose criteria accept it, in one step: out of
-    // memory leaves it without any of them and goes on.
-    void AttachTuple(Tuple& tuple);
     bool ResetAll();
     // Deletes every action without detaching it from the tuples: the caller rebuilds them.
     void DeleteAll();
@@ -71,7 +68,9 @@ public:
     MonitorActionPool& Summaries() { return Get(Summary); }
 
     void SetEnvironment(Environment* environment);
-    void AttachTuple(Pool pool, Tuple& tuple) override { Get(pool).AttachTuple(tuple); }
+    // The tuple joins every action of the pools whose criteria accept it, in one step: out of
+    // memory leaves it without any of them and goes on.
+    void AttachTuple(Tuple& tuple) override;
     // Every tick: alarms, trends, conversations, summaries.
     void UpdateAll(const Timestamp& now);
     void DeleteAll();

@@ -80,8 +80,7 @@ bool TuplePool::StillFound(const FoundEarlier& earlier, const HostAddress* sourc
 void TuplePool::Offer(Tuple& tuple) {
     if (m_Offers == nullptr) return;
     try {
-        for (int pool = 0; pool < TupleOfferSink::PoolCount; ++pool)
-            m_Offers->AttachTuple(TupleOfferSink::Pool(pool), tuple);
+        m_Offers->AttachTuple(tuple);
     } catch (const std::bad_alloc&) {
         // The tuple is filed already; the actions that missed it see it at their next install.
     }

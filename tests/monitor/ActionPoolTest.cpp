@@ -163,6 +163,40 @@ TEST_F(ActionPoolTest, ManyActionsKeepTheDispatchOrderAsTheyComeAndGo) {
               (std::vector<std::string>{"current 1", "current 3", "total 2", "total 3", "latest"}));
 }
 
+// A new tuple meets the pools in their order whatever order the actions came in, and takes the sets
+// of a tuple already watched by the same actions.
+TEST_F(ActionPoolTest, ANewTupleJoinsThePoolsInTheirOrderAndSharesTheSetsOfItsPeers) {
+    struct Installed {
+        TupleOfferSink::Pool pool;
+        const char* name;
+        int32_t target;
+    };
+    const Installed installs[] = {
+        {TupleOfferSink::Summary, "summary", TARGET_CURRENT},
+        {TupleOfferSink::Trend, "trend total", TARGET_TOTAL},
+        {TupleOfferSink::Conversation, "conversation", TARGET_CURRENT},
+        {TupleOfferSink::Alarm, "alarm latest", TARGET_LATEST},
+        {TupleOfferSink::Trend, "trend", TARGET_CURRENT},
+        {TupleOfferSink::Alarm, "alarm", TARGET_CURRENT},
+    };
+    int many[std::size(installs)] = {};
+    for (std::size_t i = 0; i < std::size(installs); ++i) {
+        MonitorActionPool& pool = pools.Get(installs[i].pool);
+        ASSERT_TRUE(pool.Add(std::make_unique<ProbeAction>(&many[i], installs[i].name, SCOPE_TUPLES,
+                                                           installs[i].target, "10.0.0.1", log, pool)));
+    }
+    ASSERT_TRUE(pools.Alarms().Add(std::make_unique<ProbeAction>(&ids[0], "elsewhere", SCOPE_TUPLES,
+                                                                 TARGET_CURRENT, "10.0.0.2", log,
+                                                                 pools.Alarms())));
+    Tuple& first = Frame("10.0.0.7", "10.0.0.1");
+    EXPECT_EQ(log.data, (std::vector<std::string>{"alarm", "trend", "conversation", "summary", "trend total",
+                                                  "alarm latest"}));
+    Tuple& second = Frame("10.0.0.9", "10.0.0.1");
+    EXPECT_EQ(second.GetActions(), first.GetActions());
+    Tuple& unwatched = Frame("10.0.0.7", "10.0.0.3");
+    EXPECT_EQ(unwatched.GetActions(), nullptr);
+}
+
 // Each step joins or leaves, or empties a target's run: the order, the targets and the membership
 // follow every step.
 TEST_F(ActionPoolTest, SetsKeepTheirRunsAsActionsJoinAndLeave) {

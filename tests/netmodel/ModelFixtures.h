@@ -146,8 +146,8 @@ public:
 
 class RecordingOffers : public TupleOfferSink {
 public:
-    void AttachTuple(Pool pool, Tuple& tuple) override { offers.push_back({pool, &tuple}); }
-    std::vector<std::pair<Pool, Tuple*>> offers;
+    void AttachTuple(Tuple& tuple) override { offers.push_back(&tuple); }
+    std::vector<Tuple*> offers;
 };
 
 // Adapters as the live model reads them: `count` alike, but for their names.

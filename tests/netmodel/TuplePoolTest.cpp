@@ -37,20 +37,16 @@ Tuple* FirstEqual(const TuplePool& pool, const Tuple& key) {
     return nullptr;
 }
 
-TEST_F(TuplePoolTest, NewStreamMakesOneTupleOfferedToTheFourPoolsInOrder) {
+TEST_F(TuplePoolTest, NewStreamMakesOneTupleOfferedOnce) {
     const auto frame = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2", 40000, 53);
     Tuple* tuple = model.TupleForPacket(frame);
-    ASSERT_EQ(offers.offers.size(), 4u);
-    for (int actionPool = 0; actionPool < 4; ++actionPool) {
-        EXPECT_EQ(offers.offers[size_t(actionPool)].first, TupleOfferSink::Pool(actionPool));
-        EXPECT_EQ(offers.offers[size_t(actionPool)].second, tuple);
-    }
+    ASSERT_EQ(offers.offers, std::vector<Tuple*>{tuple});
     EXPECT_EQ(tuple->GetField(FieldReferenceSession), 53);
     for (int index = 0; index < TAOPool::IndexCount; ++index)
         EXPECT_NE(pool.GetIndex(index).FindList(*tuple), nullptr) << index;
 
     EXPECT_EQ(model.TupleForPacket(frame), tuple);
-    EXPECT_EQ(offers.offers.size(), 4u);
+    EXPECT_EQ(offers.offers.size(), 1u);
     EXPECT_EQ(pool.GetCount(), 1);
 }
 
@@ -333,9 +329,7 @@ TEST_F(TuplePoolTest, HashedSearchesAnswerAsTheLinearScans) {
         const Tuple probe(source, destination, found->GetFields(), 0);
         ASSERT_EQ(FirstSimilar(pool, probe), found) << "frame " << i;
     }
-    EXPECT_EQ(offers.offers.size(), 4 * created);
-    for (size_t i = 0; i < offers.offers.size(); ++i)
-        ASSERT_EQ(offers.offers[i].first, TupleOfferSink::Pool(i % 4));
+    EXPECT_EQ(offers.offers.size(), created);
 
     size_t position = 0;
     while (Tuple* tuple = pool.GetNextTuple(position))
