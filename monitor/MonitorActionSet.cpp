@@ -96,13 +96,15 @@ public:
         return *registry;
     }
 
-    Holder Intern(Runs runs) {
+    template <class Order>
+    Holder Intern(const BasicRuns<Order>& runs) {
         // Declared before the guard, so that the set it pushes out is given back after the lock.
         Holder retired;
         const std::lock_guard guard(m_Lock);
         if (const auto found = m_Sets.find(runs); found != m_Sets.end()) return Hold(*found->second);
-        std::unique_ptr<MonitorActionSets, Deleter> made(new MonitorActionSets(runs));
-        m_Sets.emplace(std::move(runs), made.get());
+        std::unique_ptr<MonitorActionSets, Deleter> made(
+            new MonitorActionSets(Runs{{runs.order.begin(), runs.order.end()}, runs.ends}));
+        m_Sets.emplace(made->m_Runs, made.get());
         made->m_Registered = true;
         retired = std::exchange(m_Recent[m_NextRecent], Hold(*made));
         m_NextRecent = (m_NextRecent + 1) % m_Recent.size();
@@ -132,12 +134,22 @@ public:
     std::mutex& Lock() { return m_Lock; }
 
 private:
+    // Runs of any storage meet in look-ups, so that a membership is looked up where it was built.
     struct RunsHash {
-        std::size_t operator()(const Runs& runs) const {
+        using is_transparent = void;
+        template <class Order>
+        std::size_t operator()(const BasicRuns<Order>& runs) const {
             std::size_t hash = runs.ends[0] * 31u + runs.ends[1];
             for (const MonitorAction* action : runs.order)
                 hash = hash * 0x9E3779B97F4A7C15ULL + std::hash<const MonitorAction*>()(action);
             return hash;
+        }
+    };
+    struct RunsEqual {
+        using is_transparent = void;
+        template <class Left, class Right>
+        bool operator()(const BasicRuns<Left>& left, const BasicRuns<Right>& right) const {
+            return left.ends == right.ends && std::ranges::equal(left.order, right.order);
         }
     };
 
@@ -152,7 +164,7 @@ private:
     static constexpr std::size_t kRecent = 16;
 
     std::mutex m_Lock;
-    std::unordered_map<Runs, MonitorActionSets*, RunsHash> m_Sets;
+    std::unordered_map<Runs, MonitorActionSets*, RunsHash, RunsEqual> m_Sets;
     std::array<Holder, kRecent> m_Recent;
     std::size_t m_NextRecent = 0;
 };
@@ -180,7 +192,8 @@ int32_t MonitorActionSets::GetTargetVector() const {
     return vector;
 }
 
-bool MonitorActionSets::Insert(Runs& runs, MonitorAction& action) {
+template <class Order>
+bool MonitorActionSets::Insert(BasicRuns<Order>& runs, MonitorAction& action) {
     if (!IsTarget(action.GetTarget())) return false;
     const std::size_t run = RunOf(action.GetTarget());
     const auto begin = runs.order.begin() + std::ptrdiff_t(RunBegin(runs, run));
@@ -226,8 +239,9 @@ void MonitorActionSets::Release() {
     if (Registry::Instance().Release(*this)) delete this;
 }
 
-MonitorActionSets::Holder MonitorActionSets::Intern(Runs runs) {
-    return Registry::Instance().Intern(std::move(runs));
+template <class Order>
+MonitorActionSets::Holder MonitorActionSets::Intern(const BasicRuns<Order>& runs) {
+    return Registry::Instance().Intern(runs);
 }
 
 bool MonitorActionSets::Forget(const MonitorAction& action) {
@@ -241,11 +255,11 @@ bool MonitorActionSets::Forget(const MonitorAction& action) {
 
 MonitorActionSets::Membership::Membership(const Tuple& tuple) {
     // Only the monitor gives tuples their action sets, and always of this class.
+    // The whole room at once: growing step by step would leave the steps unused in it.
+    m_Runs.order.reserve(kRoom);
     const auto* sets = static_cast<const MonitorActionSets*>(tuple.GetActions());
     if (!sets) return;
-    // Room for the one action a pool's offer or an install most often adds, in one allocation.
-    m_Runs.order.reserve(sets->GetCount() + 1);
-    m_Runs.order = sets->m_Runs.order;
+    m_Runs.order.assign(sets->m_Runs.order.begin(), sets->m_Runs.order.end());
     m_Runs.ends = sets->m_Runs.ends;
 }
 
@@ -268,7 +282,7 @@ bool MonitorActionSets::Membership::Join(MonitorAction& action, const Tuple& tup
 
 void MonitorActionSets::Membership::SettleOn(Tuple& tuple) {
     // Joining only adds, so a changed membership is never empty.
-    if (m_Changed) tuple.SetActions(Intern(std::move(m_Runs)));
+    if (m_Changed) tuple.SetActions(Intern(m_Runs));
     m_Changed = false;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -55,18 +56,20 @@ class MonitorActionSets final : public ActionSets, public Describable {
 public:
     // The whole order and where the current and the total runs end; the latest run ends at the
     // end of the order.
-    struct Runs {
-        std::vector<MonitorAction*> order;
+    template <class Order>
+    struct BasicRuns {
+        Order order;
         std::array<uint32_t, 2> ends{};
-
-        bool operator==(const Runs&) const = default;
     };
+    using Runs = BasicRuns<std::vector<MonitorAction*>>;
 
     // What a tuple's sets become while actions join it, settled on the tuple in one step: out of
     // memory before that leaves the tuple with the sets it had.
     class Membership {
     public:
         explicit Membership(const Tuple& tuple);
+        Membership(const Membership&) = delete;
+        Membership& operator=(const Membership&) = delete;
         // A merged action joins when its criteria accept the tuple, a discrete one through each
         // sub-action that accepts it; only actions on tuples (scope 2) join. True when one joined
         // or was there already.
@@ -76,7 +79,12 @@ public:
     private:
         bool JoinOne(MonitorAction& action, const Tuple& tuple);
 
-        Runs m_Runs;
+        // Room for the actions of a usual membership off the heap: a tuple settling on sets that
+        // exist already allocates nothing.
+        static constexpr std::size_t kRoom = 16;
+        std::array<MonitorAction*, kRoom> m_Room;
+        std::pmr::monotonic_buffer_resource m_Memory{m_Room.data(), sizeof(m_Room)};
+        BasicRuns<std::pmr::vector<MonitorAction*>> m_Runs{std::pmr::vector<MonitorAction*>(&m_Memory)};
         bool m_Changed = false;
     };
 
@@ -118,16 +126,20 @@ private:
     ~MonitorActionSets() override = default;
 
     // The sets with these runs, shared with every tuple holding them; the runs are not empty.
-    static Holder Intern(Runs runs);
+    template <class Order>
+    static Holder Intern(const BasicRuns<Order>& runs);
     static bool IsTarget(int32_t target);
     static std::size_t RunOf(int32_t target);
-    static std::size_t RunBegin(const Runs& runs, std::size_t run) {
+    template <class Order>
+    static std::size_t RunBegin(const BasicRuns<Order>& runs, std::size_t run) {
         return run == CurrentRun ? 0 : runs.ends[run - 1];
     }
-    static std::size_t RunEnd(const Runs& runs, std::size_t run) {
+    template <class Order>
+    static std::size_t RunEnd(const BasicRuns<Order>& runs, std::size_t run) {
         return run == LatestRun ? runs.order.size() : runs.ends[run];
     }
-    static bool Insert(Runs& runs, MonitorAction& action);
+    template <class Order>
+    static bool Insert(BasicRuns<Order>& runs, MonitorAction& action);
     static bool Erase(Runs& runs, const MonitorAction& action);
     // Takes the action out of these sets for every holder at once; true when it was there.
     bool Forget(const MonitorAction& action);

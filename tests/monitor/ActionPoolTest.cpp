@@ -197,6 +197,32 @@ TEST_F(ActionPoolTest, ANewTupleJoinsThePoolsInTheirOrderAndSharesTheSetsOfItsPe
     EXPECT_EQ(unwatched.GetActions(), nullptr);
 }
 
+// More actions than a membership holds off the heap: new tuples and a late install keep them all in
+// order and share one set.
+TEST_F(ActionPoolTest, MembershipsOfManyActionsKeepEveryActionInOrder) {
+    constexpr int count = 40;
+    int many[count + 1] = {};
+    std::vector<std::string> current, total;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = std::to_string(i);
+        (i % 3 == 0 ? total : current).push_back(name);
+        Install(&many[i], name.c_str(), SCOPE_TUPLES, i % 3 == 0 ? TARGET_TOTAL : TARGET_CURRENT, "10.0.0.1");
+    }
+    std::vector<std::string> order = current;
+    order.insert(order.end(), total.begin(), total.end());
+    Tuple& first = Frame("10.0.0.7", "10.0.0.1");
+    EXPECT_EQ(log.data, order);
+    Tuple& second = Frame("10.0.0.9", "10.0.0.1");
+    EXPECT_EQ(second.GetActions(), first.GetActions());
+
+    Install(&many[count], "late", SCOPE_TUPLES, TARGET_CURRENT, "10.0.0.1");
+    order.insert(order.begin() + std::ptrdiff_t(current.size()), "late");
+    log.data.clear();
+    Frame("10.0.0.7", "10.0.0.1");
+    EXPECT_EQ(log.data, order);
+    EXPECT_EQ(second.GetActions(), first.GetActions());
+}
+
 // Each step joins or leaves, or empties a target's run: the order, the targets and the membership
 // follow every step.
 TEST_F(ActionPoolTest, SetsKeepTheirRunsAsActionsJoinAndLeave) {
