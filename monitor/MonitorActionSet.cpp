@@ -10,7 +10,6 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
-#include <utility>
 
 namespace vq {
 
@@ -98,24 +97,13 @@ public:
 
     template <class Order>
     Holder Intern(const BasicRuns<Order>& runs) {
-        // Declared before the guard, so that the set it pushes out is given back after the lock.
-        Holder retired;
         const std::lock_guard guard(m_Lock);
         if (const auto found = m_Sets.find(runs); found != m_Sets.end()) return Hold(*found->second);
         std::unique_ptr<MonitorActionSets, Deleter> made(
             new MonitorActionSets(Runs{{runs.order.begin(), runs.order.end()}, runs.ends}));
         m_Sets.emplace(made->m_Runs, made.get());
         made->m_Registered = true;
-        retired = std::exchange(m_Recent[m_NextRecent], Hold(*made));
-        m_NextRecent = (m_NextRecent + 1) % m_Recent.size();
         return Hold(*made.release());
-    }
-    // The recent sets held for the next tuples: an action leaving changes the sets of tuples, and
-    // the recent ones must not outlive it unchanged.
-    void LetGoOfRecent() {
-        std::array<Holder, kRecent> retired;
-        const std::lock_guard guard(m_Lock);
-        retired.swap(m_Recent);
     }
     // True when the holder was the last: the caller then deletes the sets.
     bool Release(MonitorActionSets& sets) {
@@ -158,15 +146,8 @@ private:
         return Holder(&sets);
     }
 
-    // A new tuple joins the action pools one after the other, passing through a set per pool on
-    // its way to the set its peers hold: the last sets made are held here as well, lest each
-    // step's set end with the step and be made again for the next tuple.
-    static constexpr std::size_t kRecent = 16;
-
     std::mutex m_Lock;
     std::unordered_map<Runs, MonitorActionSets*, RunsHash, RunsEqual> m_Sets;
-    std::array<Holder, kRecent> m_Recent;
-    std::size_t m_NextRecent = 0;
 };
 
 bool MonitorActionSets::IsTarget(int32_t target) {
@@ -316,7 +297,6 @@ int MonitorActionSets::AttachToEnvironment(MonitorAction& action, Environment& e
 }
 
 bool MonitorActionSets::DetachFromEnvironment(MonitorAction& action, Environment& environment) {
-    Registry::Instance().LetGoOfRecent();
     const TuplePool& tuples = environment.GetTuplePool();
     bool detached = false;
     std::size_t position = 0;
