@@ -308,6 +308,41 @@ TEST_F(LiveCountingTest, IntervalAndTotalHoldEveryStepAcrossClosesAndAModelReset
     }
 }
 
+// A step reaches the totals under the hosts as they stand at its tick. Once the second partner
+// takes the first's addresses between two ticks, the second tuple's next step counts on the first
+// tuple's conversation, listed before its own, while the step before stays on its own; adding the
+// interval up only as it closes would put both steps on the first.
+TEST_F(LiveCountingTest, EachStepReachesTheTotalsUnderTheHostsOfItsTick) {
+    const test::FakeFrame frames[] = {
+        test::IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2", 1000, 80),
+        test::IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:03", "10.0.0.3", 1000, 80),
+    };
+    Tuple* first = Live().TupleForPacket(frames[0]);
+    Tuple* second = Live().TupleForPacket(frames[1]);
+    ASSERT_EQ(first->GetFields(), second->GetFields());
+    // The steps count on the tuples themselves: learning the frame again after the change would
+    // name the first tuple, which hides the order the totals take the steps in.
+    Traffic& step = *data.GetLatest().GetTraffic()->GetConversations();
+    step.AddPacket(frames[0], *first);
+    step.AddPacket(frames[1], *second);
+    data.Tick(Timestamp::Now());
+    HostAddress& partner = *second->GetDestination();
+    partner.SetMac(first->GetDestination()->GetMac(), HostAddress::AUTH);
+    partner.SetIp(first->GetDestination()->GetIp(), HostAddress::AUTH);
+    data.GetLatest().GetTraffic()->GetConversations()->AddPacket(frames[1], *second);
+    data.Tick(Timestamp::Now());
+    data.AdvanceInterval();
+
+    const Traffic& total = *data.GetTotal().GetTraffic()->GetConversations();
+    ASSERT_EQ(total.GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto& conversation = static_cast<const Conversation&>(*total.GetList()[size_t(i)]);
+        EXPECT_EQ(conversation.GetTuple(), i == 0 ? first : second);
+        EXPECT_EQ(conversation.GetTraffic().Get(TrafficData::Packets), i == 0 ? 2 : 1);
+    }
+}
+
 TEST_F(LiveCountingTest, ACumulativeActionStartsFromItsTuplesConversationsAPeriodicOneEmpty) {
     Count("10.0.0.7", "10.0.0.1", 3);
     Count("10.0.0.8", "10.0.0.1", 2);
