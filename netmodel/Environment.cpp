@@ -520,7 +520,8 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created) {
     if (families & HostAddress::IpxValid)
         target->SetIpx(*ImportIpxAddress(host.GetIpx()), host.GetIpxState());
     if (made) {
-        m_HostTable.Insert(made.get());
+        // The search above found no equal host, and the copy holds the same addresses.
+        m_HostTable.InsertUnequal(made.get());
         made.release();
         if (created != nullptr) *created = true;
     } else if (families != 0) {
