@@ -368,19 +368,9 @@ Tuple* Environment::ImportUnrecorded(const Tuple& tuple, bool* created) {
         if (found != nullptr) {
             result = found->GetTuple();
         } else {
-            auto made = std::make_unique<Tuple>(tuple, NullCopy, m_Live);
-            made->SetSource(ImportHost(HostOrInvalid(tuple.GetSource())));
-            made->SetDestination(ImportHost(HostOrInvalid(tuple.GetDestination())));
-            // 0xFFFF is no interface: nothing to import.
-            if (tuple.GetInterface() != NoInterface)
-                made->SetKeyValue(uint16_t(ImportInterfaceNumber(int16_t(tuple.GetInterface()))->GetNumber()),
-                                  KEY_Interface);
-            // A copy's tuples are written out in list order, never searched for.
-            if (m_ImportFresh)
-                m_TuplePool.AddUnsearched(made.get());
-            else
-                m_TuplePool.Add(made.get());
-            result = made.release();
+            HostAddress* source = ImportHost(HostOrInvalid(tuple.GetSource()));
+            HostAddress* destination = ImportHost(HostOrInvalid(tuple.GetDestination()));
+            result = MakeTuple(tuple, source, destination);
             if (created != nullptr) *created = true;
         }
         // A fresh import's tuples were made without a search: an earlier one may be the answer a
@@ -390,6 +380,22 @@ Tuple* Environment::ImportUnrecorded(const Tuple& tuple, bool* created) {
         if (keyed) RememberImport(key, result);
     }
     return result;
+}
+
+Tuple* Environment::MakeTuple(const Tuple& tuple, HostAddress* source, HostAddress* destination) {
+    auto made = std::make_unique<Tuple>(tuple, NullCopy, m_Live);
+    made->SetSource(source);
+    made->SetDestination(destination);
+    // 0xFFFF is no interface: nothing to import.
+    if (tuple.GetInterface() != NoInterface)
+        made->SetKeyValue(uint16_t(ImportInterfaceNumber(int16_t(tuple.GetInterface()))->GetNumber()),
+                          KEY_Interface);
+    // A copy's tuples are written out in list order, never searched for.
+    if (m_ImportFresh)
+        m_TuplePool.AddUnsearched(made.get());
+    else
+        m_TuplePool.Add(made.get());
+    return made.release();
 }
 
 void Environment::BoundImportMemory() {
@@ -617,15 +623,19 @@ void Environment::ImportSnapshot(const TrafficSnapshot& source,
             }
         });
     std::vector<Tuple*> imported(keys.size(), nullptr);
+    // A fresh import finds each frozen host's copy again by its number, as the host map would by
+    // the host: the snapshot holds each source host once.
+    std::vector<HostAddress*> hosts(m_ImportFresh ? source.GetHostCount() : 0, nullptr);
     const std::vector<TrafficSnapshot::Entry>& entries = source.GetEntries();
     for (size_t position = 0; position < entries.size(); ++position) {
         Tuple*& own = imported[entries[position].tuple];
-        if (own == nullptr) own = ImportFrozenTuple(source, entries[position].tuple);
+        if (own == nullptr) own = ImportFrozenTuple(source, entries[position].tuple, hosts);
         absorb(position, *own);
     }
 }
 
-Tuple* Environment::ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number) {
+Tuple* Environment::ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number,
+                                      std::vector<HostAddress*>& hosts) {
     const TrafficSnapshot::TupleKey& key = source.GetTuples()[number];
     auto hostOf = [&source](uint32_t frozen) {
         HostAddress* host = source.GetHost(frozen);
@@ -634,7 +644,17 @@ Tuple* Environment::ImportFrozenTuple(const TrafficSnapshot& source, uint32_t nu
     // Stands for the source tuple only while it is imported: the snapshot owns the hosts it names.
     Tuple foreign(hostOf(key.source), hostOf(key.destination), key.fields, 0);
     foreign.SetKey(key.key);
-    return ImportUnrecorded(foreign, nullptr);
+    if (!m_ImportFresh) return ImportUnrecorded(foreign, nullptr);
+    // What ImportUnrecorded does in a fresh import, which searches for no tuple.
+    auto ownOf = [&](uint32_t frozen) {
+        if (frozen == TrafficSnapshot::NoHost) return &HostAddress::Invalid();
+        HostAddress*& own = hosts[size_t(frozen)];
+        if (own == nullptr) own = ImportHost(*source.GetHost(frozen));
+        return own;
+    };
+    HostAddress* ownSource = ownOf(key.source);
+    HostAddress* ownDestination = ownOf(key.destination);
+    return MakeTuple(foreign, ownSource, ownDestination);
 }
 
 } // namespace vq
