@@ -368,9 +368,10 @@ Tuple* Environment::ImportUnrecorded(const Tuple& tuple, bool* created) {
         if (found != nullptr) {
             result = found->GetTuple();
         } else {
-            HostAddress* source = ImportHost(HostOrInvalid(tuple.GetSource()));
-            HostAddress* destination = ImportHost(HostOrInvalid(tuple.GetDestination()));
-            result = MakeTuple(tuple, source, destination);
+            auto made = std::make_unique<Tuple>(tuple, NullCopy, m_Live);
+            made->SetSource(ImportHost(HostOrInvalid(tuple.GetSource())));
+            made->SetDestination(ImportHost(HostOrInvalid(tuple.GetDestination())));
+            result = FileTuple(std::move(made));
             if (created != nullptr) *created = true;
         }
         // A fresh import's tuples were made without a search: an earlier one may be the answer a
@@ -382,14 +383,10 @@ Tuple* Environment::ImportUnrecorded(const Tuple& tuple, bool* created) {
     return result;
 }
 
-Tuple* Environment::MakeTuple(const Tuple& tuple, HostAddress* source, HostAddress* destination) {
-    auto made = std::make_unique<Tuple>(tuple, NullCopy, m_Live);
-    made->SetSource(source);
-    made->SetDestination(destination);
+Tuple* Environment::FileTuple(std::unique_ptr<Tuple> made) {
     // 0xFFFF is no interface: nothing to import.
-    if (tuple.GetInterface() != NoInterface)
-        made->SetKeyValue(uint16_t(ImportInterfaceNumber(int16_t(tuple.GetInterface()))->GetNumber()),
-                          KEY_Interface);
+    if (const auto interface = made->GetInterface(); interface != NoInterface)
+        made->SetKeyValue(uint16_t(ImportInterfaceNumber(int16_t(interface))->GetNumber()), KEY_Interface);
     // A copy's tuples are written out in list order, never searched for.
     if (m_ImportFresh)
         m_TuplePool.AddUnsearched(made.get());
@@ -637,6 +634,21 @@ void Environment::ImportSnapshot(const TrafficSnapshot& source,
 Tuple* Environment::ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number,
                                       std::vector<HostAddress*>& hosts) {
     const TrafficSnapshot::TupleKey& key = source.GetTuples()[number];
+    if (m_ImportFresh) {
+        // What ImportUnrecorded makes of the source tuple in a fresh import, which searches for no
+        // tuple, made straight from the frozen key.
+        auto ownOf = [&](uint32_t frozen) {
+            if (frozen == TrafficSnapshot::NoHost) return &HostAddress::Invalid();
+            HostAddress*& own = hosts[size_t(frozen)];
+            if (own == nullptr) own = ImportHost(*source.GetHost(frozen));
+            return own;
+        };
+        HostAddress* ownSource = ownOf(key.source);
+        HostAddress* ownDestination = ownOf(key.destination);
+        auto made = std::make_unique<Tuple>(ownSource, ownDestination, key.fields, m_Live);
+        made->SetKey(key.key);
+        return FileTuple(std::move(made));
+    }
     auto hostOf = [&source](uint32_t frozen) {
         HostAddress* host = source.GetHost(frozen);
         return host != nullptr ? host : &HostAddress::Invalid();
@@ -644,17 +656,7 @@ Tuple* Environment::ImportFrozenTuple(const TrafficSnapshot& source, uint32_t nu
     // Stands for the source tuple only while it is imported: the snapshot owns the hosts it names.
     Tuple foreign(hostOf(key.source), hostOf(key.destination), key.fields, 0);
     foreign.SetKey(key.key);
-    if (!m_ImportFresh) return ImportUnrecorded(foreign, nullptr);
-    // What ImportUnrecorded does in a fresh import, which searches for no tuple.
-    auto ownOf = [&](uint32_t frozen) {
-        if (frozen == TrafficSnapshot::NoHost) return &HostAddress::Invalid();
-        HostAddress*& own = hosts[size_t(frozen)];
-        if (own == nullptr) own = ImportHost(*source.GetHost(frozen));
-        return own;
-    };
-    HostAddress* ownSource = ownOf(key.source);
-    HostAddress* ownDestination = ownOf(key.destination);
-    return MakeTuple(foreign, ownSource, ownDestination);
+    return ImportUnrecorded(foreign, nullptr);
 }
 
 } // namespace vq

@@ -195,8 +195,9 @@ private:
     void RememberImport(const HostImage& image, HostAddress* own);
     // What ImportTuple does once the tuple map has no answer, without recording one.
     Tuple* ImportUnrecorded(const Tuple& tuple, bool* created);
-    // The copy of the tuple, with its hosts' imports, filed in the pool.
-    Tuple* MakeTuple(const Tuple& tuple, HostAddress* source, HostAddress* destination);
+    // Files a tuple an import made, its hosts imported already: its interface is imported, and
+    // the pool takes it over.
+    Tuple* FileTuple(std::unique_ptr<Tuple> made);
     // The snapshot's tuple of that number, imported as the source tuple it stands for would be.
     // `hosts`: the import of each frozen host met so far by its number, in a fresh import.
     Tuple* ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number, std::vector<HostAddress*>& hosts);
