@@ -371,16 +371,7 @@ Tuple* Environment::ImportUnrecorded(const Tuple& tuple, bool* created) {
             auto made = std::make_unique<Tuple>(tuple, NullCopy, m_Live);
             made->SetSource(ImportHost(HostOrInvalid(tuple.GetSource())));
             made->SetDestination(ImportHost(HostOrInvalid(tuple.GetDestination())));
-            // 0xFFFF is no interface: nothing to import.
-            if (tuple.GetInterface() != NoInterface)
-                made->SetKeyValue(uint16_t(ImportInterfaceNumber(int16_t(tuple.GetInterface()))->GetNumber()),
-                                  KEY_Interface);
-            // A copy's tuples are written out in list order, never searched for.
-            if (m_ImportFresh)
-                m_TuplePool.AddUnsearched(made.get());
-            else
-                m_TuplePool.Add(made.get());
-            result = made.release();
+            result = FileTuple(std::move(made));
             if (created != nullptr) *created = true;
         }
         // A fresh import's tuples were made without a search: an earlier one may be the answer a
@@ -390,6 +381,18 @@ Tuple* Environment::ImportUnrecorded(const Tuple& tuple, bool* created) {
         if (keyed) RememberImport(key, result);
     }
     return result;
+}
+
+Tuple* Environment::FileTuple(std::unique_ptr<Tuple> made) {
+    // 0xFFFF is no interface: nothing to import.
+    if (const auto interface = made->GetInterface(); interface != NoInterface)
+        made->SetKeyValue(uint16_t(ImportInterfaceNumber(int16_t(interface))->GetNumber()), KEY_Interface);
+    // A copy's tuples are written out in list order, never searched for.
+    if (m_ImportFresh)
+        m_TuplePool.AddUnsearched(made.get());
+    else
+        m_TuplePool.Add(made.get());
+    return made.release();
 }
 
 void Environment::BoundImportMemory() {
@@ -520,7 +523,8 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created) {
     if (families & HostAddress::IpxValid)
         target->SetIpx(*ImportIpxAddress(host.GetIpx()), host.GetIpxState());
     if (made) {
-        m_HostTable.Insert(made.get());
+        // The search above found no equal host, and the copy holds the same addresses.
+        m_HostTable.InsertUnequal(made.get());
         made.release();
         if (created != nullptr) *created = true;
     } else if (families != 0) {
@@ -616,16 +620,35 @@ void Environment::ImportSnapshot(const TrafficSnapshot& source,
             }
         });
     std::vector<Tuple*> imported(keys.size(), nullptr);
+    // A fresh import finds each frozen host's copy again by its number, as the host map would by
+    // the host: the snapshot holds each source host once.
+    std::vector<HostAddress*> hosts(m_ImportFresh ? source.GetHostCount() : 0, nullptr);
     const std::vector<TrafficSnapshot::Entry>& entries = source.GetEntries();
     for (size_t position = 0; position < entries.size(); ++position) {
         Tuple*& own = imported[entries[position].tuple];
-        if (own == nullptr) own = ImportFrozenTuple(source, entries[position].tuple);
+        if (own == nullptr) own = ImportFrozenTuple(source, entries[position].tuple, hosts);
         absorb(position, *own);
     }
 }
 
-Tuple* Environment::ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number) {
+Tuple* Environment::ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number,
+                                      std::vector<HostAddress*>& hosts) {
     const TrafficSnapshot::TupleKey& key = source.GetTuples()[number];
+    if (m_ImportFresh) {
+        // What ImportUnrecorded makes of the source tuple in a fresh import, which searches for no
+        // tuple, made straight from the frozen key.
+        auto ownOf = [&](uint32_t frozen) {
+            if (frozen == TrafficSnapshot::NoHost) return &HostAddress::Invalid();
+            HostAddress*& own = hosts[size_t(frozen)];
+            if (own == nullptr) own = ImportHost(*source.GetHost(frozen));
+            return own;
+        };
+        HostAddress* ownSource = ownOf(key.source);
+        HostAddress* ownDestination = ownOf(key.destination);
+        auto made = std::make_unique<Tuple>(ownSource, ownDestination, key.fields, m_Live);
+        made->SetKey(key.key);
+        return FileTuple(std::move(made));
+    }
     auto hostOf = [&source](uint32_t frozen) {
         HostAddress* host = source.GetHost(frozen);
         return host != nullptr ? host : &HostAddress::Invalid();

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vq {
 
@@ -194,8 +195,12 @@ private:
     void RememberImport(const HostImage& image, HostAddress* own);
     // What ImportTuple does once the tuple map has no answer, without recording one.
     Tuple* ImportUnrecorded(const Tuple& tuple, bool* created);
+    // Files a tuple an import made, its hosts imported already: its interface is imported, and
+    // the pool takes it over.
+    Tuple* FileTuple(std::unique_ptr<Tuple> made);
     // The snapshot's tuple of that number, imported as the source tuple it stands for would be.
-    Tuple* ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number);
+    // `hosts`: the import of each frozen host met so far by its number, in a fresh import.
+    Tuple* ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number, std::vector<HostAddress*>& hosts);
     // Sizes a copy's host tables for the source's hosts before importing them, so that they never
     // grow on the way. Lists each host in the host map unanswered, which an import then answers.
     // `visit` calls its argument with each tuple's source and destination host.

@@ -33,6 +33,14 @@ HostEqualityIndex::~HostEqualityIndex() {
 }
 
 void HostEqualityIndex::Insert(HostAddress& host, uint64_t order) {
+    Add(host, order, false);
+}
+
+void HostEqualityIndex::InsertUnequal(HostAddress& host, uint64_t order) {
+    Add(host, order, true);
+}
+
+void HostEqualityIndex::Add(HostAddress& host, uint64_t order, bool alone) {
     if (Contains(host)) return;
     // Room for every host in the checked lists, where a host goes that cannot be filed again, and
     // in the free list, so that undoing and releasing never allocate.
@@ -59,7 +67,7 @@ void HostEqualityIndex::Insert(HostAddress& host, uint64_t order) {
     entries_[index].host = &host;
     entries_[index].order = order;
     try {
-        File(index);
+        File(index, alone);
         host.AddObserver(this);
     } catch (...) {
         Unfile(index);
@@ -219,7 +227,7 @@ bool HostEqualityIndex::OnlyGained(const Key& before, const Key& after) const {
            Project(before, had, had) == Project(after, had, had);
 }
 
-void HostEqualityIndex::File(uint32_t index) {
+void HostEqualityIndex::File(uint32_t index, bool alone) {
     Entry& entry = entries_[index];
     HostAddress& host = *entry.host;
     entry.shape = ShapeOf(host);
@@ -246,10 +254,10 @@ void HostEqualityIndex::File(uint32_t index) {
         break;
     }
     }
-    Tie(index);
+    Tie(index, alone);
 }
 
-void HostEqualityIndex::Tie(uint32_t index) {
+void HostEqualityIndex::Tie(uint32_t index, bool alone) {
     const HostAddress* host = entries_[index].host;
     std::vector<uint32_t> partners;
     auto collect = [&](HostAddress& candidate, uint64_t) {
@@ -257,7 +265,7 @@ void HostEqualityIndex::Tie(uint32_t index) {
         const Handle* handle = handles_.Find(&candidate);
         if (handle->settled) partners.push_back(handle->entry);
     };
-    SearchEqual(*host, collect);
+    if (!alone) SearchEqual(*host, collect);
     // Room on both sides first, so that tying cannot fail halfway.
     entries_[index].equals.reserve(partners.size());
     for (uint32_t partner : partners)

@@ -28,6 +28,9 @@ public:
     // `order` ranks hosts for FindFirstEqual: the smaller, the earlier. Inserting a stored host again
     // only changes nothing.
     void Insert(HostAddress& host, uint64_t order);
+    // Insert for a host that equals no stored host, as a search just made for it found: filed
+    // without searching again for the hosts it would be tied to.
+    void InsertUnequal(HostAddress& host, uint64_t order);
     void Remove(HostAddress& host);
     void Clear();
     // What Clear does, and the room kept for hosts to come goes too: for a model that will not
@@ -56,6 +59,8 @@ public:
 
 private:
     enum class Shape : uint8_t { Keyed, Wild, Empty };
+
+    void Add(HostAddress& host, uint64_t order, bool alone);
     // Every host is filed under up to seven keys, so a key is packed into three words: the MAC's
     // 48 bits share one with the two family sets, the IP address one with the 16 bits of the IPX
     // key that do not fit in its value. A filed key always names a family, so the zero key marks a
@@ -102,9 +107,10 @@ private:
     bool OnlyGained(const Key& before, const Key& after) const;
     static bool HoldsMac(const Key& values) { return (values.Families() & HostAddress::MacValid) != 0; }
     uint64_t OrderOf(const HostAddress* host) const { return handles_.Find(host)->order; }
-    void File(uint32_t entry);
+    // `alone`: the host is known to equal none held, so there are no ties to search for.
+    void File(uint32_t entry, bool alone = false);
     void Unfile(uint32_t entry);
-    void Tie(uint32_t entry);
+    void Tie(uint32_t entry, bool alone);
     void Untie(uint32_t entry);
     void Wait(uint32_t entry);
     void Release(uint32_t entry);

@@ -470,11 +470,14 @@ void HostTable::Announce(HostAddress& host, const Timestamp& changeTime) {
     }
 }
 
-void HostTable::Append(HostAddress* host) {
+void HostTable::Append(HostAddress* host, bool unequal) {
     Touch();
     m_Hosts.push_back(host);
     try {
-        m_Equal.Insert(*host, m_NextOrder++);
+        if (unequal)
+            m_Equal.InsertUnequal(*host, m_NextOrder++);
+        else
+            m_Equal.Insert(*host, m_NextOrder++);
     } catch (...) {
         m_Hosts.pop_back();
         throw;
@@ -491,10 +494,19 @@ void HostTable::File(HostAddress* host) {
 }
 
 bool HostTable::Insert(HostAddress* host) {
+    return Store(host, false);
+}
+
+bool HostTable::InsertUnequal(HostAddress* host) {
+    return Store(host, true);
+}
+
+bool HostTable::Store(HostAddress* host, bool unequal) {
     host->SetOwner(this);
     try {
         File(host);
-        Append(host);
+        // Filing in the address indexes may merge into stored hosts, which could then equal it.
+        Append(host, unequal && !m_Indexed);
     } catch (...) {
         Unfile(host);
         throw;

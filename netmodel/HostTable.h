@@ -54,6 +54,9 @@ public:
 
     // Stores an imported host with its own states; the table becomes its owner.
     bool Insert(HostAddress* host);
+    // Insert for an imported host that FindEqual, asked for it just before, found no equal of: the
+    // equality index files it without repeating that search.
+    bool InsertUnequal(HostAddress* host);
     // Unfiles and unlists the host without deleting it; false when it is not stored.
     bool Remove(HostAddress* host);
     // Files a stored host again after it gained addresses, keeping its place in the list.
@@ -151,7 +154,9 @@ private:
     HostAddress* NetworkListFindOrAdd(HostAddressList& list, HostAddress* host, bool& appended);
 
     void Announce(HostAddress& host, const Timestamp& changeTime);
-    void Append(HostAddress* host);
+    // `unequal`: no stored host equals it, as the caller's search found.
+    void Append(HostAddress* host, bool unequal = false);
+    bool Store(HostAddress* host, bool unequal);
     void Unfile(HostAddress* host);
     void File(HostAddress* host);
 

@@ -56,8 +56,9 @@ Expected(const std::vector<std::pair<HostAddress*, uint64_t>>& stored, const Hos
 
 // Hosts come, go and change their addresses (gaining, losing and swapping families, wildcards
 // among them) in a seeded order; after every step each host, stored or not, finds exactly the
-// stored hosts a scan finds, and the first of them by rank.
-TEST(HostEqualityIndexTest, EqualsOfEveryHostStayThoseOfAScanWhileHostsComeGoAndChange) {
+// stored hosts a scan finds, and the first of them by rank. `asImported`: a host comes as an
+// import brings it, through InsertUnequal whenever a search for it finds no equal.
+void CheckEqualsAgainstAScan(bool asImported) {
     std::mt19937 random(7);
     Addresses addresses(&random);
     std::vector<std::unique_ptr<HostAddress>> hosts;
@@ -74,7 +75,10 @@ TEST(HostEqualityIndexTest, EqualsOfEveryHostStayThoseOfAScanWhileHostsComeGoAnd
         switch (random() % 3) {
         case 0:
             if (it == stored.end()) {
-                index.Insert(host, nextOrder);
+                if (asImported && index.FindFirstEqual(host) == nullptr)
+                    index.InsertUnequal(host, nextOrder);
+                else
+                    index.Insert(host, nextOrder);
                 stored.push_back({&host, nextOrder++});
             }
             break;
@@ -100,6 +104,15 @@ TEST(HostEqualityIndexTest, EqualsOfEveryHostStayThoseOfAScanWhileHostsComeGoAnd
         }
     }
     ASSERT_EQ(index.Size(), stored.size());
+}
+
+TEST(HostEqualityIndexTest, EqualsOfEveryHostStayThoseOfAScanWhileHostsComeGoAndChange) {
+    CheckEqualsAgainstAScan(false);
+}
+
+// A host filed without its search still takes the ties of hosts that come or change after it.
+TEST(HostEqualityIndexTest, HostsInsertedAsUnequalKeepTheirEqualsThroughLaterChanges) {
+    CheckEqualsAgainstAScan(true);
 }
 
 // The widening generation vouches that no stored host holding a MAC came to equal a host stored
