@@ -103,6 +103,22 @@ void Database::Execute(const std::string& sql) {
     if (sqlite3_exec(m_Handle, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) ThrowLastError();
 }
 
+bool Database::KeyFollowsLargest(const std::string& table, const std::string& key) {
+    const char* type = nullptr;
+    const char* collation = nullptr;
+    int notNull = 0, primaryKey = 0, autoIncrement = 0;
+    if (sqlite3_table_column_metadata(m_Handle, "main", table.c_str(), key.c_str(), &type, &collation, &notNull,
+                                      &primaryKey, &autoIncrement) != SQLITE_OK)
+        return false;
+    if (primaryKey == 0 || autoIncrement != 0 || type == nullptr || sqlite3_stricmp(type, "INTEGER") != 0)
+        return false;
+    // A key that is not the row id (descending, of several columns, or in a table without row ids)
+    // has an index of its own.
+    auto indexes = Prepare("SELECT count(*) FROM pragma_index_list(?1, 'main') WHERE origin = 'pk'");
+    indexes.Bind(1, table);
+    return indexes.Step() && indexes.GetInt64(0) == 0;
+}
+
 int64_t Database::LastInsertId() const {
     return sqlite3_last_insert_rowid(m_Handle);
 }

@@ -39,6 +39,11 @@ public:
     // Runs one or more statements that take no parameters.
     void Execute(const std::string& sql);
 
+    // Whether a row written without its key is given one past the table's largest: the key is the
+    // table's own row id (a lone INTEGER PRIMARY KEY, no index of its own) without AUTOINCREMENT,
+    // which would count on from the largest key the table ever held. False when it cannot tell.
+    bool KeyFollowsLargest(const std::string& table, const std::string& key);
+
     int64_t LastInsertId() const;
     // Rows changed by the most recent INSERT, UPDATE or DELETE.
     int64_t Changes() const;

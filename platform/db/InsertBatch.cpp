@@ -1,10 +1,13 @@
 #include "platform/db/InsertBatch.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 #include "platform/db/StatementCache.h"
 
 #include <algorithm>
 #include <bit>
+#include <limits>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <utility>
 
@@ -99,10 +102,39 @@ bool InsertBatch::Held::SameNumber(const Held& other) const {
            std::bit_cast<uint64_t>(number) == std::bit_cast<uint64_t>(other.number);
 }
 
+bool InsertBatch::KeysFollowTable(size_t first, size_t rows) {
+    if (m_Columns < 2) return false;
+    const Held* key = m_Values.data() + first * m_Columns;
+    // Keys near either end of the range are left to the plain statement, so no sum below overflows.
+    if (key->kind != BatchValue::Kind::Integer || key->integer == std::numeric_limits<int64_t>::min() ||
+        key->integer > std::numeric_limits<int64_t>::max() - int64_t(rows))
+        return false;
+    const int64_t firstKey = key->integer;
+    for (size_t row = 1; row < rows; ++row) {
+        const Held& next = key[row * m_Columns];
+        if (next.kind != BatchValue::Kind::Integer || next.integer != firstKey + int64_t(row)) return false;
+    }
+    if (!m_KeyFollowsLargest)
+        m_KeyFollowsLargest = m_Statements.Connection().KeyFollowsLargest(m_Table.Name(), m_Table.Columns()[0].name);
+    if (!*m_KeyFollowsLargest) return false;
+    if (m_LastKey == nullptr) m_LastKey = &m_Statements.Get(m_Table.LastKeySql());
+    StatementReset reset(*m_LastKey);
+    if (!m_LastKey->Step()) return false;
+    // SQLite numbers the first row of an empty table 1, and gives up counting at the largest key:
+    // past it a key is drawn at random.
+    if (m_LastKey->IsNull(0)) return firstKey == 1;
+    if (m_LastKey->GetStorageClass(0) != SQLITE_INTEGER) return false;
+    return m_LastKey->GetInt64(0) == firstKey - 1;
+}
+
 void InsertBatch::Write(size_t first, size_t run, std::string_view texts) {
     const size_t rows = m_Runs[run];
-    if (m_ByRun[run] == nullptr) m_ByRun[run] = &m_Statements.Get(m_Table.InsertSql(rows));
-    Statement& insert = *m_ByRun[run];
+    // Single rows and the shorter runs of a flush's tail would save less than the look-up costs.
+    const size_t slot = run == 0 && rows > 1 && KeysFollowTable(first, rows) ? kFollowing : run;
+    if (m_ByRun[slot] == nullptr)
+        m_ByRun[slot] = &m_Statements.Get(slot == kFollowing ? m_Table.InsertFollowingSql(rows)
+                                                             : m_Table.InsertSql(rows));
+    Statement& insert = *m_ByRun[slot];
     // Every parameter is bound before each run but for a number the statement still holds from
     // this batch's last run (a row's time, the zero counters): a bind costs SQLite far more than
     // the comparison. Anyone else's bind or reset moves the statement's stamp and voids that
@@ -112,29 +144,33 @@ void InsertBatch::Write(size_t first, size_t run, std::string_view texts) {
         Statement& statement;
         ~Rewind() { statement.Rewind(); }
     } rewind{insert};
-    const size_t count = rows * m_Columns;
-    const Held* values = m_Values.data() + first * m_Columns;
-    Bound& bound = m_Bound[run];
+    // The keys SQLite gives are not bound: the row's key is left out of its parameters.
+    const size_t skip = slot == kFollowing ? 1 : 0;
+    const size_t count = rows * (m_Columns - skip);
+    Bound& bound = m_Bound[slot];
     if (bound.values.size() != count) bound.values.resize(count);
     const bool known = bound.stamp.has_value() && *bound.stamp == insert.BindingsStamp();
     bound.stamp.reset();
-    for (size_t i = 0; i < count; ++i) {
-        const Held& value = values[i];
-        Held& held = bound.values[i];
-        if (known && held.SameNumber(value)) continue;
-        const int parameter = int(i) + 1;
-        switch (value.kind) {
-        case BatchValue::Kind::Integer:
-            insert.Bind(parameter, value.integer);
-            break;
-        case BatchValue::Kind::Real:
-            insert.Bind(parameter, value.number);
-            break;
-        case BatchValue::Kind::Text:
-            insert.Bind(parameter, texts.substr(value.text.offset, value.text.size));
-            break;
+    const Held* row = m_Values.data() + first * m_Columns;
+    Held* held = bound.values.data();
+    int parameter = 1;
+    for (size_t r = 0; r < rows; ++r, row += m_Columns) {
+        for (size_t column = skip; column < m_Columns; ++column, ++held, ++parameter) {
+            const Held& value = row[column];
+            if (known && held->SameNumber(value)) continue;
+            switch (value.kind) {
+            case BatchValue::Kind::Integer:
+                insert.Bind(parameter, value.integer);
+                break;
+            case BatchValue::Kind::Real:
+                insert.Bind(parameter, value.number);
+                break;
+            case BatchValue::Kind::Text:
+                insert.Bind(parameter, texts.substr(value.text.offset, value.text.size));
+                break;
+            }
+            *held = value;
         }
-        held = value;
     }
     bound.stamp = insert.BindingsStamp();
     insert.Run();

@@ -71,6 +71,11 @@ public:
 private:
     // Writes m_Runs[run] rows from row `first` with that run's statement, prepared on first use.
     void Write(size_t first, size_t run, std::string_view texts);
+    // Whether SQLite would give the `rows` rows from `first` their own keys by itself: they count
+    // up by one from one past the table's largest key. A table whose every row comes after the last
+    // (a log, the history) is then filled without a search of its key tree per row, which a row
+    // whose key is given costs for the check that the key is free.
+    bool KeysFollowTable(size_t first, size_t rows);
 
     StatementCache& m_Statements;
     TableDeclaration m_Table;
@@ -79,10 +84,16 @@ private:
     // Whether the table declares each column, by position, as a real.
     std::unique_ptr<uint8_t[]> m_RealColumns;
     // A flush writes full runs of the capacity, then of 8 rows, then single rows: each statement
-    // of many parameters holds some tens of kilobytes, so a table keeps three of them at most.
+    // of many parameters holds some tens of kilobytes, so a table keeps five of them at most: one per
+    // run, one for full runs whose keys follow the table's, and the look-up of its largest key.
     static constexpr size_t kRunCount = 3;
+    // The statement slot of full runs that leave the key to SQLite.
+    static constexpr size_t kFollowing = kRunCount;
     std::array<size_t, kRunCount> m_Runs{};
-    std::array<Statement*, kRunCount> m_ByRun{};
+    std::array<Statement*, kRunCount + 1> m_ByRun{};
+    Statement* m_LastKey = nullptr;
+    // Whether the table gives a row without a key one past its largest; asked on first need.
+    std::optional<bool> m_KeyFollowsLargest;
     // A held value: a text as its place in m_Text, which may move as it grows.
     struct Held {
         BatchValue::Kind kind;
@@ -97,13 +108,13 @@ private:
         bool SameNumber(const Held& other) const;
     };
 
-    // What the statement of each run was last bound to by this batch, and its bindings stamp
-    // then; no stamp while unknown.
+    // What each statement was last bound to by this batch, and its bindings stamp then; no stamp
+    // while unknown.
     struct Bound {
         std::vector<Held> values;
         std::optional<uint64_t> stamp;
     };
-    std::array<Bound, kRunCount> m_Bound;
+    std::array<Bound, kRunCount + 1> m_Bound;
     // Room for a full batch, made once: a row is copied in, never allocated.
     std::vector<Held> m_Values;
     // The texts of the rows held, end to end; it keeps its room between batches.

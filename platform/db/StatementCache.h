@@ -21,6 +21,7 @@ public:
 
     // The statement for this text, ready to bind; prepared now when it is new.
     Statement& Get(const std::string& sql);
+    Database& Connection() const { return m_Database; }
     // How many statements were prepared since the cache was made.
     int64_t Preparations() const { return m_Preparations; }
 

@@ -37,6 +37,20 @@ std::string ColumnList(const std::vector<ColumnDeclaration>& columns) {
     return list;
 }
 
+std::string InsertRowsSql(const std::string& table, const std::vector<ColumnDeclaration>& columns, size_t rows) {
+    std::string sql = "INSERT INTO " + QuoteIdentifier(table) + "(" + ColumnList(columns) + ") VALUES";
+    size_t parameter = 1;
+    for (size_t row = 0; row < rows; ++row) {
+        sql += row == 0 ? "(" : ", (";
+        for (size_t column = 0; column < columns.size(); ++column, ++parameter) {
+            if (column > 0) sql += ", ";
+            sql += "?" + std::to_string(parameter);
+        }
+        sql += ")";
+    }
+    return sql;
+}
+
 } // namespace
 
 std::string QuoteIdentifier(std::string_view name) {
@@ -78,17 +92,15 @@ std::string TableDeclaration::SelectSql(bool descending, bool firstOnly) const {
 }
 
 std::string TableDeclaration::InsertSql(size_t rows) const {
-    std::string sql = "INSERT INTO " + QuoteIdentifier(m_Name) + "(" + ColumnList(m_Columns) + ") VALUES";
-    size_t parameter = 1;
-    for (size_t row = 0; row < rows; ++row) {
-        sql += row == 0 ? "(" : ", (";
-        for (size_t column = 0; column < m_Columns.size(); ++column, ++parameter) {
-            if (column > 0) sql += ", ";
-            sql += "?" + std::to_string(parameter);
-        }
-        sql += ")";
-    }
-    return sql;
+    return InsertRowsSql(m_Name, m_Columns, rows);
+}
+
+std::string TableDeclaration::InsertFollowingSql(size_t rows) const {
+    return InsertRowsSql(m_Name, std::vector<ColumnDeclaration>(m_Columns.begin() + 1, m_Columns.end()), rows);
+}
+
+std::string TableDeclaration::LastKeySql() const {
+    return "SELECT max(" + QuoteIdentifier(m_Columns.front().name) + ") FROM " + QuoteIdentifier(m_Name);
 }
 
 std::optional<std::string> TableDeclaration::FindDifference(Database& database) const {

@@ -35,6 +35,11 @@ public:
     // One INSERT of `rows` rows, the parameters numbered row by row: row r's column c is
     // ?(r * columns + c + 1).
     std::string InsertSql(size_t rows = 1) const;
+    // The same without the key column, which SQLite fills with one past the largest key: row r's
+    // column c (from 1) is ?(r * (columns - 1) + c).
+    std::string InsertFollowingSql(size_t rows) const;
+    // The largest key, NULL when the table is empty.
+    std::string LastKeySql() const;
 
     // The first way the file's table differs from the declaration (missing table, another name or
     // order of columns, a key elsewhere than on the first column), as a text naming the table;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace vq::db {
@@ -76,8 +77,9 @@ TEST_F(InsertBatchTest, EveryCountOfRowsArrivesInOrderWithItsKinds) {
                      "AND typeof(B) = 'integer' AND typeof(P) = 'integer' AND typeof(N) = 'real'"),
               key);
     EXPECT_EQ(Scalar("SELECT max(Id) FROM W"), key - 1);
-    // Three statements at most, whatever the counts were.
-    EXPECT_EQ(m_Statements->Preparations(), 3);
+    // Five statements at most, whatever the counts were; here every full run's keys followed the
+    // table's, so its plain statement was never needed.
+    EXPECT_EQ(m_Statements->Preparations(), 4);
 }
 
 TEST_F(InsertBatchTest, AWrongRowOrAFailedFlushLeavesNothingWaiting) {
@@ -142,6 +144,75 @@ TEST_F(InsertBatchTest, NumbersLeftBoundAreBoundAgainOnceAnotherCallerTouchesThe
     EXPECT_EQ(Scalar("SELECT count(*) FROM W WHERE A = -1 AND P = -1"), 2);
 }
 
+TEST_F(InsertBatchTest, FullRunsKeepTheirKeysWhereverTheTableEnds) {
+    constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
+    struct Case {
+        const char* name;
+        std::optional<int64_t> last; // the table's one row before the run, if any
+        int64_t first;
+        int64_t step;
+    };
+    const Case cases[] = {
+        {"empty table, keys from 0", std::nullopt, 0, 1},
+        {"empty table, keys from 1", std::nullopt, 1, 1},
+        {"keys follow the last", 10, 11, 1},
+        {"keys below the last", 100, 11, 1},
+        {"a gap after the last", 10, 20, 1},
+        {"keys skip within the run", 10, 11, 2},
+        {"negative keys follow the last", -100, -99, 1},
+        {"keys end at the largest key", kMost - 32, kMost - 31, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Database->Execute("DELETE FROM W");
+        if (c.last) {
+            auto insert = m_Database->Prepare("INSERT INTO W(Id) VALUES (?1)");
+            insert.Bind(1, *c.last).Run();
+        }
+        InsertBatch batch(*m_Statements, kWide);
+        for (size_t row = 0; row < batch.Capacity(); ++row)
+            Append(batch, c.first + int64_t(row) * c.step);
+        batch.Flush();
+        auto rows = m_Database->Prepare("SELECT Id, A, P FROM W WHERE A IS NOT NULL ORDER BY Id");
+        for (size_t row = 0; row < batch.Capacity(); ++row) {
+            const int64_t key = c.first + int64_t(row) * c.step;
+            ASSERT_TRUE(rows.Step());
+            EXPECT_EQ(rows.GetInt64(0), key);
+            EXPECT_EQ(rows.GetDouble(1), double(key) + 0.5);
+            EXPECT_EQ(rows.GetInt64(2), -key);
+        }
+        EXPECT_FALSE(rows.Step());
+    }
+}
+
+TEST_F(InsertBatchTest, KeysOfTablesThatCountTheirOwnWayAreAlwaysGiven) {
+    // Each table's largest key is 10 and the rows come with keys from 11, but SQLite would not give
+    // them those: one counts on from a key deleted since, the others' key is no row id.
+    struct Case {
+        const char* name;
+        const char* create;
+    };
+    const Case cases[] = {
+        {"counting on from deleted keys", "CREATE TABLE K (Id INTEGER PRIMARY KEY AUTOINCREMENT, V INTEGER)"},
+        {"a descending key", "CREATE TABLE K (Id INTEGER PRIMARY KEY DESC, V INTEGER)"},
+        {"no row ids", "CREATE TABLE K (Id INTEGER PRIMARY KEY, V INTEGER) WITHOUT ROWID"},
+    };
+    const TableDeclaration table("K", {{"Id", ColumnType::Integer}, {"V", ColumnType::Integer}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Database->Execute("DROP TABLE IF EXISTS K");
+        m_Database->Execute(c.create);
+        m_Database->Execute("INSERT INTO K VALUES (10, 0), (100, 0); DELETE FROM K WHERE Id = 100");
+        StatementCache statements(*m_Database);
+        InsertBatch batch(statements, table);
+        for (int64_t key = 11; key < 11 + int64_t(batch.Capacity()); ++key)
+            batch.Append({key, -key});
+        batch.Flush();
+        EXPECT_EQ(Scalar("SELECT count(*) FROM K WHERE V = -Id"), int64_t(batch.Capacity()));
+        EXPECT_EQ(Scalar("SELECT max(Id) FROM K"), 10 + int64_t(batch.Capacity()));
+    }
+}
+
 std::string Contents(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -181,6 +252,40 @@ TEST_F(InsertBatchTest, RealsWriteTheSameFileAsRealBindsDo) {
     const std::string batched = Contents(m_Dir.File("batched.db"));
     ASSERT_FALSE(batched.empty());
     EXPECT_TRUE(batched == Contents(m_Dir.File("bound.db")));
+}
+
+TEST_F(InsertBatchTest, RowsWhoseKeysFollowWriteTheSameFileAsOneRowInsertsDo) {
+    // An index beside the key tree, and enough rows that both split pages many times.
+    const TableDeclaration table("F", {{"Id", ColumnType::Integer},
+                                       {"X", ColumnType::Double},
+                                       {"T", ColumnType::Integer},
+                                       {"S", ColumnType::VarChar, 16}});
+    auto write = [&](const std::string& path, bool batched) {
+        auto database = Database::Create(path);
+        database->Execute(table.CreateTableSql());
+        database->Execute(CreateIndexSql("F_T", "F", "T"));
+        database->Execute("BEGIN");
+        StatementCache statements(*database);
+        InsertBatch batch(statements, table);
+        auto insert = database->Prepare(table.InsertSql());
+        for (int64_t key = 1; key <= 5000; ++key) {
+            const double real = double(key % 97) * 1.5;
+            const std::string text = "row " + std::to_string(key);
+            if (batched) {
+                batch.Append({key, real, key / 300, text});
+            } else {
+                insert.Bind(1, key).Bind(2, real).Bind(3, key / 300).Bind(4, text).Run();
+                insert.Reset();
+            }
+        }
+        batch.Flush();
+        database->Execute("COMMIT");
+    };
+    write(m_Dir.File("batched.db"), true);
+    write(m_Dir.File("single.db"), false);
+    const std::string batched = Contents(m_Dir.File("batched.db"));
+    ASSERT_GT(batched.size(), 100000u);
+    EXPECT_TRUE(batched == Contents(m_Dir.File("single.db")));
 }
 
 } // namespace
