@@ -43,7 +43,9 @@ protected:
     }
     void Append(InsertBatch& batch, int64_t key) {
         const double real = double(key) + 0.5;
-        batch.Append({key, real, key * 2, real, real, real, real, real, real, real, real, real, real, real,
+        // Doubled without overflow for the keys at the top of the range.
+        const auto twice = int64_t(uint64_t(key) * 2);
+        batch.Append({key, real, twice, real, real, real, real, real, real, real, real, real, real, real,
                       real, real, int64_t(-key)});
     }
     int64_t Scalar(const std::string& sql) {
