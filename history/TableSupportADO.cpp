@@ -180,31 +180,22 @@ void TableSupportADO::AppendRow(std::initializer_list<db::BatchValue> values) {
         Throw(SQLITE_MISUSE,
               "has " + std::to_string(m_Count) + " columns, the row " + std::to_string(values.size()));
     if (m_Adding) EndAdd();
-    if (!m_Batch) {
+    if (!m_Batch)
         m_Batch = std::make_unique<db::InsertBatch>(m_Connection->Statements(), DeclarationOf(*this));
-        m_KeptKinds.clear();
-        for (const FieldSupport* field : m_Fields) {
-            int8_t kept = kFitsEveryKind;
-            for (auto kind : {db::BatchValue::Kind::Integer, db::BatchValue::Kind::Real, db::BatchValue::Kind::Text})
-                if (field->KeepsAsIs(kind)) kept = int8_t(kind);
-            m_KeptKinds.push_back(kept);
-        }
-    }
     // Rows whose every value its column keeps as is (all numbers, as most are) go to the batch as
     // the caller made them; the others are fitted from their first value that needs it.
     const db::BatchValue* value = values.begin();
     const size_t count = values.size();
     size_t column = 0;
-    while (column < count && m_KeptKinds[column] == int8_t(value[column].kind))
+    while (column < count && m_Fields[column]->KeepsAsIs(value[column].kind))
         ++column;
     if (column == count) {
         m_Batch->Append(std::span(value, count));
         return;
     }
     m_Fitted.assign(values.begin(), values.end());
-    for (; column < count; ++column) {
-        if (m_KeptKinds[column] != int8_t(value[column].kind)) m_Fitted[column] = m_Fields[column]->Fit(value[column]);
-    }
+    for (; column < count; ++column)
+        if (!m_Fields[column]->KeepsAsIs(value[column].kind)) m_Fitted[column] = m_Fields[column]->Fit(value[column]);
     m_Batch->Append(m_Fitted);
 }
 

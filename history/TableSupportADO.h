@@ -91,9 +91,6 @@ private:
     std::unique_ptr<db::InsertBatch> m_Batch;
     // A row fitted to what the table keeps; its room stays between rows.
     std::vector<db::BatchValue> m_Fitted;
-    // The kind of value each column keeps as is, made with the batch.
-    static constexpr int8_t kFitsEveryKind = -1;
-    std::vector<int8_t> m_KeptKinds;
     bool m_EOF = true;
     // A query opened at its last row was read to its end; the next move reaches EOF.
     bool m_Drained = false;
