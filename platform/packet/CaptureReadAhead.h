@@ -53,15 +53,15 @@ public:
     }
 
 private:
-    // Enough to keep the reading thread a few milliseconds ahead of a replay at full speed; the
-    // whole ring stays resident for the whole replay, so it is no larger. A block holds the
-    // largest record twice over, and not much more.
-    static constexpr uint32_t kBlocks = 3;
+    // The whole ring stays resident for the whole replay, so it is no larger than it must be. A
+    // block holds the largest record twice over, and not much more: about a millisecond of play.
+    static constexpr uint32_t kBlocks = 8;
     static constexpr size_t kBlockBytes = 520 << 10;
     // The reader, once the ring is full, sleeps until the player holds no more than this many
-    // blocks: the one it plays. Every wake then brings two blocks of work, and the player still
-    // has a whole block to play while the reader fills the next.
-    static constexpr uint32_t kRefillAtHeld = 1;
+    // blocks. Every wake then brings half a ring of work, and the player still has a few
+    // milliseconds to play while the reader wakes and fills the next block: a reader held up by
+    // a page-cache miss or a busy core for about one block's play used to stall the player.
+    static constexpr uint32_t kRefillAtHeld = kBlocks / 2;
     // How far ahead the player fetches the entries it will read: three cache lines of them.
     static constexpr size_t kEntriesAhead = 8;
 
