@@ -98,7 +98,7 @@ private:
     // Dropped look-ups whose resolver call has not returned: they keep their slot until it does.
     size_t abandoned_ = 0;
     int lastError_ = 0;
-    // Last, so the worker is joined before anything it reports to goes away.
+    // Last, so that an answer being delivered lands before anything it reports to goes away.
     net::LookupService worker_;
 };
 

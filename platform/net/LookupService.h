@@ -6,15 +6,21 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 namespace vq::net {
 
 // Runs host look-ups on one worker thread so that no caller waits for the resolver unless it asks
-// to. The worker starts with the first look-up and is joined when the service is destroyed, after
-// the call it is in returns (the resolver's own time-outs bound that). Each look-up asks the
-// resolver in place at the time it runs.
+// to. The worker starts with the first look-up. Each look-up asks the resolver in place at the time
+// it runs.
+//
+// Destroying the service drops the queued look-ups and waits for an answer being delivered, never
+// for a resolver call: a name server that does not answer holds a call for its whole time-out,
+// seconds on end, and quitting must not wait for it. A worker inside such a call is let go; it
+// keeps only the state it shares with the service and the job it runs, and ends when the call
+// returns, without delivering the answer.
 class LookupService {
 public:
     using Done = std::function<void(HostAnswer)>;
@@ -35,16 +41,28 @@ public:
     size_t GetPendingCount() const;
 
 private:
-    using Job = std::function<void()>;
+    // A look-up in two steps: the resolver call, which may take as long as the resolver's time-out,
+    // and the delivery of its answer, which the service's destruction waits for.
+    struct Job {
+        std::function<HostAnswer()> ask;
+        std::function<void(HostAnswer)> deliver;
+    };
+    // What the worker shares with the service and may outlive it with.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;      // a job queued, or the service stopping
+        std::condition_variable delivered; // an answer's delivery finished
+        std::deque<Job> jobs;
+        bool stopping = false;
+        bool asking = false;     // the worker is inside a resolver call
+        bool delivering = false; // the worker is delivering an answer
+    };
 
     bool Enqueue(Job job, bool ahead);
-    void Run();
+    static void Run(const std::shared_ptr<State>& state);
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool stopping_ = false;
-    std::thread worker_;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+    std::thread worker_; // started by the first look-up, under the state's mutex
 };
 
 } // namespace vq::net
