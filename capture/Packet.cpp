@@ -22,8 +22,6 @@ Packet::Packet(std::unique_ptr<uint8_t[]> data, uint32_t length, PacketAdapter& 
     owned_ = std::move(data);
 }
 
-Packet::~Packet() = default;
-
 void Packet::Decode() {
     if (decoded_) return;
     decoded_ = true;

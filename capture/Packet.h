@@ -46,7 +46,8 @@ public:
     // A packet that owns its frame bytes.
     Packet(std::unique_ptr<uint8_t[]> data, uint32_t length, PacketAdapter& adapter, uint32_t lost,
            Timestamp time, uint64_t sequence, uint32_t originalLength = 0);
-    ~Packet() override;
+    // Inline: the receive ring ends a packet for every frame.
+    ~Packet() override = default;
     Packet(const Packet&) = delete;
     Packet& operator=(const Packet&) = delete;
 
