@@ -101,10 +101,6 @@ void Adapter::DeriveAddresses(uint32_t ip, uint32_t mask) {
     info_.broadcastText = Ipv4Text(ip | ~mask);
 }
 
-PacketSink* Adapter::GetPacketSink() const {
-    return owner_ ? owner_->GetPacketSink() : nullptr;
-}
-
 void Adapter::Report(int severity, const std::string& text, const char* className,
                      const char* methodName) const {
     if (owner_) owner_->GetReports().Report(severity, text, className, methodName);

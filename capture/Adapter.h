@@ -14,7 +14,6 @@
 namespace vq {
 
 class AdapterSet;
-class PacketSink;
 class RecvChannel;
 
 // One opened adapter: its driver handle, its receive channel, its IPv4 addresses and its
@@ -69,7 +68,6 @@ public:
     const IpAddress& GetNetworkAddress() const { return networkAddress_; }
     const IpAddress& GetMask() const { return mask_; }
     const IpAddress& GetBroadcastAddress() const { return broadcastAddress_; }
-    PacketSink* GetPacketSink() const;
     void Report(int severity, const std::string& text, const char* className, const char* methodName) const;
 
 protected:

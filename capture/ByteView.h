@@ -6,6 +6,34 @@
 
 namespace vq {
 
+// N captured bytes, all of them there: a decoder that has a fixed header whole reads its fields at
+// offsets checked when the decoder is compiled, without a test per field.
+template <size_t N> class FixedBytes {
+public:
+    explicit FixedBytes(const uint8_t* data) : data_(data) {}
+
+    template <size_t At> uint8_t u8() const {
+        static_assert(At < N);
+        return data_[At];
+    }
+    template <size_t At> uint16_t be16() const {
+        static_assert(At + 2 <= N);
+        return uint16_t(data_[At] << 8 | data_[At + 1]);
+    }
+    template <size_t At> uint32_t be32() const {
+        static_assert(At + 4 <= N);
+        return uint32_t(data_[At]) << 24 | uint32_t(data_[At + 1]) << 16 | uint32_t(data_[At + 2]) << 8 |
+               uint32_t(data_[At + 3]);
+    }
+    template <size_t At, size_t Count> const uint8_t* bytes() const {
+        static_assert(At + Count <= N);
+        return data_ + At;
+    }
+
+private:
+    const uint8_t* data_;
+};
+
 // A read-only window on captured frame bytes. It is the only way a decoder reads a frame: a read
 // that would pass the end touches no memory and answers "absent", so a header that claims more
 // than was captured can never make a decoder read outside the capture buffer.
@@ -37,6 +65,12 @@ public:
         if (!has(at, 4)) return std::nullopt;
         return uint32_t(data_[at]) << 24 | uint32_t(data_[at + 1]) << 16 | uint32_t(data_[at + 2]) << 8 |
                uint32_t(data_[at + 3]);
+    }
+
+    // The N bytes at offset at, when they were all captured.
+    template <size_t N> std::optional<FixedBytes<N>> fixed(size_t at) const {
+        if (!has(at, N)) return std::nullopt;
+        return FixedBytes<N>(data_ + at);
     }
 
     // Pointer to n captured bytes at offset at, or null when they were not all captured.

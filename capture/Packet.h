@@ -46,12 +46,16 @@ public:
     // A packet that owns its frame bytes.
     Packet(std::unique_ptr<uint8_t[]> data, uint32_t length, PacketAdapter& adapter, uint32_t lost,
            Timestamp time, uint64_t sequence, uint32_t originalLength = 0);
-    ~Packet() override;
+    // Inline: the receive ring ends a packet for every frame.
+    ~Packet() override = default;
     Packet(const Packet&) = delete;
     Packet& operator=(const Packet&) = delete;
 
-    // Decodes the layers bottom up, once, but for the upper ones, which are made when first asked
-    // for (a session layer that parses nothing included); later calls do nothing.
+    // Decodes once; later calls do nothing. The frame of nearly every LAN (Ethernet II, IPv4 and
+    // TCP or UDP, whole headers, no session layer that parses) is read straight into what the model
+    // reads of it, and its layers are made when first asked for; any other frame is decoded layer by
+    // layer, bottom up, but for the upper ones, which are made when first asked for (a session layer
+    // that parses nothing included).
     void Decode();
     // Decodes when not yet decoded and hands the packet to the sink.
     bool Analyse(PacketSink& sink);
@@ -72,9 +76,18 @@ public:
     uint32_t GetOriginalLength() const { return originalLength_; }
     ByteView View() const { return ByteView(data_, length_); }
 
-    const DataLinkPacket* GetDataLink() const { return dataLink_.get(); }
-    const NetworkPacket* GetNetwork() const { return network_.get(); }
-    const TransportPacket* GetTransport() const { return transport_.get(); }
+    const DataLinkPacket* GetDataLink() const {
+        MakeLayers();
+        return dataLink_.get();
+    }
+    const NetworkPacket* GetNetwork() const {
+        MakeLayers();
+        return network_.get();
+    }
+    const TransportPacket* GetTransport() const {
+        MakeLayers();
+        return transport_.get();
+    }
     // The upper layers are made when first asked for: the key needs only their ids.
     const SessionPacket* GetSession() const;
     const PresentationPacket* GetPresentation() const;
@@ -83,12 +96,12 @@ public:
     const GenericPacket* GetLayer(int32_t layerKind) const;
 
     // Asked of the adapter and the layers when wanted: counting a frame never needs them.
-    bool IsDataLinkFromAdapter() const { return dataLink_ && dataLink_->IsFromAdapter(adapter_); }
-    bool IsDataLinkToAdapter() const { return dataLink_ && dataLink_->IsToAdapter(adapter_); }
+    bool IsDataLinkFromAdapter() const { return GetDataLink() && dataLink_->IsFromAdapter(adapter_); }
+    bool IsDataLinkToAdapter() const { return GetDataLink() && dataLink_->IsToAdapter(adapter_); }
     bool IsNetworkFromAdapter() const {
-        return learnedSource_ || (network_ && network_->IsFromAdapter(adapter_));
+        return learnedSource_ || (GetNetwork() && network_->IsFromAdapter(adapter_));
     }
-    bool IsNetworkToAdapter() const { return network_ && network_->IsToAdapter(adapter_); }
+    bool IsNetworkToAdapter() const { return GetNetwork() && network_->IsToAdapter(adapter_); }
     // The first broadcast or multicast kind (2 or 3) that a layer reports, in layer order; 0 when
     // none does.
     int32_t GetSourceKind() const { return FirstKind(&GenericPacket::GetSourceKind); }
@@ -99,14 +112,23 @@ public:
     void MarkShort() { short_ = true; }
 
 private:
+    bool DecodeCommon();
+    void DecodeLayers();
+    // The data link, network and transport layers, and a session layer that parses, made once the
+    // frame is decoded (the layer-by-layer decode makes them itself).
+    void MakeLayers() const {
+        if (decoded_ && !dataLink_) [[unlikely]]
+            const_cast<Packet&>(*this).BuildLayers();
+    }
+    void BuildLayers();
     void Merge(const GenericPacket& layer);
-    void DecodeSession(const TransportPacket& transport);
+    void DecodeSession();
     void LearnNetworkSource();
-    void LearnIpSource(const NetworkPacket_IP& ip);
+    void LearnIpSource(uint32_t source);
     int32_t FirstKind(int32_t (GenericPacket::*kind)() const) const;
     void TakeAddresses();
     bool CarriesPorts() const;
-    uint32_t ComputeFrameLength() const;
+    uint32_t ComputeFrameLength(int32_t adjustment) const;
 
     std::unique_ptr<uint8_t[]> owned_;
     PacketAdapter& adapter_;
@@ -123,6 +145,7 @@ private:
     mutable SessionPacket::Slot session_;
     mutable PresentationPacket::Slot presentation_;
     mutable ApplicationPacket::Slot application_;
+    bool decoded_ = false;
     // The adapter took this frame's source as its own address.
     bool learnedSource_ = false;
     bool short_ = false;

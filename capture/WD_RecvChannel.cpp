@@ -151,7 +151,9 @@ void WD_RecvChannel::ReportBadStatus(uint32_t status) const {
         // The packet reads the buffer in place and is gone before the buffer is posted again.
         Packet packet(record.data, record.capturedLength, *adapter_, lost, Timestamp(record.time),
                       record.sequence, record.originalLength);
-        if (PacketSink* sink = adapter_->GetPacketSink()) packet.Analyse(*sink);
+        // The adapter's set holds the sink: asked inline, once per frame.
+        const AdapterSet* set = adapter_->GetOwner();
+        if (PacketSink* sink = set ? set->GetPacketSink() : nullptr) packet.Analyse(*sink);
         if (packet.IsShort()) ++shortFrames_;
         WritePacket(packet);
     } catch (const std::bad_alloc&) {

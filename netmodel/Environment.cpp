@@ -153,8 +153,7 @@ inline bool Environment::KeyOf(const FrameView& frame, uint16_t interfaceNumber,
     } else if (etherType == 0x8137 || etherType == 0x8138) {
         key.SetIpx(frame.GetIpx(FrameView::Source), frame.GetIpx(FrameView::Destination));
     }
-    FrameView::Endpoint endpoints[2];
-    if (frame.GetTransportEndpoints(endpoints[0], endpoints[1])) {
+    if (const FrameView::Endpoint* endpoints = frame.GetTransportEndpoints()) {
         // The reference session is looked up by the endpoints, which the key holds only when they
         // are the frame's IPv4 addresses, as decoders give them.
         if (!ip || addresses[0] == nullptr || addresses[1] == nullptr) return false;

@@ -49,6 +49,9 @@ public:
         destination = m_Endpoints[Destination];
         return true;
     }
+    // The same endpoints where they lie, by side; null when there are none. The stream key reads
+    // them for every frame, and copying the padded pairs costs more than the reads.
+    const Endpoint* GetTransportEndpoints() const { return m_HasEndpoints ? m_Endpoints : nullptr; }
     // The transport decoder's own test.
     virtual bool IsWellKnownPort(uint16_t port) const = 0;
     Timestamp GetTimeStamp() const { return m_TimeStamp; }

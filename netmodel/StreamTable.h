@@ -38,7 +38,7 @@ public:
     // Both 6-byte addresses; the destination's last four bytes share a word with the tail of the
     // network part.
     void SetMacs(const uint8_t* source, const uint8_t* destination) {
-        const uint64_t from = Load(source, 6), to = Load(destination, 6);
+        const uint64_t from = Load6(source), to = Load6(destination);
         m_Words[2] = from | to << 48;
         m_Words[3] = (m_Words[3] & ~uint64_t(0xFFFFFFFF)) | to >> 16;
     }
@@ -50,7 +50,7 @@ public:
     // IPX addresses (10 bytes each: network, node) of the sides that have one.
     void SetIpx(const uint8_t* source, const uint8_t* destination) {
         m_Words[4] = source ? Load(source, 8) : 0;
-        m_Words[5] = (source ? Load(source + 8, 2) : 0) | (destination ? Load(destination, 6) : 0) << 16;
+        m_Words[5] = (source ? Load(source + 8, 2) : 0) | (destination ? Load6(destination) : 0) << 16;
         m_Words[3] = (m_Words[3] & uint64_t(0xFFFFFFFF)) | (destination ? Load(destination + 6, 4) : 0) << 32;
         SetAddressFlags(source, destination);
     }
@@ -84,6 +84,15 @@ private:
         uint64_t value = 0;
         std::memcpy(&value, bytes, count);
         return value;
+    }
+    // Six bytes as two loads of whole words: a six-byte copy goes through the stack. Any packing
+    // does that keeps the bytes apart and the top two bytes clear.
+    static uint64_t Load6(const uint8_t* bytes) {
+        uint32_t low;
+        uint16_t high;
+        std::memcpy(&low, bytes, sizeof low);
+        std::memcpy(&high, bytes + sizeof low, sizeof high);
+        return low | uint64_t(high) << 32;
     }
     void SetAddressFlags(const uint8_t* source, const uint8_t* destination) {
         // A side without an address differs from one whose address is all zeros.

@@ -79,8 +79,7 @@ void TAOPool::SetHostReference(const HostEqualityIndex* reference) {
     if (m_List.empty() || reference == nullptr) m_HasReference = reference != nullptr;
 }
 
-void TAOPool::FileFinder() const {
-    if (m_FinderFiled) return;
+void TAOPool::FileEveryTAO() const {
     try {
         for (TAO* tao : m_List)
             m_Finder.Add(*tao);

@@ -165,8 +165,13 @@ private:
                4 * (m_Grouped + 1) <= 3 * m_Groups.size();
     }
     // Files every TAO of the list in the finder, in list order, which gives it exactly as filing
-    // each on its way in would have.
-    void FileFinder() const;
+    // each on its way in would have. The test is inline: the model's stamp asks it for every frame,
+    // and the model's own pool is always filed.
+    void FileFinder() const {
+        if (!m_FinderFiled) [[unlikely]]
+            FileEveryTAO();
+    }
+    void FileEveryTAO() const;
     TAO* SearchMatching(const Tuple& tuple) const;
     // One walk of the run under the tuple's group hash: the first TAO of its group, in list order,
     // whose tuple fully matches the key's; failing that, the free entry that ends the run, where the

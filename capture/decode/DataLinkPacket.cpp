@@ -28,7 +28,7 @@ constexpr ProtocolNameRow kDataLinkNames[] = {
 constexpr uint8_t kSourceText[] = "SRC?";
 constexpr uint8_t kDestinationText[] = "DST?";
 
-constexpr size_t kEthernetHeader = 14;
+constexpr size_t kEthernetHeader = DataLinkPacket_Ethernet::kHeaderLength;
 constexpr int32_t kEthernetMaximum = 1514;
 
 using DataLinkFactory = DataLinkPacket& (*)(Packet&, uint16_t medium, DataLinkPacket::Slot&);
@@ -42,7 +42,7 @@ DataLinkPacket& MakeUnknown(Packet& packet, uint16_t medium, DataLinkPacket::Slo
 }
 
 // Medium codes: 0 802.3, 3 WAN, 5 DIX, 10 IrDA, 19 PPP framed by the NDIS WAN driver.
-constexpr uint16_t kMediumEthernet = 0;
+constexpr uint16_t kMediumEthernet = DataLinkPacket::kMediumEthernet;
 constexpr DecoderTable<DataLinkFactory, 5>
     kDataLinkDecoders({{
                           {kMediumEthernet, Make<DataLinkPacket_Ethernet>},

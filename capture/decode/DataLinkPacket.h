@@ -65,6 +65,9 @@ public:
     // Builds the data-link layer that the packet's medium calls for.
     static DataLinkPacket& Create(Packet& packet, Slot& slot);
 
+    // The 802.3 medium code, which nearly every adapter reports.
+    static constexpr int32_t kMediumEthernet = 0;
+
 protected:
     static constexpr size_t kAddressLength = 6;
 
@@ -108,7 +111,12 @@ public:
         FrameSnapOrganisation = 8,
     };
 
-    explicit DataLinkPacket_Ethernet(Packet& packet) : DataLinkPacket_Ethernet(packet, DataLinkEthernet, 4) {}
+    // The header up to the length/type word's end, and the checksum trailer the capture leaves off.
+    static constexpr size_t kHeaderLength = 14;
+    static constexpr int32_t kChecksumLength = 4;
+
+    explicit DataLinkPacket_Ethernet(Packet& packet)
+        : DataLinkPacket_Ethernet(packet, DataLinkEthernet, kChecksumLength) {}
 
     bool IsOpaque() const override { return false; }
     uint16_t GetNextProtocol() const override { return nextProtocol_; }

@@ -60,7 +60,7 @@ constexpr LengthLimits kIpxLimits{30, 30, 0, 0, 30, 576, 0, 546, 0, 546};
 constexpr LengthLimits kNetBEUILimits{14, 44, 0, 0, 14, 1064, 0, 1050, 0, 1050};
 constexpr LengthLimits kNetbeuiCtrlLimits{0, 0, 0, 0, 0, 1064, 0, 1064, 0, 1064};
 
-constexpr size_t kIpMinimumHeader = 20;
+constexpr size_t kIpMinimumHeader = NetworkPacket_IP::kMinimumHeader;
 constexpr size_t kIpxHeader = 30;
 constexpr size_t kNetBEUISessionHeader = 14;
 constexpr size_t kNetBEUINamesHeader = 44;
@@ -155,8 +155,7 @@ NetworkPacket_IP::NetworkPacket_IP(Packet& packet, uint16_t protocol, const Gene
     }
     uint16_t stated = *header.be16(2);
     SetTotalLength(ClampStated(stated, headerLength, header.size()));
-    // Only a first fragment carries the transport header.
-    hasNextLayer_ = stated >= headerLength && (*header.be16(6) & 0x1FFF) == 0;
+    hasNextLayer_ = CarriesTransport(stated, headerLength, *header.be16(6));
 }
 
 bool NetworkPacket_IP::IsFromAdapter(const PacketAdapter& adapter) const {

@@ -88,7 +88,15 @@ struct Ipv4Addresses {
 // answers without a virtual call.
 class NetworkPacket_IP final : public NetworkPacket {
 public:
+    static constexpr int32_t kMinimumHeader = 20;
+
     NetworkPacket_IP(Packet& packet, uint16_t protocol, const GenericPacket& lower);
+
+    // Only a first fragment (the offset in the flags word is 0) carries the transport header, and
+    // only when the datagram's stated length holds its own header.
+    static bool CarriesTransport(uint16_t stated, int32_t headerLength, uint16_t flagsAndOffset) {
+        return stated >= headerLength && (flagsAndOffset & 0x1FFF) == 0;
+    }
 
     bool IsOpaque() const override { return false; }
     uint16_t GetNextProtocol() const override { return GetIpProtocol(); }

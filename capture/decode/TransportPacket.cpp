@@ -77,8 +77,8 @@ constexpr LengthLimits kUdpLimits{8, 8, 0, 0, 8, 65535, 0, 65527, 0, 65527};
 constexpr LengthLimits kIcmpLimits{8, 8, 0, 0, 12, 65535, 4, 65527, 4, 65527};
 constexpr LengthLimits kSpxLimits{12, 12, 0, 0, 12, 546, 0, 534, 0, 534};
 
-constexpr int32_t kTcpMinimumHeader = 20;
-constexpr int32_t kUdpHeader = 8;
+constexpr int32_t kTcpMinimumHeader = TransportPacket_TCP::kMinimumHeader;
+constexpr int32_t kUdpHeader = TransportPacket_UDP::kHeaderLength;
 constexpr int32_t kIcmpHeader = 8;
 constexpr int32_t kSpxHeader = 12;
 
@@ -209,8 +209,7 @@ TransportPacket_TCP::TransportPacket_TCP(Packet& packet, uint16_t protocol, cons
         MarkCut();
         return;
     }
-    // SYN, FIN and RST segments carry no session data worth identifying.
-    hasNextLayer_ = headerLength >= kTcpMinimumHeader && (*header.u8(13) & 7) == 0;
+    hasNextLayer_ = CarriesSession(headerLength, *header.u8(13));
 }
 uint64_t TransportPacket_TCP::GetSequence() const {
     return Bytes().be32(4).value_or(0);
@@ -247,7 +246,7 @@ TransportPacket_UDP::TransportPacket_UDP(Packet& packet, uint16_t protocol, cons
         return;
     }
     uint16_t stated = GetUdpLength();
-    valid_ = stated >= kUdpHeader;
+    valid_ = CarriesSession(stated);
     int32_t room = std::min<int64_t>(GetTotalLength(), int64_t(header.size()));
     SetTotalLength(std::clamp<int32_t>(stated, kUdpHeader, std::max(room, kUdpHeader)));
 }

@@ -109,7 +109,14 @@ private:
 
 class TransportPacket_TCP final : public TransportPacket_TCPUDP {
 public:
+    static constexpr int32_t kMinimumHeader = 20;
+
     TransportPacket_TCP(Packet& packet, uint16_t protocol, const NetworkPacket& lower);
+
+    // SYN, FIN and RST segments (the low flag bits) carry no session data worth identifying.
+    static bool CarriesSession(int32_t headerLength, uint8_t flags) {
+        return headerLength >= kMinimumHeader && (flags & 7) == 0;
+    }
 
     bool HasNextLayer() const override { return hasNextLayer_; }
     uint64_t GetSequence() const override;
@@ -137,7 +144,12 @@ private:
 
 class TransportPacket_UDP final : public TransportPacket_TCPUDP {
 public:
+    static constexpr int32_t kHeaderLength = 8;
+
     TransportPacket_UDP(Packet& packet, uint16_t protocol, const NetworkPacket& lower);
+
+    // A datagram whose stated length does not even hold the header carries no session.
+    static bool CarriesSession(uint16_t stated) { return stated >= kHeaderLength; }
 
     bool HasNextLayer() const override { return valid_ && !IsCut(); }
     uint16_t GetChecksum() const override;

@@ -2,6 +2,8 @@
 #include "Decoded.h"
 #include "tests/support/TestPaths.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <gtest/gtest.h>
 #include <sanitizer/asan_interface.h>
@@ -159,6 +161,66 @@ TEST_P(CorpusPrefixTest, EveryPrefixOfEveryFrameDecodesLikeTheWholeFrameAsFarAsI
         for (size_t length = frame.size(); length-- > 0;) {
             auto prefix = prefixes.Decode(length, adapter);
             ExpectPrefixAgrees(whole, *prefix);
+            if (HasFailure()) {
+                ADD_FAILURE() << "frame " << index + 1 << " cut to " << length << " bytes";
+                return;
+            }
+        }
+    }
+}
+
+// Everything the model reads of a frame. Both packets point into the same bytes, so an address is
+// the same when it is the same pointer.
+void ExpectSameFrame(const Packet& expected, const Packet& actual) {
+    EXPECT_EQ(actual.GetFrameLength(), expected.GetFrameLength());
+    EXPECT_EQ(actual.GetSizeClass(), expected.GetSizeClass());
+    EXPECT_EQ(actual.GetEtherType(), expected.GetEtherType());
+    EXPECT_EQ(actual.GetProtocolIds(), expected.GetProtocolIds());
+    for (const FrameView::Side side : {FrameView::Source, FrameView::Destination}) {
+        EXPECT_EQ(actual.GetMac(side), expected.GetMac(side));
+        EXPECT_EQ(actual.GetIp(side), expected.GetIp(side));
+        EXPECT_EQ(actual.GetIpx(side), expected.GetIpx(side));
+    }
+    FrameView::Endpoint expectedEnds[2], actualEnds[2];
+    EXPECT_EQ(actual.GetTransportEndpoints(actualEnds[0], actualEnds[1]),
+              expected.GetTransportEndpoints(expectedEnds[0], expectedEnds[1]));
+    EXPECT_EQ(actualEnds[0], expectedEnds[0]);
+    EXPECT_EQ(actualEnds[1], expectedEnds[1]);
+    EXPECT_EQ(actual.IsShort(), expected.IsShort());
+    EXPECT_EQ(actual.IsNetworkFromAdapter(), expected.IsNetworkFromAdapter());
+}
+
+// The 802.3 medium reads nearly every frame without making its layers; the DIX medium, whose
+// frames are the same Ethernet, always decodes layer by layer. Both must give the model the same
+// frame, and the adapter the same address to learn: the adapter's hardware address is the
+// corpus's most common source, so its frames teach it.
+TEST_P(CorpusPrefixTest, EveryPrefixOfEveryFrameReadsAsItsLayersGiveIt) {
+    constexpr int32_t kDix = 5;
+    std::vector<CapturedFrame> captured;
+    try {
+        captured = CaptureFileReader::ReadAll(GetParam());
+    } catch (const std::exception& error) {
+        GTEST_SKIP() << error.what();
+    }
+    FakeAdapter common(DataLinkPacket::kMediumEthernet), layered(kDix);
+    for (const CapturedFrame& frame : captured) {
+        if (frame.bytes.size() < 12) continue;
+        std::array<uint8_t, 6> source;
+        std::copy_n(frame.bytes.begin() + 6, 6, source.begin());
+        common.SetMac(source);
+        layered.SetMac(source);
+        break;
+    }
+    for (size_t index = 0; index < captured.size(); ++index) {
+        const Bytes& frame = captured[index].bytes;
+        Prefixes prefixes(frame);
+        for (size_t length = frame.size() + 1; length-- > 0;) {
+            const auto expected = prefixes.Decode(length, layered);
+            const auto actual = prefixes.Decode(length, common);
+            ExpectSameFrame(*expected, *actual);
+            EXPECT_EQ(common.learned, layered.learned);
+            common.learned.clear();
+            layered.learned.clear();
             if (HasFailure()) {
                 ADD_FAILURE() << "frame " << index + 1 << " cut to " << length << " bytes";
                 return;

@@ -70,4 +70,19 @@ inline void AskEverything(const Packet& packet) {
         (void)dns->GetAdditionalCount();
 }
 
+// Everything the model reads of a frame, for two packets on the same bytes: an address is the same
+// when it is the same pointer.
+inline void CheckSameFrame(const Packet& a, const Packet& b) {
+    Check(a.GetFrameLength() == b.GetFrameLength() && a.GetEtherType() == b.GetEtherType());
+    Check(a.GetProtocolIds() == b.GetProtocolIds());
+    for (const FrameView::Side side : {FrameView::Source, FrameView::Destination}) {
+        Check(a.GetMac(side) == b.GetMac(side));
+        Check(a.GetIp(side) == b.GetIp(side) && a.GetIpx(side) == b.GetIpx(side));
+    }
+    FrameView::Endpoint aEnds[2], bEnds[2];
+    Check(a.GetTransportEndpoints(aEnds[0], aEnds[1]) == b.GetTransportEndpoints(bEnds[0], bEnds[1]));
+    Check(aEnds[0] == bEnds[0] && aEnds[1] == bEnds[1]);
+    Check(a.IsShort() == b.IsShort() && a.IsNetworkFromAdapter() == b.IsNetworkFromAdapter());
+}
+
 } // namespace vq::fuzz

@@ -15,6 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (length) std::memcpy(frame.get(), data + 1, length);
     vq::Packet packet(std::move(frame), uint32_t(length), adapter, 0, vq::Timestamp(), 1);
     packet.Decode();
+    // The 802.3 medium reads most frames without making their layers; the DIX medium, the same
+    // Ethernet, always decodes layer by layer: both must give the model the same frame.
+    if (packet.GetMedium() == 0) {
+        vq::fuzz::Adapter dix(5);
+        vq::Packet layered(packet.GetData(), uint32_t(length), dix, 0, vq::Timestamp(), 1);
+        layered.Decode();
+        vq::fuzz::CheckSameFrame(packet, layered);
+        vq::fuzz::Check(adapter.learned == dix.learned);
+    }
     vq::fuzz::AskEverything(packet);
     return 0;
 }
