@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace vq {
 namespace {
@@ -39,34 +39,29 @@ public:
         m_Destinations.reserve(most);
     }
 
-    // The place of the first kept tuple the key fully matches, in the order they were kept.
-    std::optional<uint32_t> Find(const Tuple& key) const {
-        const HostAddress* destination = key.GetDestination();
-        // As the pool's search: a key without a destination is matched by a scan of its own.
-        if (destination == nullptr) return std::nullopt;
-        const List* list = m_Keys.Find(KeyOf(key));
-        if (list == nullptr) return std::nullopt;
-        bool collected = false;
-        for (uint32_t kept = list->first; kept != kNone; kept = m_Next[kept]) {
-            const HostAddress* theirs = m_Destinations[kept];
-            if (theirs == destination || theirs == nullptr) return kept;
-            if (!collected) {
-                CollectEqual(*destination);
-                collected = true;
-            }
-            if (std::find(m_Equal.begin(), m_Equal.end(), theirs) != m_Equal.end()) return kept;
-        }
-        return std::nullopt;
-    }
-
-    // Keeps the tuple after those kept before. A failure ends the fold, which keeps nothing then.
-    void Add(const Tuple& tuple) {
-        const auto kept = uint32_t(m_Next.size());
+    // The place of the first kept tuple that the tuple fully matches, in the order they were kept;
+    // when none does, the tuple is kept after the others and answers its own place, as not found.
+    // A failure ends the fold, which keeps nothing then.
+    std::pair<uint32_t, bool> FindOrKeep(const Tuple& tuple) {
         HostAddress* destination = tuple.GetDestination();
+        auto [list, added] = m_Keys.Emplace(KeyOf(tuple));
+        // As the pool's search: a key without a destination is matched by a scan of its own.
+        if (!added && destination != nullptr) {
+            bool collected = false;
+            for (uint32_t kept = list->first; kept != kNone; kept = m_Next[kept]) {
+                const HostAddress* theirs = m_Destinations[kept];
+                if (theirs == destination || theirs == nullptr) return {kept, true};
+                if (!collected) {
+                    CollectEqual(*destination);
+                    collected = true;
+                }
+                if (std::find(m_Equal.begin(), m_Equal.end(), theirs) != m_Equal.end()) return {kept, true};
+            }
+        }
+        const auto kept = uint32_t(m_Next.size());
         // A destination the model does not hold (the host with no address) is judged by an index
         // of its own, as the pool's search judges such hosts.
         if (destination != nullptr && !m_Hosts.Contains(*destination)) m_Strays.Insert(*destination, 0);
-        auto [list, added] = m_Keys.Emplace(KeyOf(tuple));
         if (added)
             list->first = kept;
         else
@@ -74,6 +69,7 @@ public:
         list->last = kept;
         m_Next.push_back(kNone);
         m_Destinations.push_back(destination);
+        return {kept, false};
     }
 
 private:
@@ -137,8 +133,9 @@ void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
     size_t count = 0;
     model.ImportSnapshot(frozen, [&](size_t position, Tuple& own) {
         const TrafficSnapshot::Entry& entry = entries[position];
-        if (const std::optional<uint32_t> found = kept.Find(own)) {
-            AddEntry(entries[*found], entry);
+        const auto [place, found] = kept.FindOrKeep(own);
+        if (found) {
+            AddEntry(entries[place], entry);
             return;
         }
         // A tuple no kept one matches is met for the first time (a second entry of it would find
@@ -146,7 +143,6 @@ void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
         const size_t number = size_t(pool.GetCount()) - 1;
         if (number >= frozen.GetTuples().size() || pool.GetList()[number] != &own)
             throw std::logic_error("a frozen tuple was imported as a tuple held before");
-        kept.Add(own);
         numbers.push_back(uint32_t(number));
         entries[count++] = entry;
     });
