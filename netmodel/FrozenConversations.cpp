@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -28,75 +29,83 @@ void AddEntry(TrafficSnapshot::Entry& into, const TrafficSnapshot::Entry& more) 
 // source, all eight fields, and a destination equal to the key's or missing), over the tuples kept
 // so far, judged by the model's host equality as that pool's would be; the first kept answers.
 // Only the destination is compared by equality, so the kept tuples are filed under their source
-// and fields, each such key listing its tuples in the order they were kept: nearly every key of a
-// fold lists none or one, and a tuple costs one look-up and one entry rather than the pool's
-// filing under every part of its key.
+// and fields: nearly every such key names none or one, and a tuple costs one look-up and one entry
+// rather than the pool's filing under every part of its key. A slot holds only the place of the
+// latest tuple kept under its key, which names the one kept before it: at a million tuples the
+// fold takes some 20 MB beside the model.
 class KeptTuples {
 public:
     KeptTuples(const HostEqualityIndex& hosts, size_t most) : m_Hosts(hosts) {
-        m_Keys.Reserve(most);
-        m_Next.reserve(most);
-        m_Destinations.reserve(most);
+        // At most half full, so that a search for a key nobody holds ends soon.
+        size_t slots = 16;
+        while (slots < 2 * most)
+            slots *= 2;
+        m_Slots.assign(slots, kNone);
+        m_Earlier.reserve(most);
+        m_Tuples.reserve(most);
     }
 
     // The place of the first kept tuple that the tuple fully matches, in the order they were kept;
     // when none does, the tuple is kept after the others and answers its own place, as not found.
     // A failure ends the fold, which keeps nothing then.
     std::pair<uint32_t, bool> FindOrKeep(const Tuple& tuple) {
+        // Each frozen tuple is kept once at most, so the slots never fill past half.
+        if (2 * (m_Tuples.size() + 1) > m_Slots.size())
+            throw std::logic_error("a fold keeps more tuples than its snapshot holds");
+        uint32_t& slot = SlotOf(tuple);
         HostAddress* destination = tuple.GetDestination();
-        auto [list, added] = m_Keys.Emplace(KeyOf(tuple));
         // As the pool's search: a key without a destination is matched by a scan of its own.
-        if (!added && destination != nullptr) {
+        if (slot != kNone && destination != nullptr) {
+            std::optional<uint32_t> first;
             bool collected = false;
-            for (uint32_t kept = list->first; kept != kNone; kept = m_Next[kept]) {
-                const HostAddress* theirs = m_Destinations[kept];
-                if (theirs == destination || theirs == nullptr) return {kept, true};
-                if (!collected) {
-                    CollectEqual(*destination);
-                    collected = true;
+            // Latest first: the last match met is the first kept.
+            for (uint32_t kept = slot; kept != kNone; kept = m_Earlier[kept]) {
+                const HostAddress* theirs = m_Tuples[kept]->GetDestination();
+                bool matches = theirs == destination || theirs == nullptr;
+                if (!matches) {
+                    if (!collected) {
+                        CollectEqual(*destination);
+                        collected = true;
+                    }
+                    matches = std::find(m_Equal.begin(), m_Equal.end(), theirs) != m_Equal.end();
                 }
-                if (std::find(m_Equal.begin(), m_Equal.end(), theirs) != m_Equal.end()) return {kept, true};
+                if (matches) first = kept;
             }
+            if (first) return {*first, true};
         }
-        const auto kept = uint32_t(m_Next.size());
+        const auto kept = uint32_t(m_Tuples.size());
         // A destination the model does not hold (the host with no address) is judged by an index
         // of its own, as the pool's search judges such hosts.
         if (destination != nullptr && !m_Hosts.Contains(*destination)) m_Strays.Insert(*destination, 0);
-        if (added)
-            list->first = kept;
-        else
-            m_Next[list->last] = kept;
-        list->last = kept;
-        m_Next.push_back(kNone);
-        m_Destinations.push_back(destination);
+        m_Tuples.push_back(&tuple);
+        m_Earlier.push_back(slot);
+        slot = kept;
         return {kept, false};
     }
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
 
-    struct Key {
-        const HostAddress* source = nullptr;
-        Tuple::Fields fields{};
-        friend bool operator==(const Key&, const Key&) = default;
-    };
-    struct KeyHash {
-        size_t operator()(const Key& key) const noexcept {
-            uint64_t low, high;
-            static_assert(sizeof(key.fields) == sizeof(low) + sizeof(high));
-            std::memcpy(&low, key.fields.data(), sizeof(low));
-            std::memcpy(&high, key.fields.data() + 4, sizeof(high));
-            return size_t(MixBits(reinterpret_cast<uintptr_t>(key.source) * 0x9E3779B97F4A7C15ULL ^
-                                  low * 0xC2B2AE3D27D4EB4FULL ^ high * 0x165667B19E3779F9ULL));
-        }
-    };
-    // The first and the last tuple kept under one key.
-    struct List {
-        uint32_t first = kNone;
-        uint32_t last = kNone;
-    };
-
-    static Key KeyOf(const Tuple& tuple) { return {tuple.GetSource(), tuple.GetFields()}; }
+    static bool SameKey(const Tuple& one, const Tuple& other) {
+        return one.GetSource() == other.GetSource() && one.GetFields() == other.GetFields();
+    }
+    static size_t HashOf(const Tuple& tuple) {
+        uint64_t low, high;
+        static_assert(sizeof(tuple.GetFields()) == sizeof(low) + sizeof(high));
+        std::memcpy(&low, tuple.GetFields().data(), sizeof(low));
+        std::memcpy(&high, tuple.GetFields().data() + 4, sizeof(high));
+        return size_t(MixBits(reinterpret_cast<uintptr_t>(tuple.GetSource()) * 0x9E3779B97F4A7C15ULL ^
+                              low * 0xC2B2AE3D27D4EB4FULL ^ high * 0x165667B19E3779F9ULL));
+    }
+    // The slot of the tuple's key: the one naming a tuple kept under it, or the free one ending
+    // the run.
+    uint32_t& SlotOf(const Tuple& tuple) {
+        const size_t mask = m_Slots.size() - 1;
+        size_t i = HashOf(tuple) & mask;
+        while (m_Slots[i] != kNone && !SameKey(*m_Tuples[m_Slots[i]], tuple))
+            i = (i + 1) & mask;
+        return m_Slots[i];
+    }
 
     void CollectEqual(const HostAddress& destination) const {
         m_Equal.clear();
@@ -107,10 +116,11 @@ private:
 
     const HostEqualityIndex& m_Hosts;
     HostEqualityIndex m_Strays;
-    FlatMap<Key, List, KeyHash> m_Keys;
-    // By kept place: the next tuple kept under the same key, and the tuple's destination.
-    std::vector<uint32_t> m_Next;
-    std::vector<const HostAddress*> m_Destinations;
+    // By key, the place of the latest tuple kept under it.
+    std::vector<uint32_t> m_Slots;
+    // By kept place: the tuple, and the place of the one kept before it under the same key.
+    std::vector<const Tuple*> m_Tuples;
+    std::vector<uint32_t> m_Earlier;
     // Reused between searches.
     mutable std::vector<const HostAddress*> m_Equal;
 };
