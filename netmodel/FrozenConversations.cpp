@@ -154,7 +154,9 @@ void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
         if (number >= frozen.GetTuples().size() || pool.GetList()[number] != &own)
             throw std::logic_error("a frozen tuple was imported as a tuple held before");
         numbers.push_back(uint32_t(number));
-        entries[count++] = entry;
+        // Until the first fold the entry is where it is kept already.
+        if (count != position) entries[count] = entry;
+        ++count;
     });
     entries.resize(count);
     m_Entries = std::move(entries);
