@@ -182,10 +182,12 @@ void TableSupportADO::AppendRow(std::initializer_list<db::BatchValue> values) {
     if (m_Adding) EndAdd();
     if (!m_Batch) {
         // Made before the batch, which is only there with them.
+        using Kind = db::BatchValue::Kind;
         m_BatchTakes.assign(size_t(m_Count), 0);
         for (size_t column = 0; column < m_BatchTakes.size(); ++column)
-            for (auto kind : {db::BatchValue::Kind::Integer, db::BatchValue::Kind::Real, db::BatchValue::Kind::Text})
-                if (m_Fields[column]->BatchTakesAsIs(kind)) m_BatchTakes[column] |= uint8_t(1u << uint8_t(kind));
+            for (Kind kind : {Kind::Integer, Kind::Real, Kind::Text})
+                if (m_Fields[column]->BatchTakesAsIs(kind))
+                    m_BatchTakes[column] |= uint8_t(1u << uint8_t(kind));
         m_Batch = std::make_unique<db::InsertBatch>(m_Connection->Statements(), DeclarationOf(*this));
     }
     // Rows whose every value the batch takes as is (all numbers, as most are) go to the batch as

@@ -56,7 +56,8 @@ struct MixedInterval : CheckpointBuilder {
         HostAddress* macOnlyNine = Host(9);
         HostAddress* ipOnlyNine = IpOnly(0x0A000009);
         streams.insert(streams.end(), {Stream(a, macOnlyNine, 2, 25), Stream(a, ipOnlyNine, 2, 25),
-                                       Stream(Host(9, 0x0A000009), a, 2, 25), Stream(Host(1), ipOnlyNine, 2, 25)});
+                                       Stream(Host(9, 0x0A000009), a, 2, 25),
+                                       Stream(Host(1), ipOnlyNine, 2, 25)});
         Fill();
     }
     HostAddress* IpOnly(uint32_t ip) {
