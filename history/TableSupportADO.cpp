@@ -180,23 +180,14 @@ void TableSupportADO::AppendRow(std::initializer_list<db::BatchValue> values) {
         Throw(SQLITE_MISUSE,
               "has " + std::to_string(m_Count) + " columns, the row " + std::to_string(values.size()));
     if (m_Adding) EndAdd();
-    if (!m_Batch) {
-        // Made before the batch, which is only there with them.
-        using Kind = db::BatchValue::Kind;
-        m_BatchTakes.assign(size_t(m_Count), 0);
-        for (size_t column = 0; column < m_BatchTakes.size(); ++column)
-            for (Kind kind : {Kind::Integer, Kind::Real, Kind::Text})
-                if (m_Fields[column]->BatchTakesAsIs(kind))
-                    m_BatchTakes[column] |= uint8_t(1u << uint8_t(kind));
+    if (!m_Batch)
         m_Batch = std::make_unique<db::InsertBatch>(m_Connection->Statements(), DeclarationOf(*this));
-    }
     // Rows whose every value the batch takes as is (all numbers, as most are) go to the batch as
     // the caller made them; the others are fitted from their first value that needs it.
     const db::BatchValue* value = values.begin();
     const size_t count = values.size();
-    const uint8_t* takes = m_BatchTakes.data();
     size_t column = 0;
-    while (column < count && ((takes[column] >> uint8_t(value[column].kind)) & 1) != 0)
+    while (column < count && m_Fields[column]->BatchTakesAsIs(value[column].kind))
         ++column;
     if (column == count) {
         m_Batch->Append(std::span(value, count));

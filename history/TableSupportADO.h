@@ -91,9 +91,6 @@ private:
     std::unique_ptr<db::InsertBatch> m_Batch;
     // A row fitted to what the table keeps; its room stays between rows.
     std::vector<db::BatchValue> m_Fitted;
-    // By column, the kinds of value its field's BatchTakesAsIs takes, a bit each: every value of
-    // every row is checked against them, so they lie side by side rather than behind each field.
-    std::vector<uint8_t> m_BatchTakes;
     bool m_EOF = true;
     // A query opened at its last row was read to its end; the next move reaches EOF.
     bool m_Drained = false;
