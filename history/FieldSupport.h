@@ -46,8 +46,12 @@ public:
     // only a text here, since the result must not outlive the caller's value.
     virtual db::BatchValue Fit(const db::BatchValue& value) const = 0;
     // True when Fit would give a value of this kind back unchanged: a real to a real column, an
-    // integer to a 64-bit one. A row of many columns skips the call for these.
+    // integer to a 64-bit one.
     bool KeepsAsIs(db::BatchValue::Kind kind) const { return m_KeepsAsIs && *m_KeepsAsIs == kind; }
+    // What a row may hand its batch without Fit: a value the column keeps as is, and an integer for
+    // a real column. SQLite files an integer bound to a REAL column exactly as the double Fit would
+    // make of it, so a row of counters need not go through doubles and back.
+    bool BatchTakesAsIs(db::BatchValue::Kind kind) const { return (m_BatchTakes >> uint8_t(kind)) & 1; }
     // False when the value cannot be rendered, or when the format does not fit the kind (which
     // would make printf read the wrong type).
     virtual bool FormatValue(std::string& text, const char* format) const = 0;
@@ -67,6 +71,8 @@ protected:
     FieldSupport(int ordinal, const char* name, int size, int valueType, int engineType, const char* format);
 
     std::optional<db::BatchValue::Kind> m_KeepsAsIs;
+    // The kinds BatchTakesAsIs answers true for, a bit each: asked for every value of every row.
+    uint8_t m_BatchTakes = 0;
 
     [[noreturn]] void ThrowConversion(const std::string& why) const;
 };
@@ -89,10 +95,14 @@ protected:
     FixedFieldSupport(int ordinal, const char* name, int valueType, int engineType, const char* format,
                       T* value)
         : FieldSupport(ordinal, name, sizeof(T), valueType, engineType, format), m_Value(value) {
-        if constexpr (std::is_same_v<T, double>)
-            m_KeepsAsIs = db::BatchValue::Kind::Real;
-        else if constexpr (std::is_same_v<T, int64_t>)
-            m_KeepsAsIs = db::BatchValue::Kind::Integer;
+        using Kind = db::BatchValue::Kind;
+        if constexpr (std::is_same_v<T, double>) {
+            m_KeepsAsIs = Kind::Real;
+            m_BatchTakes = uint8_t(1u << uint8_t(Kind::Real) | 1u << uint8_t(Kind::Integer));
+        } else if constexpr (std::is_same_v<T, int64_t>) {
+            m_KeepsAsIs = Kind::Integer;
+            m_BatchTakes = uint8_t(1u << uint8_t(Kind::Integer));
+        }
     }
 };
 

@@ -291,7 +291,8 @@ void HistoryDatabaseMapEntry::WriteData(const CheckpointSource& checkpoint, cons
 void HistoryDatabaseMapEntry::WriteDataRow(int64_t tupleRow,
                                            const std::array<int64_t, TrafficData::CounterCount>& counters,
                                            int64_t timeIndex) {
-    auto count = [&counters](TrafficData::Counter counter) { return double(counters[size_t(counter)]); };
+    // The columns are real; the batch files a counter given as the integer as it would its double.
+    auto count = [&counters](TrafficData::Counter counter) { return counters[size_t(counter)]; };
     const int64_t index = m_NextIndex[DataSlot]++;
     Writing(Data_Number)
         .AppendRow({index, count(TrafficData::Octets), count(TrafficData::Packets),

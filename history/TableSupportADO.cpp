@@ -182,12 +182,12 @@ void TableSupportADO::AppendRow(std::initializer_list<db::BatchValue> values) {
     if (m_Adding) EndAdd();
     if (!m_Batch)
         m_Batch = std::make_unique<db::InsertBatch>(m_Connection->Statements(), DeclarationOf(*this));
-    // Rows whose every value its column keeps as is (all numbers, as most are) go to the batch as
+    // Rows whose every value the batch takes as is (all numbers, as most are) go to the batch as
     // the caller made them; the others are fitted from their first value that needs it.
     const db::BatchValue* value = values.begin();
     const size_t count = values.size();
     size_t column = 0;
-    while (column < count && m_Fields[column]->KeepsAsIs(value[column].kind))
+    while (column < count && m_Fields[column]->BatchTakesAsIs(value[column].kind))
         ++column;
     if (column == count) {
         m_Batch->Append(std::span(value, count));
@@ -195,7 +195,8 @@ void TableSupportADO::AppendRow(std::initializer_list<db::BatchValue> values) {
     }
     m_Fitted.assign(values.begin(), values.end());
     for (; column < count; ++column)
-        if (!m_Fields[column]->KeepsAsIs(value[column].kind)) m_Fitted[column] = m_Fields[column]->Fit(value[column]);
+        if (!m_Fields[column]->BatchTakesAsIs(value[column].kind))
+            m_Fitted[column] = m_Fields[column]->Fit(value[column]);
     m_Batch->Append(m_Fitted);
 }
 

@@ -572,6 +572,24 @@ template <typename VisitHosts> void Environment::ReserveHosts(const VisitHosts& 
     m_HostTable.Reserve(hosts.Size(), keys);
 }
 
+void Environment::ReserveFrozenHosts(const TrafficSnapshot& source) {
+    size_t hosts = 0, keys = 0, macs = 0, ips = 0, ipxs = 0;
+    for (size_t number = 0; number < source.GetHostCount(); ++number) {
+        const HostAddress& host = *source.GetHost(uint32_t(number));
+        if (host.GetValidVector() == 0) continue;
+        ++hosts;
+        keys += HostEqualityIndex::KeyCountOf(host);
+        macs += host.HasMac() ? 1 : 0;
+        ips += host.HasIp() ? 1 : 0;
+        ipxs += host.HasIpx() ? 1 : 0;
+    }
+    m_Imports[HostMap]->Reserve(m_Imports[HostMap]->Size() + hosts);
+    m_HostTable.Reserve(size_t(m_HostTable.GetCount()) + hosts, keys);
+    m_MacTable.Reserve(size_t(m_MacTable.GetCount()) + macs);
+    m_IpTable.Reserve(size_t(m_IpTable.GetCount()) + ips);
+    m_IpxTable.Reserve(size_t(m_IpxTable.GetCount()) + ipxs);
+}
+
 void Environment::ImportTraffic(const Traffic& source, Traffic& target, int createdMode) {
     // The target's conversations will use this model's hosts.
     if (target.GetCount() == 0) target.SetHostReference(&m_HostTable.GetEqualityIndex());
@@ -611,13 +629,7 @@ void Environment::ImportSnapshot(const TrafficSnapshot& source,
                                  const std::function<void(size_t, Tuple&)>& absorb) {
     const ImportScope import(*this);
     const std::vector<TrafficSnapshot::TupleKey>& keys = source.GetTuples();
-    if (m_ImportFresh)
-        ReserveHosts([&source, &keys](const auto& take) {
-            for (const TrafficSnapshot::TupleKey& key : keys) {
-                take(source.GetHost(key.source));
-                take(source.GetHost(key.destination));
-            }
-        });
+    if (m_ImportFresh) ReserveFrozenHosts(source);
     std::vector<Tuple*> imported(keys.size(), nullptr);
     // A fresh import finds each frozen host's copy again by its number, as the host map would by
     // the host: the snapshot holds each source host once.

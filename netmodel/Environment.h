@@ -205,6 +205,9 @@ private:
     // grow on the way. Lists each host in the host map unanswered, which an import then answers.
     // `visit` calls its argument with each tuple's source and destination host.
     template <typename VisitHosts> void ReserveHosts(const VisitHosts& visit);
+    // The same for a fresh import of a snapshot, which lists each of its hosts once: its list sizes
+    // the host and address tables without a pass over the tuples. Nothing is listed in the host map.
+    void ReserveFrozenHosts(const TrafficSnapshot& source);
     // Drops what no longer fits the model's size, before an import adds to it.
     void BoundImportMemory();
     void* Recorded(int map, const void* foreign) const;

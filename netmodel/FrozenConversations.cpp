@@ -1,12 +1,17 @@
 #include "netmodel/FrozenConversations.h"
 
 #include "netmodel/Environment.h"
-#include "netmodel/SimilarTupleFinder.h"
+#include "netmodel/FlatMap.h"
+#include "netmodel/HostEqualityIndex.h"
 #include "netmodel/TrafficData.h"
 #include "netmodel/Tuple.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace vq {
 namespace {
@@ -20,6 +25,106 @@ void AddEntry(TrafficSnapshot::Entry& into, const TrafficSnapshot::Entry& more) 
     into.last = sum.m_LastTime;
 }
 
+// The search a pool of conversations makes for each one it absorbs (a full match: the key's very
+// source, all eight fields, and a destination equal to the key's or missing), over the tuples kept
+// so far, judged by the model's host equality as that pool's would be; the first kept answers.
+// Only the destination is compared by equality, so the kept tuples are filed under their source
+// and fields: nearly every such key names none or one, and a tuple costs one look-up and one entry
+// rather than the pool's filing under every part of its key. A slot holds only the place of the
+// latest tuple kept under its key, which names the one kept before it: at a million tuples the
+// fold takes some 20 MB beside the model.
+class KeptTuples {
+public:
+    KeptTuples(const HostEqualityIndex& hosts, size_t most) : m_Hosts(hosts) {
+        // At most half full, so that a search for a key nobody holds ends soon.
+        size_t slots = 16;
+        while (slots < 2 * most)
+            slots *= 2;
+        m_Slots.assign(slots, kNone);
+        m_Earlier.reserve(most);
+        m_Tuples.reserve(most);
+    }
+
+    // The place of the first kept tuple that the tuple fully matches, in the order they were kept;
+    // when none does, the tuple is kept after the others and answers its own place, as not found.
+    // A failure ends the fold, which keeps nothing then.
+    std::pair<uint32_t, bool> FindOrKeep(const Tuple& tuple) {
+        // Each frozen tuple is kept once at most, so the slots never fill past half.
+        if (2 * (m_Tuples.size() + 1) > m_Slots.size())
+            throw std::logic_error("a fold keeps more tuples than its snapshot holds");
+        uint32_t& slot = SlotOf(tuple);
+        HostAddress* destination = tuple.GetDestination();
+        // As the pool's search: a key without a destination is matched by a scan of its own.
+        if (slot != kNone && destination != nullptr) {
+            std::optional<uint32_t> first;
+            bool collected = false;
+            // Latest first: the last match met is the first kept.
+            for (uint32_t kept = slot; kept != kNone; kept = m_Earlier[kept]) {
+                const HostAddress* theirs = m_Tuples[kept]->GetDestination();
+                bool matches = theirs == destination || theirs == nullptr;
+                if (!matches) {
+                    if (!collected) {
+                        CollectEqual(*destination);
+                        collected = true;
+                    }
+                    matches = std::find(m_Equal.begin(), m_Equal.end(), theirs) != m_Equal.end();
+                }
+                if (matches) first = kept;
+            }
+            if (first) return {*first, true};
+        }
+        const auto kept = uint32_t(m_Tuples.size());
+        // A destination the model does not hold (the host with no address) is judged by an index
+        // of its own, as the pool's search judges such hosts.
+        if (destination != nullptr && !m_Hosts.Contains(*destination)) m_Strays.Insert(*destination, 0);
+        m_Tuples.push_back(&tuple);
+        m_Earlier.push_back(slot);
+        slot = kept;
+        return {kept, false};
+    }
+
+private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    static bool SameKey(const Tuple& one, const Tuple& other) {
+        return one.GetSource() == other.GetSource() && one.GetFields() == other.GetFields();
+    }
+    static size_t HashOf(const Tuple& tuple) {
+        uint64_t low, high;
+        static_assert(sizeof(tuple.GetFields()) == sizeof(low) + sizeof(high));
+        std::memcpy(&low, tuple.GetFields().data(), sizeof(low));
+        std::memcpy(&high, tuple.GetFields().data() + 4, sizeof(high));
+        return size_t(MixBits(reinterpret_cast<uintptr_t>(tuple.GetSource()) * 0x9E3779B97F4A7C15ULL ^
+                              low * 0xC2B2AE3D27D4EB4FULL ^ high * 0x165667B19E3779F9ULL));
+    }
+    // The slot of the tuple's key: the one naming a tuple kept under it, or the free one ending
+    // the run.
+    uint32_t& SlotOf(const Tuple& tuple) {
+        const size_t mask = m_Slots.size() - 1;
+        size_t i = HashOf(tuple) & mask;
+        while (m_Slots[i] != kNone && !SameKey(*m_Tuples[m_Slots[i]], tuple))
+            i = (i + 1) & mask;
+        return m_Slots[i];
+    }
+
+    void CollectEqual(const HostAddress& destination) const {
+        m_Equal.clear();
+        auto collect = [this](HostAddress& equal, uint64_t) { m_Equal.push_back(&equal); };
+        m_Hosts.ForEachEqual(destination, collect);
+        if (m_Strays.Size() != 0) m_Strays.ForEachEqual(destination, collect);
+    }
+
+    const HostEqualityIndex& m_Hosts;
+    HostEqualityIndex m_Strays;
+    // By key, the place of the latest tuple kept under it.
+    std::vector<uint32_t> m_Slots;
+    // By kept place: the tuple, and the place of the one kept before it under the same key.
+    std::vector<const Tuple*> m_Tuples;
+    std::vector<uint32_t> m_Earlier;
+    // Reused between searches.
+    mutable std::vector<const HostAddress*> m_Equal;
+};
+
 } // namespace
 
 void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
@@ -31,40 +136,27 @@ void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
         throw std::logic_error("frozen conversations are imported into an empty pool only");
     std::vector<uint32_t> numbers;
     numbers.reserve(frozen.GetEntries().size());
-    // The search a pool of conversations makes for each one it absorbs, over the tuples kept so far,
-    // judged by the model's host equality as that pool's would be. The tuples rank by their pool
-    // order, the order their conversations would have been filed in.
-    SimilarTupleFinder kept;
-    kept.SetReference(&model.GetHostTable().GetEqualityIndex());
-    // Each frozen tuple is kept at most once.
-    kept.Reserve(frozen.GetTuples().size());
-    // Where the conversation of each tuple of the model's pool is kept: a fresh import makes one
-    // tuple per frozen tuple, so the pool holds only these.
-    std::vector<uint32_t> keptAt(frozen.GetTuples().size(), UINT32_MAX);
+    // Each frozen tuple is kept at most once, in the order its conversation would have been filed.
+    KeptTuples kept(model.GetHostTable().GetEqualityIndex(), frozen.GetTuples().size());
     // Each entry is folded into one at its position or before, which the import has read already.
     std::vector<TrafficSnapshot::Entry>& entries = frozen.GetEntries();
     size_t count = 0;
-    auto numberOf = [&pool, &keptAt](const TAO& tuple) {
-        const auto number = size_t(pool.IndexOf(&tuple));
-        if (number >= keptAt.size())
-            throw std::logic_error("a frozen tuple was imported as a tuple held before");
-        return number;
-    };
     model.ImportSnapshot(frozen, [&](size_t position, Tuple& own) {
         const TrafficSnapshot::Entry& entry = entries[position];
-        if (TAO* found = kept.Find(own, SimilarTupleFinder::Rule::Matching)) {
-            AddEntry(entries[keptAt[numberOf(*found)]], entry);
+        const auto [place, found] = kept.FindOrKeep(own);
+        if (found) {
+            AddEntry(entries[place], entry);
             return;
         }
         // A tuple no kept one matches is met for the first time (a second entry of it would find
         // it, or what it was folded into), so the import has just made it: the pool's latest.
         const size_t number = size_t(pool.GetCount()) - 1;
-        if (number >= keptAt.size() || pool.GetList()[number] != &own)
+        if (number >= frozen.GetTuples().size() || pool.GetList()[number] != &own)
             throw std::logic_error("a frozen tuple was imported as a tuple held before");
-        kept.Add(own);
         numbers.push_back(uint32_t(number));
-        keptAt[number] = uint32_t(count);
-        entries[count++] = entry;
+        // Until the first fold the entry is where it is kept already.
+        if (count != position) entries[count] = entry;
+        ++count;
     });
     entries.resize(count);
     m_Entries = std::move(entries);

@@ -68,7 +68,14 @@ bool NameTable::Add(NameEntry* entry, bool request) {
     if (entry == nullptr) return false;
     entry->Adopt(this);
     const NameKey key = GetKey(*entry);
-    if (Filed* filed = map_.Find(key)) {
+    // A free node first, even for a key filed already (the node waits for the next one): running
+    // out of memory then leaves no slot without one, and the key is looked up once.
+    if (freeNodes_ == Nil) {
+        nodes_.emplace_back();
+        freeNodes_ = uint32_t(nodes_.size() - 1);
+    }
+    auto [filed, added] = map_.Emplace(key);
+    if (!added) {
         if (filed->entry != entry) {
             ++changes_;
             if (filed->entry->IsOwnedBy(this)) displaced_.insert(filed->entry);
@@ -76,20 +83,14 @@ bool NameTable::Add(NameEntry* entry, bool request) {
             nodes_[filed->node].entry = entry;
         }
     } else {
-        // A free node first: running out of memory then leaves no slot without one.
-        if (freeNodes_ == Nil) {
-            nodes_.emplace_back();
-            freeNodes_ = uint32_t(nodes_.size() - 1);
-        }
-        Filed& slot = *map_.Emplace(key).first;
         const uint32_t index = freeNodes_;
         freeNodes_ = nodes_[index].next;
         nodes_[index] = Node{entry, Nil, Nil, NameKeyBucket(key) % BucketCount};
-        slot.entry = entry;
-        slot.node = index;
+        filed->entry = entry;
+        filed->node = index;
         Link(index);
     }
-    displaced_.erase(entry);
+    if (!displaced_.empty()) displaced_.erase(entry);
     if (request && lookup_ && requests_) {
         try {
             requests_->Request(entry);
@@ -98,6 +99,11 @@ bool NameTable::Add(NameEntry* entry, bool request) {
         }
     }
     return true;
+}
+
+void NameTable::Reserve(size_t count) {
+    map_.Reserve(count);
+    nodes_.reserve(count);
 }
 
 NameEntry* NameTable::Find(const NameKey& key) const {

@@ -44,6 +44,8 @@ public:
     // hosts and look-ups may still point at it, and is deleted with the others.
     bool Add(NameEntry* entry, bool request);
     NameEntry* Find(const NameKey& key) const;
+    // Room for `count` entries in all, so that filing up to them never grows the table.
+    void Reserve(size_t count);
     // Unfiles the entry filed under the given entry's key, without deleting it.
     bool Remove(const NameEntry* entry);
     // A reply to one of this table's look-ups; true when it belonged to a request.

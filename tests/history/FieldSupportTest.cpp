@@ -155,6 +155,14 @@ TEST(FieldSupportTest, FitGivesWhatSetVariantStores) {
             EXPECT_EQ(*stored, asVariant(value));
             EXPECT_EQ(column->Fit(value).kind, value.kind);
         }
+        // A row also hands its batch unfitted an integer that Fit would only turn into its double:
+        // the batch files both alike (InsertBatchTest).
+        if (column->BatchTakesAsIs(value.kind) && !column->KeepsAsIs(value.kind)) {
+            ASSERT_EQ(value.kind, db::BatchValue::Kind::Integer);
+            const db::BatchValue fitted = column->Fit(value);
+            ASSERT_EQ(fitted.kind, db::BatchValue::Kind::Real);
+            EXPECT_EQ(fitted.number, double(value.integer));
+        }
     }
     auto name = MakeColumn(TextValue, 255);
     name->SetVariant(longName);

@@ -31,7 +31,10 @@ std::string Rows(const std::string& path) {
 
 // What an import must get right: an interface and a tuple naming one host, two equal hosts whose
 // copies merge (and so do their conversations), two hosts sharing one IP address, a host with a
-// MAC address only, a tuple on an interface the model lacks and one naming no host.
+// MAC address only, a tuple on an interface the model lacks and one naming no host. Last, hosts
+// that only the import makes equal: a MAC-only host and an IP-only one stay apart until a host with
+// both merges into the first, after which a conversation to the IP-only host, from a host that
+// merges into A, joins the one to the MAC-only host, the earlier of the two that it now matches.
 struct MixedInterval : CheckpointBuilder {
     MixedInterval() {
         a = Host(1, 0x0A000001, "alpha");
@@ -50,7 +53,19 @@ struct MixedInterval : CheckpointBuilder {
                    Stream(e, sharesIpWithE, 7, 443),
                    Stream(sameAsC, macOnly, 1, 53),
                    Stream(&HostAddress::Invalid(), b, 0, 0)};
+        HostAddress* macOnlyNine = Host(9);
+        HostAddress* ipOnlyNine = IpOnly(0x0A000009);
+        streams.insert(streams.end(), {Stream(a, macOnlyNine, 2, 25), Stream(a, ipOnlyNine, 2, 25),
+                                       Stream(Host(9, 0x0A000009), a, 2, 25),
+                                       Stream(Host(1), ipOnlyNine, 2, 25)});
         Fill();
+    }
+    HostAddress* IpOnly(uint32_t ip) {
+        const uint8_t bytes[4] = {uint8_t(ip >> 24), uint8_t(ip >> 16), uint8_t(ip >> 8), uint8_t(ip)};
+        auto* host = new HostAddress(uint8_t(0));
+        host->SetIp(*Model().FindOrAddIpAddress(bytes, false), HostAddress::AUTH);
+        Model().AddHost(host, false);
+        return host;
     }
     void Fill() {
         for (size_t i = 0; i < streams.size(); ++i)

@@ -259,6 +259,10 @@ TEST_F(HistoryDBTest, AppendedRowsWaitForCloseKeepTheirOrderAndARollbackDropsThe
     *database.m_Data.m_DataIndex->m_Value = 3;
     *database.m_Data.m_Octets->m_Value = 300.0;
     append(4, 400.0);
+    // Counters come as integers into the real columns, as a checkpoint writes them.
+    database.m_Data.AppendRow({int64_t{5}, int64_t{500}, int64_t{2}, int64_t{0}, int64_t{0}, int64_t{0},
+                               int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0},
+                               int64_t{7}, int64_t{0}});
     database.m_Data.Close();
     // A value its column cannot hold, or a row of the wrong length, is refused before it waits.
     database.OpenTable(TimeLine_Number, LastRow);
@@ -275,7 +279,7 @@ TEST_F(HistoryDBTest, AppendedRowsWaitForCloseKeepTheirOrderAndARollbackDropsThe
         rows += database.m_Data.m_DataIndex->ToString() + ":" + database.m_Data.m_Octets->ToString() + ":" +
                 database.m_Data.m_TupleIndex->ToString() + " ";
     database.m_Data.Close();
-    EXPECT_EQ(rows, "1:100:7 2:200:7 3:300:0 4:400:7 ");
+    EXPECT_EQ(rows, "1:100:7 2:200:7 3:300:0 4:400:7 5:500:7 ");
 }
 
 TEST_F(HistoryDBTest, FailedWritesAreNotRetriedAndABusyFileWritesNothing) {

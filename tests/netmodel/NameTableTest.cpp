@@ -4,7 +4,9 @@
 #include "netmodel/NameRequestTable.h"
 #include "netmodel/NbAddressTable.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace vq {
 namespace {
@@ -115,6 +117,13 @@ TEST(NameTable, AddOverAFiledKeyRemoveAndClearOwnWhatTheyShould) {
     EXPECT_EQ(table.Find(*old), old);
 
     auto* removed = table.FindOrAdd(MacAddress("0a:0b:0c:0d:0e:0f", true).GetAddressBytes(), false);
+    // Adds over a filed key leave their node for the next key: each entry is listed once.
+    std::vector<MacAddress*> listed;
+    for (NameTable::Position position = table.GetStartPosition(); position != nullptr;)
+        listed.push_back(table.GetNextEntry(position));
+    EXPECT_EQ(listed.size(), 2u);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), old), 1);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), removed), 1);
     EXPECT_TRUE(table.Remove(removed));
     EXPECT_FALSE(table.Remove(removed));
     EXPECT_EQ(table.Find(*removed), nullptr);

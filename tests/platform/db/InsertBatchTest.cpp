@@ -256,6 +256,50 @@ TEST_F(InsertBatchTest, RealsWriteTheSameFileAsRealBindsDo) {
     EXPECT_TRUE(batched == Contents(m_Dir.File("bound.db")));
 }
 
+TEST_F(InsertBatchTest, IntegersForARealColumnWriteTheSameFileAsTheirDoublesBoundDo) {
+    // Rows of counters hand their integers to REAL columns as they are: beyond 2^53 the double of
+    // an integer is rounded, and the file must hold that rounded double all the same.
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+    const int64_t integers[] = {0,
+                                3,
+                                -7,
+                                (int64_t{1} << 47) - 1,
+                                int64_t{1} << 47,
+                                -(int64_t{1} << 47) - 1,
+                                (int64_t{1} << 53) + 1,
+                                (int64_t{1} << 62) + 3,
+                                kMax,
+                                kMin,
+                                kMin + 1};
+    const TableDeclaration table("R", {{"Id", ColumnType::Integer}, {"X", ColumnType::Double}});
+    auto write = [&](const std::string& path, bool batched) {
+        auto database = Database::Create(path);
+        database->Execute(table.CreateTableSql());
+        database->Execute("BEGIN");
+        if (batched) {
+            StatementCache statements(*database);
+            InsertBatch batch(statements, table);
+            int64_t key = 0;
+            for (int64_t integer : integers)
+                batch.Append({key++, integer});
+            batch.Flush();
+        } else {
+            auto insert = database->Prepare(table.InsertSql());
+            int64_t key = 0;
+            for (int64_t integer : integers) {
+                insert.Bind(1, key++).Bind(2, double(integer)).Run();
+                insert.Reset();
+            }
+        }
+        database->Execute("COMMIT");
+    };
+    write(m_Dir.File("batched.db"), true);
+    write(m_Dir.File("bound.db"), false);
+    const std::string batched = Contents(m_Dir.File("batched.db"));
+    ASSERT_FALSE(batched.empty());
+    EXPECT_TRUE(batched == Contents(m_Dir.File("bound.db")));
+}
+
 TEST_F(InsertBatchTest, RowsWhoseKeysFollowWriteTheSameFileAsOneRowInsertsDo) {
     // An index beside the key tree, and enough rows that both split pages many times.
     const TableDeclaration table("F", {{"Id", ColumnType::Integer},
