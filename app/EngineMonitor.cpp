@@ -82,6 +82,9 @@ void EngineMonitor::OnTick(const Timestamp& now) {
     if (m_EndTicks != 0 && now.GetTicks() >= m_EndTicks) {
         m_EndTicks = UINT64_MAX;
         DrainHistory();
+        // Nothing counts after the last tick: the figures are taken while the history thread
+        // writes the last checkpoint rather than after it.
+        TakeFigures();
     }
 }
 
@@ -115,6 +118,8 @@ int EngineMonitor::ExitInstance() {
 }
 
 void EngineMonitor::TakeFigures() {
+    if (m_FiguresTaken) return;
+    m_FiguresTaken = true;
     IpConversations pairs;
     // Naming every address of every conversation is most of the work at the end of a run, and the
     // main thread waits for it: it is done only for a list that gets printed.

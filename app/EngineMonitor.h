@@ -11,8 +11,8 @@ class ReplayClock;
 
 // The monitor as the engine harness runs it. A replay starts once the harness says its actions are
 // installed; after the last frame of the files is counted the monitor moves the clock to the end of
-// the current interval, so that one last tick closes it, and then tells the main thread. As it
-// exits it takes the figures of the run.
+// the current interval, so that one last tick closes it, and then tells the main thread. It takes
+// the figures of the run after that last tick, or as it exits when no replay ended.
 class EngineMonitor : public Monitor {
 public:
     // Posted to this thread by the harness once its actions are installed: the replay may run.
@@ -20,7 +20,7 @@ public:
     // Posted to the main thread once the last interval of a replay has closed.
     static constexpr uint32_t kReplayDone = 0x0402;
 
-    // The figures of the run go to `figures` as the thread exits; its IP conversations only when
+    // The figures of the run go to `figures` before the thread ends; its IP conversations only when
     // `listConversations` asks for them.
     EngineMonitor(ThreadObject* mainThread, ReplayClock* clock, int64_t intervalMs, EngineFigures& figures,
                   bool listConversations);
@@ -46,6 +46,7 @@ private:
     // The time the last tick must reach; 0 while the replay runs.
     uint64_t m_EndTicks = 0;
     EngineFigures& m_Figures;
+    bool m_FiguresTaken = false;
     bool m_ListConversations;
 };
 
