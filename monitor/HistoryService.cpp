@@ -26,8 +26,16 @@ bool StartHistoryThread(std::unique_ptr<HistoryService>& history) {
 }
 
 void StopHistoryThread(std::unique_ptr<HistoryService>& history) {
+    AskHistoryThreadToStop(history);
+    JoinHistoryThread(history);
+}
+
+void AskHistoryThreadToStop(const std::unique_ptr<HistoryService>& history) {
+    if (history) PostThreadMessage(history->GetThreadId(), WM_QUIT, 0, 0);
+}
+
+void JoinHistoryThread(std::unique_ptr<HistoryService>& history) {
     if (!history) return;
-    PostThreadMessage(history->GetThreadId(), WM_QUIT, 0, 0);
     history->Join();
     Engine().m_ThreadPool.Remove(history.get());
     history.reset();

@@ -33,5 +33,9 @@ bool StartHistoryThread(std::unique_ptr<HistoryService>& history);
 // Posts WM_QUIT, waits for the thread to end, unregisters and deletes it. Unlike stopping the
 // monitor it leaves the shutting-down flag alone.
 void StopHistoryThread(std::unique_ptr<HistoryService>& history);
+// The two halves of the stop, for a caller with work of its own to do while the thread handles
+// what was queued before the WM_QUIT, closes its databases and frees its model.
+void AskHistoryThreadToStop(const std::unique_ptr<HistoryService>& history);
+void JoinHistoryThread(std::unique_ptr<HistoryService>& history);
 
 } // namespace vq

@@ -112,10 +112,14 @@ void Monitor::StartHistory() {
 int Monitor::ExitInstance() {
     m_Wakes.reset();
     DeleteStartupSummary();
-    StopHistoryThread(m_History);
+    // The history thread closes its databases and frees its model while this thread frees its own:
+    // neither reads the other's (a checkpoint carries its own copy of what it writes).
+    AskHistoryThreadToStop(m_History);
     m_AdapterSet.reset();
     RemoveDriverService();
     m_DataSet.reset();
+    ReleaseWhileHistoryEnds();
+    JoinHistoryThread(m_History);
     return VQ_Thread::ExitInstance();
 }
 

@@ -117,6 +117,9 @@ protected:
     // Passed on to the history thread unread.
     void OnDatabaseLog(ThreadMessage& message);
     void OnDatabaseReply(HistoryDatabaseReplyMessage& message);
+    // Run as the thread ends, once its adapters and data set are gone and while the history thread
+    // closes its databases: what ends with this thread can be freed here beside that.
+    virtual void ReleaseWhileHistoryEnds() {}
 
     std::unique_ptr<CaptureAdapters> m_AdapterSet;
     std::unique_ptr<ActiveDataSet> m_DataSet;

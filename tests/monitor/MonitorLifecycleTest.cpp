@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 namespace vq {
 namespace {
 
@@ -46,6 +50,54 @@ private:
         calls.push_back(std::string(call) + " " + name);
         return true;
     }
+};
+
+// What a monitor and its history thread each saw of the other as both ended.
+struct EndingOrder {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool monitorReleased = false;
+    bool monitorStateGone = false;
+    bool historyEndedAfterRelease = false;
+};
+
+// A history thread that ends only once the monitor has freed what ends with it, or after ten
+// seconds: a monitor that waits for it before freeing anything makes it give up.
+class EndGatedHistory : public FakeHistory {
+public:
+    EndGatedHistory(EndingOrder& order, std::string path, int32_t flags)
+        : FakeHistory(std::move(path), flags), m_Order(order) {}
+
+    int ExitInstance() override {
+        {
+            std::unique_lock lock(m_Order.mutex);
+            m_Order.historyEndedAfterRelease = m_Order.changed.wait_for(
+                lock, std::chrono::seconds(10), [this] { return m_Order.monitorReleased; });
+        }
+        return FakeHistory::ExitInstance();
+    }
+
+private:
+    EndingOrder& m_Order;
+};
+
+class ReleasingMonitor : public Monitor {
+public:
+    ReleasingMonitor(ThreadObject* main, EndingOrder& order)
+        : Monitor(main, TimeSpan(8, Unit::Hours)), m_Order(order) {}
+
+protected:
+    void ReleaseWhileHistoryEnds() override {
+        {
+            std::lock_guard lock(m_Order.mutex);
+            m_Order.monitorStateGone = GetDataSet() == nullptr && GetAdapterSet() == nullptr;
+            m_Order.monitorReleased = true;
+        }
+        m_Order.changed.notify_all();
+    }
+
+private:
+    EndingOrder& m_Order;
 };
 
 class MonitorLifecycleTest : public ::testing::Test {
@@ -91,6 +143,26 @@ TEST_F(MonitorLifecycleTest, StartStopCyclesTakeTheHistoryAsCheckpointOwnerAndLe
         DrainQueue();
     }
     SetMachineAdapterList(std::nullopt);
+}
+
+TEST_F(MonitorLifecycleTest, TheHistoryThreadEndsWhileTheEndingMonitorFreesItsOwnState) {
+    ScopedEngineGlobals engine;
+    HeadlessApp app;
+    EndingOrder order;
+    MonitorGlobals& globals = TheMonitorGlobals();
+    globals.m_AdaptersFactory = [](uint32_t slots) { return std::make_unique<FakeAdapters>(slots); };
+    globals.m_HistoryFactory = [&](const std::string& path, int32_t flags) {
+        return std::unique_ptr<HistoryService>(std::make_unique<EndGatedHistory>(order, path, flags));
+    };
+    std::unique_ptr<Monitor> monitor = std::make_unique<ReleasingMonitor>(&app, order);
+    monitor->SetHistoryDatabase("history.vqh", 25);
+    ASSERT_TRUE(StartWorkerThread(*monitor));
+    StopWorkerThread(monitor);
+    EXPECT_TRUE(order.monitorStateGone);
+    EXPECT_TRUE(order.historyEndedAfterRelease);
+    EXPECT_EQ(globals.m_History.load(), nullptr);
+    EXPECT_EQ(engine.Get().m_ThreadPool.GetSize(), 1u);
+    DrainQueue();
 }
 
 TEST_F(MonitorLifecycleTest, WithoutAHistoryPathNoHistoryThreadStarts) {
