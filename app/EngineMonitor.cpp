@@ -117,6 +117,16 @@ int EngineMonitor::ExitInstance() {
     return Monitor::ExitInstance();
 }
 
+// The harness runs one monitor, and its live model ends with it: freed here, it goes while the
+// history thread closes its databases instead of after. The actions go first, as the model's owner
+// would delete them, since their selectors may share its hosts.
+void EngineMonitor::ReleaseWhileHistoryEnds() {
+    MonitorGlobals& globals = TheMonitorGlobals();
+    globals.m_Pools.DeleteAll();
+    globals.m_Pools.SetEnvironment(nullptr);
+    globals.m_Environment.reset();
+}
+
 void EngineMonitor::TakeFigures() {
     if (m_FiguresTaken) return;
     m_FiguresTaken = true;

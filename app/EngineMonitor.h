@@ -31,6 +31,7 @@ public:
 
 protected:
     void OnThreadMessage(const QueueEntry& entry) override;
+    void ReleaseWhileHistoryEnds() override;
 
 private:
     void EndReplay();
