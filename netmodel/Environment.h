@@ -230,6 +230,10 @@ private:
     FlatMap<TupleImportKey, Tuple*, TupleKeyHash> m_TupleImports;
     uint64_t m_TupleImportStamp = 0;
     FlatMap<HostImage, ImportedHost, BytesHash> m_HostImports;
+    // The equals the pool's searches collected for each image during the import: a checkpoint's
+    // tuples name each of its hosts many times, and its hosts are not the model's, so each search
+    // would otherwise probe the equality index for both.
+    SimilarTupleFinder::EqualHostMemo m_EqualHosts;
     bool m_ImportOpen = false;
     bool m_ImportFresh = false;
     const AdapterList* m_Adapters = nullptr;
