@@ -420,7 +420,7 @@ void Environment::RememberImport(const HostImage& image, HostAddress* own) {
     try {
         ImportedHost& entry = RememberImage(image);
         entry.host = own;
-        entry.stamp = m_HostTable.GetEqualityIndex().GetGeneration();
+        entry.stamp = HostAnswerStamp(image);
     } catch (const std::bad_alloc&) {
         // Only the next import's shortcut is lost.
     }
@@ -503,8 +503,7 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created) {
         const ImportedHost* known = m_HostImports.Find(image);
         // The remembered host took every family the image has when it was imported, so the search
         // would find it again and give it nothing.
-        if (known != nullptr && known->host != nullptr &&
-            known->stamp == m_HostTable.GetEqualityIndex().GetGeneration()) {
+        if (known != nullptr && known->host != nullptr && known->stamp == HostAnswerStamp(image)) {
             Record(HostMap, &host, known->host);
             return known->host;
         }
