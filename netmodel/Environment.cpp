@@ -329,6 +329,7 @@ void Environment::BeginImport() {
 void Environment::EndImport() {
     for (auto& map : m_Imports)
         map.reset();
+    m_EqualHosts.Release();
     m_ImportOpen = false;
     m_ImportFresh = false;
 }
@@ -363,7 +364,9 @@ Tuple* Environment::ImportUnrecorded(const Tuple& tuple, bool* created) {
     const bool keyed = !m_ImportFresh && ImportKeyOf(tuple, key);
     Tuple* result = keyed ? RememberedImport(key) : nullptr;
     if (result == nullptr) {
-        TAO* found = m_ImportFresh ? nullptr : m_TuplePool.FindEqual(tuple);
+        TAO* found = m_ImportFresh ? nullptr
+                     : keyed       ? m_TuplePool.FindEqual(tuple, m_EqualHosts, key.hosts)
+                                   : m_TuplePool.FindEqual(tuple);
         if (found != nullptr) {
             result = found->GetTuple();
         } else {
@@ -396,11 +399,12 @@ Tuple* Environment::FileTuple(std::unique_ptr<Tuple> made) {
 
 void Environment::BoundImportMemory() {
     // Images of hosts that changed since, and keys of tuples whose hosts did, stay behind: both
-    // maps are emptied when they outgrow the model. Tuple keys name images by number, so they go
-    // with the images.
+    // maps are emptied when they outgrow the model. Tuple keys and the equals kept name images by
+    // number, so they go with the images.
     if (m_HostImports.Size() > 2 * size_t(m_HostTable.GetCount()) + 1024) {
         m_HostImports.Clear();
         m_TupleImports.Clear();
+        m_EqualHosts.Release();
     }
     if (m_TupleImports.Size() > size_t(m_TuplePool.GetCount()) + 1024) m_TupleImports.Clear();
 }
@@ -416,7 +420,7 @@ void Environment::RememberImport(const HostImage& image, HostAddress* own) {
     try {
         ImportedHost& entry = RememberImage(image);
         entry.host = own;
-        entry.stamp = m_HostTable.GetEqualityIndex().GetGeneration();
+        entry.stamp = HostAnswerStamp(image);
     } catch (const std::bad_alloc&) {
         // Only the next import's shortcut is lost.
     }
@@ -499,8 +503,7 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created) {
         const ImportedHost* known = m_HostImports.Find(image);
         // The remembered host took every family the image has when it was imported, so the search
         // would find it again and give it nothing.
-        if (known != nullptr && known->host != nullptr &&
-            known->stamp == m_HostTable.GetEqualityIndex().GetGeneration()) {
+        if (known != nullptr && known->host != nullptr && known->stamp == HostAnswerStamp(image)) {
             Record(HostMap, &host, known->host);
             return known->host;
         }

@@ -160,8 +160,8 @@ private:
         template <typename Key> static Key FreeKey() { return Key{}; }
     };
     // One image remembered: its number, and the host a search for it answered (null until a host
-    // import searched for it) with the equality index's generation then. The answer holds while the
-    // generation does, since a host coming in ranks after every host held before it.
+    // import searched for it) with the image's answer stamp then. The answer holds while that stamp
+    // does, since a host coming in ranks after every host held before it.
     struct ImportedHost {
         uint32_t number = 0;
         HostAddress* host = nullptr;
@@ -193,6 +193,16 @@ private:
     Tuple* RememberedImport(const TupleImportKey& key) const;
     void RememberImport(const TupleImportKey& key, Tuple* own);
     void RememberImport(const HostImage& image, HostAddress* own);
+    // What a host answer for the image is kept under. The answer took every family of an image it
+    // was given, so gaining addresses keeps it equal; and an image with a MAC shares a family with
+    // every host that holds one, so a host that only gains addresses while all hold a MAC cannot
+    // come to equal it: the widening generation then. An image without a MAC may come to equal a
+    // host that gains its address: the generation.
+    uint64_t HostAnswerStamp(const HostImage& image) const {
+        const HostEqualityIndex& index = m_HostTable.GetEqualityIndex();
+        return (image.families & HostAddress::MacValid) != 0 ? index.GetWideningGeneration()
+                                                             : index.GetGeneration();
+    }
     // What ImportTuple does once the tuple map has no answer, without recording one.
     Tuple* ImportUnrecorded(const Tuple& tuple, bool* created);
     // Files a tuple an import made, its hosts imported already: its interface is imported, and
@@ -230,6 +240,10 @@ private:
     FlatMap<TupleImportKey, Tuple*, TupleKeyHash> m_TupleImports;
     uint64_t m_TupleImportStamp = 0;
     FlatMap<HostImage, ImportedHost, BytesHash> m_HostImports;
+    // The equals the pool's searches collected for each image during the import: a checkpoint's
+    // tuples name each of its hosts many times, and its hosts are not the model's, so each search
+    // would otherwise probe the equality index for both.
+    SimilarTupleFinder::EqualHostMemo m_EqualHosts;
     bool m_ImportOpen = false;
     bool m_ImportFresh = false;
     const AdapterList* m_Adapters = nullptr;

@@ -34,9 +34,20 @@ public:
     // The value under the key, default-made when new (true). Growing may run out of memory, before
     // anything has changed.
     std::pair<Value*, bool> Emplace(const Key& key) {
-        if (Value* found = Find(key)) return {found, false};
-        if (4 * (m_Count + 1) > 3 * m_Slots.size()) Grow();
-        Slot& slot = m_Slots[FreeSlotFor(key)];
+        // One walk from the key's home finds it, or the free slot that ends its run: where the key
+        // goes unless the map grows first. The key is hashed once either way.
+        const size_t hash = Hash{}(key);
+        size_t free = 0;
+        if (!m_Slots.empty()) {
+            const size_t mask = m_Slots.size() - 1;
+            for (free = hash & mask; m_Slots[free].IsUsed(); free = (free + 1) & mask)
+                if (m_Slots[free].key == key) return {&m_Slots[free].value, false};
+        }
+        if (4 * (m_Count + 1) > 3 * m_Slots.size()) {
+            Grow();
+            free = FreeSlotAt(hash);
+        }
+        Slot& slot = m_Slots[free];
         slot.Take(key);
         ++m_Count;
         return {&slot.value, true};
@@ -103,9 +114,9 @@ private:
     };
     using Slot = std::conditional_t<MarksFreeSlots<Hash, Key>, MarkedSlot, FlaggedSlot>;
 
-    size_t FreeSlotFor(const Key& key) const {
+    size_t FreeSlotAt(size_t hash) const {
         const size_t mask = m_Slots.size() - 1;
-        size_t i = Hash{}(key)&mask;
+        size_t i = hash & mask;
         while (m_Slots[i].IsUsed())
             i = (i + 1) & mask;
         return i;
@@ -115,7 +126,7 @@ private:
         std::vector<Slot> slots(size);
         slots.swap(m_Slots);
         for (Slot& slot : slots)
-            if (slot.IsUsed()) m_Slots[FreeSlotFor(slot.key)] = std::move(slot);
+            if (slot.IsUsed()) m_Slots[FreeSlotAt(Hash{}(slot.key))] = std::move(slot);
     }
     // Backward shift: later entries of the run move up, so that no search stops early at the gap.
     void EraseAt(size_t index) {

@@ -75,6 +75,7 @@ void HostEqualityIndex::Add(HostAddress& host, uint64_t order, bool alone) {
         throw;
     }
     if (!HoldsMac(entries_[index].values)) ++macless_;
+    ++arrivals_;
 }
 
 void HostEqualityIndex::Reserve(size_t hosts, size_t keys) {

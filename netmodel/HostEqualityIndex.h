@@ -51,6 +51,9 @@ public:
     // While every held host has a MAC, a host that only gains addresses, keeping the ones it had,
     // equals fewer hosts, never more: it moves only the generation.
     uint64_t GetWideningGeneration() const { return widenings_; }
+    // Moves on whenever a host comes, goes or changes: the hosts held that equal a host not held here
+    // (an imported one) stay the same until then.
+    uint64_t GetFilingGeneration() const { return generation_ + arrivals_; }
 
     // Calls `visit(host, order)` for every stored host equal to `host` (itself included when stored).
     template <typename Visit> void ForEachEqual(const HostAddress& host, Visit&& visit) const;
@@ -136,6 +139,8 @@ private:
     std::vector<HostAddress*> waiting_;
     uint64_t generation_ = 0;
     uint64_t widenings_ = 0;
+    // Hosts filed over the index's life: an arrival moves neither generation.
+    uint64_t arrivals_ = 0;
     // Held hosts filed without a MAC.
     size_t macless_ = 0;
 };

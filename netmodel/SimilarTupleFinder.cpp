@@ -323,6 +323,39 @@ TAO* SimilarTupleFinder::Find(const HostAddress* source, const HostAddress* dest
             m_Destinations.push_back(destination);
         if (m_NullDestinations > 0) m_Destinations.push_back(nullptr);
     }
+    return FirstOfPairs(fields, keyTuple);
+}
+
+TAO* SimilarTupleFinder::FindSimilar(const Tuple& key, EqualHostMemo& memo,
+                                     const std::array<uint32_t, 2>& hosts) const {
+    const Tuple::Fields& fields = key.GetFields();
+    if (m_Used == 0 || !m_Fields.Contains(FieldsHashOf(fields))) return nullptr;
+    m_Sources.clear();
+    m_Destinations.clear();
+    CollectRemembered(memo, hosts[0], key.GetSource(), m_NullSources > 0, m_Sources);
+    if (m_Sources.empty()) return nullptr;
+    CollectRemembered(memo, hosts[1], key.GetDestination(), m_NullDestinations > 0, m_Destinations);
+    return FirstOfPairs(fields, &key);
+}
+
+void SimilarTupleFinder::CollectRemembered(EqualHostMemo& memo, uint32_t number, const HostAddress* host,
+                                           bool nullSide, std::vector<const HostAddress*>& out) const {
+    if (memo.m_Spans.size() <= number) memo.m_Spans.resize(size_t(number) + 1);
+    EqualHostMemo::Span& span = memo.m_Spans[number];
+    const uint64_t stamp = GetHostStamp() + 1;
+    if (span.stamp != stamp) {
+        // Equals kept at an earlier stamp stay behind in the list, unread: the memo lasts one import.
+        const size_t begin = memo.m_Hosts.size();
+        CollectEqual(host, false, memo.m_Hosts);
+        span = {stamp, uint32_t(begin), uint32_t(memo.m_Hosts.size() - begin)};
+    }
+    const auto first = memo.m_Hosts.begin() + span.begin;
+    out.insert(out.end(), first, first + span.count);
+    // Whether a pool tuple lacks that side changes with every TAO added, so it is never kept.
+    if (nullSide && HostOrInvalid(host).GetValidVector() == 0) out.push_back(nullptr);
+}
+
+TAO* SimilarTupleFinder::FirstOfPairs(const Tuple::Fields& fields, const Tuple* keyTuple) const {
     const Slot* best = nullptr;
     for (const HostAddress* s : m_Sources) {
         for (const HostAddress* d : m_Destinations) {

@@ -3,6 +3,7 @@
 #include "netmodel/HostEqualityIndex.h"
 #include "netmodel/Tuple.h"
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,31 @@ public:
         // A full match (Matches with mask -1) among the TAOs with the key's very source host: the
         // destinations match when equal or when either is missing.
         Matching,
+    };
+
+    // The hosts a Similar search collects for each host of its key, kept under a number the caller
+    // gives the host, for an importer whose tuples name the same hosts again and again: collecting
+    // them costs more than the rest of a search. Hosts given one number must read the same to an
+    // equality search (the same families and addresses), so that they have the same equals. What is
+    // kept holds while the finder's host stamp does; a memo serves one finder only.
+    class EqualHostMemo {
+    public:
+        // Forgets every host, and the room goes too.
+        void Release() {
+            m_Spans = {};
+            m_Hosts = {};
+        }
+
+    private:
+        friend class SimilarTupleFinder;
+        // The equals of one number, in m_Hosts, collected at host stamp `stamp` - 1 (0: never).
+        struct Span {
+            uint64_t stamp = 0;
+            uint32_t begin = 0;
+            uint32_t count = 0;
+        };
+        std::vector<Span> m_Spans;
+        std::vector<const HostAddress*> m_Hosts;
     };
 
     SimilarTupleFinder() = default;
@@ -57,6 +83,15 @@ public:
     // without its fields being read.
     TAO* Find(const HostAddress* source, const HostAddress* destination, const Tuple::Fields& fields,
               Rule rule, const Tuple* keyTuple = nullptr) const;
+    // Find(key, Rule::Similar), taking the equals of the key's hosts, named `hosts` (source, then
+    // destination), from the memo, and keeping there those it has to collect.
+    TAO* FindSimilar(const Tuple& key, EqualHostMemo& memo, const std::array<uint32_t, 2>& hosts) const;
+    // Moves on whenever the hosts a search collects for some host may change: a host comes, goes or
+    // changes in the reference or among the strays, or the reference is taken. Only grows.
+    uint64_t GetHostStamp() const {
+        return m_Removes + (m_Reference != nullptr ? m_Reference->GetFilingGeneration() : 0) +
+               m_Strays.GetFilingGeneration();
+    }
     // A TAO found stays the answer to its key while this holds: a TAO added later ranks after it,
     // and only a removal or a change among the hosts moves it (both counters only grow, so their
     // sum moves whenever either does).
@@ -171,6 +206,11 @@ private:
     void Drop(HostAddress* host);
     // The hosts similarity accepts for `host` (and null, when a pool tuple lacks that side).
     void CollectEqual(const HostAddress* host, bool nullSide, std::vector<const HostAddress*>& out) const;
+    // CollectEqual, with the equals of the host kept under `number` in the memo.
+    void CollectRemembered(EqualHostMemo& memo, uint32_t number, const HostAddress* host, bool nullSide,
+                           std::vector<const HostAddress*>& out) const;
+    // The first TAO, by pool order, whose key pairs a host of m_Sources with one of m_Destinations.
+    TAO* FirstOfPairs(const Tuple::Fields& fields, const Tuple* keyTuple) const;
 
     // Both only grow, so their sum moves whenever either index changes.
     uint64_t HostGeneration() const {

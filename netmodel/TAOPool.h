@@ -46,6 +46,13 @@ public:
     int IndexOf(const TAO* tao) const;
     // The first TAO equal to the key.
     TAO* FindEqual(const TAO& key) const;
+    // The same for a tuple whose hosts the caller names by number, the memo keeping their equals
+    // between searches; see SimilarTupleFinder::EqualHostMemo.
+    TAO* FindEqual(const Tuple& key, SimilarTupleFinder::EqualHostMemo& memo,
+                   const std::array<uint32_t, 2>& hosts) const {
+        FileFinder();
+        return m_Finder.FindSimilar(key, memo, hosts);
+    }
     TAO* FindSimilar(const Tuple& tuple, bool session) const;
     void Clear();
     TAO* GetNextTAO(size_t& position) const;

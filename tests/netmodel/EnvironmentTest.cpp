@@ -209,6 +209,79 @@ TEST_F(EnvironmentTest, RepeatedImportsFollowHostChangesOnBothSides) {
     EXPECT_TRUE(model.CheckIntegrity(0, true)) << IntegrityText();
 }
 
+// The first host of the model equal to `host`, as a scan of its list finds it.
+HostAddress* FirstEqualHost(Environment& model, const HostAddress& host) {
+    for (HostAddress* own : model.GetHostTable().GetHosts())
+        if (own->Compare(host) == 0) return own;
+    return nullptr;
+}
+
+// A host import remembers its answer across imports. A stored host that gains the address of an
+// image without a MAC comes to equal it, and ranks before the answer remembered; an image with a MAC
+// keeps its answer, whatever others gain.
+TEST_F(EnvironmentTest, RepeatedHostImportsFollowHostsThatGainAddresses) {
+    Environment model(0);
+    HostAddress* early = model.GetHostTable().LearnSource(MacFrame("00:00:00:00:00:05", "00:00:00:00:00:09"));
+    Environment foreign(0);
+    HostTable& hosts = foreign.GetHostTable();
+    const HostAddress* full =
+        hosts.LearnSource(IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2"));
+    const HostAddress* gains =
+        hosts.LearnSource(IpFrame("00:00:00:00:00:05", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2"));
+    const HostAddress ipOnly(*foreign.FindOrAddIpAddress(IpOf("10.0.0.1").data(), false), HostAddress::AUTH,
+                             false);
+
+    HostAddress* copy = ImportHostAlone(model, *full);
+    ASSERT_NE(copy, early);
+    EXPECT_EQ(ImportHostAlone(model, ipOnly), copy);
+    // The early host takes the IP address and ranks first among the equals of the IP-only image.
+    ASSERT_EQ(ImportHostAlone(model, *gains), early);
+    ASSERT_TRUE(early->HasIp());
+    for (const HostAddress* image : {&ipOnly, full}) {
+        SCOPED_TRACE(image->GetText(false));
+        EXPECT_EQ(ImportHostAlone(model, *image), FirstEqualHost(model, *image));
+    }
+    EXPECT_EQ(ImportHostAlone(model, ipOnly), early);
+    EXPECT_EQ(ImportHostAlone(model, *full), copy);
+    EXPECT_EQ(model.GetHostTable().GetCount(), 2);
+}
+
+// Within one import, a later tuple whose source reads as an earlier one's (another foreign object of
+// the same addresses) sees the copy the import made of that source meanwhile: the search for the
+// earlier tuple found no equal of it, and that answer must not outlive the copy's arrival.
+TEST_F(EnvironmentTest, HostsCopiedMidImportAreEqualsOfLaterTuples) {
+    Tuple::Fields fields{};
+    fields[FieldInterface] = NoInterface;
+    fields[FieldNetwork] = 2;
+    Environment model(0);
+    HostTable& hosts = model.GetHostTable();
+    HostAddress* stored = hosts.LearnSource(MacFrame("00:00:00:00:00:08", "00:00:00:00:00:09"));
+    HostAddress* peer = hosts.LearnSource(MacFrame("00:00:00:00:00:09", "00:00:00:00:00:08"));
+    // A tuple of the same fields, so that searches do not end before they look at the hosts.
+    model.AddTuple(new Tuple(stored, peer, fields, 0), false);
+
+    const auto frame = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2");
+    Environment first(0), second(0);
+    const Tuple tuple(first.GetHostTable().LearnSource(frame), first.GetHostTable().LearnDestination(frame),
+                      fields, 0);
+    // The same source as another object, and a destination that holds only the IP address: another
+    // key, which only a search answers.
+    const Tuple sameSource(second.GetHostTable().LearnSource(frame),
+                           new HostAddress(*second.FindOrAddIpAddress(IpOf("10.0.0.2").data(), false),
+                                           HostAddress::AUTH, false),
+                           fields, 0);
+
+    model.BeginImport();
+    bool created = false;
+    Tuple* own = model.ImportTupleOnce(tuple, &created);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(model.ImportTupleOnce(sameSource, &created), own);
+    EXPECT_FALSE(created);
+    model.EndImport();
+    EXPECT_EQ(model.GetTuplePool().GetCount(), 2);
+    EXPECT_TRUE(model.CheckIntegrity(0, true)) << IntegrityText();
+}
+
 // A model that only ever imported files its hosts by address when it learns its first frame: that
 // frame, and one naming an address a later import gave a host, find the imported hosts and tuple.
 TEST_F(EnvironmentTest, ImportedHostsAreFoundByTheFirstFramesLearned) {

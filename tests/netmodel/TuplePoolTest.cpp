@@ -343,6 +343,39 @@ TEST_F(TuplePoolTest, HashedSearchesAnswerAsTheLinearScans) {
     EXPECT_TRUE(model.CheckIntegrity(0, true)) << IntegrityText();
 }
 
+// Checkpoints of other models imported one after another, as the history takes them, while the
+// model learns frames of its own between and within the imports: each imported tuple becomes the
+// first tuple a scan finds similar to it, or a new one when there is none.
+TEST_F(TuplePoolTest, ImportedTuplesAnswerAsTheLinearScans) {
+    StreamGenerator stream(31);
+    std::vector<FakeFrame> frames;
+    for (int i = 0; i < 300; ++i)
+        frames.push_back(stream.Next());
+    // A model that holds something takes no import as a copy.
+    model.TupleForPacket(stream.Next());
+    size_t found = 0;
+    for (int checkpoint = 0; checkpoint < 12; ++checkpoint) {
+        // Each checkpoint sees a part of the same traffic, so that most of its tuples come again.
+        Environment foreign(0);
+        for (int i = 0; i < 150; ++i)
+            foreign.TupleForPacket(frames[size_t(stream.Pick(int(frames.size())))]);
+        model.BeginImport();
+        size_t position = 0;
+        while (const Tuple* tuple = foreign.GetTuplePool().GetNextTuple(position)) {
+            if (position % 8 == 0) model.TupleForPacket(stream.Next());
+            Tuple* expected = FirstSimilar(pool, *tuple);
+            bool created = false;
+            Tuple* own = model.ImportTupleOnce(*tuple, &created);
+            ASSERT_EQ(created, expected == nullptr) << "checkpoint " << checkpoint << " tuple " << position;
+            if (expected != nullptr)
+                ASSERT_EQ(own, expected) << "checkpoint " << checkpoint << " tuple " << position;
+            found += created ? 0 : 1;
+        }
+        model.EndImport();
+    }
+    EXPECT_GT(found, 500u);
+}
+
 // Tuples that leave close the gaps in the finder's runs, and the finder grows past them: searches
 // still answer as the scans do.
 TEST_F(TuplePoolTest, SearchesAnswerAsTheScansWhileTuplesLeave) {
