@@ -220,13 +220,10 @@ std::string Contents(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-TEST_F(InsertBatchTest, RealsWriteTheSameFileAsRealBindsDo) {
-    // Whole numbers at the edges of the 64-bit and 53-bit ranges, beyond them, signed zero, a
-    // fraction and a NaN (stored as NULL).
-    const double reals[] = {0.0,     -0.0,       3.0,         -7.0,
-                            0.5,     0x1p53,     0x1p53 + 2,  0x1p62,
-                            -0x1p63, 0x1p63,     1e300,       -1e300,
-                            0x1p47,  0x1p47 - 1, 123456789.0, std::numeric_limits<double>::quiet_NaN()};
+// The file a batch writes of `values` in a REAL column is the file that binding each value as a
+// double, row by row, writes.
+template <typename Value, size_t N>
+void ExpectBatchWritesAsDoubleBinds(const test::TempDir& dir, const Value (&values)[N]) {
     const TableDeclaration table("R", {{"Id", ColumnType::Integer}, {"X", ColumnType::Double}});
     auto write = [&](const std::string& path, bool batched) {
         auto database = Database::Create(path);
@@ -236,24 +233,34 @@ TEST_F(InsertBatchTest, RealsWriteTheSameFileAsRealBindsDo) {
             StatementCache statements(*database);
             InsertBatch batch(statements, table);
             int64_t key = 0;
-            for (double real : reals)
-                batch.Append({key++, real});
+            for (const Value value : values)
+                batch.Append({key++, value});
             batch.Flush();
         } else {
             auto insert = database->Prepare(table.InsertSql());
             int64_t key = 0;
-            for (double real : reals) {
-                insert.Bind(1, key++).Bind(2, real).Run();
+            for (const Value value : values) {
+                insert.Bind(1, key++).Bind(2, double(value)).Run();
                 insert.Reset();
             }
         }
         database->Execute("COMMIT");
     };
-    write(m_Dir.File("batched.db"), true);
-    write(m_Dir.File("bound.db"), false);
-    const std::string batched = Contents(m_Dir.File("batched.db"));
+    write(dir.File("batched.db"), true);
+    write(dir.File("bound.db"), false);
+    const std::string batched = Contents(dir.File("batched.db"));
     ASSERT_FALSE(batched.empty());
-    EXPECT_TRUE(batched == Contents(m_Dir.File("bound.db")));
+    EXPECT_TRUE(batched == Contents(dir.File("bound.db")));
+}
+
+TEST_F(InsertBatchTest, RealsWriteTheSameFileAsRealBindsDo) {
+    // Whole numbers at the edges of the 64-bit and 53-bit ranges, beyond them, signed zero, a
+    // fraction and a NaN (stored as NULL).
+    const double reals[] = {0.0,     -0.0,       3.0,         -7.0,
+                            0.5,     0x1p53,     0x1p53 + 2,  0x1p62,
+                            -0x1p63, 0x1p63,     1e300,       -1e300,
+                            0x1p47,  0x1p47 - 1, 123456789.0, std::numeric_limits<double>::quiet_NaN()};
+    ExpectBatchWritesAsDoubleBinds(m_Dir, reals);
 }
 
 TEST_F(InsertBatchTest, IntegersForARealColumnWriteTheSameFileAsTheirDoublesBoundDo) {
@@ -271,33 +278,7 @@ TEST_F(InsertBatchTest, IntegersForARealColumnWriteTheSameFileAsTheirDoublesBoun
                                 kMax,
                                 kMin,
                                 kMin + 1};
-    const TableDeclaration table("R", {{"Id", ColumnType::Integer}, {"X", ColumnType::Double}});
-    auto write = [&](const std::string& path, bool batched) {
-        auto database = Database::Create(path);
-        database->Execute(table.CreateTableSql());
-        database->Execute("BEGIN");
-        if (batched) {
-            StatementCache statements(*database);
-            InsertBatch batch(statements, table);
-            int64_t key = 0;
-            for (int64_t integer : integers)
-                batch.Append({key++, integer});
-            batch.Flush();
-        } else {
-            auto insert = database->Prepare(table.InsertSql());
-            int64_t key = 0;
-            for (int64_t integer : integers) {
-                insert.Bind(1, key++).Bind(2, double(integer)).Run();
-                insert.Reset();
-            }
-        }
-        database->Execute("COMMIT");
-    };
-    write(m_Dir.File("batched.db"), true);
-    write(m_Dir.File("bound.db"), false);
-    const std::string batched = Contents(m_Dir.File("batched.db"));
-    ASSERT_FALSE(batched.empty());
-    EXPECT_TRUE(batched == Contents(m_Dir.File("bound.db")));
+    ExpectBatchWritesAsDoubleBinds(m_Dir, integers);
 }
 
 TEST_F(InsertBatchTest, RowsWhoseKeysFollowWriteTheSameFileAsOneRowInsertsDo) {
