@@ -4,7 +4,6 @@
 #include "platform/db/InsertBatch.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -45,12 +44,10 @@ public:
     // to the kind, a text cut to the capacity. Throws as SetVariant does; a text column takes
     // only a text here, since the result must not outlive the caller's value.
     virtual db::BatchValue Fit(const db::BatchValue& value) const = 0;
-    // True when Fit would give a value of this kind back unchanged: a real to a real column, an
-    // integer to a 64-bit one.
-    bool KeepsAsIs(db::BatchValue::Kind kind) const { return m_KeepsAsIs && *m_KeepsAsIs == kind; }
-    // What a row may hand its batch without Fit: a value the column keeps as is, and an integer for
-    // a real column. SQLite files an integer bound to a REAL column exactly as the double Fit would
-    // make of it, so a row of counters need not go through doubles and back.
+    // What a row may hand its batch without Fit: a value Fit would give back unchanged (a real to a
+    // real column, an integer to a 64-bit one), and an integer for a real column. SQLite files an
+    // integer bound to a REAL column exactly as the double Fit would make of it, so a row of
+    // counters need not go through doubles and back.
     bool BatchTakesAsIs(db::BatchValue::Kind kind) const { return (m_BatchTakes >> uint8_t(kind)) & 1; }
     // False when the value cannot be rendered, or when the format does not fit the kind (which
     // would make printf read the wrong type).
@@ -70,7 +67,6 @@ public:
 protected:
     FieldSupport(int ordinal, const char* name, int size, int valueType, int engineType, const char* format);
 
-    std::optional<db::BatchValue::Kind> m_KeepsAsIs;
     // The kinds BatchTakesAsIs answers true for, a bit each: asked for every value of every row.
     uint8_t m_BatchTakes = 0;
 
@@ -96,13 +92,10 @@ protected:
                       T* value)
         : FieldSupport(ordinal, name, sizeof(T), valueType, engineType, format), m_Value(value) {
         using Kind = db::BatchValue::Kind;
-        if constexpr (std::is_same_v<T, double>) {
-            m_KeepsAsIs = Kind::Real;
+        if constexpr (std::is_same_v<T, double>)
             m_BatchTakes = uint8_t(1u << uint8_t(Kind::Real) | 1u << uint8_t(Kind::Integer));
-        } else if constexpr (std::is_same_v<T, int64_t>) {
-            m_KeepsAsIs = Kind::Integer;
+        else if constexpr (std::is_same_v<T, int64_t>)
             m_BatchTakes = uint8_t(1u << uint8_t(Kind::Integer));
-        }
     }
 };
 

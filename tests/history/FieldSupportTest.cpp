@@ -149,19 +149,19 @@ TEST(FieldSupportTest, FitGivesWhatSetVariantStores) {
             EXPECT_EQ(asVariant(column->Fit(value)), *stored);
         else
             EXPECT_THROW(column->Fit(value), db::DatabaseError);
-        // A row skips Fit for a value the column keeps as it is: the column must store it unchanged.
-        if (column->KeepsAsIs(value.kind)) {
-            ASSERT_TRUE(stored.has_value());
-            EXPECT_EQ(*stored, asVariant(value));
-            EXPECT_EQ(column->Fit(value).kind, value.kind);
-        }
-        // A row also hands its batch unfitted an integer that Fit would only turn into its double:
-        // the batch files both alike (InsertBatchTest).
-        if (column->BatchTakesAsIs(value.kind) && !column->KeepsAsIs(value.kind)) {
-            ASSERT_EQ(value.kind, db::BatchValue::Kind::Integer);
+        // A row skips Fit for what the batch takes as is: a value the column keeps as it is, which
+        // it must store unchanged, or an integer that Fit would only turn into its double, which
+        // the batch files alike (InsertBatchTest).
+        if (column->BatchTakesAsIs(value.kind)) {
             const db::BatchValue fitted = column->Fit(value);
-            ASSERT_EQ(fitted.kind, db::BatchValue::Kind::Real);
-            EXPECT_EQ(fitted.number, double(value.integer));
+            if (fitted.kind == value.kind) {
+                ASSERT_TRUE(stored.has_value());
+                EXPECT_EQ(*stored, asVariant(value));
+            } else {
+                ASSERT_EQ(value.kind, db::BatchValue::Kind::Integer);
+                ASSERT_EQ(fitted.kind, db::BatchValue::Kind::Real);
+                EXPECT_EQ(fitted.number, double(value.integer));
+            }
         }
     }
     auto name = MakeColumn(TextValue, 255);
