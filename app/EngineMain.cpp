@@ -3,20 +3,21 @@
 
 #include "app/EngineHarness.h"
 #include "app/EngineOptions.h"
-#include "platform/sys/Heap.h"
 
 #include <cstdio>
 #include <exception>
 #include <malloc.h>
 
 int main(int argc, char** argv) {
-    // One heap for every thread: the monitor fills what the history thread frees, and a heap per
-    // thread would keep each one's high-water mark resident on its own.
-    mallopt(M_ARENA_MAX, 1);
-    // The heap grows in large steps, so that the monitor's advice for huge pages comes before
-    // most of a step is touched.
+    // Each thread keeps its own heap, as the C library does by default: the monitor and the history
+    // thread each make and free model objects by the hundred thousand, and on one shared heap they
+    // queued at its lock for every one.
+    // Large blocks (a model's tables and vectors) are always mapped on their own and given back when
+    // freed: a threshold that rose after such frees would keep the next ones inside a heap.
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+    // A heap keeps this much free at its top when it trims, so that a model that shrinks and grows
+    // again does not fault the same pages in anew.
     mallopt(M_TOP_PAD, 16 << 20);
-    vq::AdviseHugeHeapPages();
     vq::EngineOptions options;
     if (const auto error = vq::EngineOptions::Parse(argc, argv, options)) {
         std::fprintf(stderr, "vorquel-engine: %s (see --help)\n", error->c_str());

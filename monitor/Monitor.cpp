@@ -7,7 +7,6 @@
 #include "monitor/MonitorGlobals.h"
 #include "monitor/MonitorSummary.h"
 #include "platform/sys/DriverService.h"
-#include "platform/sys/Heap.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
 #include "runtime/EngineGlobals.h"
@@ -199,8 +198,6 @@ void Monitor::StartTick() {
 }
 
 void Monitor::OnTick(const Timestamp& now) {
-    // The heap grows while frames are counted: what it grew since the last tick is advised now.
-    AdviseHugeHeapPages();
     CheckMemory();
     Update(now);
 }
