@@ -565,6 +565,12 @@ IpxAddress* Environment::ImportIpxAddress(const IpxAddress& address, bool* creat
     return ImportAddress(address, m_IpxTable, created);
 }
 
+void Environment::ReleaseAddressLookups() {
+    m_MacTable.ReleaseLookup();
+    m_IpTable.ReleaseLookup();
+    m_IpxTable.ReleaseLookup();
+}
+
 template <typename VisitHosts> void Environment::ReserveHosts(const VisitHosts& visit) {
     ImportMap& hosts = *m_Imports[HostMap];
     size_t keys = 0;

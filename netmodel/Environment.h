@@ -108,6 +108,10 @@ public:
     // with its imported tuple, in order and as soon as that tuple is made: what a target pool would
     // see of the import, for a caller that keeps the conversations otherwise.
     void ImportSnapshot(const TrafficSnapshot& source, const std::function<void(size_t, Tuple&)>& absorb);
+    // Gives back the room the address tables take to find an address by its key, keeping the
+    // addresses listed: for a model whose addresses are only read from now on. Nothing can be
+    // imported into the model after it.
+    void ReleaseAddressLookups();
 
 private:
     friend class EnvironmentTestAccess;
@@ -161,11 +165,12 @@ private:
     };
     // One image remembered: its number, and the host a search for it answered (null until a host
     // import searched for it) with the image's answer stamp then. The answer holds while that stamp
-    // does, since a host coming in ranks after every host held before it.
+    // does, since a host coming in ranks after every host held before it. The number last, so that
+    // the map's slot flag takes its tail padding: 48 bytes a slot rather than 56.
     struct ImportedHost {
-        uint32_t number = 0;
         HostAddress* host = nullptr;
         uint64_t stamp = 0;
+        uint32_t number = 0;
     };
     // ImageMap holds the image number of each foreign host a tuple key named, so that its addresses
     // are read once per import rather than once per tuple. Addresses have no map: their table finds

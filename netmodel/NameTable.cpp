@@ -4,6 +4,7 @@
 #include "platform/core/Format.h"
 
 #include <new>
+#include <stdexcept>
 
 namespace vq {
 
@@ -33,10 +34,14 @@ void NameTable::Clear(bool) {
     // The request table goes first: its look-ups refer to the entries.
     requests_.reset();
     ++changes_;
-    map_.ForEach([this](const NameKey&, Filed& filed) { DeleteOwned(filed.entry); });
+    // The nodes list every filed entry, whether the map is kept or not.
+    for (const Node& node : nodes_)
+        if (node.entry != nullptr) DeleteOwned(node.entry);
     map_ = {};
     nodes_ = {};
     freeNodes_ = Nil;
+    unfiled_ = 0;
+    released_ = false;
     heads_.fill(Nil);
     for (NameEntry* entry : displaced_)
         DeleteOwned(entry);
@@ -66,6 +71,9 @@ void NameTable::Unlink(uint32_t index) {
 
 bool NameTable::Add(NameEntry* entry, bool request) {
     if (entry == nullptr) return false;
+    // Without the map an entry filed already under the key would not be found, and both would be
+    // listed.
+    if (released_) throw std::logic_error("an entry is filed into a table whose look-up was released");
     entry->Adopt(this);
     const NameKey key = GetKey(*entry);
     // A free node first, even for a key filed already (the node waits for the next one): running
@@ -106,6 +114,14 @@ void NameTable::Reserve(size_t count) {
     nodes_.reserve(count);
 }
 
+void NameTable::ReleaseLookup() {
+    // No key finds its entry any more.
+    ++changes_;
+    unfiled_ += map_.Size();
+    map_ = {};
+    released_ = true;
+}
+
 NameEntry* NameTable::Find(const NameKey& key) const {
     const Filed* found = map_.Find(key);
     return found != nullptr ? found->entry : nullptr;
@@ -113,6 +129,7 @@ NameEntry* NameTable::Find(const NameKey& key) const {
 
 bool NameTable::Remove(const NameEntry* entry) {
     if (entry == nullptr) return false;
+    if (released_) throw std::logic_error("an entry is unfiled from a table whose look-up was released");
     const NameKey key = GetKey(*entry);
     Filed* found = map_.Find(key);
     if (found == nullptr) return false;

@@ -46,12 +46,16 @@ public:
     NameEntry* Find(const NameKey& key) const;
     // Room for `count` entries in all, so that filing up to them never grows the table.
     void Reserve(size_t count);
+    // Keeps the entries in their order but no longer files them by key, and gives the map's room
+    // back: for a table whose entries are only listed from now on. Find then finds none, and Add and
+    // Remove refuse, until a Clear.
+    void ReleaseLookup();
     // Unfiles the entry filed under the given entry's key, without deleting it.
     bool Remove(const NameEntry* entry);
     // A reply to one of this table's look-ups; true when it belonged to a request.
     bool OnReply(uint32_t identifier, uint32_t value);
 
-    int GetCount() const { return static_cast<int>(map_.Size()); }
+    int GetCount() const { return static_cast<int>(map_.Size() + unfiled_); }
     // Moves on whenever a key stops finding the entry it found: a removal, a displacement, a clear.
     // New keys leave it: what was found before is found still.
     uint64_t GetChanges() const { return changes_; }
@@ -97,6 +101,9 @@ private:
     std::vector<Node> nodes_;
     // Nodes of removed entries, linked by `next` and taken again before `nodes_` grows.
     uint32_t freeNodes_ = Nil;
+    // Entries listed while the map is released: a table with the map gone counts them here.
+    size_t unfiled_ = 0;
+    bool released_ = false;
     std::array<uint32_t, BucketCount> heads_;
     std::unordered_set<NameEntry*> displaced_;
     bool lookup_ = false;

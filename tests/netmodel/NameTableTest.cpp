@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <vector>
 
 namespace vq {
@@ -70,6 +71,38 @@ TEST(NameTable, RemovalsKeepTheOrderOfWhatStays) {
     EXPECT_EQ(table.GetStartPosition(), nullptr);
     table.FindOrAdd(Ip("10.0.0.9"), false);
     EXPECT_EQ(Texts(table), (std::vector<std::string>{"10.0.0.9"}));
+}
+
+// A table only listed from now on keeps every entry in its order and its count, removed and
+// displaced entries included as they were; filing into it would list a key twice, so it refuses
+// until a clear, which still deletes each owned entry once (ASan) and leaves the table usable.
+TEST(NameTable, ReleasingTheLookUpKeepsTheListAndRefusesFilingUntilAClear) {
+    IpAddressTable table(false);
+    IpAddress* removed = table.FindOrAdd(Ip("10.0.0.2"), false);
+    table.FindOrAdd(Ip("10.0.0.1"), false);
+    table.FindOrAdd(Ip("192.168.1.5"), false);
+    table.FindOrAdd(Ip("10.0.0.3"), false);
+    ASSERT_TRUE(table.Remove(removed));
+    delete removed;
+    auto* displacing = new IpAddress("10.0.0.1", false);
+    table.Add(displacing, false);
+    const std::vector<std::string> listed = Texts(table);
+    ASSERT_EQ(listed, (std::vector<std::string>{"10.0.0.3", "10.0.0.1", "192.168.1.5"}));
+
+    table.ReleaseLookup();
+    EXPECT_EQ(Texts(table), listed);
+    EXPECT_EQ(table.GetCount(), 3);
+    EXPECT_EQ(table.Find(Ip("10.0.0.3")), nullptr);
+    EXPECT_THROW(table.FindOrAdd(Ip("10.0.0.3"), false), std::logic_error);
+    EXPECT_THROW(table.Remove(displacing), std::logic_error);
+    EXPECT_EQ(Texts(table), listed);
+    EXPECT_EQ(table.GetCount(), 3);
+
+    table.Clear(false);
+    EXPECT_EQ(table.GetCount(), 0);
+    IpAddress* again = table.FindOrAdd(Ip("10.0.0.3"), false);
+    EXPECT_EQ(table.Find(Ip("10.0.0.3")), again);
+    EXPECT_EQ(Texts(table), (std::vector<std::string>{"10.0.0.3"}));
 }
 
 TEST(NameTable, FindOrAddFilesOnceAndNeverFilesTheInvalidAddress) {
