@@ -130,10 +130,15 @@ void History::Handle(std::uint32_t id, ThreadMessage& message) {
             if (DatabaseCheckpoint* checkpoint = update->GetCheckpoint()) {
                 // Written, never read again: its conversations need no objects of their own.
                 m_Disposer.Dispose(checkpoint->ThawForWriting());
-                m_Databases.WriteCheckpoint(checkpoint->GetName(),
-                                            {checkpoint->GetEndTime(), checkpoint->GetLength(),
-                                             checkpoint->GetEnvironment(), checkpoint->GetTraffic(),
-                                             &checkpoint->GetFrozenConversations()});
+                // The conversations stay here, so that the model goes as soon as the write has read
+                // it: while their rows are written, not while the next interval's model is built.
+                const FrozenConversations conversations = checkpoint->TakeFrozenConversations();
+                const std::string name = checkpoint->GetName();
+                m_Databases.WriteCheckpoint(
+                    name, {checkpoint->GetEndTime(), checkpoint->GetLength(), checkpoint->GetEnvironment(),
+                           checkpoint->GetTraffic(), &conversations,
+                           [this, update] { m_Disposer.Dispose(update->TakeCheckpoint()); }});
+                // Still here when the write failed before it had read the model.
                 m_Disposer.Dispose(update->TakeCheckpoint());
             }
         }

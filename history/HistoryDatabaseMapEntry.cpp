@@ -121,7 +121,7 @@ void HistoryDatabaseMapEntry::Forget() {
     m_IpxMap.Clear();
     m_HostMap.Clear();
     m_InterfaceMap.Clear();
-    m_TupleMap.Clear();
+    m_TupleRows.Clear();
     m_NextIndex.fill(-1);
     m_Environment = std::make_unique<Environment>(uint8_t(0));
     m_FirstTime = NULL_TIME;
@@ -264,7 +264,9 @@ void HistoryDatabaseMapEntry::ReadTuples() {
         auto tuple =
             std::make_unique<Tuple>(hostOf(IntAt(table, 1)), hostOf(IntAt(table, 2)), fields, uint8_t(0));
         m_Environment->AddTuple(tuple.get(), false);
-        m_TupleMap.Add(IntAt(table, 0), tuple.release());
+        // The pool owns it now, whatever filing its row does.
+        tuple.release();
+        m_TupleRows.Add(IntAt(table, 0), m_Environment->GetTuplePool());
     });
 }
 

@@ -4,6 +4,7 @@
 #include "history/HistoryQueryData.h"
 #include "history/HistorySchema.h"
 #include "history/RowIndex.h"
+#include "history/TupleRows.h"
 #include "netmodel/FlatMap.h"
 #include "netmodel/TrafficData.h"
 #include "runtime/TimeSpan.h"
@@ -46,8 +47,8 @@ struct HistoryTimestamp {
 };
 
 // Row index to object and back. Holds no object: the entry's model owns them. Writing a
-// checkpoint asks for the index of every conversation's tuple, so that direction is a flat map: one
-// probe into one array where a node map would chase its bucket's chain.
+// checkpoint asks for the index of every host it names, so that direction is a flat map: one probe
+// into one array where a node map would chase its bucket's chain.
 template <typename T> class ObjectMap {
 public:
     void Add(int64_t index, T* object) {
@@ -87,12 +88,16 @@ private:
 
 // What the writer takes of a closed interval: its end and length, the model its conversations
 // refer to, and the conversations: those of the traffic, then those kept frozen, when there are.
+// `m_ModelRead`, when given, is called once the write reads neither the model nor the traffic any
+// more, before the rows of the frozen conversations: the caller may free both then, so that the
+// model is gone before the next interval's is built. It is not called when the write fails before.
 struct CheckpointSource {
     Timestamp m_EndTime;
     TimeSpan m_Length;
     Environment& m_Environment;
     const Traffic& m_Traffic;
     const FrozenConversations* m_Frozen = nullptr;
+    std::function<void()> m_ModelRead;
 };
 
 // One open history database and, in memory, everything it stores but the Data rows: the time
@@ -217,7 +222,7 @@ private:
     IpxAddressMap m_IpxMap;
     ObjectMap<HostAddress> m_HostMap;
     ObjectMap<InterfaceInfo> m_InterfaceMap;
-    ObjectMap<Tuple> m_TupleMap;
+    TupleRows m_TupleRows;
     std::array<int64_t, SlotCount> m_NextIndex;
     std::unique_ptr<HistoryDB> m_Database;
     std::unique_ptr<Environment> m_Environment;

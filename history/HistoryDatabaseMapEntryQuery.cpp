@@ -154,7 +154,7 @@ std::unique_ptr<HistoryQueryData> HistoryDatabaseMapEntry::Query(const Timestamp
             time = &found->second;
         }
         if (time->m_Status != 0) continue;
-        const Tuple* tuple = m_TupleMap.Find(rows.GetInt64(kTupleColumn));
+        const Tuple* tuple = m_TupleRows.Find(rows.GetInt64(kTupleColumn), m_Environment->GetTuplePool());
         if (tuple == nullptr) continue;
         TrafficData counts;
         for (int column = 1; column <= 11; ++column)

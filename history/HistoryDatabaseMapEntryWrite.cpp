@@ -239,19 +239,22 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex
         if (auto index = m_InterfaceMap.FindIndex(own)) byNumber[uint16_t(own->GetNumber())] = *index;
     }
     const TuplePool& pool = source.GetTuplePool();
+    const TuplePool& ownPool = m_Environment->GetTuplePool();
     rows.assign(size_t(pool.GetCount()), -1);
+    // Each source tuple makes one tuple at most, so the rows never grow on the way.
+    m_TupleRows.Reserve(size_t(ownPool.GetCount()) + size_t(pool.GetCount()), ownPool);
     size_t position = 0;
     while (Tuple* tuple = pool.GetNextTuple(position)) {
         bool created = false;
         Tuple* own = m_Environment->ImportTupleOnce(*tuple, &created);
         int64_t& row = rows[position - 1];
         if (!created) {
-            row = m_TupleMap.FindIndex(own).value_or(-1);
+            row = m_TupleRows.FindRow(own, ownPool).value_or(-1);
             continue;
         }
         const int64_t index = m_NextIndex[TupleSlot]++;
         row = index;
-        m_TupleMap.Add(index, own);
+        m_TupleRows.Add(index, ownPool);
         int64_t interfaceIndex = -1;
         if (own->GetInterface() != NoInterface) {
             if (auto found = byNumber.find(own->GetInterface()); found != byNumber.end())
@@ -282,6 +285,7 @@ void HistoryDatabaseMapEntry::WriteData(const CheckpointSource& checkpoint, cons
                                     m_Path + ": a conversation's tuple is not in the checkpoint's tuple pool");
         WriteDataRow(tupleRows[size_t(number)], conversation->GetTraffic().m_Counters, timeIndex);
     }
+    if (checkpoint.m_ModelRead) checkpoint.m_ModelRead();
     if (const FrozenConversations* frozen = checkpoint.m_Frozen)
         for (size_t i = 0; i < frozen->GetCount(); ++i)
             WriteDataRow(tupleRows[frozen->GetTupleNumber(i)], frozen->GetEntry(i).counters, timeIndex);

@@ -66,9 +66,11 @@ std::unique_ptr<TrafficSnapshot> DatabaseCheckpoint::ThawForWriting() {
     const ImportScope import(m_Environment);
     ImportInterfaces(*frozen);
     m_FrozenConversations.Import(*frozen, m_Environment);
-    // The fold was the last search among these hosts: the writer lists them and searches its own
-    // model, so the index would only add to the peak the write reaches.
+    // The fold was the last search among these hosts and addresses: the writer lists them and
+    // searches its own model, so the index and the address maps would only add to the peak the
+    // write reaches.
     m_Environment.GetHostTable().ReleaseEqualityIndex();
+    m_Environment.ReleaseAddressLookups();
     return frozen;
 }
 

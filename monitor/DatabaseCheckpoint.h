@@ -62,6 +62,9 @@ public:
     const TimeSpan& GetLength() const { return m_Length; }
     const Traffic& GetTraffic() const { return m_Traffic; }
     const FrozenConversations& GetFrozenConversations() const { return m_FrozenConversations; }
+    // Hands the frozen conversations over, leaving none: a writer keeps them while the checkpoint,
+    // with the model, is freed before the conversations are written.
+    FrozenConversations TakeFrozenConversations() { return std::move(m_FrozenConversations); }
 
     static MemberTable Members();
 

@@ -16,6 +16,14 @@ concept MarksFreeSlots = requires {
     { Hash::template FreeKey<Key>() } -> std::same_as<Key>;
 };
 
+// The size of an open-addressed table that holds `count` entries at most three quarters full:
+// `size` doubled as often as that takes, so that a power of two stays one.
+constexpr size_t OpenTableSize(size_t count, size_t size) {
+    while (4 * count > 3 * size)
+        size *= 2;
+    return size;
+}
+
 // A hash map in one array, for look-ups that run on every frame: open addressing with linear
 // probing, no node per entry, at most three quarters full. Values move when the map grows or an
 // entry is erased, so nobody keeps a pointer to one across an Emplace or an Erase.
@@ -54,9 +62,7 @@ public:
     }
     // Room for `count` entries in all, so that filling up to them never grows the map.
     void Reserve(size_t count) {
-        size_t size = m_Slots.empty() ? 16 : m_Slots.size();
-        while (4 * count > 3 * size)
-            size *= 2;
+        const size_t size = OpenTableSize(count, m_Slots.empty() ? 16 : m_Slots.size());
         if (size > m_Slots.size()) Rehash(size);
     }
     bool Erase(const Key& key) {

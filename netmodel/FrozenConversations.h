@@ -21,6 +21,9 @@ public:
     FrozenConversations() = default;
     FrozenConversations(const FrozenConversations&) = delete;
     FrozenConversations& operator=(const FrozenConversations&) = delete;
+    // Moved, so that the conversations may outlive the checkpoint that imported them.
+    FrozenConversations(FrozenConversations&&) noexcept = default;
+    FrozenConversations& operator=(FrozenConversations&&) noexcept = default;
 
     // Imports the snapshot's conversations into the model, which must hold no tuple yet (else
     // std::logic_error), and keeps them; the snapshot's entries are taken. Out of memory is passed

@@ -7,6 +7,8 @@
 #include "tests/history/HistoryFixtures.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
 
 namespace vq::history {
 namespace {
@@ -133,6 +135,59 @@ TEST_F(FrozenCheckpointTest, AThawedCheckpointStoresTheRowsOfOneBuiltAtOnce) {
     EXPECT_EQ(Rows(writtenPath), Rows(builtPath));
     EXPECT_EQ(DanglingReferences(thawedPath), 0);
     EXPECT_TRUE(Reports().empty());
+}
+
+// The history thread frees a checkpoint's model, with its traffic, as soon as the write has read
+// them, and writes the conversations it kept after: the file holds what it would otherwise. A
+// write that fails before it has read the model never says it has.
+TEST_F(FrozenCheckpointTest, TheModelGoesOnceTheWriteHasReadIt) {
+    const std::string builtPath = m_Dir.File("built.db");
+    HistoryDatabaseMapEntry built;
+    HistoryDatabaseMapEntry written;
+    ASSERT_TRUE(built.Open(builtPath, OPEN_LOAD | OPEN_READ | OPEN_WRITE | OPEN_CREATE));
+    ASSERT_TRUE(written.Open(m_Path, OPEN_LOAD | OPEN_READ | OPEN_WRITE | OPEN_CREATE));
+    MixedInterval interval;
+    const Timestamp end = Utc(2026, 3, 3, 14, 5);
+    CheckpointSource source = interval.At(end);
+    auto frozen = [&source, &end] {
+        return std::make_unique<DatabaseCheckpoint>(
+            0, std::make_unique<TrafficSnapshot>(&source.m_Traffic, source.m_Environment.GetInterfaceTable()),
+            end, Minutes(5));
+    };
+    // Each write gets a checkpoint of its own and frees it in the callback; `failAfter` (when not
+    // null) fails the write after that step.
+    auto write = [&frozen, &end](HistoryDatabaseMapEntry& entry, const char* failAfter, int& calls) {
+        std::unique_ptr<DatabaseCheckpoint> checkpoint = frozen();
+        checkpoint->ThawForWriting();
+        const FrozenConversations conversations = checkpoint->TakeFrozenConversations();
+        entry.m_AfterStep = [failAfter](const char* step) {
+            if (failAfter != nullptr && std::string(step) == failAfter) throw std::runtime_error("refused");
+        };
+        const bool stored = entry.WriteCheckpoint(
+            {end, Minutes(5), checkpoint->GetEnvironment(), checkpoint->GetTraffic(), &conversations, [&] {
+                 ++calls;
+                 checkpoint.reset();
+             }});
+        entry.m_AfterStep = nullptr;
+        return stored;
+    };
+
+    struct Case {
+        const char* failAfter;
+        int calls;
+    };
+    for (const Case& c : {Case{"TimeLine", 0}, Case{"Tuple", 0}, Case{"Data", 1}}) {
+        SCOPED_TRACE(c.failAfter);
+        int calls = 0;
+        EXPECT_FALSE(write(written, c.failAfter, calls));
+        EXPECT_EQ(calls, c.calls);
+    }
+    int calls = 0;
+    ASSERT_TRUE(write(written, nullptr, calls));
+    EXPECT_EQ(calls, 1);
+    DatabaseCheckpoint atOnce(0, &source.m_Traffic, end, Minutes(5), source.m_Environment);
+    ASSERT_TRUE(built.WriteCheckpoint({end, Minutes(5), atOnce.GetEnvironment(), atOnce.GetTraffic()}));
+    EXPECT_EQ(Rows(m_Path), Rows(builtPath));
 }
 
 TEST_F(FrozenCheckpointTest, ACopyOfAFrozenCheckpointHoldsItsInterval) {

@@ -4,6 +4,7 @@
 #include "tests/history/HistoryFixtures.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace vq::history {
 namespace {
@@ -98,6 +99,58 @@ TEST_F(HistoryEntryTest, AReopenedFileIsLoadedAsItWasWritten) {
     const Counts before = RowCounts(m_Path);
     ASSERT_TRUE(entry.WriteCheckpoint(checkpoint.At(end + Minutes(5))));
     EXPECT_EQ(RowCounts(m_Path), Plus(before, {{0, 1}, {10, 2}}));
+}
+
+// Tuple rows with gaps, as a file whose rows were deleted holds them: a loaded tuple seen again
+// names its own row, a new one the row after the last, and a query gives each row's counts to its
+// own tuple.
+TEST_F(HistoryEntryTest, ALoadedTupleKeepsItsRowAcrossGapsInTheTable) {
+    TwoHostCheckpoint checkpoint;
+    const Timestamp end = Utc(2026, 3, 3, 14, 5);
+    {
+        HistoryDatabaseMapEntry entry;
+        ASSERT_TRUE(OpenEntry(entry));
+        ASSERT_TRUE(entry.WriteCheckpoint(checkpoint.At(end)));
+    }
+    {
+        auto database = db::Database::Open(m_Path, db::OpenMode::ReadWrite);
+        database->Execute("UPDATE Tuple SET TupleIndex = 10 * TupleIndex + 5");
+        database->Execute("UPDATE Data SET TupleIndex = 10 * TupleIndex + 5");
+    }
+    HistoryDatabaseMapEntry entry;
+    ASSERT_TRUE(OpenEntry(entry));
+    ASSERT_EQ(entry.GetNextIndex(HistoryDatabaseMapEntry::TupleSlot), 16);
+    ASSERT_TRUE(entry.WriteCheckpoint(checkpoint.At(end + Minutes(5))));
+    EXPECT_EQ(Scalar(m_Path, "SELECT count(*) FROM Tuple"), 2);
+    EXPECT_EQ(Scalar(m_Path, "SELECT count(*) FROM Data d JOIN Data e ON d.TupleIndex = e.TupleIndex "
+                             "AND d.Octets = e.Octets WHERE d.TimeIndex = 0 AND e.TimeIndex = 1"),
+              2);
+
+    checkpoint.Clear();
+    checkpoint.Count(checkpoint.ba, 7, 1);
+    checkpoint.Count(checkpoint.Stream(checkpoint.a, checkpoint.b, 0, 443), 300, 3);
+    ASSERT_TRUE(entry.WriteCheckpoint(checkpoint.At(end + Minutes(10))));
+    EXPECT_EQ(Scalar(m_Path, "SELECT TupleIndex FROM Data WHERE Octets = 300"), 16);
+    EXPECT_EQ(Scalar(m_Path, "SELECT count(*) FROM Data d JOIN Data e ON d.TupleIndex = e.TupleIndex "
+                             "WHERE d.Octets = 500 AND e.Octets = 7"),
+              2);
+    EXPECT_EQ(DanglingReferences(m_Path), 0);
+
+    auto stored = entry.Query(NULL_TIME, NULL_TIME);
+    ASSERT_NE(stored, nullptr);
+    std::map<uint16_t, int64_t> octetsByApplication;
+    int64_t unbound = 0;
+    size_t position = 0;
+    while (Conversation* conversation = stored->m_Total->GetNextConversation(position)) {
+        const Tuple& tuple = *conversation->GetTuple();
+        const int64_t octets = conversation->GetTraffic().Get(TrafficData::Octets);
+        if (tuple.GetInterface() == NoInterface)
+            unbound += octets;
+        else
+            octetsByApplication[tuple.GetField(FieldApplication)] += octets;
+    }
+    EXPECT_EQ(unbound, 500 + 500 + 7);
+    EXPECT_EQ(octetsByApplication, (std::map<uint16_t, int64_t>{{80, 2000}, {443, 300}}));
 }
 
 TEST_F(HistoryEntryTest, AFailedCheckpointLeavesNoRowAndTheNextOneStoresItsObjects) {
