@@ -218,8 +218,20 @@ void BM_MonitorCountingOnly(benchmark::State& state) {
     const std::vector<std::unique_ptr<Packet>> packets = DecodeAndCount(frames, live, adapter);
 
     size_t next = 0;
-    int inStep = 0;
     const size_t stride = 7919;
+    // Steps untimed first, as many as it takes for the timed frames to meet the pools as a steady
+    // run of steps leaves them. The running step and the last sample trade pools on every tick; the
+    // pool that counted every tuple's first frame keeps that many conversations for the step after
+    // (the first tick) and gives back what the step after that left over (the third): a one-off
+    // that a short timed loop would otherwise spread over its frames.
+    for (int step = 0; step < 3; ++step) {
+        for (int n = 0; n < kFramesPerStep; ++n) {
+            next = (next + stride) % packets.size();
+            live.data.AddPacket(*packets[next]);
+        }
+        live.data.Tick(Timestamp::Now());
+    }
+    int inStep = 0;
     const uint64_t allocationsBefore = g_Allocations.load();
     for (auto _ : state) {
         next = (next + stride) % packets.size();

@@ -1,5 +1,6 @@
 #include "netmodel/SimilarTupleFinder.h"
 
+#include "netmodel/FlatMap.h"
 #include "netmodel/TAO.h"
 
 #include <algorithm>
@@ -45,9 +46,7 @@ void GrowTable(std::vector<Entry>& table, size_t used, HashOfEntry hashOf) {
 // Room for `count` entries in all and one more, made at once.
 template <typename Entry, typename HashOfEntry>
 void ReserveTable(std::vector<Entry>& table, size_t count, HashOfEntry hashOf) {
-    size_t capacity = kFirstCapacity;
-    while (4 * (count + 1) > 3 * capacity)
-        capacity *= 2;
+    const size_t capacity = OpenTableSize(count + 1, kFirstCapacity);
     if (capacity > table.size()) Rehash(table, capacity, hashOf);
 }
 

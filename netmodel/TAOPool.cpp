@@ -199,6 +199,19 @@ void TAOPool::GrowGroups() {
 
 void TAOPool::ClearGroups() const {
     if (m_Grouped == 0) return;
+    // A table grown for a step far busier than this one would be wiped whole on every tick to come,
+    // and hold its room for good: it goes, for one of the size this step grew to. Small tables are
+    // wiped cheaply, and kept, lest pools whose steps come and go allocate on every tick.
+    constexpr size_t kShrinkFrom = 4096;
+    if (m_Groups.size() >= kShrinkFrom && 8 * m_Grouped < m_Groups.size()) {
+        try {
+            std::vector<GroupEntry>(OpenTableSize(m_Grouped, 16)).swap(m_Groups);
+            m_Grouped = 0;
+            return;
+        } catch (const std::bad_alloc&) {
+            // The table is wiped where it is.
+        }
+    }
     std::fill(m_Groups.begin(), m_Groups.end(), GroupEntry{});
     m_Grouped = 0;
 }
