@@ -74,7 +74,7 @@ HostAddress::HostAddress(const Seen& seen, FrameView::Side side) : HostAddress(1
         m_IPX = seen.ipx;
         m_ValidVector |= IpxValid;
     }
-    const int32_t state = side == FrameView::Source ? INITSRC : INITDST;
+    const int8_t state = side == FrameView::Source ? INITSRC : INITDST;
     m_MacState = m_IpState = m_IpxState = state;
     m_Created = Timestamp::Now();
     m_Changed = m_Created;
@@ -177,17 +177,17 @@ void HostAddress::SetIpxCopy(const IpxAddress& address, int state) {
 
 void HostAddress::SetMacState(int state) {
     m_PreviousMacState = m_MacState;
-    m_MacState = state;
+    m_MacState = int8_t(state);
 }
 
 void HostAddress::SetIpState(int state) {
     m_PreviousIpState = m_IpState;
-    m_IpState = state;
+    m_IpState = int8_t(state);
 }
 
 void HostAddress::SetIpxState(int state) {
     m_PreviousIpxState = m_IpxState;
-    m_IpxState = state;
+    m_IpxState = int8_t(state);
 }
 
 void HostAddress::Copy(const HostAddress& other, int copyMode) {

@@ -148,17 +148,20 @@ private:
     template <typename A> void Release(A*& slot, A& invalid, uint8_t bit);
     void NotifyChanged();
 
+    // The one-byte members fill the word after the bases: a host lives in every model and every
+    // checkpoint copy. A state is one of the few values of State (or a wrong one below a hundred
+    // that an integrity check must still see), so a byte holds it.
     uint8_t m_Live = 0;
     uint8_t m_ValidVector = 0;
+    int8_t m_MacState = UNKNOWN;
+    int8_t m_PreviousMacState = UNKNOWN;
+    int8_t m_IpState = UNKNOWN;
+    int8_t m_PreviousIpState = UNKNOWN;
+    int8_t m_IpxState = UNKNOWN;
+    int8_t m_PreviousIpxState = UNKNOWN;
     MacAddress* m_MAC;
-    int32_t m_MacState = UNKNOWN;
-    int32_t m_PreviousMacState = UNKNOWN;
     IpAddress* m_IP;
-    int32_t m_IpState = UNKNOWN;
-    int32_t m_PreviousIpState = UNKNOWN;
     IpxAddress* m_IPX;
-    int32_t m_IpxState = UNKNOWN;
-    int32_t m_PreviousIpxState = UNKNOWN;
     Timestamp m_Created;
     Timestamp m_Changed;
     Timestamp m_Added;

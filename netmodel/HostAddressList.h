@@ -3,15 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace vq {
 
 class HostAddress;
 
-// Hosts filed together in an index element; the element does not own them. Nearly every list holds
-// one host, which is kept in place: such a list costs no allocation of its own, and reading it no
-// second look-up.
+// Hosts filed together in an index element; the element does not own them, and none is null.
+// Nearly every list holds one host, which is kept in place: such a list costs no allocation of its
+// own, and reading it no second look-up. A list is two words, one per index element and network
+// address.
 class HostAddressList {
 public:
     using value_type = HostAddress*;
@@ -28,33 +30,36 @@ public:
     iterator end() { return data() + size(); }
     const_iterator begin() const { return data(); }
     const_iterator end() const { return data() + size(); }
-    size_t size() const { return m_More.empty() ? m_Single : m_More.size(); }
+    size_t size() const { return m_More ? m_More->size() : size_t(m_One != nullptr); }
     bool empty() const { return size() == 0; }
     HostAddress* front() const { return *begin(); }
     HostAddress* operator[](size_t index) const { return begin()[index]; }
 
     // Strong guarantee: out of memory leaves the list as it was.
     void push_back(HostAddress* host) {
-        if (m_More.empty() && m_Single == 0) {
-            m_One = host;
-            m_Single = 1;
+        if (m_More) {
+            m_More->push_back(host);
             return;
         }
-        if (m_More.empty()) {
-            m_More.reserve(2);
-            m_More.push_back(m_One);
-            m_Single = 0;
+        if (m_One == nullptr) {
+            m_One = host;
+            return;
         }
-        m_More.push_back(host);
+        auto more = std::make_unique<std::vector<HostAddress*>>();
+        more->reserve(2);
+        more->push_back(m_One);
+        more->push_back(host);
+        m_More = std::move(more);
+        m_One = nullptr;
     }
     void pop_back() { erase(end() - 1); }
     iterator erase(iterator position) {
-        if (m_More.empty()) {
-            m_Single = 0;
+        if (!m_More) {
+            m_One = nullptr;
             return begin();
         }
-        const auto offset = position - m_More.data();
-        m_More.erase(m_More.begin() + offset);
+        const auto offset = position - m_More->data();
+        m_More->erase(m_More->begin() + offset);
         return data() + offset;
     }
 
@@ -66,13 +71,12 @@ public:
     }
 
 private:
-    HostAddress** data() { return m_More.empty() ? &m_One : m_More.data(); }
-    HostAddress* const* data() const { return m_More.empty() ? &m_One : m_More.data(); }
+    HostAddress** data() { return m_More ? m_More->data() : &m_One; }
+    HostAddress* const* data() const { return m_More ? m_More->data() : &m_One; }
 
-    // One host in place while `m_More` is empty; from the second on, all of them in `m_More`.
+    // One host in place until a second comes; from then on, all of them in `m_More`.
     HostAddress* m_One = nullptr;
-    uint32_t m_Single = 0;
-    std::vector<HostAddress*> m_More;
+    std::unique_ptr<std::vector<HostAddress*>> m_More;
 };
 
 } // namespace vq

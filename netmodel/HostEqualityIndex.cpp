@@ -22,10 +22,14 @@ void Erase(std::vector<HostAddress*>& list, HostAddress* host) {
 
 } // namespace
 
-size_t HostEqualityIndex::KeyHash::operator()(const Key& key) const noexcept {
+HostEqualityIndex::Bucket HostEqualityIndex::BucketOf(const Key& key) {
+    constexpr int kDigestBits = 58;
     const uint64_t folded = key.macAndShape * 0x9E3779B97F4A7C15ULL ^ key.ipx * 0xC2B2AE3D27D4EB4FULL ^
                             key.ipAndIpx * 0x165667B19E3779F9ULL;
-    return Mix(0, folded);
+    const uint64_t digest = Mix(0, folded) & ((uint64_t(1) << kDigestBits) - 1);
+    // The common families in bits 48-50 and all in 56-58 of the key, both non-empty when filed.
+    const uint64_t shape = (key.macAndShape >> 48 & 7) | (key.macAndShape >> 56 & 7) << 3;
+    return shape << kDigestBits | digest;
 }
 
 HostEqualityIndex::~HostEqualityIndex() {
@@ -129,7 +133,7 @@ void HostEqualityIndex::Clear() {
 
 void HostEqualityIndex::Release() {
     Clear();
-    entries_ = {};
+    entries_ = std::vector<Entry>();
     free_ = {};
     wild_ = {};
     empty_ = {};
@@ -244,12 +248,12 @@ void HostEqualityIndex::File(uint32_t index, bool alone) {
         const uint8_t families = entry.values.Families();
         for (uint8_t common = 1; common < 8; ++common) {
             if ((common & ~families) != 0) continue;
-            const Key key = Project(entry.values, common, families);
-            auto [first, created] = keyed_.Emplace(key);
+            const Bucket bucket = BucketOf(Project(entry.values, common, families));
+            auto [first, created] = keyed_.Emplace(bucket);
             if (created)
                 *first = &host;
             else
-                more_.Emplace(key).first->push_back(&host);
+                more_.Emplace(bucket).first->push_back(&host);
             ++shapes_[common][families];
         }
         break;
@@ -267,36 +271,48 @@ void HostEqualityIndex::Tie(uint32_t index, bool alone) {
         if (handle->settled) partners.push_back(handle->entry);
     };
     if (!alone) SearchEqual(*host, collect);
-    // Room on both sides first, so that tying cannot fail halfway.
-    entries_[index].equals.reserve(partners.size());
-    for (uint32_t partner : partners)
-        entries_[partner].equals.reserve(entries_[partner].equals.size() + 1);
-    auto& mine = entries_[index].equals;
+    if (!partners.empty()) {
+        // Room on both sides first, so that tying cannot fail halfway.
+        EqualsOf(index).reserve(partners.size());
+        for (uint32_t partner : partners) {
+            std::vector<Link>& theirs = EqualsOf(partner);
+            theirs.reserve(theirs.size() + 1);
+        }
+    }
     for (uint32_t partner : partners) {
-        auto& theirs = entries_[partner].equals;
+        auto& mine = *entries_[index].equals;
+        auto& theirs = *entries_[partner].equals;
         mine.push_back({partner, uint32_t(theirs.size())});
         theirs.push_back({index, uint32_t(mine.size() - 1)});
         ++handles_.Find(entries_[partner].host)->ties;
     }
     Handle& handle = *handles_.Find(host);
     handle.ties = uint32_t(partners.size());
-    handle.settled = true;
+    handle.settled = 1;
+}
+
+std::vector<HostEqualityIndex::Link>& HostEqualityIndex::EqualsOf(uint32_t index) {
+    auto& equals = entries_[index].equals;
+    if (!equals) equals = std::make_unique<std::vector<Link>>();
+    return *equals;
 }
 
 void HostEqualityIndex::Untie(uint32_t index) {
-    for (const Link& tie : entries_[index].equals) {
-        auto& theirs = entries_[tie.other].equals;
-        const Link last = theirs.back();
-        theirs[tie.back] = last;
-        theirs.pop_back();
-        // The tie that moved into the gap tells its other half where it now is.
-        if (tie.back < theirs.size()) entries_[last.other].equals[last.back].back = tie.back;
-        --handles_.Find(entries_[tie.other].host)->ties;
+    if (auto& mine = entries_[index].equals) {
+        for (const Link& tie : *mine) {
+            auto& theirs = *entries_[tie.other].equals;
+            const Link last = theirs.back();
+            theirs[tie.back] = last;
+            theirs.pop_back();
+            // The tie that moved into the gap tells its other half where it now is.
+            if (tie.back < theirs.size()) (*entries_[last.other].equals)[last.back].back = tie.back;
+            --handles_.Find(entries_[tie.other].host)->ties;
+        }
+        mine->clear();
     }
-    entries_[index].equals.clear();
     Handle& handle = *handles_.Find(entries_[index].host);
     handle.ties = 0;
-    handle.settled = false;
+    handle.settled = 0;
 }
 
 void HostEqualityIndex::Wait(uint32_t index) {
@@ -324,13 +340,13 @@ void HostEqualityIndex::Unfile(uint32_t index) {
     const uint8_t families = entry.values.Families();
     for (uint8_t common = 1; common < 8; ++common) {
         if ((common & ~families) != 0) continue;
-        const Key key = Project(entry.values, common, families);
-        HostAddress** first = keyed_.Find(key);
+        const Bucket bucket = BucketOf(Project(entry.values, common, families));
+        HostAddress** first = keyed_.Find(bucket);
         if (first == nullptr) continue;
-        std::vector<HostAddress*>* more = more_.Find(key);
+        std::vector<HostAddress*>* more = more_.Find(bucket);
         if (*first == host) {
             if (more == nullptr || more->empty()) {
-                keyed_.Erase(key);
+                keyed_.Erase(bucket);
             } else {
                 *first = more->front();
                 more->erase(more->begin());
@@ -342,7 +358,7 @@ void HostEqualityIndex::Unfile(uint32_t index) {
             more->erase(it);
         }
         // Erasing moves other keys' lists, so no pointer into the map is used after it.
-        if (more != nullptr && more->empty()) more_.Erase(key);
+        if (more != nullptr && more->empty()) more_.Erase(bucket);
         --shapes_[common][families];
     }
 }

@@ -5,6 +5,7 @@
 #include "netmodel/NameKey.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vq {
@@ -64,10 +65,9 @@ private:
     enum class Shape : uint8_t { Keyed, Wild, Empty };
 
     void Add(HostAddress& host, uint64_t order, bool alone);
-    // Every host is filed under up to seven keys, so a key is packed into three words: the MAC's
-    // 48 bits share one with the two family sets, the IP address one with the 16 bits of the IPX
-    // key that do not fit in its value. A filed key always names a family, so the zero key marks a
-    // free slot.
+    // A host's values, and their projections on a set of families, packed into three words: the
+    // MAC's 48 bits share one with the two family sets, the IP address one with the 16 bits of the
+    // IPX key that do not fit in its value.
     struct Key {
         uint64_t macAndShape = 0; // the MAC in bits 0-47, the common families in 48-55, all in 56-63
         uint64_t ipx = 0;         // the IPX key's value
@@ -75,8 +75,17 @@ private:
         uint8_t Families() const { return uint8_t(macAndShape >> 56); }
         friend bool operator==(const Key&, const Key&) = default;
     };
-    struct KeyHash {
-        size_t operator()(const Key& key) const noexcept;
+    // Where a projection is filed: its shape (the common families and all the host's) exactly in the
+    // top six bits, a digest of the key in the others. Every host is filed under up to seven keys, so
+    // a bucket of one word halves the maps that hold most of the index. Keys whose digests meet share
+    // a bucket and cost a comparison, never an answer: every host a probe visits is compared with
+    // the one asked about, and a host filed once per shape is never met by two probes. A filed key
+    // always names a common family, so the zero bucket marks a free slot.
+    using Bucket = uint64_t;
+    static Bucket BucketOf(const Key& key);
+    struct BucketHash {
+        // The digest is mixed already.
+        size_t operator()(Bucket bucket) const noexcept { return size_t(bucket); }
         template <typename K> static K FreeKey() { return K{}; }
     };
     // One half of the tie between two equal hosts: the other host's entry, and where the other half
@@ -86,20 +95,27 @@ private:
         uint32_t back;
     };
     // What a frame's look-up needs, in one place: a host tied to nobody is answered from here.
+    // The flag shares the count's word: a slot of the handles is then 24 bytes instead of 32.
     struct Handle {
         uint64_t order = 0;
         uint32_t entry = 0;
-        uint32_t ties = 0;
-        // False while the host waits among the checked hosts, out of memory, its ties unknown.
-        bool settled = false;
+        // At most one per other host held.
+        uint32_t ties : 31 = 0;
+        // Clear while the host waits among the checked hosts, out of memory, its ties unknown.
+        uint32_t settled : 1 = 0;
     };
+    static_assert(sizeof(Handle) == 16, "the tie count and its flag share a word");
     struct Entry {
         HostAddress* host = nullptr; // null while the entry is free
         uint64_t order = 0;
         Key values; // the host's values when it was filed, with `common` = its families
-        std::vector<Link> equals;
+        // Made when the host is first tied: most hosts equal no other, and an entry is then 56
+        // bytes instead of 72.
+        std::unique_ptr<std::vector<Link>> equals;
         Shape shape = Shape::Empty;
     };
+    // The entry's ties, made empty when it has none yet.
+    std::vector<Link>& EqualsOf(uint32_t entry);
 
     void OnHostChanged(HostAddress& host) override;
     static Shape ShapeOf(const HostAddress& host);
@@ -119,6 +135,8 @@ private:
     void Release(uint32_t entry);
     // The search that does not rely on ties: probes, then the checked lists.
     template <typename Visit> void SearchEqual(const HostAddress& host, Visit& visit) const;
+    // `visit` is given every host of the key's bucket, which may hold hosts of other keys: it
+    // compares each with the host asked about.
     template <typename Visit> void VisitBucket(const Key& key, Visit& visit) const;
 
     FlatMap<const HostAddress*, Handle, PointerHash> handles_;
@@ -128,8 +146,8 @@ private:
     // Probed by every host filed and every look-up of a host not held here (a checkpoint's hosts):
     // one array, no node per key. A key holds the first host filed under it; the few keys that hold
     // more (the MAC of a router, behind which many IP addresses live) list the others in `more_`.
-    FlatMap<Key, HostAddress*, KeyHash> keyed_;
-    FlatMap<Key, std::vector<HostAddress*>, KeyHash> more_;
+    FlatMap<Bucket, HostAddress*, BucketHash> keyed_;
+    FlatMap<Bucket, std::vector<HostAddress*>, BucketHash> more_;
     // Keys filed per (common, families): a probe of a shape nobody has is skipped, so a model
     // whose hosts all hold the same families costs one probe per query.
     int shapes_[8][8]{};
@@ -146,10 +164,11 @@ private:
 };
 
 template <typename Visit> void HostEqualityIndex::VisitBucket(const Key& key, Visit& visit) const {
-    HostAddress* const* first = keyed_.Find(key);
+    const Bucket bucket = BucketOf(key);
+    HostAddress* const* first = keyed_.Find(bucket);
     if (first == nullptr) return;
     visit(**first, OrderOf(*first));
-    if (const std::vector<HostAddress*>* more = more_.Find(key))
+    if (const std::vector<HostAddress*>* more = more_.Find(bucket))
         for (HostAddress* host : *more)
             visit(*host, OrderOf(host));
 }
@@ -195,7 +214,7 @@ template <typename Visit> void HostEqualityIndex::ForEachEqual(const HostAddress
     }
     visit(const_cast<HostAddress&>(host), handle->order);
     if (handle->ties != 0)
-        for (const Link& tie : entries_[handle->entry].equals)
+        for (const Link& tie : *entries_[handle->entry].equals)
             visit(*entries_[tie.other].host, entries_[tie.other].order);
     for (HostAddress* candidate : waiting_)
         if (candidate->Compare(host) == 0) visit(*candidate, OrderOf(candidate));

@@ -65,7 +65,7 @@ void HostIndexElementMAC::AddressMap::DropEmptyLists() {
     if (kept == m_Entries.end()) return;
     m_Entries.erase(kept, m_Entries.end());
     if (m_Entries.empty()) {
-        m_Entries = {};
+        m_Entries = std::vector<Entry>();
         m_Index.reset();
         return;
     }

@@ -67,9 +67,11 @@ bool HostTable::MacOnlyReporting() {
     return TheGlobalState().m_MacOnlyReporting.load(std::memory_order_relaxed);
 }
 
+static_assert(alignof(MacAddress) >= 4 && alignof(IpAddress) >= 4 && alignof(IpxAddress) >= 4,
+              "a step key keeps two bits in the low bits of each address object's address");
+
 size_t HostTable::StepKeyHash::operator()(const StepKey& key) const noexcept {
-    uint64_t x = reinterpret_cast<uintptr_t>(key.mac) * 0x9E3779B97F4A7C15ULL ^
-                 reinterpret_cast<uintptr_t>(key.network) * 0xC2B2AE3D27D4EB4FULL ^ key.how;
+    uint64_t x = uint64_t(key.macAndHow) * 0x9E3779B97F4A7C15ULL ^ uint64_t(key.networkAndHow) * 0xC2B2AE3D27D4EB4FULL;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
     return size_t(x ^ (x >> 31));
@@ -86,11 +88,12 @@ HostAddress* HostTable::Learn(const FrameView& frame, FrameView::Side side, cons
     // An answer filed under the named host's addresses proves them the ones the tables file under
     // the frame's bytes: a step looked them up when it ran, and any address table change since has
     // voided every answer. So the answer is the one the look-ups would lead to.
-    StepKey namedKey{nullptr, nullptr, how};
-    if (named != nullptr && StepKeyFromHost(frame, side, *named, network, namedKey))
+    StepKey namedKey;
+    if (named != nullptr && StepKeyFromHost(frame, side, *named, network, how, namedKey))
         if (HostAddress* known = Recall(namedKey)) return known;
     const HostAddress::Seen seen = HostAddress::Resolve(frame, side, m_Addresses, lookupOnly);
-    const StepKey key{seen.mac, seen.ip != nullptr ? static_cast<const void*>(seen.ip) : seen.ipx, how};
+    const StepKey key =
+        StepKey::Of(seen.mac, seen.ip != nullptr ? static_cast<const void*>(seen.ip) : seen.ipx, how);
     if (HostAddress* known = Recall(key)) return known;
     const uint64_t before = m_Generation;
     HostAddress* result;
@@ -104,7 +107,7 @@ HostAddress* HostTable::Learn(const FrameView& frame, FrameView::Side side, cons
         Remember(key, result);
     } else {
         try {
-            for (const void* address : {key.mac, key.network})
+            for (const void* address : {key.Mac(), key.Network()})
                 if (address != nullptr) *m_Touched.Emplace(address).first = m_Generation;
         } catch (const std::bad_alloc&) {
             // Without the mark the answers of this address cannot be judged: none is trusted.
@@ -115,27 +118,29 @@ HostAddress* HostTable::Learn(const FrameView& frame, FrameView::Side side, cons
 }
 
 bool HostTable::StepKeyFromHost(const FrameView& frame, FrameView::Side side, const HostAddress& host,
-                                uint8_t network, StepKey& key) {
+                                uint8_t network, uint32_t how, StepKey& key) {
     const uint8_t* mac = frame.GetMac(side);
     if (mac == nullptr || !host.HasMac() ||
         std::memcmp(host.GetMac().GetAddressBytes(), mac, MacAddress::Length) != 0)
         return false;
-    key.mac = &host.GetMac();
-    key.network = nullptr;
+    const void* address = nullptr;
     if (network == 1) {
         // Bytes the table files no address for resolve to none.
         const uint8_t* ip = frame.GetIp(side);
-        if (!IpAddressTable::Files(ip)) return true;
-        if (!host.HasIp() || std::memcmp(host.GetIp().GetAddressBytes(), ip, IpAddress::Length) != 0)
-            return false;
-        key.network = &host.GetIp();
+        if (IpAddressTable::Files(ip)) {
+            if (!host.HasIp() || std::memcmp(host.GetIp().GetAddressBytes(), ip, IpAddress::Length) != 0)
+                return false;
+            address = &host.GetIp();
+        }
     } else if (network == 2) {
         const uint8_t* ipx = frame.GetIpx(side);
-        if (ipx == nullptr) return true;
-        if (!host.HasIpx() || std::memcmp(host.GetIpx().GetAddressBytes(), ipx, IpxAddress::Length) != 0)
-            return false;
-        key.network = &host.GetIpx();
+        if (ipx != nullptr) {
+            if (!host.HasIpx() || std::memcmp(host.GetIpx().GetAddressBytes(), ipx, IpxAddress::Length) != 0)
+                return false;
+            address = &host.GetIpx();
+        }
     }
+    key = StepKey::Of(&host.GetMac(), address, how);
     return true;
 }
 
@@ -148,7 +153,7 @@ HostAddress* HostTable::Recall(const StepKey& key) {
     if (m_Macless > 0) return nullptr;
     const StepAnswer* answer = m_Steps.Find(key);
     if (answer == nullptr || answer->generation < m_Unsettled) return nullptr;
-    if (TouchedAt(key.mac) > answer->generation || TouchedAt(key.network) > answer->generation) return nullptr;
+    if (TouchedAt(key.Mac()) > answer->generation || TouchedAt(key.Network()) > answer->generation) return nullptr;
     return answer->host;
 }
 

@@ -93,18 +93,26 @@ private:
     };
 
     // What one learning step is given: the address objects the frame named, the side, whether the
-    // step is lookup-only and which network family it offers.
+    // step is lookup-only and which network family it offers. `how` (side in bit 0, lookup-only in
+    // bit 1, the family 0-2 above) rides in the low bits of the two addresses, which alignment keeps
+    // free: a key is two words and a slot 32 bytes instead of 40, one per host and side.
     struct StepKey {
-        const void* mac = nullptr;
-        const void* network = nullptr;
-        uint32_t how = 0;
+        static StepKey Of(const void* mac, const void* network, uint32_t how) {
+            return {reinterpret_cast<uintptr_t>(mac) | (how & kHowBits),
+                    reinterpret_cast<uintptr_t>(network) | (how >> 2 & kHowBits)};
+        }
+        const void* Mac() const { return reinterpret_cast<const void*>(macAndHow & ~kHowBits); }
+        const void* Network() const { return reinterpret_cast<const void*>(networkAndHow & ~kHowBits); }
+
+        static constexpr uintptr_t kHowBits = 3;
+        uintptr_t macAndHow = 0;
+        uintptr_t networkAndHow = 0;
         friend bool operator==(const StepKey&, const StepKey&) = default;
     };
     struct StepKeyHash {
         size_t operator()(const StepKey& key) const noexcept;
-        // No address object starts at the last address, so that MAC marks a free slot: a slot is
-        // then 40 bytes instead of 48.
-        template <typename K> static K FreeKey() { return K{reinterpret_cast<const void*>(~uintptr_t(0)), nullptr, 0}; }
+        // No address object starts in the last word, so that MAC marks a free slot.
+        template <typename K> static K FreeKey() { return K{~uintptr_t(0), 0}; }
     };
     // The host a step answered without changing anything, and the generation it ran at.
     struct StepAnswer {
@@ -117,7 +125,7 @@ private:
     // The key of the frame's step built from the host's own address objects, when their bytes are
     // the frame's; false when they are not (or the frame names no MAC).
     static bool StepKeyFromHost(const FrameView& frame, FrameView::Side side, const HostAddress& host,
-                                uint8_t network, StepKey& key);
+                                uint8_t network, uint32_t how, StepKey& key);
     // The answer of an earlier step with the same key, while nothing it read has changed since.
     HostAddress* Recall(const StepKey& key);
     void Remember(const StepKey& key, HostAddress* host);

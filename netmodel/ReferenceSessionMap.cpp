@@ -50,24 +50,37 @@ uint16_t ReferenceSessionMap::Compute(const FrameView& frame) {
     return id;
 }
 
-void ReferenceSessionMap::Held::Reserve(size_t extra) {
-    size_t total = extra + (more ? more->size() : 0);
-    for (uint64_t key : keys)
-        if (key != KeyHash::FreeKey<uint64_t>()) ++total;
-    if (total <= 2) return;
-    if (!more) more = std::make_unique<std::vector<uint64_t>>();
-    const size_t needed = total - 2;
-    if (more->capacity() < needed) more->reserve(std::max(needed, 2 * more->capacity()));
+bool ReferenceSessionMap::Held::Place(uint64_t key) {
+    switch (InPlace()) {
+    case 0:
+        m_Words[0] = key;
+        m_Words[1] |= uint64_t(1) << kTakenShift;
+        return true;
+    case 1:
+        m_Words[0] |= key << 48;
+        m_Words[1] |= key >> 16 | uint64_t(2) << kTakenShift;
+        return true;
+    default:
+        return false;
+    }
 }
 
-void ReferenceSessionMap::Held::Push(uint64_t key) {
-    for (uint64_t& place : keys) {
-        if (place == KeyHash::FreeKey<uint64_t>()) {
-            place = key;
-            return;
-        }
+void ReferenceSessionMap::Reserve(const Tuple* tuple, Held& held, size_t extra) {
+    const size_t free = size_t(2 - held.InPlace());
+    if (extra <= free) return;
+    auto [more, created] = m_MoreKeys.Emplace(tuple);
+    const size_t needed = more->size() + extra - free;
+    try {
+        if (more->capacity() < needed) more->reserve(std::max(needed, 2 * more->capacity()));
+    } catch (...) {
+        if (created) m_MoreKeys.Erase(tuple);
+        throw;
     }
-    more->push_back(key);
+    held.MarkMore();
+}
+
+void ReferenceSessionMap::Push(const Tuple* tuple, Held& held, uint64_t key) {
+    if (!held.Place(key)) m_MoreKeys.Find(tuple)->push_back(key);
 }
 
 void ReferenceSessionMap::Tie(Tuple* tuple) {
@@ -83,7 +96,7 @@ void ReferenceSessionMap::Tie(Tuple* tuple) {
     if (tuple != nullptr && changing > 0) {
         auto [held, created] = m_ByTuple.Emplace(tuple);
         try {
-            held->Reserve(changing);
+            Reserve(tuple, *held, changing);
         } catch (...) {
             if (created) m_ByTuple.Erase(tuple);
             throw;
@@ -94,7 +107,7 @@ void ReferenceSessionMap::Tie(Tuple* tuple) {
         Entry* entry = m_Entries.Find(m_Pending[i]);
         if (entry == nullptr || entry->GetTuple() == tuple) continue;
         entry->SetTuple(tuple);
-        if (keys != nullptr) keys->Push(m_Pending[i]);
+        if (keys != nullptr) Push(tuple, *keys, m_Pending[i]);
     }
     m_PendingCount = 0;
 }
@@ -113,19 +126,26 @@ void ReferenceSessionMap::Abandon() {
 void ReferenceSessionMap::Untie(const Tuple* tuple) {
     const Held* held = m_ByTuple.Find(tuple);
     if (held == nullptr) return;
-    held->ForEach([&](uint64_t key) {
+    auto drop = [&](uint64_t key) {
         const Entry* entry = m_Entries.Find(key);
         if (entry != nullptr && entry->GetTuple() == tuple) {
             m_Entries.Erase(key);
             ++m_Changes;
         }
-    });
+    };
+    held->ForEachInPlace(drop);
+    if (held->HasMore()) {
+        for (uint64_t key : *m_MoreKeys.Find(tuple))
+            drop(key);
+        m_MoreKeys.Erase(tuple);
+    }
     m_ByTuple.Erase(tuple);
 }
 
 void ReferenceSessionMap::Clear() {
     m_Entries = {};
     m_ByTuple = {};
+    m_MoreKeys = {};
     m_PendingCount = 0;
     ++m_Changes;
 }

@@ -4,7 +4,6 @@
 #include "netmodel/FrameView.h"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -70,31 +69,42 @@ private:
     };
 
     // The keys one tuple stored. Nearly every tuple stores the two ends of its first frame and no
-    // more, so those sit in place and only a tuple that stores further keys allocates. Keys are
-    // never taken out one by one, so the places fill in order and the free key marks those not
-    // taken yet: without a count, a slot is 32 bytes instead of 40.
-    struct Held {
-        uint64_t keys[2]{KeyHash::FreeKey<uint64_t>(), KeyHash::FreeKey<uint64_t>()};
-        std::unique_ptr<std::vector<uint64_t>> more;
-
-        // Room for `extra` keys beyond those held, so that adding them cannot fail halfway.
-        void Reserve(size_t extra);
-        void Push(uint64_t key);
-        template <typename Visit> void ForEach(Visit&& visit) const {
-            for (uint64_t key : keys)
-                if (key != KeyHash::FreeKey<uint64_t>()) visit(key);
-            if (more)
-                for (uint64_t key : *more)
-                    visit(key);
+    // more, so those two 48-bit keys sit in place, packed into two words with a mark for each key
+    // taken and one for further keys, which the rare tuple that stores them keeps in `m_MoreKeys`:
+    // a slot is 24 bytes, one per tuple that stored a key.
+    class Held {
+    public:
+        int InPlace() const { return int(m_Words[1] >> kTakenShift & 1) + int(m_Words[1] >> kTakenShift >> 1 & 1); }
+        bool HasMore() const { return (m_Words[1] & kMoreBit) != 0; }
+        void MarkMore() { m_Words[1] |= kMoreBit; }
+        // False when both places are taken.
+        bool Place(uint64_t key);
+        template <typename Visit> void ForEachInPlace(Visit&& visit) const {
+            if ((m_Words[1] >> kTakenShift & 1) != 0) visit(m_Words[0] & kKeyBits);
+            if ((m_Words[1] >> kTakenShift >> 1 & 1) != 0)
+                visit((m_Words[0] >> 48 | m_Words[1] << 16) & kKeyBits);
         }
+
+    private:
+        static constexpr uint64_t kKeyBits = (uint64_t(1) << 48) - 1;
+        // Word 0: the first key and the second's low 16 bits; word 1: the second's high 32 bits,
+        // then the marks.
+        static constexpr int kTakenShift = 32;
+        static constexpr uint64_t kMoreBit = uint64_t(1) << 34;
+        uint64_t m_Words[2]{};
     };
-    static_assert(sizeof(Held) == 3 * sizeof(uint64_t), "two keys in place and the rest's room");
+    static_assert(sizeof(Held) == 2 * sizeof(uint64_t), "two keys in place and their marks");
+    // Room for `extra` keys beyond those the tuple holds, so that adding them cannot fail halfway.
+    void Reserve(const Tuple* tuple, Held& held, size_t extra);
+    void Push(const Tuple* tuple, Held& held, uint64_t key);
 
     // Looked up for every TCP and UDP frame: one array, no node per endpoint.
     FlatMap<uint64_t, Entry, KeyHash> m_Entries;
     // The keys each tuple stored last, to find them again when the tuple leaves. A new tuple files
     // here, so it is one array as well: no node and no list of its own per tuple.
     FlatMap<const Tuple*, Held, PointerHash> m_ByTuple;
+    // The keys beyond the two in place, of the tuples whose Held is marked.
+    FlatMap<const Tuple*, std::vector<uint64_t>, PointerHash> m_MoreKeys;
     uint64_t m_Changes = 0;
     uint64_t m_Pending[2]{};
     int m_PendingCount = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <vector>
 
 namespace vq {
 namespace {
@@ -66,6 +67,49 @@ TEST(HostIndexElementTest, FailedAddLeavesTheMapAsItWas) {
         }
         EXPECT_EQ(map.size(), size_t(count + 1));
         EXPECT_NE(map.Find(Key(100)), nullptr);
+    }
+}
+
+// A list keeps one host in place and moves to its own array at the second: erasing at every
+// place of every size, and adding again to a list emptied either way, keeps the hosts and their
+// order; an add that runs out of memory leaves the list as it was.
+TEST(HostIndexElementTest, AddressListsKeepTheirHostsInOrderAcrossEveryShape) {
+    auto contents = [](const HostAddressList& list) { return std::vector<HostAddress*>(list.begin(), list.end()); };
+    for (int size = 1; size <= 4; ++size) {
+        for (int at = 0; at < size; ++at) {
+            SCOPED_TRACE(testing::Message() << "size " << size << " erase at " << at);
+            HostAddressList list;
+            std::vector<HostAddress*> expected;
+            for (int n = 0; n < size; ++n) {
+                list.push_back(Host(n));
+                expected.push_back(Host(n));
+            }
+            list.erase(list.begin() + at);
+            expected.erase(expected.begin() + at);
+            ASSERT_EQ(contents(list), expected);
+            while (!list.empty())
+                list.pop_back();
+            list.push_back(Host(10));
+            list.push_back(Host(11));
+            EXPECT_EQ(contents(list), (std::vector<HostAddress*>{Host(10), Host(11)}));
+        }
+    }
+    for (int size = 0; size <= 3; ++size) {
+        HostAddressList list;
+        for (int n = 0; n < size; ++n)
+            list.push_back(Host(n));
+        const std::vector<HostAddress*> before = contents(list);
+        for (int failAt = 0;; ++failAt) {
+            try {
+                test::FailingAllocations failing(failAt);
+                list.push_back(Host(20));
+                break;
+            } catch (const std::bad_alloc&) {
+                ASSERT_EQ(contents(list), before) << size << " " << failAt;
+            }
+        }
+        EXPECT_EQ(list.size(), size_t(size + 1));
+        EXPECT_EQ(list[size_t(size)], Host(20));
     }
 }
 

@@ -320,6 +320,37 @@ TEST(ReferenceSessionTest, AnIdOfAnyBitsAndItsTupleLeaveEachOtherAlone) {
     }
 }
 
+TEST(ReferenceSessionTest, EndpointsOfEveryBitLeaveWithTheirTupleAndNoOther) {
+    struct Ends {
+        const char* from;
+        uint16_t fromPort;
+        const char* to;
+        uint16_t toPort;
+    };
+    // The widest keys in both places a tuple keeps, and keys that differ from them in one bit.
+    const Ends cases[] = {
+        {"255.255.255.255", 65535, "255.255.255.254", 65535},
+        {"255.255.255.255", 65534, "0.0.0.1", 65535},
+        {"128.0.0.1", 32768, "255.255.255.255", 65535},
+    };
+    for (const Ends& ends : cases) {
+        SCOPED_TRACE(ends.from);
+        ReferenceSessionMap map;
+        Tuple tuple(uint8_t(0)), other(uint8_t(0));
+        map.Compute(IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2", 40000, 40001));
+        map.Tie(&other);
+        map.Compute(IpFrame("00:00:00:00:00:01", ends.from, "00:00:00:00:00:02", ends.to, ends.fromPort, ends.toPort));
+        map.Tie(&tuple);
+        ASSERT_EQ(map.GetCount(), 4u);
+        map.Untie(&tuple);
+        EXPECT_FALSE(map.Lookup(HostOrder(IpOf(ends.from)), ends.fromPort).has_value());
+        EXPECT_FALSE(map.Lookup(HostOrder(IpOf(ends.to)), ends.toPort).has_value());
+        EXPECT_EQ(map.GetCount(), 2u);
+        map.Untie(&other);
+        EXPECT_EQ(map.GetCount(), 0u);
+    }
+}
+
 TEST(ReferenceSessionTest, ATupleThatStoredManyEndpointsTakesThemAllAlong) {
     ReferenceSessionMap map;
     Tuple busy(uint8_t(0)), other(uint8_t(0));

@@ -20,6 +20,7 @@ namespace vq {
 class TAOPoolTestAccess {
 public:
     static void SetNextOrder(TAOPool& pool, uint32_t order) { pool.m_NextOrder = order; }
+    static size_t GroupRoom(const TAOPool& pool) { return pool.m_Groups.size(); }
 };
 
 namespace {
@@ -562,6 +563,52 @@ TEST(TrafficMergeTest, AnEmptiedPoolMergedIntoEndsAsOneFilingItsFinder) {
         filed.Merge(step);
         grouped.Merge(step);
         EXPECT_EQ(Contents(grouped, tuples), Contents(filed, tuples));
+    }
+}
+
+// A step pool that met thousands of tuples in one step and a handful in the next gives the room
+// its groups grew to back, and counts on as a pool that never grew: through a group's overflow, the
+// stray tuples that match a model tuple without being it, and a busy step again.
+TEST(TrafficCountingTest, StepPoolsShrinkTheirGroupsAfterABusyStep) {
+    ScopedEngineGlobals globals;
+    Environment model{0};
+    // Stations first, each its own group; then the grouping frames, whose first partners overflow
+    // their group.
+    std::vector<FakeFrame> frames;
+    for (int host = 0; host < 4000; ++host) {
+        const std::string station = "10.2." + std::to_string(host / 250) + "." + std::to_string(host % 250);
+        frames.push_back(IpFrame("00:00:00:00:00:04", station.c_str(), "00:00:00:00:00:02", "10.0.0.2", 1000, 80));
+    }
+    const size_t quiet = frames.size();
+    for (const FakeFrame& frame : GroupingFrames())
+        frames.push_back(frame);
+    std::vector<Tuple*> tuples = TuplesOf(model, frames);
+    Tuple noDestination(tuples[quiet]->GetSource(), nullptr, tuples[quiet]->GetFields(), 1);
+    auto count = [&](Traffic& pool, size_t from) {
+        std::vector<int> landings;
+        for (size_t i = from; i < frames.size(); ++i)
+            landings.push_back(pool.IndexOf(pool.AddPacket(frames[i], *tuples[i])));
+        landings.push_back(pool.IndexOf(pool.AddPacket(frames[quiet], noDestination)));
+        return landings;
+    };
+
+    Traffic step(1);
+    step.SetHostReference(&model.GetHostTable().GetEqualityIndex());
+    count(step, 0);
+    const size_t busyRoom = TAOPoolTestAccess::GroupRoom(step);
+    ASSERT_GE(busyRoom, 4096u);
+    step.Clear();
+    count(step, quiet);
+    step.Clear();
+    EXPECT_LT(TAOPoolTestAccess::GroupRoom(step), busyRoom / 8);
+
+    for (const size_t from : {quiet, size_t(0)}) {
+        SCOPED_TRACE(from);
+        Traffic fresh(1);
+        fresh.SetHostReference(&model.GetHostTable().GetEqualityIndex());
+        EXPECT_EQ(count(step, from), count(fresh, from));
+        EXPECT_EQ(Contents(step, tuples), Contents(fresh, tuples));
+        step.Clear();
     }
 }
 
