@@ -63,7 +63,9 @@ TEST_F(TupleRowsTest, EveryRowLeadsToItsTupleAndBackWhateverTheGaps) {
         }
         for (int64_t absent : {c.first - 1, c.first + c.step * 300, INT64_MIN, INT64_MAX})
             EXPECT_EQ(rows.Find(absent, own.GetTuplePool()), nullptr) << absent;
-        if (c.step > 1) EXPECT_EQ(rows.Find(c.first + 1, own.GetTuplePool()), nullptr);
+        if (c.step > 1) {
+            EXPECT_EQ(rows.Find(c.first + 1, own.GetTuplePool()), nullptr);
+        }
         const Tuple foreign(nullptr, nullptr, Tuple::Fields{}, uint8_t(0));
         EXPECT_EQ(rows.FindRow(&foreign, own.GetTuplePool()), std::nullopt);
         EXPECT_EQ(rows.FindRow(nullptr, own.GetTuplePool()), std::nullopt);

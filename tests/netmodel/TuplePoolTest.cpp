@@ -367,8 +367,9 @@ TEST_F(TuplePoolTest, ImportedTuplesAnswerAsTheLinearScans) {
             bool created = false;
             Tuple* own = model.ImportTupleOnce(*tuple, &created);
             ASSERT_EQ(created, expected == nullptr) << "checkpoint " << checkpoint << " tuple " << position;
-            if (expected != nullptr)
+            if (expected != nullptr) {
                 ASSERT_EQ(own, expected) << "checkpoint " << checkpoint << " tuple " << position;
+            }
             found += created ? 0 : 1;
         }
         model.EndImport();
