@@ -8,13 +8,6 @@ namespace vq {
 
 namespace {
 
-size_t Mix(size_t seed, uint64_t value) {
-    uint64_t x = value + 0x9E3779B97F4A7C15ULL + (seed << 6) + (seed >> 2);
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-    return size_t(x ^ (x >> 31)) ^ seed;
-}
-
 void Erase(std::vector<HostAddress*>& list, HostAddress* host) {
     auto it = std::find(list.begin(), list.end(), host);
     if (it != list.end()) list.erase(it);
@@ -26,7 +19,7 @@ HostEqualityIndex::Bucket HostEqualityIndex::BucketOf(const Key& key) {
     constexpr int kDigestBits = 58;
     const uint64_t folded = key.macAndShape * 0x9E3779B97F4A7C15ULL ^ key.ipx * 0xC2B2AE3D27D4EB4FULL ^
                             key.ipAndIpx * 0x165667B19E3779F9ULL;
-    const uint64_t digest = Mix(0, folded) & ((uint64_t(1) << kDigestBits) - 1);
+    const uint64_t digest = MixBits(folded + 0x9E3779B97F4A7C15ULL) & ((uint64_t(1) << kDigestBits) - 1);
     // The common families in bits 48-50 and all in 56-58 of the key, both non-empty when filed.
     const uint64_t shape = (key.macAndShape >> 48 & 7) | (key.macAndShape >> 56 & 7) << 3;
     return shape << kDigestBits | digest;

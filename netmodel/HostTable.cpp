@@ -1,6 +1,7 @@
 #include "netmodel/HostTable.h"
 
 #include "netmodel/AnnouncementSink.h"
+#include "netmodel/FlatMap.h"
 #include "netmodel/IntegrityText.h"
 #include "netmodel/IpAddressTable.h"
 #include "netmodel/MacFilter.h"
@@ -71,10 +72,8 @@ static_assert(alignof(MacAddress) >= 4 && alignof(IpAddress) >= 4 && alignof(Ipx
               "a step key keeps two bits in the low bits of each address object's address");
 
 size_t HostTable::StepKeyHash::operator()(const StepKey& key) const noexcept {
-    uint64_t x = uint64_t(key.macAndHow) * 0x9E3779B97F4A7C15ULL ^ uint64_t(key.networkAndHow) * 0xC2B2AE3D27D4EB4FULL;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-    return size_t(x ^ (x >> 31));
+    return size_t(MixBits(uint64_t(key.macAndHow) * 0x9E3779B97F4A7C15ULL ^
+                          uint64_t(key.networkAndHow) * 0xC2B2AE3D27D4EB4FULL));
 }
 
 HostAddress* HostTable::Learn(const FrameView& frame, FrameView::Side side, const HostAddress* named) {

@@ -58,11 +58,7 @@ private:
     void Store(const FrameView::Endpoint& endpoint, uint16_t id);
 
     struct KeyHash {
-        size_t operator()(uint64_t key) const noexcept {
-            key = (key ^ (key >> 30)) * 0xBF58476D1CE4E5B9ULL;
-            key = (key ^ (key >> 27)) * 0x94D049BB133111EBULL;
-            return size_t(key ^ (key >> 31));
-        }
+        size_t operator()(uint64_t key) const noexcept { return size_t(MixBits(key)); }
         // A key holds 48 bits of address and port, so the upper ones mark a free slot: a slot is
         // then the key and its value alone, without a flag.
         template <typename K> static K FreeKey() { return ~K(0); }

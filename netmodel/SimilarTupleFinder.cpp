@@ -12,12 +12,6 @@ namespace vq {
 
 namespace {
 
-uint64_t Mix(uint64_t x) {
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-    return x ^ (x >> 31);
-}
-
 constexpr size_t kFirstCapacity = 16;
 
 // Open addressing with linear probing, kept at most three quarters full so that a search that finds
@@ -89,7 +83,7 @@ uint64_t SimilarTupleFinder::HashOf(const Key& key) {
     const uint64_t h = reinterpret_cast<uintptr_t>(key.source) * 0x9E3779B97F4A7C15ULL ^
                        reinterpret_cast<uintptr_t>(key.destination) * 0xC2B2AE3D27D4EB4FULL ^
                        low * 0x165667B19E3779F9ULL ^ high * 0xD6E8FEB86659FD93ULL;
-    return Mix(h);
+    return MixBits(h);
 }
 
 uint64_t SimilarTupleFinder::OrderOf(const TAO& tao) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "netmodel/FlatMap.h"
 #include "netmodel/FrameView.h"
 
 #include <array>
@@ -66,9 +67,7 @@ public:
         uint64_t h = m_Words[0] * 0x9E3779B97F4A7C15ULL + m_Words[1] * 0xC2B2AE3D27D4EB4FULL +
                      m_Words[2] * 0x165667B19E3779F9ULL + m_Words[3] * 0xD6E8FEB86659FD93ULL +
                      m_Words[4] * 0xFF51AFD7ED558CCDULL + m_Words[5] * 0xC4CEB9FE1A85EC53ULL + m_Flags;
-        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
-        return size_t(h ^ (h >> 31));
+        return size_t(MixBits(h));
     }
     friend bool operator==(const StreamKey& a, const StreamKey& b) {
         return ((a.m_Words[0] ^ b.m_Words[0]) | (a.m_Words[1] ^ b.m_Words[1]) | (a.m_Words[2] ^ b.m_Words[2]) |

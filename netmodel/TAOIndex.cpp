@@ -1,5 +1,6 @@
 #include "netmodel/TAOIndex.h"
 
+#include "netmodel/FlatMap.h"
 #include "netmodel/Tuple.h"
 
 #include <algorithm>
@@ -27,10 +28,7 @@ bool TAOIndex::Keys(const Tuple& tuple, uint64_t& first, uint64_t& second) const
 }
 
 size_t TAOIndex::ListKeyHash::operator()(const ListKey& key) const noexcept {
-    uint64_t x = key.first * 0x9E3779B97F4A7C15ULL ^ key.second;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-    return size_t(x ^ (x >> 31));
+    return size_t(MixBits(key.first * 0x9E3779B97F4A7C15ULL ^ key.second));
 }
 
 bool TAOIndex::Add(TAO& tao, bool noDuplicateCheck) {
