@@ -70,18 +70,19 @@ private:
     // a slot is 24 bytes, one per tuple that stored a key.
     class Held {
     public:
-        int InPlace() const { return int(m_Words[1] >> kTakenShift & 1) + int(m_Words[1] >> kTakenShift >> 1 & 1); }
+        int InPlace() const { return int(Taken(0)) + int(Taken(1)); }
         bool HasMore() const { return (m_Words[1] & kMoreBit) != 0; }
         void MarkMore() { m_Words[1] |= kMoreBit; }
         // False when both places are taken.
         bool Place(uint64_t key);
         template <typename Visit> void ForEachInPlace(Visit&& visit) const {
-            if ((m_Words[1] >> kTakenShift & 1) != 0) visit(m_Words[0] & kKeyBits);
-            if ((m_Words[1] >> kTakenShift >> 1 & 1) != 0)
-                visit((m_Words[0] >> 48 | m_Words[1] << 16) & kKeyBits);
+            if (Taken(0)) visit(m_Words[0] & kKeyBits);
+            if (Taken(1)) visit((m_Words[0] >> 48 | m_Words[1] << 16) & kKeyBits);
         }
 
     private:
+        bool Taken(int place) const { return (m_Words[1] >> (kTakenShift + place) & 1) != 0; }
+
         static constexpr uint64_t kKeyBits = (uint64_t(1) << 48) - 1;
         // Word 0: the first key and the second's low 16 bits; word 1: the second's high 32 bits,
         // then the marks.
