@@ -13,14 +13,15 @@ namespace {
 
 class TupleRowsTest : public ::testing::Test {
 protected:
-    // A tuple of its own application, the pool's latest.
-    Tuple* Next(uint16_t application) {
+    // A tuple of its own application, the latest of the model's pool.
+    static Tuple* Next(uint16_t application, Environment& into) {
         Tuple::Fields fields{};
         fields[FieldApplication] = application;
         auto* tuple = new Tuple(nullptr, nullptr, fields, uint8_t(0));
-        model.AddTuple(tuple, false);
+        into.AddTuple(tuple, false);
         return tuple;
     }
+    Tuple* Next(uint16_t application) { return Next(application, model); }
 
     ScopedEngineGlobals globals;
     Environment model{uint8_t(0)};
@@ -47,10 +48,7 @@ TEST_F(TupleRowsTest, EveryRowLeadsToItsTupleAndBackWhateverTheGaps) {
         TupleRows rows;
         std::vector<Tuple*> tuples;
         for (int i = 0; i < 300; ++i) {
-            Tuple::Fields fields{};
-            fields[FieldApplication] = uint16_t(i);
-            auto* tuple = new Tuple(nullptr, nullptr, fields, uint8_t(0));
-            own.AddTuple(tuple, false);
+            Tuple* tuple = Next(uint16_t(i), own);
             if (c.reserved && i == 20) rows.Reserve(300, own.GetTuplePool());
             rows.Add(c.first + c.step * i, own.GetTuplePool());
             tuples.push_back(tuple);
