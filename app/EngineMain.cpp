@@ -12,9 +12,13 @@ int main(int argc, char** argv) {
     // Each thread keeps its own heap, as the C library does by default: the monitor and the history
     // thread each make and free model objects by the hundred thousand, and on one shared heap they
     // queued at its lock for every one.
-    // Large blocks (a model's tables and vectors) are always mapped on their own and given back when
-    // freed: a threshold that rose after such frees would keep the next ones inside a heap.
-    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+    // Blocks up to 8 MB (the tables and vectors of a model of tens of thousands of tuples, and the
+    // copy each checkpoint takes of it) come from the heaps: the pages one checkpoint frees serve
+    // the next one's, where a block mapped on its own would be faulted in anew every time, and the
+    // monitor's heap is on large pages. Larger blocks (a model of a million tuples) are mapped on
+    // their own and given back when freed. Pinned: a threshold that rose after such frees would
+    // keep the next ones inside a heap.
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
     // A heap keeps this much free at its top when it trims, so that a model that shrinks and grows
     // again does not fault the same pages in anew.
     mallopt(M_TOP_PAD, 16 << 20);

@@ -5,6 +5,7 @@
 #include "monitor/DatabaseCheckpoint.h"
 #include "monitor/HistoryDataSet.h"
 #include "monitor/HistoryMessages.h"
+#include "platform/sys/Heap.h"
 #include "runtime/MessageIds.h"
 #include "runtime/NotificationThreadMessage.h"
 #include "runtime/TimeUnits.h"
@@ -51,6 +52,9 @@ bool History::ReopenDatabases() {
 }
 
 bool History::InitInstance() {
+    // Every checkpoint is thawed into a model of its own, tens of thousands of small objects made
+    // and freed again: on large pages they fault far fewer pages in.
+    AdviseLargePagesForThreadHeap();
     try {
         CreateWindowAndTimers();
         m_TickTimer->Enable();

@@ -7,6 +7,7 @@
 #include "monitor/MonitorGlobals.h"
 #include "monitor/MonitorSummary.h"
 #include "platform/sys/DriverService.h"
+#include "platform/sys/Heap.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
 #include "runtime/EngineGlobals.h"
@@ -71,6 +72,10 @@ bool Monitor::IsNtFamily() const {
 }
 
 bool Monitor::InitInstance() {
+    // Every frame reads its stream's slot, its tuple and its conversation, each somewhere in a model
+    // of tens of thousands of small objects: on large pages those reads miss the address cache far
+    // less, and the model's growth faults far fewer pages in.
+    AdviseLargePagesForThreadHeap();
     try {
         CreateWindowAndTimers();
         m_MemoryTimer->Enable();

@@ -7,6 +7,13 @@ namespace vq {
 // Gives free heap memory back to the system; true when some was released.
 bool CompactHeap();
 
+// Asks the system to back the heap the calling thread allocates from with large pages, the part in
+// use and the room it grows into: for a thread that reads a great many small objects at random, so
+// that each read costs fewer address translations and the heap fewer page faults as it grows. True
+// when the advice was taken; false (nothing changed) where the system has no large pages or the
+// heap cannot be found.
+bool AdviseLargePagesForThreadHeap();
+
 using HeapCompactor = std::function<bool()>;
 // Installs what CompactHeap does (an empty one restores the real trim) and answers the one it
 // replaces, so tests can count the trims.
