@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
@@ -31,9 +32,8 @@ std::optional<std::uint64_t> FindKilobytes(std::string_view text, std::string_vi
     return std::nullopt;
 }
 
-// The monitor asks on every tick, which a fast replay makes thousands of times a second: the file
-// stays open and is read again from its start into the stack, with no allocation. Its two lines
-// lie near the top, well inside the buffer.
+// The file stays open and is read again from its start into the stack, with no allocation. Its two
+// lines lie near the top, well inside the buffer.
 MemoryStatus ReadProcMemInfo() {
     static const int fd = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
     char text[8192];
@@ -47,6 +47,31 @@ MemoryStatus ReadProcMemInfo() {
     return status.value_or(MemoryStatus{std::numeric_limits<std::uint64_t>::max()});
 }
 
+// The system builds the file's whole text anew for every read, which costs more than the rest of
+// a tick; memory does not run out within a tenth of a second. So a reading that young serves again,
+// and a replay's thousands of ticks a second cost a read each tenth of a second.
+class RecentReading {
+public:
+    MemoryStatus Get() {
+        std::lock_guard lock(m_Mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_Taken || now - m_TakenAt >= kLifetime) {
+            m_Status = ReadProcMemInfo();
+            m_TakenAt = now;
+            m_Taken = true;
+        }
+        return m_Status;
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kLifetime{100};
+    std::mutex m_Mutex;
+    MemoryStatus m_Status;
+    std::chrono::steady_clock::time_point m_TakenAt;
+    bool m_Taken = false;
+};
+
+RecentReading recentReading;
 std::mutex probeMutex;
 MemoryProbe installedProbe;
 
@@ -58,7 +83,7 @@ MemoryStatus QueryMemoryStatus() {
         std::lock_guard lock(probeMutex);
         probe = installedProbe;
     }
-    return probe ? probe() : ReadProcMemInfo();
+    return probe ? probe() : recentReading.Get();
 }
 
 MemoryProbe SetMemoryProbe(MemoryProbe probe) {
