@@ -45,6 +45,9 @@ private:
         // Asks the queue again when the next timer falls due: the monitor may have set one.
         void RefreshDue();
         bool AddPacket(Packet& packet) override;
+        void Prefetch(const Packet& packet) override {
+            if (m_Target) m_Target->Prefetch(packet);
+        }
 
     private:
         ReplayClock& m_Clock;

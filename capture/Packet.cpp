@@ -176,7 +176,7 @@ void Packet::LearnNetworkSource() {
 
 // Apart, so that the questions every frame asks before it need not save what learning uses.
 [[gnu::noinline]] void Packet::LearnIpSource(uint32_t source) {
-    if (!IsUsableUnicast(source)) return;
+    if (ahead_ || !IsUsableUnicast(source)) return;
     adapter_.LearnIpAddress(Ipv4Addresses::Text(source));
     learnedSource_ = true;
 }

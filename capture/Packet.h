@@ -24,6 +24,9 @@ class PacketSink {
 public:
     virtual ~PacketSink() = default;
     virtual bool AddPacket(Packet& packet) = 0;
+    // A frame decoded ahead of its turn, which will be added a few frames from now: the sink may
+    // start loading what adding it will read. Changes nothing the sink answers.
+    virtual void Prefetch(const Packet&) {}
 };
 
 // One captured frame with its six protocol layers, decoded on first use into room the packet
@@ -57,6 +60,12 @@ public:
     // layer, bottom up, but for the upper ones, which are made when first asked for (a session layer
     // that parses nothing included).
     void Decode();
+    // Decodes as Decode does a frame looked at before its turn, for a sink's Prefetch: the adapter
+    // learns nothing from it, so that it learns its own address from the same frame as ever.
+    void DecodeAhead() {
+        ahead_ = true;
+        Decode();
+    }
     // Decodes when not yet decoded and hands the packet to the sink.
     bool Analyse(PacketSink& sink);
 
@@ -146,6 +155,7 @@ private:
     mutable PresentationPacket::Slot presentation_;
     mutable ApplicationPacket::Slot application_;
     bool decoded_ = false;
+    bool ahead_ = false; // decoded ahead of its turn: teaches the adapter nothing
     // The adapter took this frame's source as its own address.
     bool learnedSource_ = false;
     bool short_ = false;

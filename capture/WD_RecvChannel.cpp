@@ -135,8 +135,29 @@ bool WD_RecvChannel::Process(uint32_t index) {
     lostTotal_ += lost;
     lastSequence_ = sequence;
     if (record.originalLength > record.capturedLength) ++cutFrames_;
+    PrefetchAhead(index);
     Analyse(record, lost);
     return true;
+}
+
+// A frame's counting waits on a few loads from a model far larger than the cache: its stream's
+// slot, then the tuple the slot names. So the frame eight buffers on, when it has completed, is
+// decoded now and handed to the sink, which starts loading the slot now and the tuple four frames
+// later: each load has four frames' time, some microseconds, to arrive.
+void WD_RecvChannel::PrefetchAhead(uint32_t index) {
+    constexpr uint32_t kAhead = 8;
+    if (allocated_ <= kAhead) return;
+    const Buffer& buffer = buffers_[(index + kAhead) % allocated_];
+    // Acquire: the reader thread's record is complete before it is read.
+    if (!buffer.posted || !buffer.overlapped.completed.load(std::memory_order_acquire)) return;
+    const AdapterSet* set = adapter_->GetOwner();
+    PacketSink* sink = set ? set->GetPacketSink() : nullptr;
+    const DriverRecord& record = buffer.record;
+    if (sink == nullptr || record.status != 0) return;
+    Packet packet(record.data, record.capturedLength, *adapter_, 0, Timestamp(record.time), record.sequence,
+                  record.originalLength);
+    packet.DecodeAhead();
+    sink->Prefetch(packet);
 }
 
 // Out of line, as the report of a failed post, for every good frame's sake.

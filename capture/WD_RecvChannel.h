@@ -39,6 +39,7 @@ public:
 
 private:
     void Analyse(const DriverRecord& record, uint32_t lost);
+    void PrefetchAhead(uint32_t index);
     [[gnu::cold, gnu::noinline]] void ReportPostFailure() const;
     [[gnu::cold, gnu::noinline]] void ReportResultFailure(int error) const;
     [[gnu::cold, gnu::noinline]] void ReportBadStatus(uint32_t status) const;

@@ -36,6 +36,8 @@ public:
         AddPacket(static_cast<const FrameView&>(packet));
         return true;
     }
+    // Frames count in the running step only.
+    void Prefetch(const Packet& packet) override { m_Latest.Prefetch(packet); }
     // Once per update step: the running step becomes the last sample and is added to the current
     // interval and the totals.
     void Tick(const Timestamp& now);

@@ -25,6 +25,9 @@ public:
     virtual void BindAdapters(const CaptureAdapters& adapters);
     virtual void UpdateAdapters(const CaptureAdapters& adapters);
     void AddPacket(const FrameView& frame);
+    void Prefetch(const FrameView& frame) const {
+        if (m_Traffic) m_Traffic->Prefetch(frame);
+    }
     // A reset keeps what describes the container and only zeroes counts; a restart drops it too.
     virtual void ResetClear();
     virtual void RestartClear();

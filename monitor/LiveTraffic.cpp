@@ -24,6 +24,10 @@ void LiveTraffic::AddPacket(const FrameView& frame) {
     Conversations().AddPacket(frame, *tuple);
 }
 
+void LiveTraffic::Prefetch(const FrameView& frame) const {
+    m_Environment.PrefetchStream(frame);
+}
+
 void LiveTraffic::Clear() {
     if (m_Sealed.IsEmpty()) {
         m_Traffic->Clear();

@@ -19,6 +19,7 @@ public:
     LiveTraffic(int32_t kind, Environment& environment);
 
     void AddPacket(const FrameView& frame) override;
+    void Prefetch(const FrameView& frame) const override;
     void Clear() override;
     void CopyFrom(const TrafficStore& other) override;
     void SettleAsCopy() override { Conversations().SettleAsCopy(); }

@@ -19,6 +19,8 @@ public:
 
     // Counts one analysed frame on the conversation of its tuple.
     virtual void AddPacket(const FrameView& frame) = 0;
+    // A frame that will be counted a few frames from now: starts loading what counting it will read.
+    virtual void Prefetch(const FrameView&) const {}
     virtual void Clear() = 0;
     // Becomes an exact copy of the other's conversations.
     virtual void CopyFrom(const TrafficStore& other) = 0;

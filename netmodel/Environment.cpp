@@ -204,6 +204,18 @@ Tuple* Environment::TupleForPacket(const FrameView& frame) {
     }
 }
 
+void Environment::PrefetchStream(const FrameView& frame) {
+    AheadKey& ahead = m_AheadKeys[m_NextAheadKey];
+    m_NextAheadKey = (m_NextAheadKey + 1) % kAheadKeys;
+    // Only the address is taken from the slot: a stale answer's tuple may be gone.
+    if (ahead.keyed)
+        if (const StreamTable::Slot* slot = m_Streams.Find(ahead.key)) LiveTuple::Prefetch(slot->tuple);
+    const InterfaceInfo* interface = m_InterfaceTable.FindLast(int16_t(frame.GetAdapterNumber()));
+    ahead.key = StreamKey();
+    ahead.keyed = interface != nullptr && KeyOf(frame, uint16_t(interface->GetNumber()), ahead.key);
+    if (ahead.keyed) m_Streams.Prefetch(ahead.key);
+}
+
 Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber, const StreamKey* key,
                                 const StreamTable::Slot* known, uint64_t model) {
     // A stream known from before the model moved is learned as any frame is, its sessions and

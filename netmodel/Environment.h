@@ -69,6 +69,10 @@ public:
 
     // Learns both hosts of the frame and answers the tuple of its stream.
     Tuple* TupleForPacket(const FrameView& frame);
+    // A frame whose TupleForPacket comes a few frames from now: starts loading its stream's slot, and
+    // the tuple named in the slot of the frame that came here kAheadKeys frames before, whose slot
+    // has arrived since. Changes nothing in the model.
+    void PrefetchStream(const FrameView& frame);
 
     // Loading stored objects, without import maps.
     void AddTuple(Tuple* tuple, bool withHosts);
@@ -238,6 +242,15 @@ private:
     // Known streams: a frame of one costs this look-up instead of learning both hosts, finding
     // their addresses and searching the pool again.
     StreamTable m_Streams;
+    // The stream keys of the frames PrefetchStream was given last, the oldest at m_NextAheadKey; a
+    // frame without a stream key leaves its entry unkeyed.
+    struct AheadKey {
+        StreamKey key;
+        bool keyed = false;
+    };
+    static constexpr size_t kAheadKeys = 4;
+    std::array<AheadKey, kAheadKeys> m_AheadKeys{};
+    size_t m_NextAheadKey = 0;
     std::unique_ptr<ImportMap> m_Imports[MapCount];
     // The tuple each search answered, all at the pool's finder stamp m_TupleImportStamp: an answer
     // holds while the stamp does. The stamp only grows, so an answer taken at an earlier one never

@@ -34,6 +34,10 @@ public:
         if (m_Last < m_Items.size() && m_Items[m_Last]->GetNumber() == number) return m_Items[m_Last];
         return FindOrAddSlow(number);
     }
+    // The interface the last frame came from, when it has the number; else null, adding nothing.
+    const InterfaceInfo* FindLast(int16_t number) const {
+        return m_Last < m_Items.size() && m_Items[m_Last]->GetNumber() == number ? m_Items[m_Last] : nullptr;
+    }
     bool Remove(InterfaceInfo* interface);
     InterfaceInfo* GetAt(int index) const { return m_Items[size_t(index)]; }
     int IndexOf(const InterfaceInfo* interface) const;

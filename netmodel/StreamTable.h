@@ -144,6 +144,13 @@ public:
             }
         }
     }
+    // Starts loading the slot where a probe for the key begins, for a frame that will look a little
+    // later. Always inlined: left a call, it reads to the compiler as one without effect, which it
+    // drops.
+    [[gnu::always_inline]] void Prefetch(const StreamKey& key) const {
+        if (m_Slots.empty()) return;
+        __builtin_prefetch(m_Slots.data() + (key.Hash() & (m_Slots.size() - 1)));
+    }
     // Whether the slot's tuple is the answer: the model stands at the stamp it was filed at. If not,
     // the tuple may be gone.
     bool IsCurrent(const Slot& slot, uint64_t stamp) const { return stamp - m_Base == slot.key.m_Stamp; }

@@ -148,6 +148,15 @@ public:
         }
         return nullptr;
     }
+    // Starts loading the live tuple at `place`, which a frame will be counted on a little later, from
+    // its address alone: the tuple may be gone by then, so nothing of it is read. Always inlined, as
+    // StreamTable::Prefetch is.
+    [[gnu::always_inline]] static void Prefetch(const void* place) {
+        const auto* bytes = static_cast<const char*>(place);
+        for (size_t at = 0; at < sizeof(LiveTuple); at += 64)
+            __builtin_prefetch(bytes + at);
+        __builtin_prefetch(bytes + sizeof(LiveTuple) - 1);
+    }
     // Answers of the pool frames are counted in (the running step, stale after every tick) take
     // the first place; answers of the pools merged into (the interval, the total), which hold for
     // long, take the other places, the one not used last, so that a new step never pushes them out.

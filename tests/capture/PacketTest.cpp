@@ -128,9 +128,14 @@ TEST(PacketTest, AdapterLearnsItsAddressOnlyFromItsOwnFramesWithAUsableSource) {
         FakeAdapter adapter;
         adapter.SetMac({2, 0, 0, 0, 0, 1});
         adapter.otherMacs.push_back({2, 0, 0, 0, 0, 2});
-        Decoded packet(Concat({Ethernet("ff:ff:ff:ff:ff:ff", c.sourceMac, 0x0800),
-                               Ipv4(17, c.sourceIp, "255.255.255.255", 8), Udp(68, 67, 0)}),
-                       adapter);
+        const Bytes frame = Concat({Ethernet("ff:ff:ff:ff:ff:ff", c.sourceMac, 0x0800),
+                                    Ipv4(17, c.sourceIp, "255.255.255.255", 8), Udp(68, 67, 0)});
+        // Looked at ahead of its turn, the frame teaches the adapter nothing: it learns from the
+        // same frame as when nothing looks ahead.
+        Packet ahead(frame.data(), uint32_t(frame.size()), adapter, 0, Timestamp(), 7);
+        ahead.DecodeAhead();
+        EXPECT_TRUE(adapter.learned.empty());
+        Decoded packet(frame, adapter);
         EXPECT_EQ(packet.adapter.learned.size(), c.learned ? 1u : 0u);
         if (c.learned) {
             EXPECT_EQ(packet.adapter.learned[0], c.sourceIp);

@@ -348,7 +348,7 @@ TEST_F(EnvironmentTest, SessionTwinsStayTwoAndNoInterfaceIsBuiltForNone) {
 }
 
 // A frame of a known stream is answered from memory only while the model is as it was: once its
-// tuple has left the pool it is learned anew, never given the tuple that went.
+// tuple has left the pool it is learned anew, never given the tuple that went, nor read ahead of it.
 TEST_F(EnvironmentTest, KnownStreamsAreLearnedAnewOnceTheModelChanged) {
     Environment live(1);
     live.SetAdapters(adapters);
@@ -358,6 +358,10 @@ TEST_F(EnvironmentTest, KnownStreamsAreLearnedAnewOnceTheModelChanged) {
     ASSERT_EQ(live.TupleForPacket(frame), known);
 
     ASSERT_TRUE(live.GetTuplePool().Remove(known));
+    // Frames looked at ahead find the slot that still names the tuple that went: only its address
+    // is taken, and the answer stays learning's.
+    for (int ahead = 0; ahead < 8; ++ahead)
+        live.PrefetchStream(frame);
     Tuple* again = live.TupleForPacket(frame);
     ASSERT_EQ(live.GetTuplePool().GetCount(), 1);
     EXPECT_EQ(live.GetTuplePool().GetList()[0], again);
