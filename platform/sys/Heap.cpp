@@ -31,10 +31,9 @@ bool ParseMapping(const std::string& line, Mapping& mapping) {
     unsigned long long inode = 0;
     int pathAt = 0;
     uintmax_t start = 0, end = 0;
-    if (std::sscanf(line.c_str(), "%jx-%jx %4s %*x %*x:%*x %llu %n", &start, &end, perms, &inode, &pathAt) <
-        4)
-        return false;
-    if (start >= end) return false;
+    const int fields =
+        std::sscanf(line.c_str(), "%jx-%jx %4s %*x %*x:%*x %llu %n", &start, &end, perms, &inode, &pathAt);
+    if (fields < 4 || start >= end) return false;
     mapping.start = uintptr_t(start);
     mapping.end = uintptr_t(end);
     mapping.reserved = std::string(perms, 3) == "---" && inode == 0 && line.size() <= size_t(pathAt);
