@@ -31,11 +31,11 @@ public:
     // The first interface with the number; a bare one appended when there is none. Every frame
     // asks, nearly always for the interface the last frame came from: that slot is checked first.
     InterfaceInfo* FindOrAdd(int16_t number) {
-        if (m_Last < m_Items.size() && m_Items[m_Last]->GetNumber() == number) return m_Items[m_Last];
+        if (InterfaceInfo* last = FindLast(number)) return last;
         return FindOrAddSlow(number);
     }
     // The interface the last frame came from, when it has the number; else null, adding nothing.
-    const InterfaceInfo* FindLast(int16_t number) const {
+    InterfaceInfo* FindLast(int16_t number) const {
         return m_Last < m_Items.size() && m_Items[m_Last]->GetNumber() == number ? m_Items[m_Last] : nullptr;
     }
     bool Remove(InterfaceInfo* interface);
