@@ -45,9 +45,16 @@ bool ParseMapping(const std::string& line, Mapping& mapping) {
 // one, keeps terabytes reserved beside its blocks.
 constexpr uintptr_t kLargestHeap = uintptr_t(64) << 20;
 
-// The mapping that holds `address`, with the reserved room right after it up to kLargestHeap from the
-// mapping's start.
-bool FindHeapMapping(uintptr_t address, Mapping& heap) {
+// A thread's heap: the mapping in use and the reserved room right after it, up to kLargestHeap from
+// the mapping's start.
+struct Heap {
+    uintptr_t start = 0;
+    uintptr_t usedEnd = 0;
+    uintptr_t end = 0;
+};
+
+// The heap whose mapping holds `address`.
+bool FindHeap(uintptr_t address, Heap& heap) {
     std::ifstream maps("/proc/self/maps");
     std::string line;
     bool found = false;
@@ -60,11 +67,19 @@ bool FindHeapMapping(uintptr_t address, Mapping& heap) {
             break;
         }
         if (address >= mapping.start && address < mapping.end) {
-            heap = mapping;
+            heap = {mapping.start, mapping.end, mapping.end};
             found = true;
         }
     }
     return found;
+}
+
+// Whether the system charges every writable private page against its memory when it is made so
+// ("2": no overcommit).
+bool StrictMemoryAccounting() {
+    std::ifstream policy("/proc/sys/vm/overcommit_memory");
+    int mode = 0;
+    return policy >> mode && mode == 2;
 }
 
 } // namespace
@@ -72,9 +87,19 @@ bool FindHeapMapping(uintptr_t address, Mapping& heap) {
 bool AdviseLargePagesForThreadHeap() {
     // A small block comes from the thread's own heap, never from a mapping of its own.
     const std::unique_ptr<void, decltype(&std::free)> probe(std::malloc(64), &std::free);
-    Mapping heap;
-    if (!probe || !FindHeapMapping(reinterpret_cast<uintptr_t>(probe.get()), heap)) return false;
-    return madvise(reinterpret_cast<void*>(heap.start), heap.end - heap.start, MADV_HUGEPAGE) == 0;
+    Heap heap;
+    if (!probe || !FindHeap(reinterpret_cast<uintptr_t>(probe.get()), heap)) return false;
+    if (madvise(reinterpret_cast<void*>(heap.start), heap.end - heap.start, MADV_HUGEPAGE) != 0) return false;
+    // The C library makes the room usable a few pages at a time as the heap's top moves into it, and
+    // the system gives a large page only to a fault whose whole aligned range is usable already: the
+    // top's range, touched first, stays on small pages for good. Usable from the start, each range
+    // faults in once, as one large page; the library's own later calls find the room usable and
+    // change nothing. Pages never touched still cost nothing, but under strict accounting usable
+    // room is charged in full, so there the room is left to grow as before (as it is when the call
+    // fails).
+    if (heap.usedEnd < heap.end && !StrictMemoryAccounting())
+        mprotect(reinterpret_cast<void*>(heap.usedEnd), heap.end - heap.usedEnd, PROT_READ | PROT_WRITE);
+    return true;
 }
 
 bool CompactHeap() {

@@ -8,10 +8,10 @@ namespace vq {
 bool CompactHeap();
 
 // Asks the system to back the heap the calling thread allocates from with large pages, the part in
-// use and the room it grows into: for a thread that reads a great many small objects at random, so
-// that each read costs fewer address translations and the heap fewer page faults as it grows. True
-// when the advice was taken; false (nothing changed) where the system has no large pages or the
-// heap cannot be found.
+// use and the room it grows into, and makes that room usable at once so that it faults in a large
+// page at a time: for a thread that reads a great many small objects at random, so that each read
+// costs fewer address translations and the heap fewer page faults as it grows. True when the advice
+// was taken; false (nothing changed) where the system has no large pages or the heap cannot be found.
 bool AdviseLargePagesForThreadHeap();
 
 using HeapCompactor = std::function<bool()>;

@@ -18,32 +18,48 @@ constexpr bool kSanitizerHeap = true;
 constexpr bool kSanitizerHeap = false;
 #endif
 
-// The kernel's flags of the mapping that holds the address ("hg": advised for large pages).
-std::string MappingFlags(const void* address) {
+struct MappingInfo {
+    uintmax_t start = 0;
+    uintmax_t end = 0;
+    std::string flags; // the kernel's ("hg": advised for large pages)
+};
+
+MappingInfo MappingOf(const void* address) {
     const auto at = reinterpret_cast<uintmax_t>(address);
     std::ifstream smaps("/proc/self/smaps");
     std::string line;
+    MappingInfo mapping;
     bool inside = false;
     while (std::getline(smaps, line)) {
         uintmax_t start = 0, end = 0;
         if (std::sscanf(line.c_str(), "%jx-%jx ", &start, &end) == 2 && line.find(':') > line.find(' ')) {
             inside = start <= at && at < end;
+            if (inside) mapping = {start, end, {}};
         } else if (inside && line.rfind("VmFlags:", 0) == 0) {
-            return line.substr(8);
+            mapping.flags = line.substr(8);
+            return mapping;
         }
     }
     return {};
 }
 
 bool AdvisedForLargePages(const void* address) {
-    return (MappingFlags(address) + " ").find(" hg ") != std::string::npos;
+    return (MappingOf(address).flags + " ").find(" hg ") != std::string::npos;
+}
+
+bool StrictMemoryAccounting() {
+    std::ifstream policy("/proc/sys/vm/overcommit_memory");
+    int mode = 0;
+    return policy >> mode && mode == 2;
 }
 
 // The advice covers the heap a thread starts with and the room it grows into: blocks allocated
-// long after the call, once the heap has grown by tens of megabytes, lie on advised pages too.
+// long after the call, once the heap has grown by tens of megabytes, lie on advised pages too. The
+// room is usable from the call on, so that it faults in whole large pages.
 TEST(HeapTest, AThreadHeapIsAdvisedAsItStandsAndAsItGrows) {
     if (kSanitizerHeap) GTEST_SKIP() << "the sanitizer's allocator keeps heaps of its own";
     bool advised = false;
+    uintmax_t usableAfterFirst = 0;
     bool firstAdvised = false;
     bool lastAdvised = false;
     bool otherThreadAdvised = true;
@@ -51,7 +67,9 @@ TEST(HeapTest, AThreadHeapIsAdvisedAsItStandsAndAsItGrows) {
         advised = AdviseLargePagesForThreadHeap();
         if (!advised) return;
         std::vector<std::unique_ptr<char[]>> blocks;
-        for (int i = 0; i < 100'000; ++i)
+        blocks.push_back(std::make_unique<char[]>(240));
+        usableAfterFirst = MappingOf(blocks.front().get()).end - reinterpret_cast<uintmax_t>(blocks.front().get());
+        for (int i = 1; i < 100'000; ++i)
             blocks.push_back(std::make_unique<char[]>(240));
         firstAdvised = AdvisedForLargePages(blocks.front().get());
         lastAdvised = AdvisedForLargePages(blocks.back().get());
@@ -62,6 +80,9 @@ TEST(HeapTest, AThreadHeapIsAdvisedAsItStandsAndAsItGrows) {
         }).join();
     }).join();
     if (!advised) GTEST_SKIP() << "this system has no large pages to advise";
+    if (!StrictMemoryAccounting()) {
+        EXPECT_GE(usableAfterFirst, uintmax_t(32) << 20);
+    }
     EXPECT_TRUE(firstAdvised);
     EXPECT_TRUE(lastAdvised);
     EXPECT_FALSE(otherThreadAdvised);
