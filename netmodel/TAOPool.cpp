@@ -9,7 +9,10 @@
 
 namespace vq {
 
-TAOPool::TAOPool() {
+TAOPool::TAOPool() = default;
+
+void TAOPool::MakeIndexes() const {
+    if (m_Indexes[0]) return;
     struct Spec {
         int32_t bit;
         const char* name;
@@ -27,8 +30,11 @@ TAOPool::TAOPool() {
         {KEY_ApplicationProtocol, "m_ApplicationProtocolIndex", 17},
         {KEY_ReferenceSession, "m_ReferenceSessionIndex", 67},
     };
+    // All or none: the first one made stands for the set.
+    std::array<std::unique_ptr<TAOIndex>, IndexCount> made;
     for (int i = 0; i < IndexCount; ++i)
-        m_Indexes[size_t(i)] = std::make_unique<TAOIndex>(specs[i].bit, specs[i].name, specs[i].buckets);
+        made[size_t(i)] = std::make_unique<TAOIndex>(specs[i].bit, specs[i].name, specs[i].buckets);
+    m_Indexes.swap(made);
 }
 
 TAOPool::~TAOPool() {
@@ -55,6 +61,7 @@ void TAOPool::UnfileFromIndexes(TAO& tao) const {
 
 void TAOPool::FileIndexes() const {
     if (m_Filed) return;
+    MakeIndexes();
     try {
         for (TAO* tao : m_List)
             FileInIndexes(*tao);
@@ -344,7 +351,7 @@ TAO* TAOPool::FindSimilar(const Tuple& tuple, bool session) const {
 
 void TAOPool::Clear() {
     for (auto& index : m_Indexes)
-        index->Clear();
+        if (index) index->Clear();
     m_Filed = false;
     m_Finder.Clear();
     ClearGroups();

@@ -253,8 +253,11 @@ private:
     void GrowGroups();
     void ClearGroups() const;
 
-    std::array<std::unique_ptr<TAOIndex>, IndexCount> m_Indexes;
-    // Whether the indexes hold every TAO of the list.
+    // Made by the first search through them: most pools (a step's, an interval's of a ring) are
+    // never searched so, and ten empty indexes cost more than an empty pool.
+    void MakeIndexes() const;
+    mutable std::array<std::unique_ptr<TAOIndex>, IndexCount> m_Indexes;
+    // Whether the indexes are made and hold every TAO of the list.
     mutable bool m_Filed = false;
     // Whether the finder holds every TAO of the list; when not, the groups do, or, with no group
     // filed, nothing does and the finder is empty.
