@@ -146,9 +146,19 @@ public:
     // Throws the database's error (or std::bad_alloc) when the file cannot be read, or a Data row
     // refers to a time the time line does not hold.
     std::unique_ptr<HistoryQueryData> Query(const Timestamp& from, const Timestamp& to);
-    // The slot times of the stored intervals ending inside [start, end], oldest first, with the
-    // gaps filled on the intervals' grid.
-    std::vector<Timestamp> FillTimes(const Timestamp& start, const Timestamp& end) const;
+    // A query's ring holds the newest intervals of its range up to this many, whatever the range
+    // spans: stored times years apart would otherwise fill the gap with millions of empty slots
+    // (about 5 KB each once the data set is built). At the stored five-minute interval, 227 days.
+    static constexpr size_t kMaxQuerySlots = 65'536;
+    struct SlotTimes {
+        // Oldest first.
+        std::vector<Timestamp> times;
+        // The newest time that did not fit (null when every one did).
+        Timestamp leftOut;
+    };
+    // The slot times of the stored intervals ending inside [start, end], with the gaps filled on
+    // the intervals' grid: the newest `limit` of them.
+    SlotTimes FillTimes(const Timestamp& start, const Timestamp& end, size_t limit = kMaxQuerySlots) const;
 
     bool IsOpen() const { return m_Database != nullptr; }
     bool IsLoaded() const { return m_Loaded; }

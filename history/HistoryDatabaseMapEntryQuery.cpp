@@ -55,48 +55,90 @@ int64_t CountOf(const db::Statement& row, int column, const std::string& path) {
     return int64_t(value);
 }
 
+// Walks the slot times of the rows, oldest first: each time alone (`emit`), or most of a gap's
+// filling as one run of `count` times `step` apart from `first` (`emitRun`), so that a gap of
+// years costs no more than a gap of minutes.
+template <typename Emit, typename EmitRun>
+void WalkSlotTimes(const std::vector<const HistoryTimestamp*>& rows, const TimeSpan& interval, Emit&& emit,
+                   EmitRun&& emitRun) {
+    // A row that claims no length steps by the interval, so the gap filling always ends.
+    auto stepOf = [&interval](const HistoryTimestamp& row) {
+        return row.m_Duration.GetTicks() > 0 ? row.m_Duration : interval;
+    };
+    Timestamp prev = rows.front()->m_Time;
+    emit(prev);
+    Timestamp next = prev + stepOf(*rows.front());
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const Timestamp& t = rows[i]->m_Time;
+        const TimeSpan step = stepOf(*rows[i]);
+        if (next.Compare(t) == 0) {
+            emit(t);
+            prev = t;
+        } else if (Earlier(t, next)) {
+            emit(next);
+            prev = next;
+        } else {
+            next = prev + step;
+            // The grid's times up to two steps before t are all filled; the loop makes the last
+            // ones, so that where the filling ends stays the comparison's.
+            if (t.GetTicks() > next.GetTicks()) {
+                const uint64_t steps = (t.GetTicks() - next.GetTicks()) / uint64_t(step.GetTicks());
+                if (steps > 1) {
+                    emitRun(next, step, steps - 1);
+                    prev = next + TimeSpan(step.GetTicks() * int64_t(steps - 2));
+                    next = prev + step;
+                }
+            }
+            while (!Earlier(t, next)) {
+                emit(next);
+                prev = next;
+                next = prev + step;
+            }
+            if (prev.Compare(t) == 0 || i + 1 == rows.size()) continue;
+            emit(next);
+            prev = next;
+        }
+        next = prev + step;
+    }
+}
+
 } // namespace
 
-std::vector<Timestamp> HistoryDatabaseMapEntry::FillTimes(const Timestamp& start,
-                                                          const Timestamp& end) const {
-    std::vector<Timestamp> times;
+HistoryDatabaseMapEntry::SlotTimes HistoryDatabaseMapEntry::FillTimes(const Timestamp& start, const Timestamp& end,
+                                                                      size_t limit) const {
+    SlotTimes filled;
     std::vector<const HistoryTimestamp*> rows;
     for (const auto& [index, row] : m_TimeMap) {
         if (row.m_Status != 0 || row.m_Time == NULL_TIME) continue;
         if (Earlier(row.m_Time, start) || Earlier(end, row.m_Time)) continue;
         rows.push_back(&row);
     }
-    if (rows.empty()) return times;
-    // A row that claims no length steps by the interval, so the gap filling always ends.
-    auto stepOf = [this](const HistoryTimestamp& row) {
-        return row.m_Duration.GetTicks() > 0 ? row.m_Duration : m_Interval;
+    if (rows.empty() || limit == 0) return filled;
+    // Counted first, then walked again keeping the newest `limit`: the times are never all made.
+    uint64_t total = 0;
+    WalkSlotTimes(
+        rows, m_Interval, [&total](const Timestamp&) { ++total; },
+        [&total](const Timestamp&, const TimeSpan&, uint64_t count) { total += count; });
+    const uint64_t keepFrom = total > limit ? total - limit : 0;
+    filled.times.reserve(size_t(total - keepFrom));
+    uint64_t index = 0;
+    auto keep = [&](const Timestamp& time) {
+        if (index++ >= keepFrom)
+            filled.times.push_back(time);
+        else
+            filled.leftOut = time;
     };
-    Timestamp prev = rows.front()->m_Time;
-    times.push_back(prev);
-    Timestamp next = prev + stepOf(*rows.front());
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const Timestamp& t = rows[i]->m_Time;
-        const TimeSpan step = stepOf(*rows[i]);
-        if (next.Compare(t) == 0) {
-            times.push_back(t);
-            prev = t;
-        } else if (Earlier(t, next)) {
-            times.push_back(next);
-            prev = next;
-        } else {
-            next = prev + step;
-            while (!Earlier(t, next)) {
-                times.push_back(next);
-                prev = next;
-                next = prev + step;
-            }
-            if (prev.Compare(t) == 0 || i + 1 == rows.size()) continue;
-            times.push_back(next);
-            prev = next;
-        }
-        next = prev + step;
-    }
-    return times;
+    auto keepRun = [&](const Timestamp& first, const TimeSpan& step, uint64_t count) {
+        // The run lies between two stored times, so no offset in it overflows.
+        auto at = [&](uint64_t k) { return first + TimeSpan(step.GetTicks() * int64_t(k)); };
+        const uint64_t skipped = keepFrom > index ? std::min(count, keepFrom - index) : 0;
+        if (skipped > 0) filled.leftOut = at(skipped - 1);
+        for (uint64_t k = skipped; k < count; ++k)
+            filled.times.push_back(at(k));
+        index += count;
+    };
+    WalkSlotTimes(rows, m_Interval, keep, keepRun);
+    return filled;
 }
 
 std::unique_ptr<HistoryQueryData> HistoryDatabaseMapEntry::Query(const Timestamp& from, const Timestamp& to) {
@@ -113,7 +155,9 @@ std::unique_ptr<HistoryQueryData> HistoryDatabaseMapEntry::Query(const Timestamp
     data->m_FirstTime = m_FirstTime;
     data->m_LastTime = m_LastTime;
     data->m_Interval = m_Interval;
-    const std::vector<Timestamp> times = FillTimes(start, end);
+    const SlotTimes filled = FillTimes(start, end);
+    const std::vector<Timestamp>& times = filled.times;
+    data->m_LeftOut = filled.leftOut;
     // Never fewer than two slots; the stored intervals take the newest ones.
     const size_t count = std::max<size_t>(2, times.size());
     data->m_End = !times.empty() ? times.back() : Earlier(end, start) ? start : end;
@@ -166,8 +210,10 @@ std::unique_ptr<HistoryQueryData> HistoryDatabaseMapEntry::Query(const Timestamp
         Conversation* total = data->m_Total->FindOrAdd(conversation, &created);
         if (total == nullptr) throw std::bad_alloc();
         if (!created) total->AddConversation(conversation);
-        // Within an interval a tuple has one row; a second one is not merged into it.
-        if (data->m_Slots[size_t(data->IndexOf(time->m_Time))]->FindOrAdd(conversation, &created) == nullptr)
+        // Within an interval a tuple has one row; a second one is not merged into it. A row older
+        // than the ring counts in the totals only.
+        const int32_t slot = data->IndexOf(time->m_Time);
+        if (slot >= 0 && data->m_Slots[size_t(slot)]->FindOrAdd(conversation, &created) == nullptr)
             throw std::bad_alloc();
     }
     return data;

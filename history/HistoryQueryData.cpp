@@ -5,6 +5,7 @@
 namespace vq::history {
 
 int32_t HistoryQueryData::IndexOf(const Timestamp& time) const {
+    if (m_LeftOut != NULL_TIME && time.GetTicks() <= m_LeftOut.GetTicks()) return -1;
     const int32_t newest = GetCount() - 1;
     if (newest <= 0) return newest;
     // Slot times ascend (the null ones lead), so the first slot ending at or after the time is

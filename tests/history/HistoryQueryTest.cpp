@@ -64,7 +64,7 @@ TEST_F(HistoryQueryTest, TheTimeLineIsLaidOnTheGridOfItsIntervals) {
         TimeLine(c.rows);
         entry.Load();
         std::vector<int> minutes;
-        for (const Timestamp& time : entry.FillTimes(entry.GetFirstTime(), entry.GetLastTime()))
+        for (const Timestamp& time : entry.FillTimes(entry.GetFirstTime(), entry.GetLastTime()).times)
             minutes.push_back(int((time - Base()).GetTicks() / Minutes(1).GetTicks()));
         EXPECT_EQ(minutes, c.slots);
         auto data = entry.Query(NULL_TIME, NULL_TIME);
@@ -122,6 +122,63 @@ TEST_F(HistoryQueryTest, ShortRangesStillGetAValidAnswer) {
     EXPECT_EQ(after->GetCount(), 2);
     EXPECT_EQ(after->m_Total->GetCount(), 0);
     EXPECT_TRUE(Reports().empty());
+}
+
+// A range of more intervals than a ring holds answers the newest ones, filled as the whole range
+// would fill them, and says which time it left out last; a long gap is never walked step by step.
+TEST_F(HistoryQueryTest, ARingHoldsTheNewestIntervalsOfALongerRange) {
+    struct Case {
+        const char* name;
+        std::initializer_list<std::tuple<int, int, double>> rows;
+        size_t limit;
+        std::vector<int> slots; // minutes after 10:00
+        int leftOut;            // minutes after 10:00, -1 for none
+    };
+    const Case cases[] = {
+        {"everything fits", {{5, 0, 5}, {10, 0, 5}, {20, 0, 5}}, 4, {5, 10, 15, 20}, -1},
+        {"a filled gap is cut", {{5, 0, 5}, {10, 0, 5}, {20, 0, 5}}, 2, {15, 20}, 10},
+        {"a long gap ends as the walk would end it", {{5, 0, 5}, {120, 0, 5}}, 3, {110, 115, 120}, 105},
+        {"the stored row before a long gap", {{5, 0, 5}, {120, 0, 5}}, 24, {5, 10, 15, 20, 25, 30, 35, 40,
+                                                                          45, 50, 55, 60, 65, 70, 75, 80,
+                                                                          85, 90, 95, 100, 105, 110, 115, 120},
+         -1},
+        {"a gap off the grid", {{5, 0, 5}, {33, 0, 5}, {40, 0, 5}}, 3, {30, 35, 40}, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vq::test::TempDir dir;
+        m_Path = dir.File("h.db");
+        HistoryDatabaseMapEntry entry;
+        ASSERT_TRUE(entry.Open(m_Path, OPEN_READ | OPEN_WRITE | OPEN_CREATE));
+        TimeLine(c.rows);
+        entry.Load();
+        const auto filled = entry.FillTimes(entry.GetFirstTime(), entry.GetLastTime(), c.limit);
+        std::vector<int> minutes;
+        for (const Timestamp& time : filled.times)
+            minutes.push_back(int((time - Base()).GetTicks() / Minutes(1).GetTicks()));
+        EXPECT_EQ(minutes, c.slots);
+        EXPECT_EQ(filled.leftOut, c.leftOut < 0 ? NULL_TIME : Base() + Minutes(c.leftOut));
+    }
+
+    // Two intervals most of a year apart: the ring ends at the newer one, and the older one's
+    // traffic is in the totals only.
+    TwoHostCheckpoint checkpoint;
+    const Timestamp older = Base() + Minutes(5);
+    const Timestamp newer = older + Minutes(5 * 100'000);
+    ASSERT_TRUE(m_Entry.WriteCheckpoint(checkpoint.At(older)));
+    ASSERT_TRUE(m_Entry.WriteCheckpoint(checkpoint.At(newer)));
+    auto data = m_Entry.Query(NULL_TIME, NULL_TIME);
+    const auto slots = HistoryDatabaseMapEntry::kMaxQuerySlots;
+    ASSERT_EQ(size_t(data->GetCount()), slots);
+    EXPECT_EQ(data->m_SlotTimes.back(), newer);
+    EXPECT_EQ(data->m_SlotTimes.front(), Before(newer, Minutes(5 * int64_t(slots - 1))));
+    EXPECT_EQ(data->m_LeftOut, Before(data->m_SlotTimes.front(), Minutes(5)));
+    EXPECT_EQ(OctetsOf(*data->m_Total), 3000);
+    EXPECT_EQ(OctetsOf(*data->m_Slots.back()), 1500);
+    int64_t inSlots = 0;
+    for (const auto& slot : data->m_Slots)
+        inSlots += OctetsOf(*slot);
+    EXPECT_EQ(inSlots, 1500);
 }
 
 TEST_F(HistoryQueryTest, ADataRowOfAnUnknownTimeFailsTheQuery) {
