@@ -29,7 +29,23 @@ protected:
         }
     }
 
+    // A fresh file in `dir` holding only the given time line, loaded into `entry`.
+    void LoadTimeLine(vq::test::TempDir& dir, HistoryDatabaseMapEntry& entry,
+                      std::initializer_list<std::tuple<int, int, double>> rows) {
+        m_Path = dir.File("h.db");
+        ASSERT_TRUE(entry.Open(m_Path, OPEN_READ | OPEN_WRITE | OPEN_CREATE));
+        TimeLine(rows);
+        entry.Load();
+    }
+
     static Timestamp Base() { return Utc(2026, 3, 3, 10, 0); }
+
+    static std::vector<int> MinutesAfterBase(const std::vector<Timestamp>& times) {
+        std::vector<int> minutes;
+        for (const Timestamp& time : times)
+            minutes.push_back(int((time - Base()).GetTicks() / Minutes(1).GetTicks()));
+        return minutes;
+    }
 
     static int64_t OctetsOf(const Traffic& traffic) {
         int64_t octets = 0;
@@ -58,15 +74,9 @@ TEST_F(HistoryQueryTest, TheTimeLineIsLaidOnTheGridOfItsIntervals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         vq::test::TempDir dir;
-        m_Path = dir.File("h.db");
         HistoryDatabaseMapEntry entry;
-        ASSERT_TRUE(entry.Open(m_Path, OPEN_READ | OPEN_WRITE | OPEN_CREATE));
-        TimeLine(c.rows);
-        entry.Load();
-        std::vector<int> minutes;
-        for (const Timestamp& time : entry.FillTimes(entry.GetFirstTime(), entry.GetLastTime()).times)
-            minutes.push_back(int((time - Base()).GetTicks() / Minutes(1).GetTicks()));
-        EXPECT_EQ(minutes, c.slots);
+        LoadTimeLine(dir, entry, c.rows);
+        EXPECT_EQ(MinutesAfterBase(entry.FillTimes(entry.GetFirstTime(), entry.GetLastTime()).times), c.slots);
         auto data = entry.Query(NULL_TIME, NULL_TIME);
         EXPECT_EQ(data->GetCount(), int32_t(std::max<size_t>(2, c.slots.size())));
     }
@@ -147,16 +157,10 @@ TEST_F(HistoryQueryTest, ARingHoldsTheNewestIntervalsOfALongerRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         vq::test::TempDir dir;
-        m_Path = dir.File("h.db");
         HistoryDatabaseMapEntry entry;
-        ASSERT_TRUE(entry.Open(m_Path, OPEN_READ | OPEN_WRITE | OPEN_CREATE));
-        TimeLine(c.rows);
-        entry.Load();
+        LoadTimeLine(dir, entry, c.rows);
         const auto filled = entry.FillTimes(entry.GetFirstTime(), entry.GetLastTime(), c.limit);
-        std::vector<int> minutes;
-        for (const Timestamp& time : filled.times)
-            minutes.push_back(int((time - Base()).GetTicks() / Minutes(1).GetTicks()));
-        EXPECT_EQ(minutes, c.slots);
+        EXPECT_EQ(MinutesAfterBase(filled.times), c.slots);
         EXPECT_EQ(filled.leftOut, c.leftOut < 0 ? NULL_TIME : Base() + Minutes(c.leftOut));
     }
 

@@ -19,7 +19,6 @@ constexpr bool kSanitizerHeap = false;
 #endif
 
 struct MappingInfo {
-    uintmax_t start = 0;
     uintmax_t end = 0;
     std::string flags; // the kernel's ("hg": advised for large pages)
 };
@@ -34,7 +33,7 @@ MappingInfo MappingOf(const void* address) {
         uintmax_t start = 0, end = 0;
         if (std::sscanf(line.c_str(), "%jx-%jx ", &start, &end) == 2 && line.find(':') > line.find(' ')) {
             inside = start <= at && at < end;
-            if (inside) mapping = {start, end, {}};
+            if (inside) mapping = {end, {}};
         } else if (inside && line.rfind("VmFlags:", 0) == 0) {
             mapping.flags = line.substr(8);
             return mapping;
