@@ -120,6 +120,12 @@ void WD_RecvChannel::ReportResultFailure(int error) const {
     return ServiceRing(*this);
 }
 
+// Inline: asked once or twice per frame.
+[[gnu::always_inline]] inline PacketSink* WD_RecvChannel::Sink() const {
+    const AdapterSet* set = adapter_->GetOwner();
+    return set ? set->GetPacketSink() : nullptr;
+}
+
 bool WD_RecvChannel::Process(uint32_t index) {
     RecvChannel::Process(index);
     Buffer& buffer = buffers_[index];
@@ -150,8 +156,7 @@ void WD_RecvChannel::PrefetchAhead(uint32_t index) {
     const Buffer& buffer = buffers_[(index + kAhead) % allocated_];
     // Acquire: the reader thread's record is complete before it is read.
     if (!buffer.posted || !buffer.overlapped.completed.load(std::memory_order_acquire)) return;
-    const AdapterSet* set = adapter_->GetOwner();
-    PacketSink* sink = set ? set->GetPacketSink() : nullptr;
+    PacketSink* sink = Sink();
     const DriverRecord& record = buffer.record;
     if (sink == nullptr || record.status != 0) return;
     Packet packet(record.data, record.capturedLength, *adapter_, 0, Timestamp(record.time), record.sequence,
@@ -172,9 +177,7 @@ void WD_RecvChannel::ReportBadStatus(uint32_t status) const {
         // The packet reads the buffer in place and is gone before the buffer is posted again.
         Packet packet(record.data, record.capturedLength, *adapter_, lost, Timestamp(record.time),
                       record.sequence, record.originalLength);
-        // The adapter's set holds the sink: asked inline, once per frame.
-        const AdapterSet* set = adapter_->GetOwner();
-        if (PacketSink* sink = set ? set->GetPacketSink() : nullptr) packet.Analyse(*sink);
+        if (PacketSink* sink = Sink()) packet.Analyse(*sink);
         if (packet.IsShort()) ++shortFrames_;
         WritePacket(packet);
     } catch (const std::bad_alloc&) {

@@ -9,6 +9,8 @@
 
 namespace vq {
 
+class PacketSink;
+
 // The receive ring over the packet driver: one buffer with its own completion event per slot.
 class WD_RecvChannel final : public RecvChannel {
 public:
@@ -40,6 +42,8 @@ public:
 private:
     void Analyse(const DriverRecord& record, uint32_t lost);
     void PrefetchAhead(uint32_t index);
+    // The adapter's set holds the sink; null while the adapter belongs to none.
+    PacketSink* Sink() const;
     [[gnu::cold, gnu::noinline]] void ReportPostFailure() const;
     [[gnu::cold, gnu::noinline]] void ReportResultFailure(int error) const;
     [[gnu::cold, gnu::noinline]] void ReportBadStatus(uint32_t status) const;
