@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <unistd.h>
 
 namespace vq {
@@ -55,20 +56,18 @@ public:
     MemoryStatus Get() {
         std::lock_guard lock(m_Mutex);
         const auto now = std::chrono::steady_clock::now();
-        if (!m_Taken || now - m_TakenAt >= kLifetime) {
+        if (!m_Status || now - m_TakenAt >= kLifetime) {
             m_Status = ReadProcMemInfo();
             m_TakenAt = now;
-            m_Taken = true;
         }
-        return m_Status;
+        return *m_Status;
     }
 
 private:
     static constexpr std::chrono::milliseconds kLifetime{100};
     std::mutex m_Mutex;
-    MemoryStatus m_Status;
+    std::optional<MemoryStatus> m_Status; // none until the first reading
     std::chrono::steady_clock::time_point m_TakenAt;
-    bool m_Taken = false;
 };
 
 RecentReading recentReading;
