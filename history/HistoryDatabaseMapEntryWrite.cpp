@@ -287,8 +287,9 @@ void HistoryDatabaseMapEntry::WriteData(const CheckpointSource& checkpoint, cons
     }
     if (checkpoint.m_ModelRead) checkpoint.m_ModelRead();
     if (const FrozenConversations* frozen = checkpoint.m_Frozen)
-        for (size_t i = 0; i < frozen->GetCount(); ++i)
-            WriteDataRow(tupleRows[frozen->GetTupleNumber(i)], frozen->GetEntry(i).counters, timeIndex);
+        frozen->ForEach([&](size_t tupleNumber, const FrozenConversations::Entry& entry) {
+            WriteDataRow(tupleRows[tupleNumber], entry.counters, timeIndex);
+        });
     FlushWriting(Data_Number);
 }
 

@@ -9,6 +9,7 @@
 #include "netmodel/TrafficSnapshot.h"
 
 #include <new>
+#include <stdexcept>
 
 namespace vq {
 
@@ -639,15 +640,22 @@ void Environment::ImportTraffic(const Traffic& source, Traffic& target, int crea
 
 void Environment::ImportSnapshot(const TrafficSnapshot& source, Traffic& target) {
     if (target.GetCount() == 0) target.SetHostReference(&m_HostTable.GetEqualityIndex());
-    ImportSnapshot(source, [&source, &target](size_t position, Tuple& own) {
+    ImportSnapshot(source, [&target](const TrafficSnapshot::Entry& entry, Tuple& own) {
         Conversation conversation(&own);
-        conversation.SetTraffic(source.GetEntries()[position].Counts());
+        conversation.SetTraffic(entry.Counts());
         target.Absorb(conversation);
     });
 }
 
-void Environment::ImportSnapshot(const TrafficSnapshot& source,
-                                 const std::function<void(size_t, Tuple&)>& absorb) {
+void Environment::ImportSnapshot(const TrafficSnapshot& source, const AbsorbEntry& absorb) {
+    ImportFrozen(source, absorb, nullptr);
+}
+
+void Environment::ImportSpentSnapshot(TrafficSnapshot& source, const AbsorbEntry& absorb) {
+    ImportFrozen(source, absorb, &source);
+}
+
+void Environment::ImportFrozen(const TrafficSnapshot& source, const AbsorbEntry& absorb, TrafficSnapshot* spent) {
     const ImportScope import(*this);
     const std::vector<TrafficSnapshot::TupleKey>& keys = source.GetTuples();
     if (m_ImportFresh) ReserveFrozenHosts(source);
@@ -655,16 +663,18 @@ void Environment::ImportSnapshot(const TrafficSnapshot& source,
     // A fresh import finds each frozen host's copy again by its number, as the host map would by
     // the host: the snapshot holds each source host once.
     std::vector<HostAddress*> hosts(m_ImportFresh ? source.GetHostCount() : 0, nullptr);
-    const std::vector<TrafficSnapshot::Entry>& entries = source.GetEntries();
-    for (size_t position = 0; position < entries.size(); ++position) {
-        Tuple*& own = imported[entries[position].tuple];
-        if (own == nullptr) own = ImportFrozenTuple(source, entries[position].tuple, hosts);
-        absorb(position, *own);
+    FrozenEntries::Reader entries(source.GetEntries());
+    TrafficSnapshot::Entry entry;
+    while (entries.Next(entry)) {
+        if (entry.tuple >= keys.size()) throw std::logic_error("a frozen entry names a tuple the snapshot lacks");
+        Tuple*& own = imported[entry.tuple];
+        if (own == nullptr) own = ImportFrozenTuple(source, entry.tuple, hosts, spent);
+        absorb(entry, *own);
     }
 }
 
 Tuple* Environment::ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number,
-                                      std::vector<HostAddress*>& hosts) {
+                                      std::vector<HostAddress*>& hosts, TrafficSnapshot* spent) {
     const TrafficSnapshot::TupleKey& key = source.GetTuples()[number];
     if (m_ImportFresh) {
         // What ImportUnrecorded makes of the source tuple in a fresh import, which searches for no
@@ -672,7 +682,14 @@ Tuple* Environment::ImportFrozenTuple(const TrafficSnapshot& source, uint32_t nu
         auto ownOf = [&](uint32_t frozen) {
             if (frozen == TrafficSnapshot::NoHost) return &HostAddress::Invalid();
             HostAddress*& own = hosts[size_t(frozen)];
-            if (own == nullptr) own = ImportHost(*source.GetHost(frozen));
+            if (own != nullptr) return own;
+            const HostAddress& host = *source.GetHost(frozen);
+            own = ImportHost(host);
+            if (spent != nullptr) {
+                // Found again by its number from now on: the host map's record would outlive it.
+                if (m_Imports[HostMap]) m_Imports[HostMap]->Erase(&host);
+                spent->ReleaseHost(frozen);
+            }
             return own;
         };
         HostAddress* ownSource = ownOf(key.source);

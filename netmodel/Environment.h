@@ -2,6 +2,7 @@
 
 #include "netmodel/FlatMap.h"
 #include "netmodel/FrameView.h"
+#include "netmodel/FrozenEntries.h"
 #include "netmodel/HostAddress.h"
 #include "netmodel/HostTable.h"
 #include "netmodel/InterfaceTable.h"
@@ -108,10 +109,14 @@ public:
     // The same for a frozen interval, whose hosts stand for the source's. Its tuples come once each,
     // so each is imported once, found again by its number rather than through an import map.
     void ImportSnapshot(const TrafficSnapshot& source, Traffic& target);
-    // Imports each frozen tuple at its first entry and hands `absorb` every entry, by its position,
-    // with its imported tuple, in order and as soon as that tuple is made: what a target pool would
-    // see of the import, for a caller that keeps the conversations otherwise.
-    void ImportSnapshot(const TrafficSnapshot& source, const std::function<void(size_t, Tuple&)>& absorb);
+    using AbsorbEntry = std::function<void(const FrozenEntries::Entry&, Tuple&)>;
+    // Imports each frozen tuple at its first entry and hands `absorb` every entry with its imported
+    // tuple, in order and as soon as that tuple is made: what a target pool would see of the import,
+    // for a caller that keeps the conversations otherwise.
+    void ImportSnapshot(const TrafficSnapshot& source, const AbsorbEntry& absorb);
+    // The same for a snapshot read this once: in a fresh import each frozen host goes as soon as its
+    // copy is made, so that the import's peak does not hold the hosts twice.
+    void ImportSpentSnapshot(TrafficSnapshot& source, const AbsorbEntry& absorb);
     // Gives back the room the address tables take to find an address by its key, keeping the
     // addresses listed: for a model whose addresses are only read from now on. Nothing can be
     // imported into the model after it.
@@ -217,9 +222,12 @@ private:
     // Files a tuple an import made, its hosts imported already: its interface is imported, and
     // the pool takes it over.
     Tuple* FileTuple(std::unique_ptr<Tuple> made);
+    // `spent`: the source, when its hosts may go once imported.
+    void ImportFrozen(const TrafficSnapshot& source, const AbsorbEntry& absorb, TrafficSnapshot* spent);
     // The snapshot's tuple of that number, imported as the source tuple it stands for would be.
     // `hosts`: the import of each frozen host met so far by its number, in a fresh import.
-    Tuple* ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number, std::vector<HostAddress*>& hosts);
+    Tuple* ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number, std::vector<HostAddress*>& hosts,
+                             TrafficSnapshot* spent);
     // Sizes a copy's host tables for the source's hosts before importing them, so that they never
     // grow on the way. Lists each host in the host map unanswered, which an import then answers.
     // `visit` calls its argument with each tuple's source and destination host.

@@ -16,15 +16,6 @@
 namespace vq {
 namespace {
 
-// What a conversation absorbing another adds to its counters and times.
-void AddEntry(TrafficSnapshot::Entry& into, const TrafficSnapshot::Entry& more) {
-    TrafficData sum = into.Counts();
-    sum.AddCounters(more.Counts());
-    into.counters = sum.m_Counters;
-    into.first = sum.m_FirstTime;
-    into.last = sum.m_LastTime;
-}
-
 // The search a pool of conversations makes for each one it absorbs (a full match: the key's very
 // source, all eight fields, and a destination equal to the key's or missing), over the tuples kept
 // so far, judged by the model's host equality as that pool's would be; the first kept answers.
@@ -128,39 +119,55 @@ private:
 } // namespace
 
 void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
-    m_Entries.clear();
-    m_Numbers.clear();
     const TuplePool& pool = model.GetTuplePool();
     // Tuples found rather than made would share conversations this fold does not look for.
     if (pool.GetCount() != 0)
         throw std::logic_error("frozen conversations are imported into an empty pool only");
+    *this = FrozenConversations();
     std::vector<uint32_t> numbers;
-    numbers.reserve(frozen.GetEntries().size());
+    std::vector<uint32_t> folded;
+    std::vector<Fold> folds;
     // Each frozen tuple is kept at most once, in the order its conversation would have been filed.
     KeptTuples kept(model.GetHostTable().GetEqualityIndex(), frozen.GetTuples().size());
-    // Each entry is folded into one at its position or before, which the import has read already.
-    std::vector<TrafficSnapshot::Entry>& entries = frozen.GetEntries();
-    size_t count = 0;
-    model.ImportSnapshot(frozen, [&](size_t position, Tuple& own) {
-        const TrafficSnapshot::Entry& entry = entries[position];
+    uint32_t position = 0;
+    model.ImportSpentSnapshot(frozen, [&](const Entry& entry, Tuple& own) {
         const auto [place, found] = kept.FindOrKeep(own);
         if (found) {
-            AddEntry(entries[place], entry);
+            folded.push_back(position++);
+            folds.push_back(Fold{place, entry});
             return;
         }
+        ++position;
         // A tuple no kept one matches is met for the first time (a second entry of it would find
         // it, or what it was folded into), so the import has just made it: the pool's latest.
         const size_t number = size_t(pool.GetCount()) - 1;
         if (number >= frozen.GetTuples().size() || pool.GetList()[number] != &own)
             throw std::logic_error("a frozen tuple was imported as a tuple held before");
         numbers.push_back(uint32_t(number));
-        // Until the first fold the entry is where it is kept already.
-        if (count != position) entries[count] = entry;
-        ++count;
     });
-    entries.resize(count);
-    m_Entries = std::move(entries);
+    // Each kept entry adds what was folded into it in the order the entries came, as the pool did.
+    std::stable_sort(folds.begin(), folds.end(), [](const Fold& a, const Fold& b) { return a.kept < b.kept; });
+    m_Entries = frozen.TakeEntries();
     m_Numbers = std::move(numbers);
+    m_Folded = std::move(folded);
+    m_Folds = std::move(folds);
+}
+
+void FrozenConversations::ForEach(const Visit& visit) const {
+    FrozenEntries::Reader entries(m_Entries);
+    Entry entry;
+    auto folded = m_Folded.begin();
+    auto fold = m_Folds.begin();
+    uint32_t kept = 0;
+    for (uint32_t position = 0; entries.Next(entry); ++position) {
+        if (folded != m_Folded.end() && *folded == position) {
+            ++folded;
+            continue;
+        }
+        for (; fold != m_Folds.end() && fold->kept == kept; ++fold)
+            entry.Add(fold->entry);
+        visit(m_Numbers[kept++], entry);
+    }
 }
 
 } // namespace vq

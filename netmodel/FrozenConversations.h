@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vq {
@@ -14,10 +15,16 @@ class Environment;
 // conversation object each: what Environment::ImportSnapshot into an empty pool of conversations
 // would have left there, in its order. An entry whose tuple fully matches the tuple of an entry kept
 // before it adds its counters to that entry, as the pool's Absorb adds them; every other entry is
-// kept. The entries are folded in the snapshot's own vector and then taken from it, so the
-// conversations cost no more than the snapshot already held.
+// kept. The snapshot's packed entries are taken as they are, with the few that were folded noted
+// beside them, so the conversations cost no more than the snapshot already held.
 class FrozenConversations {
 public:
+    using Entry = FrozenEntries::Entry;
+    // A kept conversation: the position of its tuple in the pool of the model the conversations were
+    // imported into, so that a writer that went through that pool in order finds what it made of
+    // the tuple without a search, and its counters with every entry folded into it.
+    using Visit = std::function<void(size_t tupleNumber, const Entry& entry)>;
+
     FrozenConversations() = default;
     FrozenConversations(const FrozenConversations&) = delete;
     FrozenConversations& operator=(const FrozenConversations&) = delete;
@@ -26,21 +33,28 @@ public:
     FrozenConversations& operator=(FrozenConversations&&) noexcept = default;
 
     // Imports the snapshot's conversations into the model, which must hold no tuple yet (else
-    // std::logic_error), and keeps them; the snapshot's entries are taken. Out of memory is passed
-    // on, with no conversation kept.
+    // std::logic_error), and keeps them; the snapshot's entries are taken, and its hosts go as they
+    // are imported. Out of memory is passed on, with no conversation kept.
     void Import(TrafficSnapshot& frozen, Environment& model);
-
-    size_t GetCount() const { return m_Entries.size(); }
-    // The position of the entry's tuple in the pool of the model the conversations were imported
-    // into, so a writer that went through that pool in order finds what it made of the tuple
-    // without a search.
-    size_t GetTupleNumber(size_t position) const { return m_Numbers[position]; }
-    const TrafficSnapshot::Entry& GetEntry(size_t position) const { return m_Entries[position]; }
+    size_t GetCount() const { return m_Numbers.size(); }
+    // Each kept conversation, in order.
+    void ForEach(const Visit& visit) const;
 
 private:
-    std::vector<TrafficSnapshot::Entry> m_Entries;
+    // A folded entry, and the kept one it was folded into.
+    struct Fold {
+        uint32_t kept = 0;
+        Entry entry;
+    };
+
+    // Every entry of the snapshot, those folded into others included.
+    FrozenEntries m_Entries;
     // The position of each kept entry's tuple in the model's pool.
     std::vector<uint32_t> m_Numbers;
+    // The positions of the folded entries, in order.
+    std::vector<uint32_t> m_Folded;
+    // By the kept entry they were folded into, then in the order they came.
+    std::vector<Fold> m_Folds;
 };
 
 } // namespace vq

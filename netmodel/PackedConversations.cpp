@@ -1,6 +1,7 @@
 #include "netmodel/PackedConversations.h"
 
 #include "netmodel/Conversation.h"
+#include "netmodel/PackedNumbers.h"
 #include "netmodel/Traffic.h"
 #include "netmodel/Tuple.h"
 
@@ -10,48 +11,19 @@
 namespace vq {
 namespace {
 
+using packed::Distance;
+using packed::PutNumber;
+using packed::TakeDistance;
+using packed::TakeNumber;
+
 // A record's numbers (tuple, head, two times, up to eleven counters) take at most ten bytes each.
-constexpr size_t kMostRecordBytes = (4 + TrafficData::CounterCount) * 10;
-// Small beside an interval's records and large beside the longest record, so that neither the
-// chunks nor the room a chunk leaves unused at its end add much.
-constexpr size_t kChunkBytes = 32 << 10;
+constexpr size_t kMostRecordBytes = (4 + TrafficData::CounterCount) * packed::kMostNumberBytes;
 
 // The head of a record: which counters follow (one bit each, counter order), whether the
 // conversation took its traffic's times, then the two kinds.
 constexpr int kTimesTakenShift = TrafficData::CounterCount;
 constexpr int kConversationKindShift = kTimesTakenShift + 1;
 constexpr int kTrafficKindShift = kConversationKindShift + 8;
-
-// Seven bits a byte, low first: most counters of one interval fit in one or two bytes.
-uint8_t* PutNumber(uint8_t* out, uint64_t value) {
-    while (value >= 0x80) {
-        *out++ = uint8_t(value | 0x80);
-        value >>= 7;
-    }
-    *out++ = uint8_t(value);
-    return out;
-}
-
-uint64_t TakeNumber(const uint8_t*& at) {
-    uint64_t value = 0;
-    for (int shift = 0;; shift += 7) {
-        const uint8_t byte = *at++;
-        value |= uint64_t(byte & 0x7f) << shift;
-        if ((byte & 0x80) == 0) return value;
-    }
-}
-
-// A value is kept as its distance from a nearby one, either way, folded so that a short distance
-// back is as short as one ahead. The distance wraps in 64 bits, so any two values make a pair.
-uint64_t Distance(uint64_t value, uint64_t near) {
-    const auto distance = int64_t(value - near);
-    return (uint64_t(distance) << 1) ^ uint64_t(distance >> 63);
-}
-
-uint64_t TakeDistance(const uint8_t*& at, uint64_t near) {
-    const uint64_t folded = TakeNumber(at);
-    return near + ((folded >> 1) ^ (~(folded & 1) + 1));
-}
 
 // What a record is written against: the one before it. Conversations are listed about as their
 // tuples were made and their traffic began, so the tuple's address and the first time mostly lie
@@ -126,8 +98,8 @@ bool PackedConversations::Pack(const Traffic& traffic) {
         if (conversation->OwnsTuple()) return false;
         if (size_t(end - out) < kMostRecordBytes) {
             if (!chunks.empty()) chunks.back().resize(size_t(out - chunks.back().data()));
-            out = chunks.emplace_back(kChunkBytes).data();
-            end = out + kChunkBytes;
+            out = chunks.emplace_back(packed::kChunkBytes).data();
+            end = out + packed::kChunkBytes;
         }
         out = PutRecord(out, *conversation, conversation->m_Traffic, conversation->m_TimesTaken, before);
     }

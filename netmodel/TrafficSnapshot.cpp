@@ -8,14 +8,6 @@
 
 namespace vq {
 
-TrafficData TrafficSnapshot::Entry::Counts() const {
-    TrafficData counts;
-    counts.m_Counters = counters;
-    counts.m_FirstTime = first;
-    counts.m_LastTime = last;
-    return counts;
-}
-
 // Numbers each source host and tuple the first time it is met; lives only while the snapshot is taken.
 class TrafficSnapshot::Freezer {
 public:
@@ -33,7 +25,6 @@ public:
 
     void TakeConversations(const Traffic& traffic) {
         const auto count = size_t(traffic.GetCount());
-        m_Snapshot.m_Entries.reserve(count);
         m_Snapshot.m_Tuples.reserve(count);
         m_Tuples.Reserve(count);
         size_t position = 0;
@@ -41,9 +32,10 @@ public:
             const Tuple* tuple = conversation->GetTuple();
             if (tuple == nullptr) continue;
             const TrafficData& counts = conversation->GetTraffic();
-            m_Snapshot.m_Entries.push_back(
+            m_Snapshot.m_Entries.Add(
                 Entry{FreezeTuple(*tuple), counts.m_Counters, counts.m_FirstTime, counts.m_LastTime});
         }
+        m_Snapshot.m_Entries.Trim();
     }
 
 private:
@@ -86,11 +78,19 @@ TrafficSnapshot::~TrafficSnapshot() {
     Clear();
 }
 
+void TrafficSnapshot::ReleaseHost(uint32_t number) {
+    std::unique_ptr<HostAddress>& host = m_Hosts[size_t(number)];
+    // An interface's host goes with the interface, which reads it as it goes.
+    for (const auto& interface : m_Interfaces)
+        if (interface->GetHost() == host.get()) return;
+    host.reset();
+}
+
 void TrafficSnapshot::Clear() {
     auto release = [](auto& items) { std::remove_reference_t<decltype(items)>().swap(items); };
     // The interfaces name the hosts: they go first.
     release(m_Interfaces);
-    release(m_Entries);
+    m_Entries.Clear();
     release(m_Tuples);
     release(m_Hosts);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "netmodel/TrafficData.h"
+#include "netmodel/FrozenEntries.h"
 #include "netmodel/Tuple.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vq {
@@ -37,18 +38,7 @@ public:
         uint32_t source = NoHost;
         uint32_t destination = NoHost;
     };
-    // One conversation: its tuple by number and what a copy of its counters keeps (a copy's kind is
-    // always 0). Plain numbers rather than a TrafficData, whose table pointer and kind would take
-    // another 16 bytes in every entry of an interval.
-    struct Entry {
-        uint32_t tuple = 0;
-        std::array<int64_t, TrafficData::CounterCount> counters{};
-        Timestamp first = MAX_TIME;
-        Timestamp last = NULL_TIME;
-
-        // The counters and times as a conversation holds them.
-        TrafficData Counts() const;
-    };
+    using Entry = FrozenEntries::Entry;
 
     // Freezes the traffic's conversations (none without traffic) and the interfaces. Out of memory
     // is passed on, with nothing left behind.
@@ -61,13 +51,17 @@ public:
     const std::vector<std::unique_ptr<InterfaceInfo>>& GetInterfaces() const { return m_Interfaces; }
     const std::vector<TupleKey>& GetTuples() const { return m_Tuples; }
     // In the source's conversation order.
-    const std::vector<Entry>& GetEntries() const { return m_Entries; }
-    std::vector<Entry>& GetEntries() { return m_Entries; }
-    // Null for NoHost.
+    const FrozenEntries& GetEntries() const { return m_Entries; }
+    // For a caller that keeps the conversations once their tuples are imported.
+    FrozenEntries TakeEntries() { return std::move(m_Entries); }
+    // Null for NoHost, and for a host released.
     HostAddress* GetHost(uint32_t number) const {
         return number == NoHost ? nullptr : m_Hosts[size_t(number)].get();
     }
     size_t GetHostCount() const { return m_Hosts.size(); }
+    // Frees the host of that number, unless an interface names it: for an import that has made its
+    // copy and will not ask for it again.
+    void ReleaseHost(uint32_t number);
 
     // Gives the memory back once a model was built from the snapshot.
     void Clear();
@@ -78,7 +72,7 @@ private:
     std::vector<std::unique_ptr<HostAddress>> m_Hosts;
     std::vector<std::unique_ptr<InterfaceInfo>> m_Interfaces;
     std::vector<TupleKey> m_Tuples;
-    std::vector<Entry> m_Entries;
+    FrozenEntries m_Entries;
 };
 
 } // namespace vq

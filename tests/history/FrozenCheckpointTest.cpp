@@ -7,6 +7,7 @@
 #include "tests/history/HistoryFixtures.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -118,7 +119,17 @@ TEST_F(FrozenCheckpointTest, AThawedCheckpointStoresTheRowsOfOneBuiltAtOnce) {
         EXPECT_FALSE(frozen.IsFrozen());
         EXPECT_EQ(frozen.GetTraffic().GetCount(), atOnce.GetTraffic().GetCount());
         EXPECT_TRUE(frozen.GetEnvironment().CheckIntegrity(0, true));
-        EXPECT_NE(forWriting.ThawForWriting(), nullptr);
+        const std::unique_ptr<TrafficSnapshot> spent = forWriting.ThawForWriting();
+        ASSERT_NE(spent, nullptr);
+        // Each host went once its copy was made, but the interface's, which the interface reads.
+        size_t kept = 0;
+        for (uint32_t number = 0; number < spent->GetHostCount(); ++number)
+            kept += spent->GetHost(number) != nullptr ? 1 : 0;
+        const auto& interfaces = spent->GetInterfaces();
+        EXPECT_EQ(kept, size_t(std::count_if(interfaces.begin(), interfaces.end(),
+                                             [](const auto& interface) { return interface->GetHost() != nullptr; })));
+        EXPECT_EQ(kept, 1u);
+        EXPECT_EQ(spent->GetEntries().GetCount(), 0u);
         EXPECT_FALSE(forWriting.IsFrozen());
         EXPECT_EQ(forWriting.GetTraffic().GetCount(), 0);
         // Its hosts are no longer searched, so their index is given back before the write.
