@@ -7,6 +7,7 @@
 #include "monitor/LiveTraffic.h"
 #include "monitor/MonitorGlobals.h"
 #include "netmodel/Conversation.h"
+#include "netmodel/Environment.h"
 #include "netmodel/Traffic.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
@@ -72,6 +73,10 @@ int64_t EngineMonitor::RunDueTimers() {
 
 void EngineMonitor::EndReplay() {
     if (!m_Clock || m_EndTicks != 0) return;
+    // Every frame of the file is counted. What remains (the last tick, the last interval frozen
+    // beside the whole model and written) is where a replay's memory peaks, and no frame will read
+    // the streams again.
+    if (Environment* model = TheMonitorGlobals().m_Environment.get()) model->ReleaseStreams();
     const uint64_t now = m_Clock->FileTimeNow();
     m_EndTicks = (now / uint64_t(m_IntervalTicks) + 1) * uint64_t(m_IntervalTicks);
     m_Clock->AdvanceTo(m_EndTicks);

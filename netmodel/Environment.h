@@ -121,6 +121,10 @@ public:
     // addresses listed: for a model whose addresses are only read from now on. Nothing can be
     // imported into the model after it.
     void ReleaseAddressLookups();
+    // Gives back the room of the streams that find a frame's tuple without learning the frame: for
+    // a model that counts no frame for a while. A frame after it is learned and its stream filed
+    // again.
+    void ReleaseStreams() { m_Streams.Release(); }
 
 private:
     friend class EnvironmentTestAccess;

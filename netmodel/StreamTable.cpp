@@ -42,6 +42,11 @@ void StreamTable::Clear() {
     m_Count = 0;
 }
 
+void StreamTable::Release() {
+    std::vector<Slot>().swap(m_Slots);
+    m_Count = 0;
+}
+
 size_t StreamTable::FreeSlotFor(const StreamKey& key) const {
     // The key's own slot when it is filed, else the empty one that ends its run.
     const size_t hash = key.Hash();

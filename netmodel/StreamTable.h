@@ -169,6 +169,8 @@ public:
     bool Refresh(const Slot& slot, Tuple* tuple, uint64_t stamp, uint64_t finderStamp, bool byFinder);
     // Forgets every stream, keeping the room.
     void Clear();
+    // Forgets every stream, and the room goes too.
+    void Release();
     size_t Size() const { return m_Count; }
 
 private:

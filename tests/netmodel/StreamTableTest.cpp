@@ -92,6 +92,22 @@ TEST(StreamTableTest, EveryKeyAnswersItsOwnTuple) {
     EXPECT_EQ(Current(table, absent, 7), Answer(9001));
 }
 
+// A table whose room was given back answers nothing, and files and answers again from nothing.
+TEST(StreamTableTest, AReleasedTableFilesAgainFromNothing) {
+    StreamTable table;
+    for (uint32_t n = 0; n < 1000; ++n)
+        table.Store(KeyFor(n), Answer(n + 1), 7, 0, false);
+    table.Release();
+    EXPECT_EQ(table.Size(), 0u);
+    table.Prefetch(KeyFor(3));
+    EXPECT_EQ(table.Find(KeyFor(3)), nullptr);
+    for (uint32_t n = 0; n < 100; ++n)
+        table.Store(KeyFor(n), Answer(n + 2), 8, 0, false);
+    EXPECT_EQ(table.Size(), 100u);
+    EXPECT_EQ(Current(table, KeyFor(3), 8), Answer(5));
+    EXPECT_EQ(table.Find(KeyFor(100)), nullptr);
+}
+
 // An answer holds only at the stamp it was filed at; filing again refreshes it in place.
 TEST(StreamTableTest, AnswerHoldsOnlyAtItsStamp) {
     StreamTable table;
