@@ -11,7 +11,7 @@
 
 namespace vq {
 
-// The conversations of a frozen interval, packed: a record takes some 20 bytes where an entry takes
+// The conversations of a frozen interval, packed: a record takes about 24 bytes where an entry takes
 // 112, and an interval of a million conversations is frozen beside the model it was taken from,
 // at the busiest moment. Entries are read back in the order they were added, exactly.
 class FrozenEntries {
