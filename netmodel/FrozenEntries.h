@@ -1,5 +1,6 @@
 #pragma once
 
+#include "netmodel/PackedRecords.h"
 #include "netmodel/TrafficData.h"
 #include "runtime/Timestamp.h"
 
@@ -7,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
-#include <vector>
 
 namespace vq {
 
@@ -33,15 +33,12 @@ public:
     // Reads the entries in order.
     class Reader {
     public:
-        explicit Reader(const FrozenEntries& entries) : m_Entries(entries) {}
+        explicit Reader(const FrozenEntries& entries) : m_Records(entries.m_Records) {}
         // The next entry; false after the last.
         bool Next(Entry& entry);
 
     private:
-        const FrozenEntries& m_Entries;
-        size_t m_Chunk = 0;
-        const uint8_t* m_At = nullptr;
-        const uint8_t* m_End = nullptr;
+        PackedRecords::Cursor m_Records;
         uint32_t m_Tuple = 0;
         uint64_t m_First = 0;
     };
@@ -56,17 +53,14 @@ public:
     // Out of memory is passed on, with the entries added before kept.
     void Add(const Entry& entry);
     // The last chunk keeps only what it holds: for a list that is complete.
-    void Trim();
+    void Trim() { m_Records.Trim(); }
     size_t GetCount() const { return m_Count; }
-    size_t GetByteCount() const;
+    size_t GetByteCount() const { return m_Records.GetByteCount(); }
     // Gives the memory back.
     void Clear();
 
 private:
-    // Records in order; none straddles two chunks.
-    std::vector<std::vector<uint8_t>> m_Chunks;
-    // Where the last chunk's records end.
-    size_t m_Used = 0;
+    PackedRecords m_Records;
     size_t m_Count = 0;
     // What the next record is written against: the tuple after the last one's (an interval names
     // its tuples in order, most for the first time) and the last one's first time.

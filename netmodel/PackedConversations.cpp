@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 namespace vq {
 namespace {
@@ -86,65 +87,44 @@ Record TakeRecord(const uint8_t*& at, TrafficData& traffic, Neighbour& before) {
 
 bool PackedConversations::Pack(const Traffic& traffic) {
     Clear();
-    // Written in one pass into chunks that are had at about the size they end with: an interval
-    // closes at the busiest moment, beside the checkpoint, where room to spare or a copy to shrink
-    // would come on top.
-    std::vector<std::vector<uint8_t>> chunks;
-    uint8_t* out = nullptr;
-    uint8_t* end = nullptr;
+    PackedRecords records;
     Neighbour before;
     size_t position = 0;
     while (const Conversation* conversation = traffic.GetNextConversation(position)) {
         if (conversation->OwnsTuple()) return false;
-        if (size_t(end - out) < kMostRecordBytes) {
-            if (!chunks.empty()) chunks.back().resize(size_t(out - chunks.back().data()));
-            out = chunks.emplace_back(packed::kChunkBytes).data();
-            end = out + packed::kChunkBytes;
-        }
-        out = PutRecord(out, *conversation, conversation->m_Traffic, conversation->m_TimesTaken, before);
+        uint8_t* out = records.Room(kMostRecordBytes);
+        records.Wrote(PutRecord(out, *conversation, conversation->m_Traffic, conversation->m_TimesTaken, before));
     }
-    if (!chunks.empty()) {
-        chunks.back().resize(size_t(out - chunks.back().data()));
-        chunks.back().shrink_to_fit();
-    }
-    m_Chunks.swap(chunks);
+    records.Trim();
+    m_Records = std::move(records);
     m_Count = position;
     return true;
 }
 
 void PackedConversations::UnpackInto(Traffic& traffic) const {
     Neighbour before;
-    for (const std::vector<uint8_t>& chunk : m_Chunks)
-        for (const uint8_t* at = chunk.data(); at != chunk.data() + chunk.size();) {
-            auto conversation = std::make_unique<Conversation>();
-            const Record record = TakeRecord(at, conversation->m_Traffic, before);
-            conversation->m_Tuple = record.tuple;
-            conversation->m_Kind = record.kind;
-            conversation->m_TimesTaken = record.timesTaken;
-            traffic.Add(conversation.get());
-            conversation.release();
-        }
+    for (PackedRecords::Cursor records(m_Records); records.More();) {
+        auto conversation = std::make_unique<Conversation>();
+        const Record record = TakeRecord(records.At(), conversation->m_Traffic, before);
+        conversation->m_Tuple = record.tuple;
+        conversation->m_Kind = record.kind;
+        conversation->m_TimesTaken = record.timesTaken;
+        traffic.Add(conversation.get());
+        conversation.release();
+    }
 }
 
 void PackedConversations::ForEach(const Visit& visit) const {
     TrafficData traffic;
     Neighbour before;
-    for (const std::vector<uint8_t>& chunk : m_Chunks)
-        for (const uint8_t* at = chunk.data(); at != chunk.data() + chunk.size();) {
-            const Record record = TakeRecord(at, traffic, before);
-            visit(record.tuple, traffic);
-        }
-}
-
-size_t PackedConversations::GetByteCount() const {
-    size_t bytes = 0;
-    for (const std::vector<uint8_t>& chunk : m_Chunks)
-        bytes += chunk.size();
-    return bytes;
+    for (PackedRecords::Cursor records(m_Records); records.More();) {
+        const Record record = TakeRecord(records.At(), traffic, before);
+        visit(record.tuple, traffic);
+    }
 }
 
 void PackedConversations::Clear() {
-    std::vector<std::vector<uint8_t>>().swap(m_Chunks);
+    m_Records.Clear();
     m_Count = 0;
 }
 

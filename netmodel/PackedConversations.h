@@ -1,9 +1,10 @@
 #pragma once
 
+#include "netmodel/PackedRecords.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 namespace vq {
 
@@ -32,11 +33,10 @@ public:
 
     bool IsEmpty() const { return m_Count == 0; }
     std::size_t GetCount() const { return m_Count; }
-    std::size_t GetByteCount() const;
+    std::size_t GetByteCount() const { return m_Records.GetByteCount(); }
 
 private:
-    // The records in order; none straddles two chunks.
-    std::vector<std::vector<uint8_t>> m_Chunks;
+    PackedRecords m_Records;
     std::size_t m_Count = 0;
 };
 

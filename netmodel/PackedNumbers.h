@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 // The number format of packed conversations: seven bits a byte, low first, so that most counters of
@@ -9,10 +8,6 @@ namespace vq::packed {
 
 // At most ten bytes for any 64-bit value.
 constexpr int kMostNumberBytes = 10;
-
-// What packed records are written into: small beside an interval's records and large beside the
-// longest record, so that neither the chunks nor the room a chunk leaves unused at its end add much.
-constexpr size_t kChunkBytes = 32 << 10;
 
 inline uint8_t* PutNumber(uint8_t* out, uint64_t value) {
     while (value >= 0x80) {
