@@ -1,5 +1,6 @@
 #include "netmodel/Conversation.h"
 
+#include "netmodel/BlockPool.h"
 #include "netmodel/FrameView.h"
 #include "netmodel/Tuple.h"
 
@@ -35,6 +36,17 @@ void Conversation::Renew(const Conversation& other, int copyMode) {
 
 Conversation::~Conversation() {
     ReleaseTuple();
+}
+
+void* Conversation::operator new(size_t size) {
+    // Conversation is final: every size asked for is its own.
+    (void)size;
+    return PooledBlocks<sizeof(Conversation)>::Allocate();
+}
+
+void Conversation::operator delete(void* block, size_t size) noexcept {
+    (void)size;
+    PooledBlocks<sizeof(Conversation)>::Free(block);
 }
 
 bool Conversation::OwnsTuple() const {

@@ -22,6 +22,9 @@ public:
     ~Conversation() override;
     Conversation(const Conversation&) = delete;
     Conversation& operator=(const Conversation&) = delete;
+    // From a pool of their size: a model holds millions.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
 
     Tuple* GetTuple() const override { return m_Tuple; }
     // Whether the tuple is this conversation's own copy, which it deletes when it goes.

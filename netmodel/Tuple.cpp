@@ -1,5 +1,6 @@
 #include "netmodel/Tuple.h"
 
+#include "netmodel/BlockPool.h"
 #include "platform/core/Format.h"
 
 #include <type_traits>
@@ -116,6 +117,21 @@ std::unique_ptr<Tuple> Tuple::MakeWildcard(int32_t bit) {
 
 Tuple::~Tuple() {
     ReleaseHosts();
+}
+
+void* Tuple::operator new(size_t size) {
+    if (size == sizeof(Tuple)) return PooledBlocks<sizeof(Tuple)>::Allocate();
+    if (size == sizeof(LiveTuple)) return PooledBlocks<sizeof(LiveTuple)>::Allocate();
+    return ::operator new(size);
+}
+
+void Tuple::operator delete(void* block, size_t size) noexcept {
+    if (size == sizeof(Tuple))
+        PooledBlocks<sizeof(Tuple)>::Free(block);
+    else if (size == sizeof(LiveTuple))
+        PooledBlocks<sizeof(LiveTuple)>::Free(block);
+    else
+        ::operator delete(block);
 }
 
 Tuple& Tuple::NoneConstant() {

@@ -42,6 +42,9 @@ public:
     ~Tuple() override;
     Tuple(const Tuple&) = delete;
     Tuple& operator=(const Tuple&) = delete;
+    // Tuples and live tuples come from pools of their own size (a model holds millions).
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
 
     // The program-wide constants of key kind KEY_NONE and KEY_INVALID.
     static Tuple& NoneConstant();

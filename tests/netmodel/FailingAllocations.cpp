@@ -1,5 +1,7 @@
 #include "FailingAllocations.h"
 
+#include "netmodel/BlockPool.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -54,9 +56,12 @@ namespace vq::test {
 FailingAllocations::FailingAllocations(int64_t failAt) {
     t_Failed = false;
     t_Countdown = failAt;
+    // Pooled objects then come from the global allocator too, so that their allocations can fail.
+    BlockPool::SetFreshBlocks(true);
 }
 
 FailingAllocations::~FailingAllocations() {
+    BlockPool::SetFreshBlocks(false);
     t_Countdown = -1;
 }
 
