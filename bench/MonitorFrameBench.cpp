@@ -71,7 +71,10 @@ void Put16(Frame& f, size_t at, uint16_t v) {
     f[at + 1] = uint8_t(v);
 }
 
-// Station `host` (10.0.x.y behind its own MAC) to one of four servers, TCP or UDP.
+// Station `host` (10.0.x.y behind its own MAC) to one of four servers, TCP or UDP, from a port of
+// its own for each server, as a client's connections are: a port shared by the four would give
+// its endpoint another service's id on every frame, a change to the model that makes every known
+// stream learn again.
 Frame StationFrame(int host, int server, bool udp, size_t payload) {
     Frame f(34 + (udp ? 8 : 20) + payload);
     const uint8_t serverMac[] = {0x02, 0, 0, 0, 0, uint8_t(1 + server)};
@@ -88,7 +91,7 @@ Frame StationFrame(int host, int server, bool udp, size_t payload) {
     const uint8_t destination[] = {192, 168, 0, uint8_t(1 + server)};
     std::copy(source, source + 4, f.begin() + 26);
     std::copy(destination, destination + 4, f.begin() + 30);
-    Put16(f, 34, uint16_t(40000 + host % 20000));
+    Put16(f, 34, uint16_t(40000 + (host * 4 + server) % 24000));
     const uint16_t ports[] = {443, 80, 445, 53};
     Put16(f, 36, ports[server]);
     if (udp) {
@@ -247,6 +250,86 @@ void BM_MonitorCountingOnly(benchmark::State& state) {
         double(g_Allocations.load() - allocationsBefore) / double(state.iterations());
 }
 BENCHMARK(BM_MonitorCountingOnly)
+    ->Args({250, 4})
+    ->Args({2500, 4})
+    ->Args({25000, 4})
+    ->Args({250000, 4})
+    ->Apply(Counted);
+
+// Frames laid end to end in the order they are played, as a capture's read-ahead block holds
+// them, each cut to the capture length a header analysis needs.
+struct PlayedFrames {
+    static constexpr uint32_t kSnapLength = 128;
+
+    PlayedFrames(const std::vector<Frame>& frames, size_t stride) {
+        const size_t count = frames.size();
+        for (size_t k = 0, at = 0; k < count; ++k, at = (at + stride) % count) {
+            const Frame& frame = frames[at];
+            const size_t kept = std::min<size_t>(frame.size(), kSnapLength);
+            offsets.push_back(uint32_t(bytes.size()));
+            lengths.push_back(uint32_t(frame.size()));
+            bytes.insert(bytes.end(), frame.begin(), frame.begin() + std::ptrdiff_t(kept));
+        }
+        offsets.push_back(uint32_t(bytes.size()));
+    }
+
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> offsets;
+    std::vector<uint32_t> lengths;
+};
+
+// One frame's whole road through the monitor: decoded, learned, counted, with the frame eight on
+// looked at first, as the receive ring looks at the one eight buffers on.
+void PlayFrame(LiveMonitor& live, BenchAdapter& adapter, const PlayedFrames& played, size_t index,
+               const Timestamp& time) {
+    constexpr size_t kAhead = 8;
+    const size_t count = played.lengths.size();
+    const auto packetAt = [&](size_t at) {
+        const uint32_t offset = played.offsets[at];
+        return Packet(played.bytes.data() + offset, played.offsets[at + 1] - offset, adapter, 0, time, 1,
+                      played.lengths[at]);
+    };
+    Packet ahead = packetAt((index + kAhead) % count);
+    ahead.DecodeAhead();
+    live.data.Prefetch(ahead);
+    Packet packet = packetAt(index);
+    packet.Decode();
+    live.data.AddPacket(packet);
+}
+
+// The timed frames, out of line so that callgrind can count them alone.
+[[gnu::noinline]] void PlayTimedFrame(LiveMonitor& live, BenchAdapter& adapter, const PlayedFrames& played,
+                                      size_t index, const Timestamp& time) {
+    PlayFrame(live, adapter, played, index, time);
+}
+
+// Frames of tuples the model and the running step know already, decoded and counted: a hash
+// look-up, the counters and the actions, the whole of a known tuple's cost between two ticks. A
+// tuple's first frame in a step also makes the step's conversation and the tick merges it, once
+// per tuple and step (BM_MonitorCountingOnly spreads that over its frames as a steady rate
+// would); a model that changed since a stream's last frame learns that stream again. Here neither
+// happens in the timed loop: two untimed rounds make every tuple, then file every stream at the
+// model as it stays, and the frames come in the order they lie in, as a capture's do.
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*PlayTimedFrame*'
+void BM_MonitorKnownInStep(benchmark::State& state) {
+    const PlayedFrames played(Frames(int(state.range(0))), 7919);
+    LiveMonitor live(int(state.range(1)));
+    BenchAdapter adapter;
+    const size_t count = played.lengths.size();
+    const Timestamp time = Timestamp::Now();
+    for (int round = 0; round < 2; ++round)
+        for (size_t index = 0; index < count; ++index)
+            PlayFrame(live, adapter, played, index, time);
+
+    size_t next = 0;
+    for (auto _ : state) {
+        PlayTimedFrame(live, adapter, played, next, time);
+        if (++next == count) next = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["tuples"] = double(TheMonitorGlobals().m_Environment->GetTuplePool().GetCount());
+}
+BENCHMARK(BM_MonitorKnownInStep)
     ->Args({250, 4})
     ->Args({2500, 4})
     ->Args({25000, 4})

@@ -186,10 +186,12 @@ Tuple* Environment::TupleForPacket(const FrameView& frame) {
         StreamKey key;
         const bool keyed = KeyOf(frame, interfaceNumber, key);
         const uint64_t model = GetModelStamp();
-        // The reference sessions are part of the stamp: on a map unchanged since the entry was made,
-        // computing the frame's session again would answer the same id and store nothing.
+        // The reference sessions' alterations are part of the stamp: while no stored entry has
+        // changed since the answer was filed, computing the frame's session again would answer the
+        // same id and store nothing. Entries made for other endpoints since change nothing for it.
         const StreamTable::Slot* known = keyed ? m_Streams.Find(key) : nullptr;
-        if (known != nullptr && m_Streams.IsCurrent(*known, model + m_TuplePool.GetReferenceSessionChanges()))
+        if (known != nullptr &&
+            m_Streams.IsCurrent(*known, model + m_TuplePool.GetReferenceSessionAlterations()))
             return known->tuple;
         return LearnStream(frame, interfaceNumber, keyed ? &key : nullptr, known, model);
     } catch (const std::bad_alloc&) {
@@ -253,7 +255,10 @@ void Environment::Remember(const StreamKey& key, const StreamTable::Slot* known,
     // hosts and the same tuple until the stamp moves, so a frame that changed nothing files an
     // answer that holds from now on; a frame that changed the model files one at a stamp the model
     // has left for good, which serves only through the finder's stamp. The sessions the frame
-    // stored itself are taken into the entry's stamp.
+    // stored itself are taken into the entry's stamp. A frame whose session was answered by its
+    // ends' absence holds only until another frame stores either end, which no stamp records: it
+    // is learned every time.
+    if (m_TuplePool.GetReferenceSessions().LastAnsweredByAbsence()) return;
     try {
         // Streams whose tuples are long gone are dropped now and then, so that the room follows the
         // pool rather than everything it ever held.
@@ -265,7 +270,7 @@ void Environment::Remember(const StreamKey& key, const StreamTable::Slot* known,
         // the frame's rather than the very ones may stop being the answer for its own.
         const bool byFinder =
             tuple->GetSource() == source && tuple->GetDestination() == destination && tuple->GetFields() == fields;
-        const uint64_t stamp = model + m_TuplePool.GetReferenceSessionChanges();
+        const uint64_t stamp = model + m_TuplePool.GetReferenceSessionAlterations();
         if (known == nullptr ||
             !m_Streams.Refresh(*known, tuple, stamp, m_TuplePool.GetOwnAnswerStamp(), byFinder))
             m_Streams.Store(key, tuple, stamp, m_TuplePool.GetOwnAnswerStamp(), byFinder);

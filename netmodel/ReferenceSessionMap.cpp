@@ -14,7 +14,8 @@ std::optional<uint16_t> ReferenceSessionMap::Lookup(uint32_t address, uint16_t p
 
 void ReferenceSessionMap::Set(uint32_t address, uint16_t port, uint16_t id) {
     m_Entries.Emplace(KeyOf(address, port)).first->SetId(id);
-    ++m_Changes;
+    // Even an entry made here counts: a frame that found this end missing may answer otherwise.
+    ++m_Alterations;
 }
 
 void ReferenceSessionMap::Store(const FrameView::Endpoint& endpoint, uint16_t id) {
@@ -23,12 +24,13 @@ void ReferenceSessionMap::Store(const FrameView::Endpoint& endpoint, uint16_t id
     // Setting the id an entry already holds stores nothing: the entry stays with its tuple.
     if (!created && entry->GetId() == id) return;
     entry->SetId(id);
-    ++m_Changes;
+    if (!created) ++m_Alterations;
     m_Pending[m_PendingCount++] = key;
 }
 
 uint16_t ReferenceSessionMap::Compute(const FrameView& frame) {
     m_PendingCount = 0;
+    m_AnsweredByAbsence = false;
     const uint16_t fallback = frame.GetProtocolId(FrameView::Transport);
     FrameView::Endpoint source, destination;
     if (!frame.GetTransportEndpoints(source, destination)) return fallback;
@@ -43,7 +45,10 @@ uint16_t ReferenceSessionMap::Compute(const FrameView& frame) {
     }
     const bool sourceKnown = frame.IsWellKnownPort(source.port);
     const bool destinationKnown = frame.IsWellKnownPort(destination.port);
-    if (sourceKnown && destinationKnown) return fallback;
+    if (sourceKnown && destinationKnown) {
+        m_AnsweredByAbsence = true;
+        return fallback;
+    }
     const uint16_t id = destinationKnown ? destination.port : sourceKnown ? source.port : fallback;
     Store(destination, id);
     Store(source, id);
@@ -118,7 +123,7 @@ void ReferenceSessionMap::Abandon() {
         const Entry* entry = m_Entries.Find(m_Pending[i]);
         if (entry != nullptr && entry->GetTuple() == nullptr) {
             m_Entries.Erase(m_Pending[i]);
-            ++m_Changes;
+            ++m_Alterations;
         }
     }
 }
@@ -130,7 +135,7 @@ void ReferenceSessionMap::Untie(const Tuple* tuple) {
         const Entry* entry = m_Entries.Find(key);
         if (entry != nullptr && entry->GetTuple() == tuple) {
             m_Entries.Erase(key);
-            ++m_Changes;
+            ++m_Alterations;
         }
     };
     held->ForEachInPlace(drop);
@@ -147,7 +152,7 @@ void ReferenceSessionMap::Clear() {
     m_ByTuple = {};
     m_MoreKeys = {};
     m_PendingCount = 0;
-    ++m_Changes;
+    ++m_Alterations;
 }
 
 } // namespace vq

@@ -30,10 +30,15 @@ public:
     void Untie(const Tuple* tuple);
     void Clear();
     size_t GetCount() const { return m_Entries.Size(); }
-    // Moves whenever an entry is made, changes its id or leaves; only grows. Computing a frame
-    // again on a map that has not moved since the frame's own Compute and Tie answers the same id
-    // and stores nothing, which is what lets a caller skip both for a stream it knows.
-    uint64_t GetChanges() const { return m_Changes; }
+    // Moves whenever a stored entry changes its id or leaves; only grows. Every Compute that stores
+    // leaves both ends of its frame stored with one id, and a frame whose ends are both stored
+    // reads only those two entries: computing it again on a map whose alterations have not moved
+    // since its own Compute and Tie answers the same id and stores nothing, however many entries
+    // other frames have made since. That lets a caller skip both for a stream it knows.
+    uint64_t GetAlterations() const { return m_Alterations; }
+    // Whether the last Compute found neither end stored between two well-known ports: it stored
+    // nothing, and its id holds only until an entry is made for either end.
+    bool LastAnsweredByAbsence() const { return m_AnsweredByAbsence; }
 
 private:
     // The id and the tuple in one word, 8 bytes instead of 16: the tuple's address takes the low 48
@@ -102,7 +107,8 @@ private:
     FlatMap<const Tuple*, Held, PointerHash> m_ByTuple;
     // The keys beyond the two in place, of the tuples whose Held is marked.
     FlatMap<const Tuple*, std::vector<uint64_t>, PointerHash> m_MoreKeys;
-    uint64_t m_Changes = 0;
+    uint64_t m_Alterations = 0;
+    bool m_AnsweredByAbsence = false;
     uint64_t m_Pending[2]{};
     int m_PendingCount = 0;
 };

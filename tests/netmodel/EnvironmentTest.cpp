@@ -394,6 +394,26 @@ TEST_F(EnvironmentTest, KnownStreamsFollowTheirEndpointsReferenceSessions) {
     EXPECT_TRUE(live.CheckIntegrity(0, true)) << IntegrityText();
 }
 
+// A stream between two well-known ports whose ends nobody stored takes the transport's id; once
+// another conversation of the same hosts stores one of its ends, its next frame takes that end's
+// id, though nothing stored before has changed.
+TEST_F(EnvironmentTest, AStreamAnsweredByItsEndsAbsenceFollowsTheirArrival) {
+    Environment live(1);
+    live.SetAdapters(adapters);
+    const auto between = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2", 53, 80);
+    const auto client = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2", 4000, 80);
+    Tuple* before = live.TupleForPacket(between);
+    ASSERT_EQ(live.TupleForPacket(between), before);
+    ASSERT_EQ(before->GetKeyValue(KEY_ReferenceSession), 17u);
+
+    live.TupleForPacket(client);
+    Tuple* after = live.TupleForPacket(between);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->GetKeyValue(KEY_ReferenceSession), 80u);
+    EXPECT_EQ(live.TupleForPacket(between), after);
+    EXPECT_TRUE(live.CheckIntegrity(0, true)) << IntegrityText();
+}
+
 // Frames that differ in one thing the tuple depends on never share a remembered stream, IPX frames
 // included, and each is answered from memory on its next frame.
 TEST_F(EnvironmentTest, KnownStreamsStayApartByWhatDecidesTheirTuple) {
