@@ -186,12 +186,13 @@ Tuple* Environment::TupleForPacket(const FrameView& frame) {
         StreamKey key;
         const bool keyed = KeyOf(frame, interfaceNumber, key);
         const uint64_t model = GetModelStamp();
-        // The reference sessions' alterations are part of the stamp: while no stored entry has
-        // changed since the answer was filed, computing the frame's session again would answer the
-        // same id and store nothing. Entries made for other endpoints since change nothing for it.
+        // The alterations of the frame's ends in the reference sessions are part of the stamp:
+        // while neither entry has changed since the answer was filed, computing the frame's session
+        // again would answer the same id and store nothing. Other entries change nothing for it.
         const StreamTable::Slot* known = keyed ? m_Streams.Find(key) : nullptr;
         if (known != nullptr &&
-            m_Streams.IsCurrent(*known, model + m_TuplePool.GetReferenceSessionAlterations()))
+            m_Streams.IsCurrent(*known,
+                                model + m_TuplePool.GetReferenceSessions().GetAlterationsOfEnds(frame)))
             return known->tuple;
         return LearnStream(frame, interfaceNumber, keyed ? &key : nullptr, known, model);
     } catch (const std::bad_alloc&) {
@@ -244,11 +245,13 @@ Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber
         m_TuplePool.AbandonFrame();
         throw;
     }
-    if (key != nullptr) Remember(*key, known, tuple, model, source, destination, fields);
+    if (key != nullptr)
+        Remember(*key, known, tuple, model + m_TuplePool.GetReferenceSessions().GetAlterationsOfEnds(frame),
+                 source, destination, fields);
     return tuple;
 }
 
-void Environment::Remember(const StreamKey& key, const StreamTable::Slot* known, Tuple* tuple, uint64_t model,
+void Environment::Remember(const StreamKey& key, const StreamTable::Slot* known, Tuple* tuple, uint64_t stamp,
                            const HostAddress* source, const HostAddress* destination,
                            const Tuple::Fields& fields) {
     // The answer is filed at the stamp the frame found. Learning the frame again gives the same
@@ -270,7 +273,6 @@ void Environment::Remember(const StreamKey& key, const StreamTable::Slot* known,
         // the frame's rather than the very ones may stop being the answer for its own.
         const bool byFinder =
             tuple->GetSource() == source && tuple->GetDestination() == destination && tuple->GetFields() == fields;
-        const uint64_t stamp = model + m_TuplePool.GetReferenceSessionAlterations();
         if (known == nullptr ||
             !m_Streams.Refresh(*known, tuple, stamp, m_TuplePool.GetOwnAnswerStamp(), byFinder))
             m_Streams.Store(key, tuple, stamp, m_TuplePool.GetOwnAnswerStamp(), byFinder);

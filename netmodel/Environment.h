@@ -144,9 +144,10 @@ private:
     [[gnu::noinline]] Tuple* LearnStream(const FrameView& frame, uint16_t interfaceNumber,
                                          const StreamKey* key, const StreamTable::Slot* known,
                                          uint64_t model);
-    // Files the tuple a frame was given, its hosts and fields learned at the model stamp `model`;
-    // `known` is the key's slot found before learning, if any.
-    void Remember(const StreamKey& key, const StreamTable::Slot* known, Tuple* tuple, uint64_t model,
+    // Files the tuple a frame was given, its hosts and fields learned at `stamp`: the model stamp
+    // the frame found plus its ends' session alterations once its own sessions are stored. `known`
+    // is the key's slot found before learning, if any.
+    void Remember(const StreamKey& key, const StreamTable::Slot* known, Tuple* tuple, uint64_t stamp,
                   const HostAddress* source, const HostAddress* destination, const Tuple::Fields& fields);
 
     using ImportMap = FlatMap<const void*, void*, PointerHash>;

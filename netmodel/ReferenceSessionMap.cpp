@@ -13,9 +13,10 @@ std::optional<uint16_t> ReferenceSessionMap::Lookup(uint32_t address, uint16_t p
 }
 
 void ReferenceSessionMap::Set(uint32_t address, uint16_t port, uint16_t id) {
-    m_Entries.Emplace(KeyOf(address, port)).first->SetId(id);
+    const uint64_t key = KeyOf(address, port);
+    m_Entries.Emplace(key).first->SetId(id);
     // Even an entry made here counts: a frame that found this end missing may answer otherwise.
-    ++m_Alterations;
+    Altered(key);
 }
 
 void ReferenceSessionMap::Store(const FrameView::Endpoint& endpoint, uint16_t id) {
@@ -24,7 +25,7 @@ void ReferenceSessionMap::Store(const FrameView::Endpoint& endpoint, uint16_t id
     // Setting the id an entry already holds stores nothing: the entry stays with its tuple.
     if (!created && entry->GetId() == id) return;
     entry->SetId(id);
-    if (!created) ++m_Alterations;
+    if (!created) Altered(key);
     m_Pending[m_PendingCount++] = key;
 }
 
@@ -123,7 +124,7 @@ void ReferenceSessionMap::Abandon() {
         const Entry* entry = m_Entries.Find(m_Pending[i]);
         if (entry != nullptr && entry->GetTuple() == nullptr) {
             m_Entries.Erase(m_Pending[i]);
-            ++m_Alterations;
+            Altered(m_Pending[i]);
         }
     }
 }
@@ -135,7 +136,7 @@ void ReferenceSessionMap::Untie(const Tuple* tuple) {
         const Entry* entry = m_Entries.Find(key);
         if (entry != nullptr && entry->GetTuple() == tuple) {
             m_Entries.Erase(key);
-            ++m_Alterations;
+            Altered(key);
         }
     };
     held->ForEachInPlace(drop);
@@ -152,7 +153,7 @@ void ReferenceSessionMap::Clear() {
     m_ByTuple = {};
     m_MoreKeys = {};
     m_PendingCount = 0;
-    ++m_Alterations;
+    ++m_Clears;
 }
 
 } // namespace vq

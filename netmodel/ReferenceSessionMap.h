@@ -3,6 +3,7 @@
 #include "netmodel/FlatMap.h"
 #include "netmodel/FrameView.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -30,12 +31,20 @@ public:
     void Untie(const Tuple* tuple);
     void Clear();
     size_t GetCount() const { return m_Entries.Size(); }
-    // Moves whenever a stored entry changes its id or leaves; only grows. Every Compute that stores
-    // leaves both ends of its frame stored with one id, and a frame whose ends are both stored
-    // reads only those two entries: computing it again on a map whose alterations have not moved
-    // since its own Compute and Tie answers the same id and stores nothing, however many entries
-    // other frames have made since. That lets a caller skip both for a stream it knows.
-    uint64_t GetAlterations() const { return m_Alterations; }
+    // Moves whenever a stored entry of one of the frame's ends changes its id or leaves (or one
+    // that shares its count with them); only grows. Every Compute that stores leaves both ends of
+    // its frame stored with one id, and a frame whose ends are both stored reads only those two
+    // entries: computing it again while this has not moved since its own Compute and Tie answers
+    // the same id and stores nothing, whatever other entries were made, changed or dropped since.
+    // That lets a caller skip both for a stream it knows. Cheap enough for every frame: two counters
+    // of a small array.
+    uint64_t GetAlterationsOfEnds(const FrameView& frame) const {
+        uint64_t alterations = m_Clears;
+        if (const FrameView::Endpoint* ends = frame.GetTransportEndpoints())
+            alterations += m_EndAlterations[ShareOf(KeyOf(ends[0].address, ends[0].port))] +
+                           m_EndAlterations[ShareOf(KeyOf(ends[1].address, ends[1].port))];
+        return alterations;
+    }
     // Whether the last Compute found neither end stored between two well-known ports: it stored
     // nothing, and its id holds only until an entry is made for either end.
     bool LastAnsweredByAbsence() const { return m_AnsweredByAbsence; }
@@ -61,6 +70,16 @@ private:
                   "an entry packs a 64-bit address with its id");
     static uint64_t KeyOf(uint32_t address, uint16_t port) { return uint64_t(address) << 16 | port; }
     void Store(const FrameView::Endpoint& endpoint, uint16_t id);
+
+    // Alterations are counted per share of the keys rather than per key: a count per entry would
+    // be one more look-up in a table as large as the map for every frame. A share's count moves for
+    // each of its keys, so a stream learns again for an entry it never reads only when that entry
+    // falls in the share of one of its ends.
+    static constexpr int kShareBits = 10;
+    // The top bits of one multiplication: every bit of the address and the port reaches them, at
+    // a fraction of a full mix's cost on a road every frame takes.
+    static size_t ShareOf(uint64_t key) { return size_t((key * 0x9E3779B97F4A7C15ULL) >> (64 - kShareBits)); }
+    void Altered(uint64_t key) { ++m_EndAlterations[ShareOf(key)]; }
 
     struct KeyHash {
         size_t operator()(uint64_t key) const noexcept { return size_t(MixBits(key)); }
@@ -107,7 +126,8 @@ private:
     FlatMap<const Tuple*, Held, PointerHash> m_ByTuple;
     // The keys beyond the two in place, of the tuples whose Held is marked.
     FlatMap<const Tuple*, std::vector<uint64_t>, PointerHash> m_MoreKeys;
-    uint64_t m_Alterations = 0;
+    std::array<uint64_t, size_t(1) << kShareBits> m_EndAlterations{};
+    uint64_t m_Clears = 0;
     bool m_AnsweredByAbsence = false;
     uint64_t m_Pending[2]{};
     int m_PendingCount = 0;

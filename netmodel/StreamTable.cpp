@@ -1,12 +1,14 @@
 #include "netmodel/StreamTable.h"
 
+#include <algorithm>
+
 namespace vq {
 
 void StreamTable::Store(const StreamKey& key, Tuple* tuple, uint64_t stamp, uint64_t finderStamp,
                         bool byFinder) {
     if (m_Count == 0 || !FitsBases(stamp, finderStamp)) {
         if (m_Count != 0) Clear();
-        m_Base = stamp;
+        m_Base = stamp - std::min(stamp, kTrailingRoom);
         m_FinderBase = finderStamp;
     }
     size_t at = m_Slots.empty() ? 0 : FreeSlotFor(key);

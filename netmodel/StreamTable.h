@@ -120,8 +120,9 @@ private:
 class StreamTable {
 public:
     // Stamps are kept as their distance from a base, so that the slot holds 32 bits of one: a
-    // stamp too far from the base empties the table and becomes the base. The same goes for the
-    // finder's stamp, in 16 bits.
+    // stamp too far from the base empties the table, and the base becomes that stamp less half
+    // the range, as the stamps of different keys need not be in step: one may trail another. The
+    // same goes for the finder's stamp, in 16 bits, which every key shares.
     struct alignas(64) Slot {
         Slot() { key.m_Flags = 0; }
         StreamKey key;
@@ -181,6 +182,8 @@ private:
     static uint8_t TagOf(size_t hash) { return uint8_t(hash >> 57) | 0x80; }
     // This finder stamp distance means none.
     static constexpr uint16_t kNoFinderStamp = 0xFFFF;
+    // How far below the stamp that sets the base the base is put.
+    static constexpr uint64_t kTrailingRoom = uint64_t(1) << 31;
 
     bool FitsBases(uint64_t stamp, uint64_t finderStamp) const {
         return stamp >= m_Base && stamp - m_Base <= std::numeric_limits<uint32_t>::max() &&

@@ -52,7 +52,6 @@ public:
     Tuple* GetNextTuple(size_t& position) const { return static_cast<Tuple*>(GetNextTAO(position)); }
 
     ReferenceSessionMap& GetReferenceSessions() { return m_ReferenceSessions; }
-    uint64_t GetReferenceSessionAlterations() const { return m_ReferenceSessions.GetAlterations(); }
     // Empties the pool and the reference-session map.
     void Reset();
 

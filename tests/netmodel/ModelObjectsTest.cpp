@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vq {
 namespace {
 
@@ -300,6 +302,42 @@ TEST(ReferenceSessionTest, EntriesLeaveWithTheTupleThatStoredThem) {
     EXPECT_FALSE(map.Lookup(HostOrder(IpOf("10.0.0.2")), 40000).has_value());
     EXPECT_EQ(map.Lookup(HostOrder(IpOf("10.0.0.3")), 40001), 80);
     EXPECT_EQ(map.GetCount(), 1u);
+}
+
+// What a stream that knows its session waits on: the alterations of its frame's ends move when an
+// entry of either end changes its id or leaves, or the map is cleared; entries of other ends made,
+// changed or dropped leave them be.
+TEST(ReferenceSessionTest, AFramesEndsAlterOnlyWithTheirOwnEntries) {
+    ReferenceSessionMap map;
+    Tuple served(uint8_t(0)), other(uint8_t(0));
+    const auto frame = IpFrame("00:00:00:00:00:01", "10.0.0.2", "00:00:00:00:00:02", "10.0.0.1", 40000, 80);
+    map.Compute(frame);
+    map.Tie(&served);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"another client's entry made",
+         [&] {
+             map.Compute(
+                 IpFrame("00:00:00:00:00:03", "10.0.0.3", "00:00:00:00:00:02", "10.0.0.1", 40001, 80));
+             map.Tie(&other);
+         },
+         false},
+        {"its id changed", [&] { map.Set(HostOrder(IpOf("10.0.0.3")), 40001, 25); }, false},
+        {"it left", [&] { map.Untie(&other); }, false},
+        {"the client's own id changed", [&] { map.Set(HostOrder(IpOf("10.0.0.2")), 40000, 443); }, true},
+        {"the server's entry left", [&] { map.Untie(&served); }, true},
+        {"the map cleared", [&] { map.Clear(); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const uint64_t before = map.GetAlterationsOfEnds(frame);
+        step.run();
+        EXPECT_EQ(map.GetAlterationsOfEnds(frame) != before, step.moves);
+    }
 }
 
 TEST(ReferenceSessionTest, AnIdOfAnyBitsAndItsTupleLeaveEachOtherAlone) {

@@ -128,35 +128,43 @@ TEST(StreamTableTest, AnswerHoldsOnlyAtItsStamp) {
 // the table's bases are refused with the slot untouched, for Store to empty the table instead.
 TEST(StreamTableTest, RefreshFilesInTheFoundSlotOnlyWithinTheBases) {
     constexpr uint64_t Wrap = uint64_t(std::numeric_limits<uint32_t>::max()) + 1;
+    constexpr uint64_t Half = Wrap / 2;
+    constexpr uint64_t First = 3 * Wrap;
     StreamTable table;
-    table.Store(KeyFor(1), Answer(1), 100, 40, false);
-    table.Store(KeyFor(2), Answer(2), 100, 40, false);
-    ASSERT_TRUE(table.Refresh(*table.Find(KeyFor(1)), Answer(3), 105, 40 + 0xFFFE, true));
+    table.Store(KeyFor(1), Answer(1), First, 40, false);
+    table.Store(KeyFor(2), Answer(2), First, 40, false);
+    ASSERT_TRUE(table.Refresh(*table.Find(KeyFor(1)), Answer(3), First + 5, 40 + 0xFFFE, true));
     EXPECT_EQ(table.Size(), 2u);
-    EXPECT_EQ(Current(table, KeyFor(1), 105), Answer(3));
-    EXPECT_EQ(Current(table, KeyFor(2), 100), Answer(2));
+    EXPECT_EQ(Current(table, KeyFor(1), First + 5), Answer(3));
+    EXPECT_EQ(Current(table, KeyFor(2), First), Answer(2));
     uint64_t finderStamp = 0;
     EXPECT_TRUE(table.GetFinderStamp(*table.Find(KeyFor(1)), finderStamp));
     EXPECT_EQ(finderStamp, 40u + 0xFFFE);
+    // Another key's stamp may trail the first one filed by up to half the range.
+    ASSERT_TRUE(table.Refresh(*table.Find(KeyFor(2)), Answer(2), First - Half, 40, false));
+    EXPECT_EQ(Current(table, KeyFor(2), First - Half), Answer(2));
     struct Case {
         uint64_t stamp, finderStamp;
     };
-    const Case refused[] = {{99, 41}, {100 + Wrap, 41}, {105, 39}, {105, 40 + 0xFFFF}};
+    const Case refused[] = {
+        {First - Half - 1, 41}, {First - Half + Wrap, 41}, {First + 5, 39}, {First + 5, 40 + 0xFFFF}};
     for (const Case& c : refused) {
         SCOPED_TRACE(c.stamp);
         EXPECT_FALSE(table.Refresh(*table.Find(KeyFor(1)), Answer(4), c.stamp, c.finderStamp, false));
-        EXPECT_EQ(Current(table, KeyFor(1), 105), Answer(3));
+        EXPECT_EQ(Current(table, KeyFor(1), First + 5), Answer(3));
     }
 }
 
 // Slots hold 32 bits of a stamp: a stamp 2^32 further on never matches the old slot, and filing
-// one that far empties the table rather than letting an old answer wrap around into validity.
+// one too far from the base empties the table rather than letting an old answer wrap around into
+// validity.
 TEST(StreamTableTest, StampsFarApartNeverMatch) {
     constexpr uint64_t Wrap = uint64_t(std::numeric_limits<uint32_t>::max()) + 1;
+    constexpr uint64_t Half = Wrap / 2;
     StreamTable table;
     table.Store(KeyFor(1), Answer(1), 5, 0, false);
     EXPECT_EQ(Current(table, KeyFor(1), 5 + Wrap), nullptr);
-    table.Store(KeyFor(2), Answer(2), 5 + Wrap - 1, 0, false);
+    table.Store(KeyFor(2), Answer(2), Wrap - 1, 0, false);
     EXPECT_EQ(table.Size(), 2u);
     table.Store(KeyFor(3), Answer(3), 5 + 2 * Wrap, 0, false);
     EXPECT_EQ(table.Size(), 1u);
@@ -164,6 +172,9 @@ TEST(StreamTableTest, StampsFarApartNeverMatch) {
     EXPECT_EQ(Current(table, KeyFor(1), 5 + 2 * Wrap), nullptr);
     EXPECT_EQ(Current(table, KeyFor(3), 5 + 2 * Wrap), Answer(3));
     EXPECT_EQ(Current(table, KeyFor(3), 5 + Wrap), nullptr);
+    table.Store(KeyFor(4), Answer(4), 5 + 2 * Wrap - Half - 1, 0, false);
+    EXPECT_EQ(table.Size(), 1u);
+    EXPECT_EQ(Current(table, KeyFor(3), 5 + 2 * Wrap), nullptr);
 }
 
 // An answer kept past its stamp tells the finder stamp it was filed at, and only when it was the
