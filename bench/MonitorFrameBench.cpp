@@ -56,6 +56,14 @@ void Counted(benchmark::internal::Benchmark* benchmark) {
         benchmark->Iterations(benchmark::IterationCount(std::atoll(iterations)));
 }
 
+// Models of 1,000 to 1,000,000 tuples (stations, four servers each) with four actions: the sizes the
+// per-frame cost is compared across.
+void AtEveryModelSize(benchmark::internal::Benchmark* benchmark) {
+    for (const int stations : {250, 2500, 25000, 250000})
+        benchmark->Args({stations, 4});
+    Counted(benchmark);
+}
+
 using Frame = std::vector<uint8_t>;
 
 class BenchAdapter : public PacketAdapter {
@@ -249,12 +257,7 @@ void BM_MonitorCountingOnly(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         double(g_Allocations.load() - allocationsBefore) / double(state.iterations());
 }
-BENCHMARK(BM_MonitorCountingOnly)
-    ->Args({250, 4})
-    ->Args({2500, 4})
-    ->Args({25000, 4})
-    ->Args({250000, 4})
-    ->Apply(Counted);
+BENCHMARK(BM_MonitorCountingOnly)->Apply(AtEveryModelSize);
 
 // Frames laid end to end in the order they are played, as a capture's read-ahead block holds
 // them, each cut to the capture length a header analysis needs.
@@ -329,12 +332,7 @@ void BM_MonitorKnownInStep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.counters["tuples"] = double(TheMonitorGlobals().m_Environment->GetTuplePool().GetCount());
 }
-BENCHMARK(BM_MonitorKnownInStep)
-    ->Args({250, 4})
-    ->Args({2500, 4})
-    ->Args({25000, 4})
-    ->Args({250000, 4})
-    ->Apply(Counted);
+BENCHMARK(BM_MonitorKnownInStep)->Apply(AtEveryModelSize);
 
 // The tick alone, with churn. Each step counts a window of conversations, in an order shuffled
 // once, that moves on by a quarter of its size, so that conversations come and go between steps;
