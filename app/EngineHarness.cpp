@@ -372,6 +372,12 @@ int EngineHarness::RunEngine(const sigset_t& stopSignals) {
     int status = 0;
     {
         Watcher watcher(stopSignals, app.GetThreadId());
+        // Ahead of the start, so that no frame is counted while look-ups are still on.
+        if (m_Options.noNameLookups) {
+            auto* lookup =
+                new MonitorControlLookupMessage(false, MonitorControlLookupMessage::kAllTables, false, true);
+            if (!lookup->Send(monitor.get())) delete lookup;
+        }
         auto* start = new MonitorControlStartMessage(true, true);
         if (!start->Send(monitor.get())) delete start;
         QueueEntry entry;

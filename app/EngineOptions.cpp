@@ -68,6 +68,7 @@ const char* EngineOptions::Usage() {
     return "usage: vorquel-engine [--config FILE] [--history FILE] [--adapter NAME]...\n"
            "                      [--replay FILE [--pace FACTOR]] [--alarm SPEC]... [--json] "
            "[--conversations]\n"
+           "                      [--no-dns]\n"
            "\n"
            "Runs the monitor engine without a window and prints the replies of its actions.\n"
            "\n"
@@ -82,6 +83,7 @@ const char* EngineOptions::Usage() {
            "                    PERIOD in whole seconds; repeatable\n"
            "  --json            one JSON object per output line\n"
            "  --conversations   before the final table, one line per IP conversation\n"
+           "  --no-dns          look up no names for the addresses met\n"
            "  --help            this text\n";
 }
 
@@ -96,6 +98,8 @@ std::optional<std::string> EngineOptions::Parse(int argc, const char* const* arg
             options.json = true;
         } else if (name == "--conversations") {
             options.conversations = true;
+        } else if (name == "--no-dns") {
+            options.noNameLookups = true;
         } else if (name == "--config" || name == "--history" || name == "--replay" || name == "--adapter" ||
                    name == "--pace" || name == "--alarm") {
             const char* text = value();

@@ -32,6 +32,7 @@ struct EngineOptions {
     std::vector<AlarmSpec> alarms;
     bool json = false;
     bool conversations = false;
+    bool noNameLookups = false; // the desktop program's "Disable DNS Lookups"
     bool help = false;
 
     // Fills `options` or answers the one line that says what is wrong.

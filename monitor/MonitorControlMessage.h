@@ -91,6 +91,9 @@ private:
 // Switches the background name look-up of the address tables in the mask.
 class MonitorControlLookupMessage final : public MonitorControlMessage {
 public:
+    // The MAC, IP and IPX tables.
+    static constexpr uint32_t kAllTables = 7;
+
     MonitorControlLookupMessage(bool enable, uint32_t tableMask, bool wantsReply, bool receiverDeletes);
     MonitorControlLookupMessage(const MonitorControlLookupMessage& request);
 

@@ -51,7 +51,6 @@ namespace {
 constexpr std::int64_t kMonitorDataMilliseconds = 28'800'000;
 constexpr std::int32_t kHistoryOptions = 25;
 constexpr int kAnnounceOptionsOn = 5;
-constexpr std::uint32_t kAllAddressTables = 7;
 constexpr int kImageBound = 1;
 constexpr int kImageAbsent = 10;
 constexpr int kAdapterSaveFailed = 800;
@@ -188,7 +187,8 @@ void COstrelixApp::RestartMonitor() {
 
 void COstrelixApp::SendLookupSetting() {
     if (!m_DisableDns) return;
-    auto* lookup = new MonitorControlLookupMessage(false, kAllAddressTables, false, true);
+    auto* lookup =
+        new MonitorControlLookupMessage(false, MonitorControlLookupMessage::kAllTables, false, true);
     if (!m_Monitor || !lookup->Send(m_Monitor.get())) delete lookup;
 }
 

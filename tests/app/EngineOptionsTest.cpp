@@ -16,7 +16,7 @@ TEST(EngineOptionsTest, TakesEveryOptionOfTheFixedCommandLine) {
     EngineOptions options;
     ASSERT_EQ(ParseLine({"--config", "c.vqd", "--history", "h.vqh", "--replay", "f.pcap", "--pace", "2.5",
                          "--alarm", "octets:1000:60:rising", "--alarm", "packets:5.5:1", "--json",
-                         "--conversations"},
+                         "--conversations", "--no-dns"},
                         options),
               std::nullopt);
     EXPECT_EQ(options.config, "c.vqd");
@@ -31,6 +31,7 @@ TEST(EngineOptionsTest, TakesEveryOptionOfTheFixedCommandLine) {
     EXPECT_EQ(options.alarms[1].mode, AlarmSpec::Mode::Crossing);
     EXPECT_TRUE(options.json);
     EXPECT_TRUE(options.conversations);
+    EXPECT_TRUE(options.noNameLookups);
 }
 
 TEST(EngineOptionsTest, RefusesWhatIsMalformedWithOneLine) {
