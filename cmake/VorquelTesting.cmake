@@ -1,6 +1,10 @@
-# vq_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [ENV <VAR=value...>])
+# vq_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [ENV <VAR=value...>]
+#         [OFFLINE_NAMES])
 # Builds one GoogleTest executable and registers each of its tests with CTest. Every test runs
 # with TZ=Europe/Berlin unless ENV says otherwise, so local-time results are the same everywhere.
+# OFFLINE_NAMES: a program whose tests hold live models, which look up the names of the addresses
+# they learn; a resolver of the tests answers them instead of the network (it must link the
+# platform's net library).
 #
 # vq_test_path(<NAME> <path>): a file or folder tests reach with vq::test::TestPath("NAME"). Paths
 # go to vq-test-paths.txt in the build folder, never into a compile definition: an absolute path
@@ -42,8 +46,11 @@ endfunction()
 add_custom_target(threads_tests)
 
 function(vq_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+    cmake_parse_arguments(T "OFFLINE_NAMES" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
     add_executable(${name} ${T_SOURCES})
+    if(T_OFFLINE_NAMES)
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/OfflineNames.cpp)
+    endif()
     target_link_libraries(${name} PRIVATE ${T_LIBS} vq_test_paths GTest::gtest GTest::gmock GTest::gtest_main)
     # Test discovery flattens a list-valued ENVIRONMENT property, so the variables reach each test
     # process through env(1) as its launcher instead.
