@@ -245,9 +245,12 @@ Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber
         m_TuplePool.AbandonFrame();
         throw;
     }
-    if (key != nullptr)
-        Remember(*key, known, tuple, model + m_TuplePool.GetReferenceSessions().GetAlterationsOfEnds(frame),
-                 source, destination, fields);
+    // A frame whose session was answered by its ends' absence holds only until another frame
+    // stores either end, which no stamp records: it is learned every time, and filed nowhere.
+    const ReferenceSessionMap& sessions = m_TuplePool.GetReferenceSessions();
+    if (key != nullptr && !sessions.LastAnsweredByAbsence())
+        Remember(*key, known, tuple, model + sessions.GetAlterationsOfEnds(frame), source, destination,
+                 fields);
     return tuple;
 }
 
@@ -258,10 +261,7 @@ void Environment::Remember(const StreamKey& key, const StreamTable::Slot* known,
     // hosts and the same tuple until the stamp moves, so a frame that changed nothing files an
     // answer that holds from now on; a frame that changed the model files one at a stamp the model
     // has left for good, which serves only through the finder's stamp. The sessions the frame
-    // stored itself are taken into the entry's stamp. A frame whose session was answered by its
-    // ends' absence holds only until another frame stores either end, which no stamp records: it
-    // is learned every time.
-    if (m_TuplePool.GetReferenceSessions().LastAnsweredByAbsence()) return;
+    // stored itself are taken into the entry's stamp.
     try {
         // Streams whose tuples are long gone are dropped now and then, so that the room follows the
         // pool rather than everything it ever held.
