@@ -7,20 +7,22 @@
 #include "netmodel/MacAddress.h"
 #include "netmodel/NbAddress.h"
 #include "platform/net/FakeResolver.h"
+#include "runtime/EngineGlobals.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
 
-// Names resolve from a fixed table, never over the network.
-const bool resolverReady = [] {
+// Names resolve from a fixed table, never over the network. A new one per input: the fake keeps a
+// log of every look-up, which millions of inputs would grow without end.
+std::shared_ptr<vq::net::FakeResolver> MakeResolver() {
     auto resolver = std::make_shared<vq::net::FakeResolver>();
     resolver->AddHost("gateway", {{10, 0, 0, 1}}, {"gw"});
     resolver->AddService("domain", "udp", 53);
-    vq::net::Resolver::SetCurrent(resolver);
-    return true;
-}();
+    return resolver;
+}
 
 void Check(bool condition) {
     if (!condition) std::abort();
@@ -60,7 +62,10 @@ void FuzzPort(const std::string& text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    (void)resolverReady;
+    const vq::net::ScopedResolver resolver(MakeResolver());
+    // A name that does not resolve posts a report, and with no main thread to take it the report
+    // stays with the engine state's messages: a fresh state per input lets them go with it.
+    const vq::ScopedEngineGlobals engine;
     // The setters take zero-terminated texts: a zero byte ends the input.
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string given = text.substr(0, text.find('\0'));
