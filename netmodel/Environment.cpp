@@ -213,11 +213,15 @@ void Environment::PrefetchStream(const FrameView& frame) {
     m_NextAheadKey = (m_NextAheadKey + 1) % kAheadKeys;
     // Only the address is taken from the slot: a stale answer's tuple may be gone.
     if (ahead.keyed)
-        if (const StreamTable::Slot* slot = m_Streams.Find(ahead.key)) LiveTuple::Prefetch(slot->tuple);
+        if (const StreamTable::Slot* slot = m_Streams.Find(ahead.key, ahead.hash))
+            LiveTuple::Prefetch(slot->tuple);
     const InterfaceInfo* interface = m_InterfaceTable.FindLast(int16_t(frame.GetAdapterNumber()));
     ahead.key = StreamKey();
     ahead.keyed = interface != nullptr && KeyOf(frame, uint16_t(interface->GetNumber()), ahead.key);
-    if (ahead.keyed) m_Streams.Prefetch(ahead.key);
+    if (!ahead.keyed) return;
+    // Kept for the look at the slot kAheadKeys frames on: the key's hash is the key's alone.
+    ahead.hash = ahead.key.Hash();
+    m_Streams.Prefetch(ahead.hash);
 }
 
 Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber, const StreamKey* key,

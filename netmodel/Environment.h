@@ -259,6 +259,7 @@ private:
     // frame without a stream key leaves its entry unkeyed.
     struct AheadKey {
         StreamKey key;
+        size_t hash = 0; // key.Hash(), when keyed
         bool keyed = false;
     };
     static constexpr size_t kAheadKeys = 4;

@@ -131,9 +131,10 @@ public:
     static_assert(sizeof(Slot) == 64);
 
     // The slot filed for the key, or null.
-    const Slot* Find(const StreamKey& key) const {
+    const Slot* Find(const StreamKey& key) const { return Find(key, key.Hash()); }
+    // The same, for a key whose Hash() was taken before.
+    const Slot* Find(const StreamKey& key, size_t hash) const {
         if (m_Count == 0) return nullptr;
-        const size_t hash = key.Hash();
         const uint8_t tag = TagOf(hash);
         const size_t mask = m_Slots.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -145,12 +146,12 @@ public:
             }
         }
     }
-    // Starts loading the slot where a probe for the key begins, for a frame that will look a little
-    // later. Always inlined: left a call, it reads to the compiler as one without effect, which it
-    // drops.
-    [[gnu::always_inline]] void Prefetch(const StreamKey& key) const {
+    // Starts loading the slot where a probe for the key of that Hash() begins, for a frame that will
+    // look a little later. Always inlined: left a call, it reads to the compiler as one without
+    // effect, which it drops.
+    [[gnu::always_inline]] void Prefetch(size_t hash) const {
         if (m_Slots.empty()) return;
-        __builtin_prefetch(m_Slots.data() + (key.Hash() & (m_Slots.size() - 1)));
+        __builtin_prefetch(m_Slots.data() + (hash & (m_Slots.size() - 1)));
     }
     // Whether the slot's tuple is the answer: the model stands at the stamp it was filed at. If not,
     // the tuple may be gone.

@@ -99,7 +99,7 @@ TEST(StreamTableTest, AReleasedTableFilesAgainFromNothing) {
         table.Store(KeyFor(n), Answer(n + 1), 7, 0, false);
     table.Release();
     EXPECT_EQ(table.Size(), 0u);
-    table.Prefetch(KeyFor(3));
+    table.Prefetch(KeyFor(3).Hash());
     EXPECT_EQ(table.Find(KeyFor(3)), nullptr);
     for (uint32_t n = 0; n < 100; ++n)
         table.Store(KeyFor(n), Answer(n + 2), 8, 0, false);
