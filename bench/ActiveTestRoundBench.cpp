@@ -4,15 +4,15 @@
 // per second and each device's longest gap between tests. As root it runs in a network namespace
 // of its own; otherwise in the caller's, where this user must be allowed ICMP datagram sockets.
 #include "config/CCfgDevice.h"
+#include "events/ActiveTestInfo.h"
+#include "events/ActiveTestManager.h"
+#include "events/ActiveTestResult.h"
 #include "platform/net/FakeResolver.h"
 #include "platform/net/Resolver.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
-#include "shell/ActiveTestInfo.h"
-#include "shell/ActiveTestManager.h"
-#include "shell/ActiveTestResult.h"
-#include "shell/ExplorerInfo.h"
-#include "shell/ShellMessages.h"
+#include "shell/model/ExplorerInfo.h"
+#include "shell/model/ShellMessages.h"
 
 #include <algorithm>
 #include <chrono>

@@ -15,9 +15,9 @@
 #include "runtime/EngineGlobals.h"
 #include "runtime/ThreadObject.h"
 #include "shell/COstrelixApp.h"
-#include "shell/COstrelixSystemDoc.h"
-#include "shell/EventInfo.h"
-#include "shell/ExplorerInfo.h"
+#include "shell/model/COstrelixSystemDoc.h"
+#include "shell/model/EventInfo.h"
+#include "shell/model/ExplorerInfo.h"
 
 #include <QApplication>
 #include <chrono>

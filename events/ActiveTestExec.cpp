@@ -1,11 +1,11 @@
-#include "shell/ActiveTestExec.h"
+#include "events/ActiveTestExec.h"
 
+#include "events/ActiveTestResult.h"
 #include "events/CPing.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
-#include "shell/ActiveTestResult.h"
-#include "shell/ExplorerInfo.h"
-#include "shell/ShellMessages.h"
+#include "shell/model/ExplorerInfo.h"
+#include "shell/model/ShellMessages.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "shell/ActiveTestInfo.h"
+#include "events/ActiveTestInfo.h"
 
 #include "config/CCfgDevice.h"
 #include "config/CCfgEvent.h"
-#include "shell/EventInfo.h"
-#include "shell/ExplorerInfo.h"
+#include "shell/model/EventInfo.h"
+#include "shell/model/ExplorerInfo.h"
 
 namespace vq {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "events/ActiveTestResult.h"
 #include "platform/time/OleDateTime.h"
 #include "platform/time/OleDateTimeSpan.h"
-#include "shell/ActiveTestResult.h"
 
 #include <cstdint>
 #include <memory>

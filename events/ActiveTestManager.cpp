@@ -1,12 +1,12 @@
-#include "shell/ActiveTestManager.h"
+#include "events/ActiveTestManager.h"
 
+#include "events/ActiveTestExec.h"
+#include "events/ActiveTestInfo.h"
+#include "events/ActiveTestResult.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
-#include "shell/ActiveTestExec.h"
-#include "shell/ActiveTestInfo.h"
-#include "shell/ActiveTestResult.h"
-#include "shell/ExplorerInfo.h"
-#include "shell/ShellMessages.h"
+#include "shell/model/ExplorerInfo.h"
+#include "shell/model/ShellMessages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "config/CCfgDevice.h"
 #include "config/CCfgEvent.h"
 #include "config/CCfgNet.h"
+#include "events/EventHost.h"
 #include "events/LogDoc.h"
 #include "monitor/AlarmThreshold.h"
 #include "monitor/Monitor.h"
@@ -13,11 +14,11 @@
 #include "netmodel/IpxAddress.h"
 #include "netmodel/MacAddress.h"
 #include "netmodel/Tuple.h"
+#include "runtime/HeadlessApp.h"
 #include "runtime/TimeUnits.h"
-#include "shell/COstrelixApp.h"
-#include "shell/COstrelixSystemDoc.h"
-#include "shell/EventInfo.h"
-#include "shell/ExplorerInfo.h"
+#include "shell/model/COstrelixSystemDoc.h"
+#include "shell/model/EventInfo.h"
+#include "shell/model/ExplorerInfo.h"
 
 #include <array>
 #include <utility>
@@ -79,7 +80,7 @@ bool IsRecurring(const OleDateTime& frequency) {
 
 } // namespace
 
-CEventHandler::CEventHandler(COstrelixApp& app) : m_App(app) {
+CEventHandler::CEventHandler(EventHost& app) : m_App(app) {
     std::map<std::int32_t, std::int32_t> byParentAndNumber;
     BuildProtocolIndexMaps(byParentAndNumber, m_ProtocolsByTreePosition);
 }

@@ -8,7 +8,7 @@
 
 namespace vq {
 
-class COstrelixApp;
+class EventHost;
 class EventInfo;
 class ExplorerObjectList;
 class MonitorAlarm;
@@ -20,7 +20,7 @@ class ThreadObject;
 // dropped. Main thread only.
 class CEventHandler {
 public:
-    explicit CEventHandler(COstrelixApp& app);
+    explicit CEventHandler(EventHost& app);
     virtual ~CEventHandler();
     CEventHandler(const CEventHandler&) = delete;
     CEventHandler& operator=(const CEventHandler&) = delete;
@@ -49,7 +49,7 @@ private:
     bool AddDeviceSelections(EventInfo& info, MonitorAlarm& alarm) const;
     ThreadObject* MonitorThread() const;
 
-    COstrelixApp& m_App;
+    EventHost& m_App;
     std::map<std::uint64_t, EventInfo*> m_ArmedEvents;
     std::map<std::uint64_t, ScheduleCountdown> m_ScheduledEvents;
     bool m_Started = false;

@@ -2,8 +2,8 @@
 
 #include "config/CCfgEvent.h"
 #include "config/CCfgLogGroupLevel.h"
-#include "shell/COstrelixSystemDoc.h"
-#include "shell/EventInfo.h"
+#include "shell/model/COstrelixSystemDoc.h"
+#include "shell/model/EventInfo.h"
 
 namespace vq {
 

@@ -1,8 +1,8 @@
 #include "events/EventMailer.h"
 
 #include "events/LogDoc.h"
+#include "events/MailSession.h"
 #include "platform/mail/SimpleMail.h"
-#include "shell/COstrelixApp.h"
 
 namespace vq {
 namespace {
@@ -12,8 +12,8 @@ constexpr int kSendFailed = 286;
 
 } // namespace
 
-EventMailer::EventMailer(COstrelixApp& app, const LogDoc& log)
-    : m_App(app), m_Log(log), m_Thread([this] { Run(); }) {}
+EventMailer::EventMailer(MailSession& mail, const LogDoc& log)
+    : m_App(mail), m_Log(log), m_Thread([this] { Run(); }) {}
 
 EventMailer::~EventMailer() {
     {

@@ -7,12 +7,12 @@
 #include <string>
 #include <thread>
 
-#include "shell/MapiCredentials.h"
+#include "shell/model/MapiCredentials.h"
 
 namespace vq {
 
-class COstrelixApp;
 class LogDoc;
+class MailSession;
 
 // One mail of an announced event, ready to go, with the logon to use should the session be gone.
 struct EventMail {
@@ -27,7 +27,7 @@ struct EventMail {
 // not resolve, 286 when the server refuses the mail.
 class EventMailer {
 public:
-    EventMailer(COstrelixApp& app, const LogDoc& log);
+    EventMailer(MailSession& mail, const LogDoc& log);
     // Mails not yet sent are dropped, and one under way is given up: a server that keeps it waiting
     // does not hold up the end of the program.
     ~EventMailer();
@@ -42,7 +42,7 @@ private:
     void Run();
     void Send(const EventMail& mail);
 
-    COstrelixApp& m_App;
+    MailSession& m_App;
     const LogDoc& m_Log;
     std::mutex m_Mutex;
     std::condition_variable m_Changed;

@@ -3,6 +3,7 @@
 #include "config/CCfgEvent.h"
 #include "config/CCfgLogGroupLevel.h"
 #include "config/CCfgOstrelix.h"
+#include "events/EventHost.h"
 #include "events/EventMailer.h"
 #include "events/LogPopup.h"
 #include "events/NotificationJob.h"
@@ -11,11 +12,10 @@
 #include "platform/sys/Sound.h"
 #include "platform/thread/QueueRegistry.h"
 #include "runtime/ConfigFileNames.h"
-#include "shell/COstrelixApp.h"
-#include "shell/COstrelixSystemDoc.h"
-#include "shell/EventInfo.h"
-#include "shell/ExplorerInfo.h"
-#include "shell/ShellMessages.h"
+#include "shell/model/COstrelixSystemDoc.h"
+#include "shell/model/EventInfo.h"
+#include "shell/model/ExplorerInfo.h"
+#include "shell/model/ShellMessages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -49,7 +49,7 @@ LogDoc::~LogDoc() {
         popup->DestroyWindow();
 }
 
-void LogDoc::Initialize(COstrelixApp& app) {
+void LogDoc::Initialize(EventHost& app) {
     m_App = &app;
     OpenLogFiles();
 }

@@ -17,7 +17,7 @@
 
 namespace vq {
 
-class COstrelixApp;
+class EventHost;
 class ExplorerInfo;
 class EventMailer;
 class LogPopup;
@@ -52,7 +52,7 @@ public:
     LogDoc(const LogDoc&) = delete;
     LogDoc& operator=(const LogDoc&) = delete;
 
-    void Initialize(COstrelixApp& app);
+    void Initialize(EventHost& app);
     void RaiseEvent(EventInfo& info, const OleDateTime& time);
     void Acknowledge(EventActive& entry);
     void Reset(EventActive& entry);
@@ -104,7 +104,7 @@ private:
     void Append(std::unique_ptr<EventActive> entry);
     EntryList::iterator Erase(EntryList::iterator position);
 
-    COstrelixApp* m_App = nullptr;
+    EventHost* m_App = nullptr;
     const ThreadId m_OwnerThread;
     std::vector<HWND> m_Windows;
     std::deque<LogTransaction> m_Transactions;

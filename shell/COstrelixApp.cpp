@@ -1,23 +1,24 @@
 #include "shell/COstrelixApp.h"
 
+#include "capture/ProtocolTable.h"
 #include "config/CCfgOstrelix.h"
 #include "config/CConfig.h"
+#include "events/ActiveTestManager.h"
+#include "events/CEventHandler.h"
+#include "events/LogDoc.h"
+#include "monitor/Monitor.h"
+#include "monitor/MonitorStateMessage.h"
 #include "platform/classlib/CommandLineInfo.h"
 #include "platform/gui/DialogManager.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/mail/SimpleMail.h"
 #include "platform/sys/HelpLauncher.h"
 #include "runtime/HeadlessApp.h"
-#include "monitor/Monitor.h"
-#include "monitor/MonitorStateMessage.h"
-#include "shell/ActiveTestManager.h"
-#include "shell/CDlg_DBPathName.h"
-#include "events/CEventHandler.h"
-#include "shell/ReportDoc.h"
-#include "shell/COstrelixSystemDoc.h"
-#include "shell/FileNames.h"
-#include "events/LogDoc.h"
 #include "runtime/NotificationThreadMessage.h"
+#include "shell/CDlg_DBPathName.h"
+#include "shell/ReportDoc.h"
+#include "shell/model/COstrelixSystemDoc.h"
+#include "shell/model/FileNames.h"
 
 #include <array>
 #include <cstdio>
@@ -85,6 +86,16 @@ COstrelixApp::COstrelixApp()
 
 CConfig& COstrelixApp::GetConfigStore() {
     return m_SystemDoc->GetStore();
+}
+
+void COstrelixApp::RebuildProtocolIndex() {
+    m_ProtocolsByNumber.clear();
+    m_ProtocolsByTreePosition.clear();
+    BuildProtocolIndexMaps(m_ProtocolsByNumber, m_ProtocolsByTreePosition);
+}
+
+void COstrelixApp::EndWithFatalError(const std::string& text, int code) {
+    FatalError(text, code);
 }
 
 bool COstrelixApp::LoadConfiguration() {
@@ -185,10 +196,6 @@ std::uint32_t COstrelixApp::MapiSendMail(const MapiMessage& message) {
 
 std::uint32_t COstrelixApp::MapiFreeBuffer(void* buffer) {
     return MAPIFreeBuffer(buffer);
-}
-
-std::uint32_t MapiResolveName(const std::string& name, MapiRecipDesc** recipient) {
-    return MAPIResolveName(0, 0, name.c_str(), 0, 0, recipient);
 }
 
 void COstrelixApp::ReleaseMapi() {

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "events/EventHost.h"
+#include "netmodel/AppMacFilter.h"
 #include "platform/classlib/WinApp.h"
 #include "platform/time/OleDateTime.h"
 #include "platform/time/OleDateTimeSpan.h"
-#include "netmodel/AppMacFilter.h"
 #include "runtime/HeadlessApp.h"
-#include "shell/ExplorerInfo.h"
-#include "shell/MapiCredentials.h"
 #include "shell/ViewAdmin.h"
+#include "shell/model/ExplorerInfo.h"
 
 #include <atomic>
 #include <cstdint>
@@ -35,19 +35,14 @@ class MonitorStateAdaptersMessage;
 class ReportDoc;
 class ThreadMessage;
 struct TraceResult;
-struct MapiMessage;
-struct MapiRecipDesc;
-
-// Finds the recipient record of a mail address; free it with COstrelixApp::MapiFreeBuffer.
-std::uint32_t MapiResolveName(const std::string& name, MapiRecipDesc** recipient);
 
 // Shows "Fatal Error <code> - <text>" and ends the process with the code, the monitor stopped first.
 [[noreturn]] void FatalError(const std::string& text, int code);
 
 // The application object of the desktop program: its settings, the choice of the configuration
 // database, the help binding, the monitor's control and the main thread's end of the messages of
-// the other threads.
-class COstrelixApp : public CWinApp {
+// the other threads. It is the host of the configuration model, the event handler and the log.
+class COstrelixApp : public CWinApp, public EventHost {
     VQ_DECLARE_MESSAGE_MAP()
 public:
     // The registry key under which the settings live, below Software.
@@ -74,7 +69,7 @@ public:
     // Writes the settings back, in the order the settings pages expect to find them.
     int ExitInstance() override;
     void LoadRestartSchedule(CCfgOstrelix& root);
-    void WriteEventLogPath(const std::string& path);
+    void WriteEventLogPath(const std::string& path) override;
     void WriteSettingInt(const std::string& section, const std::string& key, int value);
     int ReadSettingInt(const std::string& section, const std::string& key, int defaultValue);
 
@@ -97,7 +92,7 @@ public:
     bool GetMacOnlyReportingReverse() const { return m_ThreadObject.GetMacOnlyReverse(); }
     // The main thread's end of the engine's messages; it also keeps the MAC-only settings and set
     // that the monitor's MAC filter (AppMacFilter) reads.
-    HeadlessApp& GetThreadObject() { return m_ThreadObject; }
+    HeadlessApp& GetThreadObject() override { return m_ThreadObject; }
     bool IsDnsDisabled() const { return m_DisableDns; }
     void SetDisableDns(bool disabled) { m_DisableDns = disabled; }
     int GetMaxMonitorData() const { return m_MaxMonitorData; }
@@ -111,11 +106,10 @@ public:
     // The session is shared with the event mail thread, so it is taken under a lock; that thread
     // passes the credentials it was handed with its mail.
     std::uintptr_t MapiLogon();
-    std::uintptr_t MapiLogon(const MapiCredentials& credentials);
-    // Main thread only: empty when the root record asks for the default logon.
-    MapiCredentials GetMapiCredentials() const;
-    std::uint32_t MapiSendMail(const MapiMessage& message);
-    std::uint32_t MapiFreeBuffer(void* buffer);
+    std::uintptr_t MapiLogon(const MapiCredentials& credentials) override;
+    MapiCredentials GetMapiCredentials() const override;
+    std::uint32_t MapiSendMail(const MapiMessage& message) override;
+    std::uint32_t MapiFreeBuffer(void* buffer) override;
     void ReleaseMapi();
 
     // Records a system event in the event log, once the configuration is loaded.
@@ -132,7 +126,7 @@ public:
     void StartCapture();
     void StopCapture();
     bool IsCaptureOn() const { return m_CaptureOn; }
-    int GetMonitorState() const { return m_MonitorState; }
+    int GetMonitorState() const override { return m_MonitorState; }
     bool IsMonitorCreated() const { return m_MonitorCreated; }
     // Sets the replies-blocked flag; answers its previous value.
     bool SuspendDisplayUpdates();
@@ -145,13 +139,13 @@ public:
     bool BindNetworkAdapters(const AdapterInfoSet& adapters);
     // Makes the application the engine's main thread, which its threads report to.
     void RegisterMainThread();
-    Monitor* GetMonitor() const { return m_Monitor.get(); }
+    Monitor* GetMonitor() const override { return m_Monitor.get(); }
     const MonitorStateAdaptersMessage* GetKeptAdapterReport() const { return m_KeptAdapters.get(); }
     const std::string& GetHistoryDatabasePath() const { return m_HistoryDatabasePath; }
     CEventHandler& GetEventHandler() { return *m_EventHandler; }
     // Replaces the event handler (tests watch the calls through a subclass).
     void SetEventHandler(std::unique_ptr<CEventHandler> handler);
-    bool IsEventHandlerRunning() const { return m_EventHandlerRunning; }
+    bool IsEventHandlerRunning() const override { return m_EventHandlerRunning; }
     ViewAdmin& GetViewAdmin() { return m_ViewAdmin; }
     ReportDoc* GetReportDoc() const { return m_ReportDoc.get(); }
     ActiveTestManager* GetActiveTestManager() const { return m_ActiveTestManager.get(); }
@@ -159,14 +153,13 @@ public:
     // The CSV logging interval in seconds from the root record's frequency index; 300 for an index
     // out of range or before the configuration is loaded.
     int GetLogInterval() const;
-    bool IsCsvLoggingEnabled() const;
+    bool IsCsvLoggingEnabled() const override;
 
     // The root configuration record, owned from the configuration load on.
-    CCfgOstrelix* GetRootRecord() const { return m_Root.get(); }
-    void SetRootRecord(std::unique_ptr<CCfgOstrelix> root);
-    LogDoc* GetLogDoc() const { return m_LogDoc.get(); }
-    // Every explorer record of the run; the configuration model empties it when it goes.
-    ExplorerObjectList& GetObjectList() { return m_Objects; }
+    CCfgOstrelix* GetRootRecord() const override { return m_Root.get(); }
+    void SetRootRecord(std::unique_ptr<CCfgOstrelix> root) override;
+    LogDoc* GetLogDoc() const override { return m_LogDoc.get(); }
+    ExplorerObjectList& GetObjectList() override { return m_Objects; }
     void SetLogDoc(std::unique_ptr<LogDoc> logDoc);
 
     // The folder of the program file; the help pages and the database template lie beside it.
@@ -176,18 +169,22 @@ public:
     const std::string& GetDataFolder() const { return m_DataFolder; }
 
     // The configuration model and the database it reads.
-    COstrelixSystemDoc& GetSystemDoc() { return *m_SystemDoc; }
+    COstrelixSystemDoc& GetSystemDoc() override { return *m_SystemDoc; }
     CConfig& GetConfigStore();
     // Loads the configuration model unless its database is open already; false then or on failure.
     bool LoadConfiguration();
 
     // The MAC texts of configured devices, kept only while MAC-only reporting is on; the monitor
     // thread asks for them while it learns hosts.
-    void AddMacFilterEntry(const std::string& macText);
-    void RemoveMacFilterEntry(const std::string& macText);
+    void AddMacFilterEntry(const std::string& macText) override;
+    void RemoveMacFilterEntry(const std::string& macText) override;
     bool HasMacFilterEntry(const std::string& macText) const { return m_ThreadObject.HasMacFilterEntry(macText); }
     // The filter the monitor's host learning asks while MAC-only reporting is on.
     const MacFilter& GetMacFilter() const { return m_MacFilter; }
+
+    void RebuildProtocolIndex() override;
+    void SetDataMonitorDisabled(bool disabled) override { m_DataMonitorDisabled = disabled; }
+    [[noreturn]] void EndWithFatalError(const std::string& text, int code) override;
 
     std::map<int32_t, int32_t> m_ProtocolsByNumber;
     std::map<int32_t, int32_t> m_ProtocolsByTreePosition;

@@ -1,6 +1,6 @@
 #include "shell/ViewAdmin.h"
 
-#include "shell/ExplorerInfo.h"
+#include "shell/model/ExplorerInfo.h"
 
 namespace vq {
 

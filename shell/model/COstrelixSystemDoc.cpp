@@ -1,6 +1,5 @@
-#include "shell/COstrelixSystemDoc.h"
+#include "shell/model/COstrelixSystemDoc.h"
 
-#include "capture/ProtocolTable.h"
 #include "config/CCfgClass.h"
 #include "config/CCfgClassEvent.h"
 #include "config/CCfgDevice.h"
@@ -14,13 +13,14 @@
 #include "config/ConfigTexts.h"
 #include "platform/gui/MessageBox.h"
 #include "runtime/ConfigFileNames.h"
-#include "shell/COstrelixApp.h"
-#include "shell/EventInfo.h"
-#include "shell/ExplorerInfo.h"
-#include "shell/ExplorerTreeNodes.h"
+#include "shell/model/EventInfo.h"
+#include "shell/model/ExplorerInfo.h"
+#include "shell/model/ExplorerTreeNodes.h"
+#include "shell/model/SystemDocHost.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 namespace vq {
@@ -93,7 +93,7 @@ std::string DeviceTypeName(int code) {
 
 VQ_IMPLEMENT_RUNTIME_CLASS(COstrelixSystemDoc, Object)
 
-COstrelixSystemDoc::COstrelixSystemDoc(COstrelixApp& app, std::unique_ptr<CConfig> store)
+COstrelixSystemDoc::COstrelixSystemDoc(SystemDocHost& app, std::unique_ptr<CConfig> store)
     : m_App(app), m_Store(std::move(store)) {}
 
 COstrelixSystemDoc::~COstrelixSystemDoc() {
@@ -121,10 +121,8 @@ bool COstrelixSystemDoc::Open(bool withRoot) {
 bool COstrelixSystemDoc::Load() {
     if (!Open(true)) return Fail();
     CreateRoots();
-    m_App.m_ProtocolsByNumber.clear();
-    m_App.m_ProtocolsByTreePosition.clear();
-    BuildProtocolIndexMaps(m_App.m_ProtocolsByNumber, m_App.m_ProtocolsByTreePosition);
-    m_App.m_DataMonitorDisabled = m_App.GetRootRecord()->GetDisableDataMonitor();
+    m_App.RebuildProtocolIndex();
+    m_App.SetDataMonitorDisabled(m_App.GetRootRecord()->GetDisableDataMonitor());
     if (!LoadClassesAndDevices() || !LoadNetworks() || !LoadLogGroups()) return Fail();
     LoadEvents();
     if (!m_Store->LoadReports(m_Reports)) return Fail();
@@ -138,7 +136,9 @@ bool COstrelixSystemDoc::Fail() {
         m_Name.clear();
         return false;
     }
-    FatalError(reason, 802);
+    m_App.EndWithFatalError(reason, 802);
+    // The host ends the process; should it come back, no half-loaded model may go on.
+    std::abort();
 }
 
 ExplorerInfo* COstrelixSystemDoc::NewObject(int kind, int nodeType, int image, const std::string& name,

@@ -20,9 +20,9 @@ class CCfgLogGroupLevel;
 class CCfgNet;
 class CCfgNetworkEvent;
 class CCfgReport;
-class COstrelixApp;
 class ExplorerInfo;
 class ExplorerTreeNodes;
+class SystemDocHost;
 
 // Device type codes, which are also the explorer's images of devices and classes.
 int DeviceTypeFromName(const std::string& name);
@@ -35,7 +35,7 @@ class COstrelixSystemDoc : public Object {
 public:
     using NameMap = std::map<std::string, ExplorerInfo*>;
 
-    COstrelixSystemDoc(COstrelixApp& app, std::unique_ptr<CConfig> store);
+    COstrelixSystemDoc(SystemDocHost& app, std::unique_ptr<CConfig> store);
     ~COstrelixSystemDoc() override;
 
     // Reads the database named by folder and file name into the model and the tree. A database of
@@ -96,7 +96,7 @@ private:
     void LoadEvents();
     ExplorerInfo* NewObject(int kind, int nodeType, int image, const std::string& name, ExplorerInfo* parent);
 
-    COstrelixApp& m_App;
+    SystemDocHost& m_App;
     std::unique_ptr<CConfig> m_Store;
     ExplorerTreeNodes* m_Tree = nullptr;
     ExplorerInfo* m_DeviceRoot = nullptr;

@@ -1,4 +1,4 @@
-#include "shell/EventInfo.h"
+#include "shell/model/EventInfo.h"
 
 #include "config/CCfgClass.h"
 #include "config/CCfgDevice.h"

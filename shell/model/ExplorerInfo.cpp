@@ -1,4 +1,4 @@
-#include "shell/ExplorerInfo.h"
+#include "shell/model/ExplorerInfo.h"
 
 #include "config/CCfgClass.h"
 #include "config/CCfgClassEvent.h"
@@ -7,9 +7,10 @@
 #include "config/CCfgLogGroup.h"
 #include "config/CCfgNet.h"
 #include "config/CCfgNetworkEvent.h"
-#include "shell/COstrelixApp.h"
-#include "shell/COstrelixSystemDoc.h"
-#include "shell/EventInfo.h"
+#include "platform/classlib/WinApp.h"
+#include "shell/model/COstrelixSystemDoc.h"
+#include "shell/model/EventInfo.h"
+#include "shell/model/SystemDocHost.h"
 
 #include <algorithm>
 
@@ -34,7 +35,7 @@ CCfgEvent* CopyEventRecord(int32_t kind, const CCfgEvent& event) {
 
 // A live object's event record belongs to the model's lists; an edit copy's to the copy.
 void DeleteEventRecord(CCfgEvent* record) {
-    auto* app = dynamic_cast<COstrelixApp*>(AfxGetApp());
+    auto* app = dynamic_cast<SystemDocHost*>(AfxGetApp());
     std::unique_ptr<CCfgEvent> held = app ? app->GetSystemDoc().ReleaseEventRecord(record) : nullptr;
     if (!held) delete record;
 }

@@ -1,4 +1,4 @@
-#include "shell/MonitorOwnerRecord.h"
+#include "shell/model/MonitorOwnerRecord.h"
 
 #include <set>
 

@@ -16,10 +16,10 @@
 #include "runtime/EngineGlobals.h"
 #include "shell/CDlg_AssignAdapter.h"
 #include "shell/COstrelixApp.h"
-#include "shell/COstrelixSystemDoc.h"
-#include "shell/ExplorerInfo.h"
-#include "tests/shell/EventRecording.h"
+#include "shell/model/COstrelixSystemDoc.h"
+#include "shell/model/ExplorerInfo.h"
 #include "tests/netmodel/ModelFixtures.h"
+#include "tests/shell/EventRecording.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/TestPaths.h"
 

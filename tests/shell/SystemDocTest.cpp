@@ -1,4 +1,4 @@
-#include "shell/COstrelixSystemDoc.h"
+#include "shell/model/COstrelixSystemDoc.h"
 
 #include "config/CCfgClass.h"
 #include "config/CCfgDevice.h"
@@ -6,8 +6,8 @@
 #include "config/CConfig.h"
 #include "platform/db/Database.h"
 #include "shell/COstrelixApp.h"
-#include "shell/ExplorerInfo.h"
-#include "shell/ExplorerTreeNodes.h"
+#include "shell/model/ExplorerInfo.h"
+#include "shell/model/ExplorerTreeNodes.h"
 #include "tests/shell/ShellFixture.h"
 
 #include <fstream>
