@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
+#include <limits>
 
 namespace vq {
 
@@ -17,58 +18,15 @@ namespace {
 // A name that the resolver cannot answer within this is taken as "try again".
 constexpr std::chrono::seconds ForwardLookupLimit{10};
 
+// Decimal fields without leading zeros, any number of digits as long as the value fits a byte.
+constexpr GroupForm DottedDecimal{10, 1, std::numeric_limits<size_t>::max(), Between::Separator, '.'};
+
 } // namespace
 
-IpAddress::IpAddress() {
-    Reset(LookupInvalid);
-}
-
-IpAddress::IpAddress(const uint8_t* bytes, bool classify) {
-    SetBytes(bytes, classify);
-}
-
-IpAddress::IpAddress(const char* text, bool classify) {
-    SetText(text, classify);
-}
-
-IpAddress::IpAddress(const IpAddress& other) : NameEntry(other), bytes_(other.bytes_), kind_(other.kind_) {
-    if (!other.IsValid()) Reset(LookupInvalid);
-}
-
-IpAddress& IpAddress::operator=(const IpAddress& other) {
-    if (this == &other) return *this;
-    NameEntry::operator=(other);
-    bytes_ = other.bytes_;
-    kind_ = other.kind_;
-    if (!other.IsValid()) Reset(LookupInvalid);
-    return *this;
-}
-
-IpAddress& IpAddress::Invalid() {
-    static IpAddress invalid;
-    static const bool ready = invalid.MakeInvalidConstant();
-    (void)ready;
-    return invalid;
-}
-
-void IpAddress::Reset(int lookupState) {
-    NameEntry::Reset(lookupState);
-    bytes_.fill(0);
-    kind_ = Unclassified;
-}
-
 std::string IpAddress::FormatText() const {
-    // Every new address is formatted once, on the frame that brings it: digits by hand, no printf.
-    char text[16];
-    char* out = text;
-    for (size_t i = 0; i < Length; ++i) {
-        if (i > 0) *out++ = '.';
-        const unsigned value = bytes_[i];
-        if (value >= 100) *out++ = char('0' + value / 100);
-        if (value >= 10) *out++ = char('0' + value / 10 % 10);
-        *out++ = char('0' + value % 10);
-    }
-    return std::string(text, size_t(out - text));
+    char text[Length * MaxGroupText];
+    const char* end = WriteGroups<DottedDecimal>(text, bytes_.data(), Length);
+    return std::string(text, size_t(end - text));
 }
 
 uint32_t IpAddress::Value() const {
@@ -140,22 +98,8 @@ bool IsDottedText(std::string_view text) {
 
 // Exactly four decimal fields of 0-255.
 bool ParseDottedQuad(std::string_view text, uint8_t* bytes) {
-    int field = 0;
     size_t at = 0;
-    for (;;) {
-        unsigned value = 0;
-        size_t digits = 0;
-        while (at < text.size() && IsDigit(text[at])) {
-            value = value * 10 + static_cast<unsigned>(text[at++] - '0');
-            if (value > 255) return false;
-            ++digits;
-        }
-        if (digits == 0) return false;
-        bytes[field++] = static_cast<uint8_t>(value);
-        if (field == IpAddress::Length) return at == text.size();
-        if (at >= text.size() || text[at] != '.') return false;
-        ++at;
-    }
+    return ReadGroups<DottedDecimal>(text, at, bytes, IpAddress::Length) && at == text.size();
 }
 
 } // namespace

@@ -9,51 +9,12 @@ namespace vq {
 
 using namespace address_text;
 
-IpxAddress::IpxAddress() {
-    Reset(LookupInvalid);
-}
-
-IpxAddress::IpxAddress(const uint8_t* bytes, bool classify) {
-    SetBytes(bytes, classify);
-}
-
-IpxAddress::IpxAddress(const char* text, bool classify) {
-    SetText(text, classify);
-}
-
-IpxAddress::IpxAddress(const IpxAddress& other) : NameEntry(other), bytes_(other.bytes_), kind_(other.kind_) {
-    if (!other.IsValid()) Reset(LookupInvalid);
-}
-
-IpxAddress& IpxAddress::operator=(const IpxAddress& other) {
-    if (this == &other) return *this;
-    NameEntry::operator=(other);
-    bytes_ = other.bytes_;
-    kind_ = other.kind_;
-    if (!other.IsValid()) Reset(LookupInvalid);
-    return *this;
-}
-
-IpxAddress& IpxAddress::Invalid() {
-    static IpxAddress invalid;
-    static const bool ready = invalid.MakeInvalidConstant();
-    (void)ready;
-    return invalid;
-}
-
-void IpxAddress::Reset(int lookupState) {
-    NameEntry::Reset(lookupState);
-    bytes_.fill(0);
-    kind_ = Unclassified;
-}
-
 std::string IpxAddress::FormatText() const {
-    std::string text;
-    text.reserve(2 * Length + 1);
-    AppendHexBytes(text, GetNetwork(), NetworkLength);
-    text += ',';
-    AppendHexBytes(text, GetNode(), NodeLength);
-    return text;
+    char text[Length * MaxGroupText];
+    char* end = WriteGroups<HexPairs>(text, GetNetwork(), NetworkLength);
+    *end++ = ',';
+    end = WriteGroups<HexPairs>(end, GetNode(), NodeLength);
+    return std::string(text, size_t(end - text));
 }
 
 NameKey IpxAddress::KeyFromBytes(const uint8_t* bytes) {
@@ -79,31 +40,23 @@ void IpxAddress::SetBytes(const uint8_t* bytes, bool classify) {
 
 namespace {
 
-bool AllHex(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), IsHex);
-}
-
+// The text from its first hex digit to its last: the node's 12 digits alone, or the network's 8 and
+// the node's 12 with anything that is not a hex digit between them.
 bool ParseIpx(std::string_view text, uint8_t* bytes) {
-    constexpr size_t networkDigits = 2 * IpxAddress::NetworkLength;
     constexpr size_t nodeDigits = 2 * IpxAddress::NodeLength;
     const size_t first = static_cast<size_t>(std::find_if(text.begin(), text.end(), IsHex) - text.begin());
     const size_t last = static_cast<size_t>(std::find_if(text.rbegin(), text.rend(), IsHex) - text.rbegin());
     if (first == text.size()) return false;
     text = text.substr(first, text.size() - first - last);
     if (text.size() < nodeDigits) return false;
-    if (text.size() == nodeDigits) {
-        if (!AllHex(text)) return false;
-        ReadHexBytes(text, bytes + IpxAddress::NetworkLength, IpxAddress::NodeLength);
-        return true;
-    }
-    const std::string_view network = text.substr(0, networkDigits);
-    if (!AllHex(network)) return false;
-    std::string_view node = text.substr(networkDigits);
-    node.remove_prefix(static_cast<size_t>(std::find_if(node.begin(), node.end(), IsHex) - node.begin()));
-    if (node.size() != nodeDigits || !AllHex(node)) return false;
-    ReadHexBytes(network, bytes, IpxAddress::NetworkLength);
-    ReadHexBytes(node, bytes + IpxAddress::NetworkLength, IpxAddress::NodeLength);
-    return true;
+    size_t at = 0;
+    if (text.size() == nodeDigits)
+        return ReadGroups<HexPairs>(text, at, bytes + IpxAddress::NetworkLength, IpxAddress::NodeLength);
+    if (!ReadGroups<HexPairs>(text, at, bytes, IpxAddress::NetworkLength)) return false;
+    while (at < text.size() && !IsHex(text[at]))
+        ++at;
+    return ReadGroups<HexPairs>(text, at, bytes + IpxAddress::NetworkLength, IpxAddress::NodeLength) &&
+           at == text.size();
 }
 
 } // namespace

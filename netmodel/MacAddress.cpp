@@ -3,61 +3,24 @@
 #include "netmodel/AddressText.h"
 #include "netmodel/MacAddressRange.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace vq {
 
 using namespace address_text;
 
-MacAddress::MacAddress() {
-    Reset(LookupInvalid);
-}
+namespace {
 
-MacAddress::MacAddress(const uint8_t* bytes, bool classify) {
-    SetBytes(bytes, classify);
-}
+// Six groups of one or two hex digits, anything that is not a hex digit between them.
+constexpr GroupForm LooseGroups{16, 1, 2, Between::AnyOtherRun};
+constexpr GroupForm ColonPairs{16, 2, 2, Between::Separator, ':'};
 
-MacAddress::MacAddress(const char* text, bool classify) {
-    SetText(text, classify);
-}
-
-MacAddress::MacAddress(const MacAddress& other) : NameEntry(other), bytes_(other.bytes_), kind_(other.kind_) {
-    if (!other.IsValid()) Reset(LookupInvalid);
-}
-
-MacAddress& MacAddress::operator=(const MacAddress& other) {
-    if (this == &other) return *this;
-    NameEntry::operator=(other);
-    bytes_ = other.bytes_;
-    kind_ = other.kind_;
-    if (!other.IsValid()) Reset(LookupInvalid);
-    return *this;
-}
-
-MacAddress& MacAddress::Invalid() {
-    static MacAddress invalid;
-    static const bool ready = invalid.MakeInvalidConstant();
-    (void)ready;
-    return invalid;
-}
-
-void MacAddress::Reset(int lookupState) {
-    NameEntry::Reset(lookupState);
-    bytes_.fill(0);
-    kind_ = Unclassified;
-}
+} // namespace
 
 std::string MacAddress::FormatText() const {
-    // Every new address is formatted once, on the frame that brings it: one buffer, one string.
-    static constexpr char digits[] = "0123456789abcdef";
-    char text[3 * Length - 1];
-    for (int i = 0; i < Length; ++i) {
-        if (i > 0) text[3 * i - 1] = ':';
-        text[3 * i] = digits[bytes_[size_t(i)] >> 4];
-        text[3 * i + 1] = digits[bytes_[size_t(i)] & 0xF];
-    }
-    return std::string(text, sizeof text);
+    char text[Length * MaxGroupText];
+    const char* end = WriteGroups<ColonPairs>(text, bytes_.data(), Length);
+    return std::string(text, size_t(end - text));
 }
 
 NameKey MacAddress::KeyFromBytes(const uint8_t* bytes) {
@@ -100,24 +63,6 @@ void MacAddress::Classify() {
         kind_ = Ordinary;
 }
 
-namespace {
-
-// Six groups of one or two hex digits, anything that is not a hex digit between them.
-bool ReadGroups(std::string_view text, uint8_t* bytes) {
-    size_t at = 0;
-    for (int group = 0; group < MacAddress::Length; ++group) {
-        if (at >= text.size() || !IsHex(text[at])) return false;
-        int value = HexValue(text[at++]);
-        if (at < text.size() && IsHex(text[at])) value = value << 4 | HexValue(text[at++]);
-        bytes[group] = static_cast<uint8_t>(value);
-        while (group + 1 < MacAddress::Length && at < text.size() && !IsHex(text[at]))
-            ++at;
-    }
-    return true;
-}
-
-} // namespace
-
 bool MacAddress::SetText(const char* text, bool classify) {
     bytes_.fill(0);
     kind_ = Unclassified;
@@ -125,13 +70,10 @@ bool MacAddress::SetText(const char* text, bool classify) {
     std::string_view rest = SkipBlanks(text != nullptr ? std::string_view(text) : std::string_view());
     if (rest.empty()) return false;
 
+    // Twelve hex digits or more in a row read as six groups of two: the first twelve are the address.
     uint8_t bytes[Length];
-    constexpr size_t digits = 2 * Length;
-    const bool longRun = rest.size() > digits && std::all_of(rest.begin(), rest.begin() + digits + 1, IsHex);
-    if (longRun)
-        ReadHexBytes(rest, bytes, Length);
-    else if (!ReadGroups(rest, bytes))
-        return false;
+    size_t at = 0;
+    if (!ReadGroups<LooseGroups>(rest, at, bytes, Length)) return false;
     SetBytes(bytes, classify);
     return true;
 }

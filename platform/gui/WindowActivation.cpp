@@ -1,0 +1,67 @@
+#include "platform/gui/WindowManagerState.h"
+
+namespace vq {
+
+using namespace wm;
+
+HWND SetFocus(HWND window) {
+    auto& m = M();
+    const HWND old = m.focus;
+    if (window && !Live(window)) return 0;
+    if (window == old) return old;
+    m.focus = window;
+    if (old && Live(old)) SendMessage(old, WM_KILLFOCUS, WPARAM(window), 0);
+    if (window && m.focus == window) {
+        HWND top = window;
+        while (Live(top) && Live(top)->IsChild())
+            top = Live(top)->parent;
+        if (m.active != top) SetActiveWindow(top);
+        if (m.focus == window) SendMessage(window, WM_SETFOCUS, WPARAM(old), 0);
+    }
+    return old;
+}
+
+HWND GetFocus() {
+    return M().focus;
+}
+
+HWND SetActiveWindow(HWND window) {
+    auto& m = M();
+    const HWND old = m.active;
+    if (window == old || (window && !Live(window))) return old;
+    m.active = window;
+    if (old && Live(old)) {
+        SendMessage(old, WM_NCACTIVATE, FALSE, 0);
+        SendMessage(old, WM_ACTIVATE, WA_INACTIVE, LPARAM(window));
+    }
+    if (window && m.active == window) {
+        SendMessage(window, WM_NCACTIVATE, TRUE, 0);
+        SendMessage(window, WM_ACTIVATE, WA_ACTIVE, LPARAM(old));
+    }
+    return old;
+}
+
+HWND GetActiveWindow() {
+    return M().active;
+}
+
+BOOL SetForegroundWindow(HWND window) {
+    const WindowRecord* r = Live(window);
+    if (!r) return FALSE;
+    while (r->IsChild())
+        if (const WindowRecord* parent = Live(r->parent)) r = parent;
+        else break;
+    SetActiveWindow(r->handle);
+    return TRUE;
+}
+
+HWND GetForegroundWindow() {
+    return M().active;
+}
+
+void DeactivateApplication() {
+    ReleaseCapture();
+    SetActiveWindow(0);
+}
+
+} // namespace vq
