@@ -68,7 +68,10 @@ function(vq_test name)
     if("threads" IN_LIST labels)
         add_dependencies(threads_tests ${name})
     endif()
+    # Listing a sanitized Qt test program's tests takes seconds on a loaded machine: the default
+    # five-second limit drops the whole program from the run.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
         PROPERTIES LABELS "${labels}")
 endfunction()
