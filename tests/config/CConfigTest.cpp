@@ -104,8 +104,15 @@ TEST_F(CConfigTest, CreateDatabaseFailuresLeaveNoFile) {
     EXPECT_FALSE(fs::exists(m_Path));
     EXPECT_TRUE(TempFilesLeft().empty());
 
-    fs::permissions(m_Dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                      fs::perms::others_read | fs::perms::others_exec);
+    constexpr fs::perms kReadableByAll = fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec;
+    fs::permissions(m_Dir.Path(), kReadableByAll);
+    // The build folder may lie where the unprivileged child cannot enter: it reads a copy.
+    const test::TempDir program;
+    fs::permissions(program.Path(), kReadableByAll);
+    fs::copy_file(kTemplate, program.Path() / fs::path(kTemplate).filename());
+    m_Config.SetProgramFolder(program.Path().string());
     test::RunInChild([&] {
         test::BecomeUnprivileged();
         m_Messages.clear();

@@ -23,6 +23,8 @@ inline void RunInChild(const std::function<void()>& work) {
 }
 
 // Root may write any file, so tests of refused writes drop to an ordinary user inside the child.
+// That user may not enter the checkout or its build folder (a clone in a home folder of mode 0700):
+// what the child reads after the drop must lie in a folder every user may read.
 inline void BecomeUnprivileged() {
     if (::geteuid() != 0) return;
     const passwd* nobody = ::getpwnam("nobody");
