@@ -5,7 +5,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -64,7 +66,29 @@ TEST(TkFileSystem, PathStringsInTheirLinuxForm) {
     EXPECT_FALSE(files.ChangeDrive('c'));
     EXPECT_EQ(files.GetVolumeLabel("/"), "");
     EXPECT_EQ(files.GetDriveType("/no/such/path"), 1u);
-    EXPECT_EQ(files.GetDriveType("/dev/shm"), 6u);
+}
+
+// The last mount of each mount point, as /proc/self/mounts lists them: point and file system type.
+std::map<std::string, std::string> MountTypes() {
+    std::map<std::string, std::string> types;
+    std::ifstream mounts("/proc/self/mounts");
+    for (std::string device, point, type, rest;
+         mounts >> device >> point >> type && std::getline(mounts, rest);)
+        types[point] = type;
+    return types;
+}
+
+// Where /dev/shm is a plain folder (containers, chroots) it is no RAM disk: a mount the table
+// says is tmpfs is.
+TEST(TkFileSystem, RamDiskIsTheDriveTypeOfATmpfsMount) {
+    for (const auto& [point, type] : MountTypes()) {
+        // Spaces and other bytes come escaped in the table.
+        if (type != "tmpfs" || point.find('\\') != std::string::npos) continue;
+        SCOPED_TRACE(point);
+        EXPECT_EQ(TkFileSystem().GetDriveType(point), 6u);
+        return;
+    }
+    GTEST_SKIP() << "no tmpfs is mounted here (/proc/self/mounts), so there is no RAM disk to ask about";
 }
 
 // A folder with a plain file, a read-only file, a hidden file, a FIFO and a subfolder.
