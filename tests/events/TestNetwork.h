@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdlib>
+#include <cstdio>
 #include <fcntl.h>
 #include <sched.h>
 #include <string>
@@ -8,8 +8,18 @@
 
 namespace vq::test {
 
-inline bool Shell(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+// Runs a command; empty when it succeeds, else the command and what it said.
+inline std::string Failure(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (const size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, count);
+        if (::pclose(pipe) == 0) return {};
+    }
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    return "`" + command + "` failed: " + (output.empty() ? "no message" : output);
 }
 
 // Three network namespaces made for one test: ours (pinger) with a link to a host that answers
@@ -27,7 +37,7 @@ public:
     ~TestNetwork() {
         if (!m_Tried) return;
         for (const std::string* name : {&pinger, &target, &quiet})
-            Shell("ip netns del " + *name);
+            Failure("ip netns del " + *name);
     }
     TestNetwork(const TestNetwork&) = delete;
     TestNetwork& operator=(const TestNetwork&) = delete;
@@ -36,23 +46,31 @@ public:
     std::string Build() const {
         if (geteuid() != 0) return "network namespaces need root";
         m_Tried = true;
-        const bool ready =
-            Shell("ip netns add " + pinger) && Shell("ip netns add " + target) && Shell("ip netns add " + quiet) &&
-            Shell("ip -n " + pinger + " link add " + link + " type veth peer name t0 netns " + target) &&
-            Shell("ip -n " + pinger + " link add q" + link + " type veth peer name q0 netns " + quiet) &&
-            Shell("ip -n " + pinger + " addr add 192.0.2.1/24 dev " + link) &&
-            Shell("ip -n " + pinger + " addr add 198.51.100.1/24 dev q" + link) &&
-            Shell("ip -n " + target + " addr add 192.0.2.2/24 dev t0") &&
-            Shell("ip -n " + quiet + " addr add 198.51.100.2/24 dev q0") &&
-            Shell("ip -n " + pinger + " link set lo up") && Shell("ip -n " + pinger + " link set " + link + " up") &&
-            Shell("ip -n " + pinger + " link set q" + link + " up") && Shell("ip -n " + target + " link set t0 up") &&
-            Shell("ip -n " + quiet + " link set q0 up") &&
-            Shell("ip -n " + pinger + " route add 203.0.113.0/24 via 192.0.2.2") &&
-            Shell("ip netns exec " + target + " sysctl -w net.ipv4.ip_forward=1") &&
-            Shell("ip -n " + target + " route add unreachable 203.0.113.0/24") &&
-            Shell("ip netns exec " + quiet + " sysctl -w net.ipv4.icmp_echo_ignore_all=1") &&
-            Shell("ip netns exec " + pinger + " sysctl -w net.ipv4.ping_group_range='0 2147483647'");
-        return ready ? "" : "cannot build the test network (iproute2 missing?)";
+        const std::string commands[] = {
+            "ip netns add " + pinger,
+            "ip netns add " + target,
+            "ip netns add " + quiet,
+            "ip -n " + pinger + " link add " + link + " type veth peer name t0 netns " + target,
+            "ip -n " + pinger + " link add q" + link + " type veth peer name q0 netns " + quiet,
+            "ip -n " + pinger + " addr add 192.0.2.1/24 dev " + link,
+            "ip -n " + pinger + " addr add 198.51.100.1/24 dev q" + link,
+            "ip -n " + target + " addr add 192.0.2.2/24 dev t0",
+            "ip -n " + quiet + " addr add 198.51.100.2/24 dev q0",
+            "ip -n " + pinger + " link set lo up",
+            "ip -n " + pinger + " link set " + link + " up",
+            "ip -n " + pinger + " link set q" + link + " up",
+            "ip -n " + target + " link set t0 up",
+            "ip -n " + quiet + " link set q0 up",
+            "ip -n " + pinger + " route add 203.0.113.0/24 via 192.0.2.2",
+            "ip netns exec " + target + " sysctl -w net.ipv4.ip_forward=1",
+            "ip -n " + target + " route add unreachable 203.0.113.0/24",
+            "ip netns exec " + quiet + " sysctl -w net.ipv4.icmp_echo_ignore_all=1",
+            "ip netns exec " + pinger + " sysctl -w net.ipv4.ping_group_range='0 2147483647'",
+        };
+        for (const std::string& command : commands)
+            if (std::string failure = Failure(command); !failure.empty())
+                return "cannot build the test network: " + failure;
+        return "";
     }
 
     std::string pinger, target, quiet, link;
