@@ -1,3 +1,4 @@
+#include "tests/support/GuiTestEnvironment.h"
 #include "tests/support/TestPaths.h"
 
 #include <QApplication>
@@ -8,7 +9,7 @@
 // maps names to, so no other installed font changes a pixel.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const vq::test::GuiTestEnvironment environment;
     qputenv("FONTCONFIG_FILE", vq::test::TestPath("VQ_GUI_FONTS_CONF").c_str());
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();

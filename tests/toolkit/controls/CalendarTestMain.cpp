@@ -1,3 +1,4 @@
+#include "tests/support/GuiTestEnvironment.h"
 #include "tests/support/TestPaths.h"
 
 #include <QApplication>
@@ -7,7 +8,7 @@
 // tests see only those and no other installed font.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const vq::test::GuiTestEnvironment environment;
     qputenv("FONTCONFIG_FILE", vq::test::TestPath("VQ_GUI_FONTS_CONF").c_str());
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
