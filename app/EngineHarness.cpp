@@ -36,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
@@ -77,6 +78,21 @@ std::string FormatNumber(double value) {
     return text;
 }
 
+// The engine's own folder under the user's data folder, apart from the desktop program's
+// databases there; nullopt when the user has no home folder to find it in.
+std::optional<fs::path> EngineDataFolder() {
+    // A relative XDG_DATA_HOME is invalid and must be ignored.
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
+        return fs::path(data) / "vorquel" / "engine";
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        const passwd* user = getpwuid(getuid());
+        home = user ? user->pw_dir : nullptr;
+    }
+    if (home == nullptr || *home == '\0') return std::nullopt;
+    return fs::path(home) / ".local" / "share" / "vorquel" / "engine";
+}
+
 long PeakResidentKilobytes() {
     rusage usage{};
     return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
@@ -88,17 +104,15 @@ EngineHarness::EngineHarness(EngineOptions options) : m_Options(std::move(option
 
 EngineHarness::~EngineHarness() {
     SetMachineAdapterList(std::nullopt);
-    m_Config.reset();
-    if (!m_TemporaryFolder.empty()) {
-        std::error_code error;
-        fs::remove_all(m_TemporaryFolder, error);
-    }
 }
 
 std::optional<std::string> EngineHarness::Prepare() {
     if (auto error = m_Options.replay.empty() ? PrepareAdapters() : PrepareReplay()) return error;
     if (auto error = PrepareConfiguration()) return error;
-    return PrepareHistory();
+    if (auto error = PrepareHistory()) return error;
+    std::fprintf(stderr, "vorquel-engine: configuration %s\nvorquel-engine: history %s\n",
+                 m_ConfigPath.c_str(), m_HistoryPath.c_str());
+    return std::nullopt;
 }
 
 std::optional<std::string> EngineHarness::PrepareReplay() {
@@ -137,11 +151,14 @@ std::optional<std::string> EngineHarness::PrepareAdapters() {
 
 std::optional<std::string> EngineHarness::PrepareConfiguration() {
     if (m_Options.config.empty()) {
-        std::string folder = (fs::temp_directory_path() / "vorquel-engine-XXXXXX").string();
-        if (mkdtemp(folder.data()) == nullptr)
-            return "cannot make a temporary folder: " + std::string(std::strerror(errno));
-        m_TemporaryFolder = folder;
-        m_ConfigPath = folder + "/" + kDefaultConfigName;
+        const std::optional<fs::path> folder = EngineDataFolder();
+        if (!folder) return std::string("no home folder to keep the engine's files in: give --config");
+        std::error_code error;
+        fs::create_directories(*folder, error);
+        if (error)
+            return "cannot make the folder for the engine's files " + folder->string() + ": " +
+                   error.message();
+        m_ConfigPath = (*folder / kDefaultConfigName).string();
     } else {
         m_ConfigPath = m_Options.config;
     }

@@ -44,7 +44,6 @@ private:
     EngineOptions m_Options;
     std::string m_ConfigPath;
     std::string m_HistoryPath;
-    std::string m_TemporaryFolder;
     std::vector<std::string> m_DeviceNames;
     std::unique_ptr<ReplayClock> m_ReplayClock;
     std::unique_ptr<CConfig> m_Config;

@@ -4,12 +4,104 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <sstream>
+#include <vector>
 
 namespace vq {
 namespace {
+
+namespace fs = std::filesystem;
+
+std::string Capture() {
+    return test::TestPath("VQ_TEST_DATA_DIR") + "/captures/namespace.pcap";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Sets an environment variable, or unsets it for nullopt, until the end of the scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, std::optional<std::string> value) : m_Name(name) {
+        if (const char* old = std::getenv(name)) m_Old = old;
+        Set(value);
+    }
+    ~ScopedVariable() { Set(m_Old); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    void Set(const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(m_Name, value->c_str(), 1);
+        else
+            ::unsetenv(m_Name);
+    }
+    const char* m_Name;
+    std::optional<std::string> m_Old;
+};
+
+struct RunOutput {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+RunOutput RunCaptured(const EngineOptions& options) {
+    RunOutput output;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    output.status = EngineHarness(options).Run();
+    output.err = testing::internal::GetCapturedStderr();
+    output.out = testing::internal::GetCapturedStdout();
+    return output;
+}
+
+// Without --config the files go to a folder of the engine's own in the user's data folder, are
+// named before anything else is said, and stay for the next run, which reads them again.
+TEST(EngineHarnessTest, DefaultFilesAreKeptInTheUsersDataFolderAndNamedAtStart) {
+    const test::TempDir home;
+    struct Case {
+        const char* name;
+        std::optional<std::string> dataHome;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"XDG_DATA_HOME", home.File("data"), home.File("data") + "/vorquel/engine"},
+        {"no XDG_DATA_HOME", std::nullopt, home.File("home") + "/.local/share/vorquel/engine"},
+        // Relative is invalid and ignored.
+        {"relative XDG_DATA_HOME", "data", home.File("home") + "/.local/share/vorquel/engine"},
+    };
+    const ScopedVariable homeVariable("HOME", home.File("home"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedVariable data("XDG_DATA_HOME", c.dataHome);
+        EngineOptions options;
+        options.replay = Capture();
+        options.noNameLookups = true;
+        for (int run = 0; run < 2; ++run) {
+            const RunOutput output = RunCaptured(options);
+            ASSERT_EQ(output.status, 0) << output.err;
+            const std::vector<std::string> lines = Lines(output.err);
+            ASSERT_GE(lines.size(), 2u) << output.err;
+            EXPECT_EQ(lines[0], "vorquel-engine: configuration " + c.folder + "/engine.vqd");
+            EXPECT_EQ(lines[1], "vorquel-engine: history " + c.folder + "/history.vqh");
+        }
+        EXPECT_TRUE(fs::is_regular_file(c.folder + "/engine.vqd"));
+        EXPECT_GT(fs::file_size(c.folder + "/history.vqh"), 0u);
+        fs::remove_all(c.folder);
+    }
+}
 
 // The engine asks the current resolver for the names of the addresses it meets, unless told not to.
 TEST(EngineHarnessTest, NoDnsAsksForNoNameWhileTheDefaultDoes) {
