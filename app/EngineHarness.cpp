@@ -93,6 +93,23 @@ std::optional<fs::path> EngineDataFolder() {
     return fs::path(home) / ".local" / "share" / "vorquel" / "engine";
 }
 
+std::string Join(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// Whether the adapter cannot be opened only because its interface is down.
+bool IsDown(const std::string& deviceName) {
+    const PacketHandle handle = W32N_OpenAdapter(deviceName.c_str());
+    if (handle != kInvalidPacketHandle) {
+        W32N_CloseAdapter(handle);
+        return false;
+    }
+    return W32N_GetLastError() == ENETDOWN;
+}
+
 long PeakResidentKilobytes() {
     rusage usage{};
     return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
@@ -112,6 +129,11 @@ std::optional<std::string> EngineHarness::Prepare() {
     if (auto error = PrepareHistory()) return error;
     std::fprintf(stderr, "vorquel-engine: configuration %s\nvorquel-engine: history %s\n",
                  m_ConfigPath.c_str(), m_HistoryPath.c_str());
+    for (const std::string& interface : m_SkippedInterfaces)
+        std::fprintf(stderr,
+                     "vorquel-engine: interface %s is down: skipped (`ip link set %s up` lets it capture "
+                     "at the next start)\n",
+                     interface.c_str(), interface.c_str());
     return std::nullopt;
 }
 
@@ -136,6 +158,7 @@ std::optional<std::string> EngineHarness::PrepareReplay() {
 }
 
 std::optional<std::string> EngineHarness::PrepareAdapters() {
+    if (m_Options.adapters.empty()) return SkipInterfacesDown();
     for (const std::string& adapter : m_Options.adapters) {
         std::string name =
             adapter.starts_with(DeviceName::kPrefix) ? adapter : std::string(DeviceName::kPrefix) + adapter;
@@ -145,7 +168,27 @@ std::optional<std::string> EngineHarness::PrepareAdapters() {
         W32N_CloseAdapter(handle);
         m_DeviceNames.push_back(std::move(name));
     }
-    if (!m_DeviceNames.empty()) SetMachineAdapterList(m_DeviceNames);
+    SetMachineAdapterList(m_DeviceNames);
+    return std::nullopt;
+}
+
+// An interface that is down would only fail to open in the monitor with a bare driver error: it is
+// left out of the capture by name instead, and the run goes on with the others.
+std::optional<std::string> EngineHarness::SkipInterfacesDown() {
+    for (const MachineAdapter& adapter : ListMachineAdapters()) {
+        // The monitor opens no hidden adapter (loopback, not Ethernet) either.
+        if (adapter.hidden) continue;
+        std::string name = std::string(DeviceName::kPrefix) + adapter.serviceName;
+        if (IsDown(name))
+            m_SkippedInterfaces.push_back(adapter.serviceName);
+        else
+            m_DeviceNames.push_back(std::move(name));
+    }
+    if (m_SkippedInterfaces.empty()) return std::nullopt;
+    if (m_DeviceNames.empty())
+        return "every Ethernet interface is down (" + Join(m_SkippedInterfaces) +
+               "): nothing to capture on; `ip link set NAME up` brings one up";
+    SetMachineAdapterList(m_DeviceNames);
     return std::nullopt;
 }
 
@@ -401,7 +444,8 @@ int EngineHarness::RunEngine(const sigset_t& stopSignals) {
         while (app.GetQueue().Get(entry) && app.Take(entry)) {
             if (MonitorControlStartMessage* answer = app.TakeStartAnswer()) {
                 globals.m_RingGeometry.Keep(answer->GetGeometry());
-                printer.PrintStarted(static_cast<int>(answer->GetAdapters().size()));
+                printer.PrintStarted(static_cast<int>(answer->GetAdapters().size()),
+                                     static_cast<int>(m_SkippedInterfaces.size()));
                 InstallActions(*monitor, answer->GetAdapters(), app, printer);
                 // The replay counts from its first frame in every action: it runs only now.
                 if (clock) PostThreadMessage(monitor->GetThreadId(), EngineMonitor::kReplayGo, 0, 0);
@@ -433,24 +477,24 @@ void EngineHarness::PrintConversations(const EngineFigures& figures) const {
 }
 
 void EngineHarness::PrintFinalTable(const EngineFigures& figures, double wallSeconds) const {
-    const double fps = wallSeconds > 0.0 ? static_cast<double>(figures.frames) / wallSeconds : 0.0;
+    const std::string fps = ReplyPrinter::FormatRate(figures.frames, wallSeconds);
     const auto u = [](uint64_t value) { return static_cast<unsigned long long>(value); };
     if (m_Options.json) {
         std::printf(
-            "{\"frames\":%llu,\"octets\":%llu,\"lost\":%llu,\"fps\":%.0f,\"hosts\":%llu,\"tuples\":%llu,"
+            "{\"frames\":%llu,\"octets\":%llu,\"lost\":%llu,\"fps\":%s,\"hosts\":%llu,\"tuples\":%llu,"
             "\"peak_rss_kb\":%ld}\n",
-            u(figures.frames), u(figures.octets), u(figures.lost), fps, u(figures.hosts), u(figures.tuples),
-            PeakResidentKilobytes());
+            u(figures.frames), u(figures.octets), u(figures.lost), fps.c_str(), u(figures.hosts),
+            u(figures.tuples), PeakResidentKilobytes());
         return;
     }
     std::printf("frames       %llu\n"
                 "octets       %llu\n"
                 "lost         %llu\n"
-                "frames/s     %.0f\n"
+                "frames/s     %s\n"
                 "hosts        %llu\n"
                 "tuples       %llu\n"
                 "peak RSS     %ld KB\n",
-                u(figures.frames), u(figures.octets), u(figures.lost), fps, u(figures.hosts),
+                u(figures.frames), u(figures.octets), u(figures.lost), fps.c_str(), u(figures.hosts),
                 u(figures.tuples), PeakResidentKilobytes());
 }
 

@@ -32,6 +32,7 @@ private:
     std::optional<std::string> Prepare();
     std::optional<std::string> PrepareReplay();
     std::optional<std::string> PrepareAdapters();
+    std::optional<std::string> SkipInterfacesDown();
     std::optional<std::string> PrepareConfiguration();
     std::optional<std::string> PrepareHistory();
     int RunEngine(const sigset_t& stopSignals);
@@ -45,6 +46,8 @@ private:
     std::string m_ConfigPath;
     std::string m_HistoryPath;
     std::vector<std::string> m_DeviceNames;
+    // Interfaces left out of a capture on every interface because they are down.
+    std::vector<std::string> m_SkippedInterfaces;
     std::unique_ptr<ReplayClock> m_ReplayClock;
     std::unique_ptr<CConfig> m_Config;
     // One address per installed action: the identifier it is known by.

@@ -111,7 +111,7 @@ std::string Figures(const MonitorDataReply& reply, bool json) {
 
 std::string ReplyPrinter::NameOf(const void* identifier) const {
     const auto found = m_Names.find(identifier);
-    return found == m_Names.end() ? std::string("?") : found->second;
+    return found == m_Names.end() ? std::string() : found->second;
 }
 
 bool ReplyPrinter::Print(uint32_t id, const ThreadMessage& message) const {
@@ -130,18 +130,33 @@ bool ReplyPrinter::Print(uint32_t id, const ThreadMessage& message) const {
         std::printf("{\"reply\":\"%s\",\"action\":\"%s\",\"event\":\"%s\",\"range\":\"%s\"%s}\n", kind,
                     name.c_str(), event, range.c_str(), Figures(*reply, true).c_str());
     else
-        std::printf("%s %s %s%s%s\n", kind, name.c_str(), event,
+        // An action's name starts with its kind: said once.
+        std::printf("%s %s%s%s\n", name.empty() ? kind : name.c_str(), event,
                     range.empty() ? "" : (" [" + range + "]").c_str(), Figures(*reply, false).c_str());
     std::fflush(stdout);
     return true;
 }
 
-void ReplyPrinter::PrintStarted(int capturing) const {
-    if (m_Json)
+void ReplyPrinter::PrintStarted(int capturing, int skipped) const {
+    if (m_Json && skipped == 0)
         std::printf("{\"started\":{\"capturing\":%d}}\n", capturing);
+    else if (m_Json)
+        std::printf("{\"started\":{\"capturing\":%d,\"skipped\":%d}}\n", capturing, skipped);
+    else if (skipped == 0)
+        std::printf("started: %d %s capturing\n", capturing, capturing == 1 ? "adapter" : "adapters");
     else
-        std::printf("started: %d adapters capturing\n", capturing);
+        std::printf("started: %d %s capturing, %d skipped (down)\n", capturing,
+                    capturing == 1 ? "adapter" : "adapters", skipped);
     std::fflush(stdout);
+}
+
+std::string ReplyPrinter::FormatRate(uint64_t count, double seconds) {
+    if (!(seconds > 0.0)) return "0";
+    const double rate = static_cast<double>(count) / seconds;
+    char text[32];
+    // Two significant digits below ten, so that a quiet link does not read as none.
+    std::snprintf(text, sizeof text, rate < 10.0 ? "%.2g" : "%.0f", rate);
+    return text;
 }
 
 } // namespace vq

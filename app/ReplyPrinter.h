@@ -18,8 +18,12 @@ public:
     void Name(const void* identifier, std::string name) { m_Names[identifier] = std::move(name); }
     // False when the message is no action reply.
     bool Print(uint32_t id, const ThreadMessage& message) const;
-    // The monitor answered the start: `capturing` adapters capture.
-    void PrintStarted(int capturing) const;
+    // The monitor answered the start: `capturing` adapters capture, `skipped` interfaces were down.
+    void PrintStarted(int capturing, int skipped) const;
+
+    // `count` over `seconds` as the final table shows a rate: whole above ten, else two significant
+    // digits; "0" for no time.
+    static std::string FormatRate(uint64_t count, double seconds);
 
 private:
     std::string NameOf(const void* identifier) const;

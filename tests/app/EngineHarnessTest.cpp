@@ -1,9 +1,11 @@
 #include "app/EngineHarness.h"
 
+#include "app/ReplyPrinter.h"
 #include "platform/net/FakeResolver.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -100,6 +102,50 @@ TEST(EngineHarnessTest, DefaultFilesAreKeptInTheUsersDataFolderAndNamedAtStart) 
         EXPECT_TRUE(fs::is_regular_file(c.folder + "/engine.vqd"));
         EXPECT_GT(fs::file_size(c.folder + "/history.vqh"), 0u);
         fs::remove_all(c.folder);
+    }
+}
+
+// Each reply line names its action once, and the start line's noun agrees with its count.
+TEST(EngineHarnessTest, ReplyLinesSayEachActionOnce) {
+    const test::TempDir folder;
+    EngineOptions options;
+    options.replay = Capture();
+    options.config = folder.File("c.vqd");
+    options.history = folder.File("h.vqh");
+    options.noNameLookups = true;
+    options.alarms.push_back(*AlarmSpec::Parse("packets:1:60"));
+    const RunOutput output = RunCaptured(options);
+    ASSERT_EQ(output.status, 0) << output.err;
+    const std::vector<std::string> lines = Lines(output.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "started: 1 adapter capturing");
+    std::vector<std::string> kinds;
+    for (const std::string& line : lines) {
+        for (const char* action : {"summary", "trend", "conversations", "alarm 1"}) {
+            const std::string name = std::string(action) + " on adapter 0 ";
+            if (!line.starts_with(name)) continue;
+            kinds.emplace_back(action);
+            const std::string event = line.substr(name.size(), line.find(' ', name.size()) - name.size());
+            EXPECT_TRUE(event == "initialize" || event == "update" || event == "triggered") << line;
+        }
+    }
+    for (const char* action : {"summary", "trend", "conversations", "alarm 1"})
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), action), kinds.end()) << action << "\n" << output.out;
+}
+
+TEST(EngineHarnessTest, RatesOfQuietRunsKeepTheirFraction) {
+    struct Case {
+        uint64_t count;
+        double seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {56, 151.0, "0.37"}, {1, 1000.0, "0.001"},        {9, 1.0, "9"},   {95, 10.0, "9.5"},
+        {15, 1.0, "15"},     {1'890'000, 1.0, "1890000"}, {0, 151.0, "0"}, {5, 0.0, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ReplyPrinter::FormatRate(c.count, c.seconds), c.text);
     }
 }
 
