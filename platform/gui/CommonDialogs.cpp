@@ -120,9 +120,13 @@ BOOL PickFile(OPENFILENAME* ofn, bool save) {
     const std::size_t slash = path.rfind('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     std::size_t dot = path.find('.', nameStart);
-    if (dot == std::string::npos && ofn->lpstrDefExt && *ofn->lpstrDefExt) {
+    // The default extension is meant without its dot; one written with it gets no second dot.
+    const char* extension = ofn->lpstrDefExt;
+    while (extension && *extension == '.')
+        ++extension;
+    if (dot == std::string::npos && extension && *extension) {
         path += '.';
-        path += ofn->lpstrDefExt;
+        path += extension;
         dot = path.find('.', nameStart);
     }
     if (!ofn->lpstrFile || path.size() + 1 > ofn->nMaxFile || path.size() > 0xFFFF) {
