@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace vq::test {
+
+// How to start a program: its words, the changes to the test's environment (a variable without a
+// value is removed), its working folder and the file that takes its output and error output.
+struct ProgramStart {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::map<std::string, std::optional<std::string>> environment;
+    std::string workingFolder;
+    std::string logFile;
+};
+
+// A program the test started, killed with its children should the test let go of it while it runs.
+class ProgramRun {
+public:
+    // Throws std::runtime_error when it cannot be started.
+    explicit ProgramRun(const ProgramStart& start);
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+    ~ProgramRun();
+
+    pid_t Pid() const { return m_Pid; }
+    // Whether it still runs; reaps it when it has ended.
+    bool Running();
+    // Its wait status once it has ended, waiting up to `limit`; none when it still runs.
+    std::optional<int> WaitForExit(std::chrono::milliseconds limit);
+    void Signal(int signal) const;
+    // What it wrote so far.
+    std::string Log() const;
+    const std::string& LogFile() const { return m_LogFile; }
+
+private:
+    pid_t m_Pid = -1;
+    std::optional<int> m_Status;
+    std::string m_LogFile;
+};
+
+// "status 3", "signal 11 (Segmentation fault)".
+std::string DescribeStatus(int status);
+// The first line of a sanitizer's report in a program's log, or empty.
+std::string SanitizerReport(const std::string& log);
+
+} // namespace vq::test
