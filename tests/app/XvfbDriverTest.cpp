@@ -32,8 +32,8 @@ protected:
         start.program = TestPath("VQ_PROBE_WINDOW");
         start.arguments = {title};
         start.arguments.insert(start.arguments.end(), options.begin(), options.end());
-        start.environment = {{"DISPLAY", s_Server->Display()}, {"QT_QPA_PLATFORM", std::nullopt},
-                             {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_RUNTIME_DIR", m_Folder.Path().string()}};
+        start.environment = s_Server->ClientEnvironment();
+        start.environment.push_back("XDG_RUNTIME_DIR=" + m_Folder.Path().string());
         start.logFile = m_Folder.File("probe.log");
         return std::make_unique<ProgramRun>(start);
     }

@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::size_t kRecentEvents = 50;
 constexpr int kDragSteps = 4;
+constexpr std::size_t kLogTail = 3000;
 
 struct KeyName {
     std::uint32_t keysym;
@@ -204,7 +205,10 @@ std::string Monkey::Failure(const std::string& what) const {
     text << what << "\nseed " << m_Seed << ", event " << m_Played << " of " << m_Limits.events << ", start "
          << m_Starts << "; the last " << m_Recent.size() << " events:\n";
     for (const auto& line : m_Recent) text << "  " << line << '\n';
-    if (m_Program) text << "its output: " << m_Program->LogFile() << '\n';
+    if (m_Program) {
+        const std::string log = m_Program->Log();
+        text << "the end of its output:\n" << log.substr(log.size() - std::min(log.size(), kLogTail)) << '\n';
+    }
     return text.str();
 }
 

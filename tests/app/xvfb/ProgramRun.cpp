@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
@@ -21,18 +22,16 @@ namespace {
 
 constexpr std::chrono::milliseconds kWaitStep{20};
 
-std::vector<std::string> MergedEnvironment(const std::map<std::string, std::optional<std::string>>& changes) {
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& additions) {
     std::map<std::string, std::string> merged;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         const auto equals = text.find('=');
         if (equals != std::string::npos) merged[text.substr(0, equals)] = text.substr(equals + 1);
     }
-    for (const auto& [name, value] : changes) {
-        if (value)
-            merged[name] = *value;
-        else
-            merged.erase(name);
+    for (const std::string& text : additions) {
+        const auto equals = text.find('=');
+        if (equals != std::string::npos) merged[text.substr(0, equals)] = text.substr(equals + 1);
     }
     std::vector<std::string> lines;
     for (const auto& [name, value] : merged) lines.push_back(name + "=" + value);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <map>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -9,12 +8,12 @@
 
 namespace vq::test {
 
-// How to start a program: its words, the changes to the test's environment (a variable without a
-// value is removed), its working folder and the file that takes its output and error output.
+// How to start a program: its words, the variables (NAME=value) that it gets in place of or beside
+// the test's, its working folder and the file that takes its output and error output.
 struct ProgramStart {
     std::string program;
     std::vector<std::string> arguments;
-    std::map<std::string, std::optional<std::string>> environment;
+    std::vector<std::string> environment;
     std::string workingFolder;
     std::string logFile;
 };

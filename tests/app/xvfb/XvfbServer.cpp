@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
@@ -79,6 +80,15 @@ XvfbServer::XvfbServer(const std::string& program, int width, int height) {
         throw std::runtime_error(program + " did not come up: run it by hand with -displayfd 1 to see why");
     }
     m_Display = ":" + number;
+}
+
+std::vector<std::string> XvfbServer::ClientEnvironment() const {
+    std::vector<std::string> variables = {"DISPLAY=" + m_Display, "QT_QPA_PLATFORM=xcb"};
+    // The keyboard library under Qt's X11 platform hands strndup names that are bounded but not
+    // terminated, which is allowed and which AddressSanitizer's strict string checks report.
+    if (const char* options = std::getenv("ASAN_OPTIONS"))
+        variables.push_back(std::string("ASAN_OPTIONS=") + options + ":strict_string_checks=0");
+    return variables;
 }
 
 XvfbServer::~XvfbServer() {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace vq::test {
 
@@ -18,6 +19,8 @@ public:
 
     // ":N", for $DISPLAY and for connecting.
     const std::string& Display() const { return m_Display; }
+    // What a program started on this display gets beside the test's environment (NAME=value).
+    std::vector<std::string> ClientEnvironment() const;
 
 private:
     pid_t m_Pid = -1;
