@@ -62,7 +62,12 @@ TEST(VorquelXvfbTest, ShowsTheMainFrameAndEndsOnCloseAndOnTermination) {
     ASSERT_TRUE(display.Ping(*window, kEndLimit));
     const auto area = display.Area(*window);
     ASSERT_TRUE(area);
-    const QImage screen = display.Grab(*area);
+    const QImage screen = display.GrabUntil(
+        *area,
+        [&](const QImage& image) {
+            return image.size() == ownImage.size() && FirstRowApart(image, ownImage, kToolBarRowBottom) < 0;
+        },
+        kEndLimit);
     screen.save(QString::fromStdString(output + "/vorquel-xvfb-screen.png"));
     ASSERT_EQ(screen.size(), ownImage.size());
     EXPECT_EQ(FirstRowApart(screen, ownImage, kToolBarRowBottom), -1)

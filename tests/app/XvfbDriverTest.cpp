@@ -72,16 +72,14 @@ TEST_F(XvfbDriverTest, FindsTheWindowByTitleAndGrabsWhatItPainted) {
     EXPECT_FALSE(m_Display->WaitForWindow("net.vqd", 0ms));
 
     ASSERT_TRUE(WaitForLine(*probe, "saved", 20s));
-    // Painting reaches the screen after the window maps; the ping's round trip through the
-    // program's loop lets the first paint through.
-    ASSERT_TRUE(m_Display->Ping(*window, 10s));
+    const QImage painted = QImage(QString::fromStdString(own)).convertToFormat(QImage::Format_RGB32);
     const auto area = m_Display->Area(*window);
     ASSERT_TRUE(area);
     EXPECT_EQ(area->width, 400);
     EXPECT_EQ(area->height, 300);
-    const QImage grabbed = m_Display->Grab(*area);
+    const QImage grabbed = m_Display->GrabUntil(*area, [&](const QImage& image) { return image == painted; }, 20s);
     grabbed.save(QString::fromStdString(TestPath("VQ_TEST_OUTPUT_DIR") + "/xvfb-driver-probe.png"));
-    EXPECT_EQ(grabbed, QImage(QString::fromStdString(own)).convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(grabbed, painted);
 }
 
 TEST_F(XvfbDriverTest, PointerAndKeysReachTheWindowAsAimed) {

@@ -147,6 +147,16 @@ QImage XDisplay::Grab(const ScreenArea& wanted) {
     return image;
 }
 
+QImage XDisplay::GrabUntil(const ScreenArea& area, const std::function<bool(const QImage&)>& shown,
+                          std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        QImage image = Grab(area);
+        if (shown(image) || std::chrono::steady_clock::now() >= deadline) return image;
+        std::this_thread::sleep_for(kSearchStep);
+    }
+}
+
 void XDisplay::MovePointer(int x, int y) {
     xcb_test_fake_input(m_Connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_Root, static_cast<std::int16_t>(x),
                         static_cast<std::int16_t>(y), 0);

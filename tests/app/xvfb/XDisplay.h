@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,6 +45,10 @@ public:
 
     QImage Grab(const ScreenArea& area);
     QImage GrabScreen() { return Grab(Screen()); }
+    // Grabs `area` until `shown` holds for the picture or `limit` has passed, and answers the last
+    // picture: a program paints a window some time after it maps it and after it answers a ping.
+    QImage GrabUntil(const ScreenArea& area, const std::function<bool(const QImage&)>& shown,
+                     std::chrono::milliseconds limit);
 
     // Input. Each call waits until the server has taken the input in.
     void MovePointer(int x, int y);
