@@ -1,4 +1,4 @@
-#include "tests/app/xvfb/ProgramRun.h"
+#include "tests/app/ProgramRun.h"
 #include "tests/app/xvfb/VorquelFolders.h"
 #include "tests/app/xvfb/XDisplay.h"
 #include "tests/app/xvfb/XvfbServer.h"

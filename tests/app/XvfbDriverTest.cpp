@@ -1,5 +1,5 @@
 #include "tests/app/xvfb/Monkey.h"
-#include "tests/app/xvfb/ProgramRun.h"
+#include "tests/app/ProgramRun.h"
 #include "tests/app/xvfb/XDisplay.h"
 #include "tests/app/xvfb/XvfbServer.h"
 #include "tests/support/TempDir.h"

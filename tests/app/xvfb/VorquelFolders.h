@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/app/xvfb/ProgramRun.h"
+#include "tests/app/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
 #include <memory>

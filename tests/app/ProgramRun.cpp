@@ -1,4 +1,4 @@
-#include "tests/app/xvfb/ProgramRun.h"
+#include "tests/app/ProgramRun.h"
 
 #include <array>
 #include <cerrno>
