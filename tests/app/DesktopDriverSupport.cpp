@@ -6,19 +6,10 @@
 #include "platform/registry/Registry.h"
 #include "tests/support/TestPaths.h"
 
-#include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace vq::test {
 
@@ -32,7 +23,7 @@ std::optional<std::string> Variable(const char* name) {
 } // namespace
 
 DesktopFolders::DesktopFolders() {
-    for (const char* folder : {"config", "data", "cache", "runtime"})
+    for (const char* folder : {"home", "config", "data", "cache", "runtime"})
         std::filesystem::create_directories(m_Dir.File(folder));
     std::filesystem::permissions(m_Dir.File("runtime"), std::filesystem::perms::owner_all);
 }
@@ -42,8 +33,22 @@ DesktopFolders::~DesktopFolders() {
 }
 
 std::vector<std::string> DesktopFolders::Environment() const {
-    return {"XDG_CONFIG_HOME=" + ConfigHome(), "XDG_DATA_HOME=" + DataHome(),
-            "XDG_CACHE_HOME=" + m_Dir.File("cache"), "XDG_RUNTIME_DIR=" + m_Dir.File("runtime")};
+    return {"HOME=" + m_Dir.File("home"),
+            "XDG_CONFIG_HOME=" + ConfigHome(),
+            "XDG_DATA_HOME=" + DataHome(),
+            "XDG_CACHE_HOME=" + m_Dir.File("cache"),
+            "XDG_RUNTIME_DIR=" + m_Dir.File("runtime"),
+            "VQ_HELP_OPENER=/bin/true"};
+}
+
+ProgramStart DesktopFolders::VorquelStart(const std::vector<std::string>& arguments) {
+    ProgramStart start;
+    start.program = BuiltVorquel();
+    start.arguments = arguments;
+    start.environment = Environment();
+    start.workingFolder = m_Dir.Path().string();
+    start.logFile = m_Dir.File("run-" + std::to_string(++m_Runs) + ".log");
+    return start;
 }
 
 void DesktopFolders::Enter() {
@@ -141,104 +146,13 @@ std::vector<std::string> TemplateDatabase::NetworkNames() {
     return names;
 }
 
-ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::vector<std::string>& environment) {
-    std::vector<std::string> words{program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    // The test's environment with the additions in place of what they name.
-    std::vector<std::string> variables = environment;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string assignment = *entry;
-        const std::string name = assignment.substr(0, assignment.find('=') + 1);
-        const bool replaced = std::any_of(environment.begin(), environment.end(),
-                                          [&](const std::string& added) { return added.starts_with(name); });
-        if (!replaced) variables.push_back(assignment);
-    }
-    std::vector<char*> argv, envp;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    for (std::string& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, m_Dir.File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    // What the test process blocked is not the program's business: it blocks what it needs.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    if (posix_spawn(&m_Pid, program.c_str(), &files, &attributes, argv.data(), envp.data()) != 0) {
-        m_Pid = -1;
-        m_Status = 127;
-    }
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&files);
-}
-
-ProgramRun::~ProgramRun() {
-    if (!m_Status) Wait(0);
-}
-
-bool ProgramRun::WaitUntilSignalsBlocked(double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    const std::string status = "/proc/" + std::to_string(m_Pid) + "/status";
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream in(status);
-        for (std::string line; std::getline(in, line);)
-            if (line.starts_with("SigBlk:")) {
-                const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-                if (mask & (1ull << (SIGTERM - 1))) return true;
-            }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-bool ProgramRun::WaitForOutput(const std::string& text, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (Output().find(text) != std::string::npos) return true;
-        int status = 0;
-        if (!m_Status && ::waitpid(m_Pid, &status, WNOHANG) == m_Pid)
-            m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (m_Status) return Output().find(text) != std::string::npos;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-void ProgramRun::Signal(int signal) {
-    if (!m_Status && m_Pid > 0) ::kill(m_Pid, signal);
-}
-
-std::optional<int> ProgramRun::Wait(double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!m_Status) {
-        int status = 0;
-        const pid_t ended = ::waitpid(m_Pid, &status, WNOHANG);
-        if (ended == m_Pid) {
-            m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            break;
-        }
-        if (ended < 0 || std::chrono::steady_clock::now() >= deadline) {
-            ::kill(m_Pid, SIGKILL);
-            ::waitpid(m_Pid, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return m_Status;
-}
-
-std::string ProgramRun::Output() const {
-    std::ifstream in(m_Dir.File("stderr"), std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+std::unique_ptr<ProgramRun> StartOnDisplay(DesktopFolders& folders, const std::string& display,
+                                           const std::vector<std::string>& options) {
+    std::vector<std::string> words{folders.DefaultDatabase(), "--replay", NamespaceCapture()};
+    words.insert(words.end(), options.begin(), options.end());
+    ProgramStart start = folders.VorquelStart(words);
+    start.environment.push_back("DISPLAY=" + display);
+    return std::make_unique<ProgramRun>(start);
 }
 
 std::string TestOutputFile(const std::string& name) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "config/CConfig.h"
+#include "tests/app/ProgramRun.h"
 #include "tests/support/TempDir.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -17,8 +17,8 @@ class CCfgOstrelix;
 
 namespace vq::test {
 
-// Fresh XDG folders for runs of the desktop program: its settings ($XDG_CONFIG_HOME/vorquel), its
-// databases ($XDG_DATA_HOME/vorquel), a cache and a runtime folder. A second start in the same
+// Fresh XDG folders for runs of the desktop program: a home, its settings ($XDG_CONFIG_HOME/vorquel),
+// its databases ($XDG_DATA_HOME/vorquel), a cache and a runtime folder. A second start in the same
 // folders finds what the first one left there.
 class DesktopFolders {
 public:
@@ -35,8 +35,10 @@ public:
     // A file of the run's own, outside the program's folders.
     std::string File(const std::string& name) const { return m_Dir.File(name); }
 
-    // The variables a child run gets, NAME=value.
+    // The variables a child run gets, NAME=value; help asked for opens nothing outside the test.
     std::vector<std::string> Environment() const;
+    // A start of the built program in these folders with these words, its output in run-N.log.
+    ProgramStart VorquelStart(const std::vector<std::string>& arguments);
     // Points this process's settings and databases at the folders, for runs in the test process,
     // until Leave or the end of the object.
     void Enter();
@@ -48,6 +50,7 @@ public:
 private:
     TempDir m_Dir;
     std::vector<std::pair<std::string, std::optional<std::string>>> m_Saved;
+    int m_Runs = 0;
 };
 
 // A configuration database made from the template, with the rows a test writes through the
@@ -78,33 +81,10 @@ private:
     std::string m_Message;
 };
 
-// A run of a built program in a child process: its environment is the test's with the additions,
-// its standard error goes to a file the test reads while it runs.
-class ProgramRun {
-public:
-    ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment);
-    ~ProgramRun();
-    ProgramRun(const ProgramRun&) = delete;
-    ProgramRun& operator=(const ProgramRun&) = delete;
-
-    pid_t Pid() const { return m_Pid; }
-    // Whether the program blocked SIGTERM in its main thread (so a signal reaches its loop), within
-    // the time given.
-    bool WaitUntilSignalsBlocked(double seconds);
-    // Whether its standard error says `text` within the time given.
-    bool WaitForOutput(const std::string& text, double seconds);
-    void Signal(int signal);
-    // The exit status (the low eight bits), or 128 + the signal that ended it; nullopt (and the
-    // program killed) when it did not end within the time given.
-    std::optional<int> Wait(double seconds);
-    std::string Output() const;
-
-private:
-    pid_t m_Pid = -1;
-    TempDir m_Dir;
-    std::optional<int> m_Status;
-};
+// The built program on that X display, in the folders, with their default database as its word,
+// replaying the namespace capture, and any further words.
+std::unique_ptr<ProgramRun> StartOnDisplay(DesktopFolders& folders, const std::string& display,
+                                           const std::vector<std::string>& options = {});
 
 // A file of the build's test-output folder, where the screenshots go for people to look at.
 std::string TestOutputFile(const std::string& name);

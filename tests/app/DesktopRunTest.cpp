@@ -17,13 +17,22 @@
 namespace vq::test {
 namespace {
 
-// Sanitizer builds start and stop slowly; the start-up dialog alone takes ten seconds.
-constexpr double kPatience = 120;
+using namespace std::chrono_literals;
 
-std::vector<std::string> OffscreenEnvironment(const DesktopFolders& folders) {
-    std::vector<std::string> environment = folders.Environment();
-    environment.push_back("QT_QPA_PLATFORM=offscreen");
-    return environment;
+// Sanitizer builds start and stop slowly; the start-up dialog alone takes ten seconds.
+constexpr auto kPatience = 120s;
+
+ProgramStart OffscreenStart(DesktopFolders& folders, const std::string& program, const std::vector<std::string>& words) {
+    ProgramStart start = folders.VorquelStart(words);
+    start.program = program;
+    start.environment.push_back("QT_QPA_PLATFORM=offscreen");
+    return start;
+}
+
+// "status N" once the run has ended within the patience, else what it did instead.
+std::string EndOf(ProgramRun& run) {
+    const std::optional<int> status = run.WaitForExit(kPatience);
+    return status ? DescribeStatus(*status) : "still running";
 }
 
 // Whether the picture's bottom rows (the status bar) hold the running monitor's green.
@@ -42,13 +51,12 @@ TEST(DesktopProgramTest, ReplaysShowsItsWindowAndClosesInOrderOnSigterm) {
     std::filesystem::remove(screenshot);
 
     const auto started = std::chrono::steady_clock::now();
-    ProgramRun run(BuiltVorquel(), {database, "--replay", NamespaceCapture(), "--screenshot", screenshot},
-                   OffscreenEnvironment(folders));
-    const auto deadline = started + std::chrono::duration<double>(kPatience);
-    while (!std::filesystem::exists(screenshot) && std::chrono::steady_clock::now() < deadline &&
-           !run.WaitForOutput("\n", 0))
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(std::filesystem::exists(screenshot)) << run.Output();
+    ProgramRun run(
+        OffscreenStart(folders, BuiltVorquel(), {database, "--replay", NamespaceCapture(), "--screenshot", screenshot}));
+    const auto deadline = started + kPatience;
+    while (!std::filesystem::exists(screenshot) && std::chrono::steady_clock::now() < deadline && run.Running())
+        std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(std::filesystem::exists(screenshot)) << run.Log();
     // The window shows once the start-up dialog has counted its ten seconds.
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -58,8 +66,8 @@ TEST(DesktopProgramTest, ReplaysShowsItsWindowAndClosesInOrderOnSigterm) {
     EXPECT_TRUE(ShowsMonitorRunning(image));
 
     run.Signal(SIGTERM);
-    EXPECT_EQ(run.Wait(kPatience), 0) << run.Output();
-    EXPECT_EQ(run.Output().find("LeakSanitizer"), std::string::npos) << run.Output();
+    EXPECT_EQ(EndOf(run), "status 0") << run.Log();
+    EXPECT_EQ(SanitizerReport(run.Log()), "");
     EXPECT_EQ(TemplateDatabase(database, true).NetworkNames(), std::vector<std::string>{"Replay"});
     // A folder keeps its closing separator.
     EXPECT_EQ(folders.Setting("Path"), folders.File("site") + "/");
@@ -100,15 +108,15 @@ TEST(DesktopProgramTest, StartUpFailuresEndWithTheirStatus) {
             if (c.word == FaultCase::kOldDatabase)
                 database.EditRoot([](CCfgOstrelix& root) { root.SetDbVersion("1.00"); });
         }
-        ProgramRun run(TestPath("VQ_DESKTOP_FAULTS"), {c.fault, word}, OffscreenEnvironment(folders));
+        ProgramRun run(OffscreenStart(folders, TestPath("VQ_DESKTOP_FAULTS"), {c.fault, word}));
         if (c.shown) {
-            ASSERT_TRUE(run.WaitForOutput(c.shown, kPatience)) << run.Output();
+            ASSERT_TRUE(run.WaitForOutput(c.shown, kPatience)) << run.Log();
             ASSERT_TRUE(run.WaitUntilSignalsBlocked(kPatience));
             run.Signal(SIGTERM);
         }
-        EXPECT_EQ(run.Wait(kPatience), c.status) << run.Output();
+        EXPECT_EQ(EndOf(run), "status " + std::to_string(c.status)) << run.Log();
         if (c.alsoShown) {
-            EXPECT_NE(run.Output().find(c.alsoShown), std::string::npos) << run.Output();
+            EXPECT_NE(run.Log().find(c.alsoShown), std::string::npos) << run.Log();
         }
         if (std::string(c.fault) == "probe") {
             // The engine is asked before any setting is read: the run left none.

@@ -67,6 +67,10 @@ ProgramRun::ProgramRun(const ProgramStart& start) : m_LogFile(start.logFile) {
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(127);
+        // What the test process blocked is not the program's business: it blocks what it needs.
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::dup2(log, STDOUT_FILENO);
         ::dup2(log, STDERR_FILENO);
         const int null = ::open("/dev/null", O_RDONLY);
@@ -108,6 +112,29 @@ std::optional<int> ProgramRun::WaitForExit(std::chrono::milliseconds limit) {
 
 void ProgramRun::Signal(int signal) const {
     if (!m_Status) ::kill(m_Pid, signal);
+}
+
+bool ProgramRun::WaitUntilSignalsBlocked(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::string status = "/proc/" + std::to_string(m_Pid) + "/status";
+    while (Running() && std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(status);
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("SigBlk:") && (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1))))
+                return true;
+        std::this_thread::sleep_for(kWaitStep);
+    }
+    return false;
+}
+
+bool ProgramRun::WaitForOutput(const std::string& text, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (Log().find(text) == std::string::npos) {
+        if (!Running()) return Log().find(text) != std::string::npos;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kWaitStep);
+    }
+    return true;
 }
 
 std::string ProgramRun::Log() const {

@@ -33,6 +33,11 @@ public:
     // Its wait status once it has ended, waiting up to `limit`; none when it still runs.
     std::optional<int> WaitForExit(std::chrono::milliseconds limit);
     void Signal(int signal) const;
+    // Whether it has blocked SIGTERM in its main thread (so that a signal reaches its loop), within
+    // `limit`.
+    bool WaitUntilSignalsBlocked(std::chrono::milliseconds limit);
+    // Whether its output says `text` within `limit`; false at once once it has ended without.
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit);
     // What it wrote so far.
     std::string Log() const;
     const std::string& LogFile() const { return m_LogFile; }

@@ -1,5 +1,5 @@
+#include "tests/app/DesktopDriverSupport.h"
 #include "tests/app/xvfb/Monkey.h"
-#include "tests/app/xvfb/VorquelFolders.h"
 #include "tests/app/xvfb/XDisplay.h"
 #include "tests/app/xvfb/XvfbServer.h"
 #include "tests/support/TestPaths.h"
@@ -31,8 +31,9 @@ TEST(VorquelMonkeyTest, LivesThroughRandomInput) {
 
     const XvfbServer server(TestPath("VQ_XVFB"));
     XDisplay display(server.Display());
-    VorquelFolders folders;
-    Monkey monkey(display, "Vorquel", [&] { return folders.Start(server.Display()); }, seed, limits);
+    DesktopFolders folders;
+    TemplateDatabase(folders.DefaultDatabase()).Close();
+    Monkey monkey(display, "Vorquel", [&] { return StartOnDisplay(folders, server.Display()); }, seed, limits);
     EXPECT_EQ(monkey.Run(), "");
     std::cout << monkey.Played() << " events over " << monkey.Starts() << " starts" << std::endl;
 }

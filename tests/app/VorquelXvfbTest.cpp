@@ -1,5 +1,5 @@
+#include "tests/app/DesktopDriverSupport.h"
 #include "tests/app/ProgramRun.h"
-#include "tests/app/xvfb/VorquelFolders.h"
 #include "tests/app/xvfb/XDisplay.h"
 #include "tests/app/xvfb/XvfbServer.h"
 #include "tests/support/TestPaths.h"
@@ -49,12 +49,13 @@ QImage WaitForOwnScreenshot(const std::string& file, ProgramRun& run) {
 TEST(VorquelXvfbTest, ShowsTheMainFrameAndEndsOnCloseAndOnTermination) {
     const XvfbServer server(TestPath("VQ_XVFB"));
     XDisplay display(server.Display());
-    VorquelFolders folders;
+    DesktopFolders folders;
+    TemplateDatabase(folders.DefaultDatabase()).Close();
     const std::string output = TestPath("VQ_TEST_OUTPUT_DIR");
     const std::string own = output + "/vorquel-xvfb-own.png";
     std::filesystem::remove(own);
 
-    auto first = folders.Start(server.Display(), {"--screenshot", own});
+    auto first = StartOnDisplay(folders, server.Display(), {"--screenshot", own});
     const auto window = display.WaitForWindow("Vorquel", kStartLimit);
     ASSERT_TRUE(window) << first->Log();
     const QImage ownImage = WaitForOwnScreenshot(own, *first);
@@ -78,7 +79,7 @@ TEST(VorquelXvfbTest, ShowsTheMainFrameAndEndsOnCloseAndOnTermination) {
     EXPECT_EQ(DescribeStatus(*closed), "status 0");
     EXPECT_EQ(SanitizerReport(first->Log()), "");
 
-    auto second = folders.Start(server.Display());
+    auto second = StartOnDisplay(folders, server.Display());
     const auto again = display.WaitForWindow("Vorquel", kStartLimit);
     ASSERT_TRUE(again) << second->Log();
     ASSERT_TRUE(display.Ping(*again, kEndLimit));
