@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
@@ -24,11 +23,12 @@ constexpr auto kEndLimit = 60s;
 // lie the views and panes, which change with the monitor's figures.
 constexpr int kToolBarRowBottom = 48;
 
-// The first of the top `rows` rows in which the two pictures differ, or -1.
+// The first of the top `rows` rows in which the two pictures' colours differ, or -1. The byte that
+// RGB32 leaves unused differs between a grab of the screen and a picture read from a file.
 int FirstRowApart(const QImage& left, const QImage& right, int rows) {
-    for (int row = 0; row < std::min(rows, left.height()); ++row)
-        if (std::memcmp(left.constScanLine(row), right.constScanLine(row), static_cast<std::size_t>(left.bytesPerLine())) != 0)
-            return row;
+    for (int row = 0; row < std::min({rows, left.height(), right.height()}); ++row)
+        for (int x = 0; x < std::min(left.width(), right.width()); ++x)
+            if ((left.pixel(x, row) ^ right.pixel(x, row)) & 0xFFFFFF) return row;
     return -1;
 }
 
