@@ -146,12 +146,12 @@ std::vector<std::string> TemplateDatabase::NetworkNames() {
     return names;
 }
 
-std::unique_ptr<ProgramRun> StartOnDisplay(DesktopFolders& folders, const std::string& display,
+std::unique_ptr<ProgramRun> StartOnDisplay(DesktopFolders& folders, const std::vector<std::string>& display,
                                            const std::vector<std::string>& options) {
     std::vector<std::string> words{folders.DefaultDatabase(), "--replay", NamespaceCapture()};
     words.insert(words.end(), options.begin(), options.end());
     ProgramStart start = folders.VorquelStart(words);
-    start.environment.push_back("DISPLAY=" + display);
+    start.environment.insert(start.environment.end(), display.begin(), display.end());
     return std::make_unique<ProgramRun>(start);
 }
 

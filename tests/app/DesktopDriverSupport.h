@@ -81,9 +81,9 @@ private:
     std::string m_Message;
 };
 
-// The built program on that X display, in the folders, with their default database as its word,
-// replaying the namespace capture, and any further words.
-std::unique_ptr<ProgramRun> StartOnDisplay(DesktopFolders& folders, const std::string& display,
+// The built program on an X display (the display's variables for its clients), in the folders,
+// with their default database as its word, replaying the namespace capture, and any further words.
+std::unique_ptr<ProgramRun> StartOnDisplay(DesktopFolders& folders, const std::vector<std::string>& display,
                                            const std::vector<std::string>& options = {});
 
 // A file of the build's test-output folder, where the screenshots go for people to look at.

@@ -33,7 +33,7 @@ TEST(VorquelMonkeyTest, LivesThroughRandomInput) {
     XDisplay display(server.Display());
     DesktopFolders folders;
     TemplateDatabase(folders.DefaultDatabase()).Close();
-    Monkey monkey(display, "Vorquel", [&] { return StartOnDisplay(folders, server.Display()); }, seed, limits);
+    Monkey monkey(display, "Vorquel", [&] { return StartOnDisplay(folders, server.ClientEnvironment()); }, seed, limits);
     EXPECT_EQ(monkey.Run(), "");
     std::cout << monkey.Played() << " events over " << monkey.Starts() << " starts" << std::endl;
 }

@@ -55,7 +55,7 @@ TEST(VorquelXvfbTest, ShowsTheMainFrameAndEndsOnCloseAndOnTermination) {
     const std::string own = output + "/vorquel-xvfb-own.png";
     std::filesystem::remove(own);
 
-    auto first = StartOnDisplay(folders, server.Display(), {"--screenshot", own});
+    auto first = StartOnDisplay(folders, server.ClientEnvironment(), {"--screenshot", own});
     const auto window = display.WaitForWindow("Vorquel", kStartLimit);
     ASSERT_TRUE(window) << first->Log();
     const QImage ownImage = WaitForOwnScreenshot(own, *first);
@@ -79,7 +79,7 @@ TEST(VorquelXvfbTest, ShowsTheMainFrameAndEndsOnCloseAndOnTermination) {
     EXPECT_EQ(DescribeStatus(*closed), "status 0");
     EXPECT_EQ(SanitizerReport(first->Log()), "");
 
-    auto second = StartOnDisplay(folders, server.Display());
+    auto second = StartOnDisplay(folders, server.ClientEnvironment());
     const auto again = display.WaitForWindow("Vorquel", kStartLimit);
     ASSERT_TRUE(again) << second->Log();
     ASSERT_TRUE(display.Ping(*again, kEndLimit));
