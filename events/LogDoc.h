@@ -68,6 +68,8 @@ public:
     int CountObjectEvents(const ExplorerInfo& object) const;
     void AddWindow(HWND window);
     void RemoveWindow(HWND window);
+    // The windows told of changes, in the order they were added.
+    const std::vector<HWND>& GetWindows() const { return m_Windows; }
     // Runs the notifications of an announced entry (pop-up, mail, sound, program).
     void RunNotification(std::unique_ptr<NotificationJob> job);
 

@@ -1,8 +1,16 @@
 #include "shell/CDisplayDoc.h"
 
+#include "shell/DeviceDoc.h"
+#include "shell/NetworkDoc.h"
+
 #include <algorithm>
 
 namespace vq {
+
+VQ_IMPLEMENT_RUNTIME_CLASS(CDisplayDoc, CDocument)
+VQ_IMPLEMENT_DYNCREATE(DeviceDoc, CDisplayDoc)
+VQ_IMPLEMENT_DYNCREATE(NetworkDoc, CDisplayDoc)
+
 namespace {
 
 std::vector<CDisplayDoc*>& DisplayDocuments() {

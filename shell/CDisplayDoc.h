@@ -13,6 +13,7 @@ class MonitorDataReply;
 // The display document, standing in until the displays are built: it records the monitor replies
 // passed to it and the resets of its views.
 class CDisplayDoc : public CDocument {
+    VQ_DECLARE_RUNTIME_CLASS(CDisplayDoc)
 public:
     struct Call {
         std::string operation;

@@ -6,8 +6,9 @@
 namespace vq {
 
 // The "Database Selection" dialog: the user confirms or edits the path of the configuration
-// database, or asks for it to be created. Until its window is built the answer comes from a
-// script; without one the dialog is cancelled.
+// database, or asks for it to be created. Until its window is built a Yes/No box on the path
+// stands in: Yes takes an existing file and creates a missing one, No cancels. Tests answer from
+// a script instead.
 class CDlg_DBPathName {
 public:
     // The result that asks for the entered database to be created.

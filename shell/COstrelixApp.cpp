@@ -10,6 +10,7 @@
 #include "monitor/MonitorStateMessage.h"
 #include "platform/classlib/CommandLineInfo.h"
 #include "platform/gui/DialogManager.h"
+#include "platform/gui/Menu.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/mail/SimpleMail.h"
 #include "platform/sys/HelpLauncher.h"
@@ -70,15 +71,19 @@ void FatalError(const std::string& text, int code) {
     char message[1024];
     std::snprintf(message, sizeof message, kFatalErrorFormat, code, text.c_str());
     MessageBox(0, message, "Vorquel", MB_OK | MB_ICONHAND);
+    EndProcess(code);
+}
+
+void EndProcess(int code) {
     std::fflush(nullptr);
     // Other threads may still be running, so no destructor of this process may run under them.
     ::_exit(code);
 }
 
-COstrelixApp::COstrelixApp()
+COstrelixApp::COstrelixApp(CConfig::ConnectionFactory probe)
     : m_EventHandler(std::make_unique<CEventHandler>(*this)),
       m_SystemDoc(std::make_unique<COstrelixSystemDoc>(
-          *this, std::make_unique<CConfig>(CConfig::ConnectionFactory{}, ShowConfigMessage))),
+          *this, std::make_unique<CConfig>(std::move(probe), ShowConfigMessage))),
       m_ProgramFolder(ProgramFolderOfProcess()), m_DataFolder(UserDataFolder()) {
     GetConfigStore().SetProgramFolder(m_ProgramFolder);
     SetRegistryNoticeHook(ReportDamagedSettings);
@@ -288,6 +293,18 @@ bool COstrelixApp::OpenConfigDatabase(bool prompt, std::string& folder, std::str
 
 int COstrelixApp::ExitInstance() {
     FreeQueuedMessages();
+    m_ReportDoc.reset();
+    WriteSettings();
+    for (HMENU* menu : {&m_ContextMenu, &m_ShortcutMenu})
+        if (*menu) DestroyMenu(std::exchange(*menu, nullptr));
+    // The log's mail thread uses the mail session, which goes after it.
+    m_LogDoc.reset();
+    ReleaseMapi();
+    CWinApp::ExitInstance();
+    return 0;
+}
+
+void COstrelixApp::WriteSettings() {
     const std::string folder = m_SystemDoc->GetPath();
     WriteProfileString(kSection, "Path", folder.c_str());
     WriteProfileString(kSection, "Name", m_SystemDoc->GetName().c_str());
@@ -305,7 +322,6 @@ int COstrelixApp::ExitInstance() {
     WriteProfileInt(kSection, "DisableDNS", m_DisableDns ? 1 : 0);
     WriteProfileInt(kSection, "CheckMACOnlyReporting", GetMacOnlyReporting() ? 1 : 0);
     WriteProfileInt(kSection, "CheckMACOnlyReportingRev", GetMacOnlyReportingReverse() ? 1 : 0);
-    return CWinApp::ExitInstance();
 }
 
 void COstrelixApp::LoadRestartSchedule(CCfgOstrelix& root) {

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "config/CConfig.h"
 #include "events/EventHost.h"
 #include "netmodel/AppMacFilter.h"
 #include "platform/classlib/WinApp.h"
 #include "platform/time/OleDateTime.h"
 #include "platform/time/OleDateTimeSpan.h"
 #include "runtime/HeadlessApp.h"
+#include "shell/DesktopOptions.h"
 #include "shell/ViewAdmin.h"
 #include "shell/model/ExplorerInfo.h"
+#include "shell/model/MapiCredentials.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -27,6 +31,8 @@ class CConfig;
 class CDisplayDoc;
 class CDlgTrace;
 class CEventHandler;
+class CMainFrame;
+class CMultiDocTemplate;
 class COstrelixSystemDoc;
 class LogDoc;
 class Monitor;
@@ -38,6 +44,8 @@ struct TraceResult;
 
 // Shows "Fatal Error <code> - <text>" and ends the process with the code, the monitor stopped first.
 [[noreturn]] void FatalError(const std::string& text, int code);
+// Ends the process with the code at once: other threads may be running, so no destructor runs.
+[[noreturn]] void EndProcess(int code);
 
 // The application object of the desktop program: its settings, the choice of the configuration
 // database, the help binding, the monitor's control and the main thread's end of the messages of
@@ -54,9 +62,40 @@ public:
     // System events of mail: the transport is missing from this build, a logon failed.
     static constexpr int kMailTransportMissing = 283;
     static constexpr int kMailLogonFailed = 284;
+    // Start-up failures that end the process: no configuration database, no database engine.
+    static constexpr int kNoConfigDatabase = 778;
+    static constexpr int kNoDatabaseEngine = 790;
+    static constexpr int kClipboardFormatCount = 5;
+    // Registers a clipboard format by name; 0 when it cannot.
+    using ClipboardRegistrar = std::function<UINT(const char* name)>;
 
-    COstrelixApp();
+    // `probe` makes the database connection whose absence the start-up reports; the store's own
+    // unless given.
+    explicit COstrelixApp(CConfig::ConnectionFactory probe = {});
     ~COstrelixApp() override;
+
+    // Start-up: from an empty process to a running monitor with the main window shown; FALSE when
+    // it gives up. The failures that end the process with their code do not return.
+    BOOL InitInstance() override;
+    // The context menus of the explorer and of the shortcut bars; a missing one is no failure.
+    bool LoadContextMenus();
+    bool RegisterClipboardFormats();
+    void RegisterDocTemplates();
+    // Saves the screenshot asked for once the main window has been painted after start-up.
+    BOOL OnIdle(int count) override;
+    void SetDesktopOptions(const DesktopOptions& options) { m_Options = options; }
+    const DesktopOptions& GetDesktopOptions() const { return m_Options; }
+    void SetClipboardRegistrar(ClipboardRegistrar registrar) { m_RegisterFormat = std::move(registrar); }
+    UINT GetClipboardFormat(int index) const { return m_ClipboardFormats[std::size_t(index)]; }
+    HMENU GetContextMenu() const { return m_ContextMenu; }
+    HMENU GetShortcutMenu() const { return m_ShortcutMenu; }
+    CMainFrame* GetMainFrame() const;
+    // The templates in the order they are registered.
+    CMultiDocTemplate* GetDeviceTemplate() const { return m_DeviceTemplate; }
+    CMultiDocTemplate* GetNetworkTemplate() const { return m_NetworkTemplate; }
+    CMultiDocTemplate* GetLogTemplate() const { return m_LogTemplate; }
+    void OnAppAbout();
+    void OnAppExit();
 
     // Reads the settings and the command-line word, then opens or chooses the configuration
     // database; false only when none was chosen.
@@ -66,8 +105,11 @@ public:
     bool OpenConfigDatabase(bool prompt, std::string& folder, std::string& name, const std::string& title = {});
     // A thread message without a handler of its own is taken and let go.
     BOOL DispatchThreadMessage(const MSG& msg) override;
-    // Writes the settings back, in the order the settings pages expect to find them.
+    // Shut-down: the settings written back, the context menus, the event log and the mail session
+    // let go; answers 0, the exit code after a normal close.
     int ExitInstance() override;
+    // Writes the settings back, in the order the settings pages expect to find them.
+    void WriteSettings();
     void LoadRestartSchedule(CCfgOstrelix& root);
     void WriteEventLogPath(const std::string& path) override;
     void WriteSettingInt(const std::string& section, const std::string& key, int value);
@@ -118,11 +160,12 @@ public:
     // Monitor control. The monitor reports its adapters, which are matched against the configured
     // interfaces before monitoring is started on them.
     void StartMonitor();
-    void StopMonitor();
+    virtual void StopMonitor();
     void RestartMonitor();
     void SendLookupSetting();
     bool StartActiveTests();
-    void StopActiveTests();
+    virtual void StopActiveTests();
+    bool AreActiveTestsRunning() const { return m_ActiveTestsRunning; }
     void StartCapture();
     void StopCapture();
     bool IsCaptureOn() const { return m_CaptureOn; }
@@ -133,7 +176,7 @@ public:
     bool AreRepliesBlocked() const { return m_RepliesBlocked; }
     void RefreshDisplaysAfterRestart();
     // From now on the other threads' messages are refused.
-    void SetClosing() { m_ThreadObject.SetClosing(true); }
+    virtual void SetClosing() { m_ThreadObject.SetClosing(true); }
     // Every interface finds its adapter in the list; an interface without an adapter address is
     // saved without one.
     bool BindNetworkAdapters(const AdapterInfoSet& adapters);
@@ -259,7 +302,7 @@ private:
     std::unique_ptr<ActiveTestManager> m_ActiveTestManager;
     bool m_ActiveTestsRunning = false;
     std::unique_ptr<ReportDoc> m_ReportDoc;
-    ViewAdmin m_ViewAdmin;
+    ViewAdmin m_ViewAdmin{*this};
     bool m_CaptureOn = false;
     std::string m_HistoryDatabasePath;
     // Declared before the model, whose records it keeps, so it outlives the model.
@@ -279,6 +322,33 @@ private:
     bool m_EventEditorOpen = false;
     bool m_LogGroupEditorOpen = false;
     std::function<void(const std::string& page)> m_HelpOpener;
+
+    // Start-up.
+    bool ProbeDatabaseEngine();
+    // A replay's database gains the interface of the replay adapter before the model loads.
+    void AddReplayNetwork(const std::string& folder, const std::string& name);
+    void UseReplayAdapter();
+    void SaveScreenshot();
+
+    DesktopOptions m_Options;
+    ClipboardRegistrar m_RegisterFormat;
+    std::array<UINT, kClipboardFormatCount> m_ClipboardFormats{};
+    HMENU m_ContextMenu = nullptr;
+    HMENU m_ShortcutMenu = nullptr;
+    CMultiDocTemplate* m_DeviceTemplate = nullptr;
+    CMultiDocTemplate* m_ClassTemplate = nullptr;
+    CMultiDocTemplate* m_LogTemplate = nullptr;
+    CMultiDocTemplate* m_DeviceConfigTemplate = nullptr;
+    CMultiDocTemplate* m_ClassConfigTemplate = nullptr;
+    CMultiDocTemplate* m_NetworkConfigTemplate = nullptr;
+    CMultiDocTemplate* m_EventTemplate = nullptr;
+    CMultiDocTemplate* m_LogGroupTemplate = nullptr;
+    CMultiDocTemplate* m_ReportTemplate = nullptr;
+    CMultiDocTemplate* m_NetworkTemplate = nullptr;
+    CMultiDocTemplate* m_SystemSettingsTemplate = nullptr;
+    CMultiDocTemplate* m_NetworkLoggingTemplate = nullptr;
+    CMultiDocTemplate* m_DeviceLoggingTemplate = nullptr;
+    bool m_ScreenshotPending = false;
 };
 
 } // namespace vq

@@ -31,6 +31,7 @@
 #include "shell/CDisplayDoc.h"
 #include "shell/CDlgTrace.h"
 #include "shell/CDlg_AssignAdapter.h"
+#include "shell/CMainFrame.h"
 #include "shell/COstrelixApp.h"
 #include "shell/DeviceDoc.h"
 #include "shell/NetworkDoc.h"
@@ -40,6 +41,7 @@
 #include "shell/model/FileNames.h"
 #include "shell/model/MonitorOwnerRecord.h"
 #include "shell/model/ShellMessages.h"
+#include "shell/res/VorquelIds.h"
 
 #include <cmath>
 #include <cstdio>
@@ -135,6 +137,11 @@ VQ_ON_THREAD_MESSAGE(WM_TRACE_FAILED, OnTraceFailed)
 VQ_ON_THREAD_MESSAGE(WM_TRACE_HOP_ERROR, OnTraceHopError)
 VQ_ON_THREAD_MESSAGE(WM_TRACE_CANCELLED, OnTraceCancelled)
 VQ_ON_THREAD_MESSAGE(WM_LOG_NOTIFY, OnLogNotify)
+VQ_ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+VQ_ON_COMMAND(ID_APP_EXIT, OnAppExit)
+// The class library's standard New and Open; no menu of the program names them.
+VQ_ON_COMMAND(ID_FILE_NEW, OnFileNew)
+VQ_ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 VQ_END_MESSAGE_MAP()
 
 BOOL COstrelixApp::DispatchThreadMessage(const MSG& msg) {
@@ -340,6 +347,7 @@ void COstrelixApp::StartEventHandler() {
     if (m_MonitorState != 1 || m_EventHandlerRunning) return;
     m_EventHandlerRunning = true;
     m_EventHandler->ArmAll(m_Objects);
+    if (CMainFrame* frame = GetMainFrame()) frame->ShowEventHandlerState();
 }
 
 void COstrelixApp::StartDataLogging() {

@@ -5,6 +5,8 @@
 namespace vq {
 
 // The device display document, standing in until the displays are built.
-class DeviceDoc : public CDisplayDoc {};
+class DeviceDoc : public CDisplayDoc {
+    VQ_DECLARE_RUNTIME_CLASS(DeviceDoc)
+};
 
 } // namespace vq

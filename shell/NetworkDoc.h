@@ -5,6 +5,8 @@
 namespace vq {
 
 // The network display document, standing in until the displays are built.
-class NetworkDoc : public CDisplayDoc {};
+class NetworkDoc : public CDisplayDoc {
+    VQ_DECLARE_RUNTIME_CLASS(NetworkDoc)
+};
 
 } // namespace vq

@@ -3,6 +3,7 @@
 #include "platform/classlib/DataExchange.h"
 #include "platform/classlib/DialogResource.h"
 #include "platform/gui/Gdi.h"
+#include "platform/gui/ModalLoops.h"
 #include "platform/gui/StandardControls.h"
 
 #include <cstring>
@@ -66,6 +67,8 @@ int CDialog::DoModal() {
         // The first tab stop gets the focus unless OnInitDialog placed it itself.
         if (focusFirst)
             if (HWND first = GetNextDlgTabItem(m_hWnd, 0, FALSE)) SetFocus(first);
+        // Asked to end from outside (the program is stopped), it ends as its Cancel would.
+        const ModalLoop loop([window = m_hWnd] { ::vq::PostMessage(window, WM_COMMAND, IDCANCEL, 0); });
         bool idle = true;
         MSG msg;
         // The dialog also ends when its window goes without EndDialog, as it does with its owner.

@@ -14,6 +14,8 @@ CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExtension, cons
         // The platform's list separates with NULs where the class's callers write "|".
         m_filter = filter;
         std::replace(m_filter.begin(), m_filter.end(), '|', '\0');
+        // The list ends at an empty name: a filter written without the closing "||" still ends.
+        m_filter.push_back('\0');
     }
     if (defaultExtension) m_defaultExtension = defaultExtension;
     if (fileName) std::strncpy(m_file.data(), fileName, pathCapacity - 1);

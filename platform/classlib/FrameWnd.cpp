@@ -52,9 +52,14 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
     if (!m_hAccelTable) m_hAccelTable = LoadAccelerators(resourceId);
     m_pCreatingContext = context;
     const RECT rect{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
-    const BOOL created = CreateEx(0, IconWindowClassName(resourceId), m_strTitle.c_str(), style, rect, parent, 0);
+    // A frame that deletes itself is gone once its window failed to be created.
+    const bool deletesItself = m_bAutoDelete;
+    if (!CreateEx(0, IconWindowClassName(resourceId), m_strTitle.c_str(), style, rect, parent, 0)) {
+        if (!deletesItself) m_pCreatingContext = nullptr;
+        return FALSE;
+    }
     m_pCreatingContext = nullptr;
-    return created;
+    return TRUE;
 }
 
 BOOL CFrameWnd::OnCreateClient(CCreateContext* context) {

@@ -3,7 +3,9 @@
 #include "platform/classlib/CommandLineInfo.h"
 #include "platform/classlib/ControlBar.h"
 #include "platform/classlib/DocManager.h"
+#include "platform/classlib/FileDialog.h"
 #include "platform/classlib/Wnd.h"
+#include "platform/gui/DialogManager.h"
 #include "platform/registry/PrivateProfile.h"
 
 #include <algorithm>
@@ -59,6 +61,27 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info, int argc, const char* con
         const BOOL flag = word[0] == '-';
         info.ParseParam(flag ? word + 1 : word, flag, i + 1 == argc);
     }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
+    switch (info.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        OnFileNew();
+        return TRUE;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(info.m_strFileName.c_str()) != nullptr;
+    default:
+        return TRUE;
+    }
+}
+
+void CWinApp::OnFileNew() {
+    if (m_pDocManager) m_pDocManager->OnFileNew();
+}
+
+void CWinApp::OnFileOpen() {
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, nullptr, m_pMainWnd);
+    if (dialog.DoModal() == IDOK) OpenDocumentFile(dialog.GetPathName().c_str());
 }
 
 void CWinApp::LoadStdProfileSettings(UINT maxFiles) {

@@ -28,6 +28,8 @@ public:
     CWinApp& operator=(const CWinApp&) = delete;
 
     CWnd* m_pMainWnd = nullptr;
+    // How the main window is to be shown first (SW_SHOW unless the starter asked otherwise).
+    int m_nCmdShow = SW_SHOW;
     // Made with the first template; closes the documents still open when the application goes.
     std::unique_ptr<CDocManager> m_pDocManager;
 
@@ -54,10 +56,19 @@ public:
 
     // Hands each word after the program's name to the record's ParseParam.
     void ParseCommandLine(CCommandLineInfo& info, int argc, const char* const* argv);
+    // Carries out what the command line asked for: a new document, the named one opened, or
+    // nothing; FALSE when that failed.
+    BOOL ProcessShellCommand(CCommandLineInfo& info);
+    // The standard handlers of the New and Open commands, for an application's message map: a new
+    // document of the first template; a file chosen by the user opened.
+    void OnFileNew();
+    void OnFileOpen();
     // Reads the recent-file list ("Recent File List", "File1"...) of at most `maxFiles` entries.
     void LoadStdProfileSettings(UINT maxFiles = 4);
     const std::vector<std::string>& GetRecentFiles() const { return m_RecentFiles; }
 
+    // Start-up: FALSE ends the program at once (ExitInstance still runs).
+    virtual BOOL InitInstance() { return TRUE; }
     virtual BOOL PreTranslateMessage(MSG* msg);
     // A message posted to the thread: the entry of the message map for it runs; FALSE when there
     // is none.

@@ -1,5 +1,7 @@
 #include "platform/gui/CommonDialogs.h"
 
+#include "platform/gui/ModalLoops.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <algorithm>
@@ -23,6 +25,14 @@ COLORREF FromQt(const QColor& c) {
     return RGB(unsigned(c.red()), unsigned(c.green()), unsigned(c.blue()));
 }
 
+// Runs the dialog; a program being stopped rejects it as its Cancel would. Queued, so that it also
+// rejects a dialog whose loop has not started yet.
+int RunModal(QDialog& dialog) {
+    const ModalLoop loop(
+        [&dialog] { QMetaObject::invokeMethod(&dialog, [&dialog] { dialog.reject(); }, Qt::QueuedConnection); });
+    return dialog.exec();
+}
+
 class QtDialogs : public CommonDialogProvider {
 public:
     std::optional<std::string> PickFile(HWND, const FileRequest& r) override {
@@ -41,7 +51,7 @@ public:
         if (r.filterIndex >= 0 && r.filterIndex < filters.size())
             dialog.selectNameFilter(filters[r.filterIndex]);
         if (!r.fileName.empty()) dialog.selectFile(ToQt(r.fileName));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return dialog.selectedFiles().front().toStdString();
     }
 
@@ -49,7 +59,9 @@ public:
         // The dialog always shows its custom colours; they are shared by every colour dialog.
         for (std::size_t i = 0; i < r.custom.size(); ++i)
             QColorDialog::setCustomColor(int(i), ToQt(r.custom[i]));
-        const QColor c = QColorDialog::getColor(ToQt(r.initial), nullptr, QString(), QColorDialog::DontUseNativeDialog);
+        QColorDialog dialog(ToQt(r.initial));
+        dialog.setOption(QColorDialog::DontUseNativeDialog);
+        const QColor c = RunModal(dialog) == QDialog::Accepted ? dialog.selectedColor() : QColor();
         for (std::size_t i = 0; i < r.custom.size(); ++i)
             r.custom[i] = FromQt(QColorDialog::customColor(int(i)));
         if (!c.isValid()) return std::nullopt;
@@ -57,10 +69,11 @@ public:
     }
 
     std::optional<std::string> PickFolder(HWND, const std::string& title, const std::string& start) override {
-        const QString folder = QFileDialog::getExistingDirectory(
-            nullptr, ToQt(title), ToQt(start), QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-        if (folder.isEmpty()) return std::nullopt;
-        return folder.toStdString();
+        QFileDialog dialog(nullptr, ToQt(title), ToQt(start));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return dialog.selectedFiles().front().toStdString();
     }
 };
 
@@ -107,9 +120,13 @@ BOOL PickFile(OPENFILENAME* ofn, bool save) {
     const std::size_t slash = path.rfind('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     std::size_t dot = path.find('.', nameStart);
-    if (dot == std::string::npos && ofn->lpstrDefExt && *ofn->lpstrDefExt) {
+    // The default extension is meant without its dot; one written with it gets no second dot.
+    const char* extension = ofn->lpstrDefExt;
+    while (extension && *extension == '.')
+        ++extension;
+    if (dot == std::string::npos && extension && *extension) {
         path += '.';
-        path += ofn->lpstrDefExt;
+        path += extension;
         dot = path.find('.', nameStart);
     }
     if (!ofn->lpstrFile || path.size() + 1 > ofn->nMaxFile || path.size() > 0xFFFF) {

@@ -2,6 +2,7 @@
 
 #include "platform/gui/Gdi.h"
 #include "platform/gui/GdiObjectTable.h"
+#include "platform/gui/ModalLoops.h"
 #include "platform/gui/NonClientMetrics.h"
 #include "platform/res/Resources.h"
 #include "platform/res/TemplateReader.h"
@@ -723,8 +724,13 @@ void SelectOnBar(HWND window) {
     int index = 0;
     int open = -1;
     HighlightBarItem(window, index);
+    bool ended = false;
+    const ModalLoop loop([&ended] {
+        ended = true;
+        PostMessage(0, WM_NULL, 0, 0);
+    });
     MSG msg;
-    while (IsWindow(window) && GetMenu(window) == menu && GetMessage(&msg, 0, 0, 0)) {
+    while (!ended && IsWindow(window) && GetMenu(window) == menu && GetMessage(&msg, 0, 0, 0)) {
         if (CallMsgFilter(&msg, MSGF_MENU)) continue;
         const int n = int(menu->items.size());
         if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
@@ -956,6 +962,10 @@ BOOL Track(HMENU menu, UINT flags, POINT at, HWND owner, int position, TrackOpti
         state.ended = true;
     else if (options.selectFirst)
         Step(state.levels.back(), 1);
+    const ModalLoop loop([&state] {
+        state.ended = true;
+        PostMessage(0, WM_NULL, 0, 0);
+    });
     MSG msg;
     while (!state.ended) {
         if (!PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE)) {

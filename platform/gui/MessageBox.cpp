@@ -1,6 +1,7 @@
 #include "platform/gui/MessageBox.h"
 
 #include "platform/gui/DialogManager.h"
+#include "platform/gui/ModalLoops.h"
 
 #include <QMessageBox>
 
@@ -39,7 +40,16 @@ public:
         box.setStandardButtons(QMessageBox::Ok);
         for (const auto& l : layouts)
             if ((type & MB_TYPEMASK) == l.type) box.setStandardButtons(l.buttons);
-        switch (box.exec()) {
+        bool ended = false;
+        // Queued, so that it also ends a box whose loop has not started yet; the box as context
+        // drops the call when the box is gone first.
+        const ModalLoop loop([&box, &ended] {
+            ended = true;
+            QMetaObject::invokeMethod(&box, [&box] { box.done(0); }, Qt::QueuedConnection);
+        });
+        const int answer = box.exec();
+        if (ended) return IDCANCEL;
+        switch (answer) {
         case QMessageBox::Yes:
             return IDYES;
         case QMessageBox::No:

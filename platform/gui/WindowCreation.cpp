@@ -31,6 +31,8 @@ void MakeWidget(WindowRecord& record) {
         if (WindowRecord* parent = Live(record.parent)) parentWidget = parent->widget;
     auto* widget = new WindowWidget(record.handle, parentWidget);
     record.widget = widget;
+    // The desktop finds and names a top-level window by its title, which WM_NCCREATE has set.
+    if (!record.IsChild()) widget->setWindowTitle(QString::fromUtf8(record.text.c_str()));
     PlaceWidget(record);
     RestackWidgets(SiblingsOf(record));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/gui/WindowRecord.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -209,6 +210,11 @@ void WindowWidget::keyReleaseEvent(QKeyEvent* event) {
     const bool alt = (event->modifiers() & Qt::AltModifier) || vk == VK_MENU;
     PostInput(alt ? WM_SYSKEYUP : WM_KEYUP, WPARAM(vk), KeyData(int(event->nativeScanCode()), true, false),
               cursor);
+}
+
+void WindowWidget::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (!parentWidget()) PostMessage(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 } // namespace vq

@@ -24,6 +24,10 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // The desktop's close request for a top-level window (its own close button, a window list):
+    // the window's Close system command, so that the program decides as with its caption's close
+    // box. Qt would only hide the widget.
+    void closeEvent(QCloseEvent* event) override;
     // Tab reaches the window as a key: the dialog manager moves the focus, never Qt's chain.
     bool focusNextPrevChild(bool) override { return false; }
 

@@ -57,6 +57,22 @@ ResourceRegistration::ResourceRegistration(std::span<const ResourceEntry> entrie
     }
 }
 
+HiddenResource::HiddenResource(std::uint16_t type, std::uint32_t id) : m_Type(type), m_Id(id) {
+    auto& r = Resources();
+    std::lock_guard lock(r.mutex);
+    if (auto it = r.entries.find({type, id}); it != r.entries.end()) {
+        m_Entry = it->second;
+        r.entries.erase(it);
+    }
+}
+
+HiddenResource::~HiddenResource() {
+    if (!m_Entry) return;
+    auto& r = Resources();
+    std::lock_guard lock(r.mutex);
+    r.entries.emplace(std::pair{m_Type, m_Id}, *m_Entry);
+}
+
 std::span<const unsigned char> FindResource(std::uint16_t type, std::uint32_t id) {
     auto& r = Resources();
     std::lock_guard lock(r.mutex);

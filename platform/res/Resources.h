@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -51,6 +52,21 @@ std::span<const unsigned char> FindResource(std::uint16_t type, std::uint32_t id
 // bitmap); empty when there is none.
 std::span<const unsigned char> FindResource(std::string_view typeName, std::string_view name);
 std::span<const unsigned char> FindResource(std::uint16_t type, std::string_view name);
+
+// Hides the resource of that type and id while it lives, so that a test can run a program whose
+// resource is missing; the resource is back afterwards.
+class HiddenResource {
+public:
+    HiddenResource(std::uint16_t type, std::uint32_t id);
+    ~HiddenResource();
+    HiddenResource(const HiddenResource&) = delete;
+    HiddenResource& operator=(const HiddenResource&) = delete;
+
+private:
+    std::uint16_t m_Type;
+    std::uint32_t m_Id;
+    std::optional<ResourceEntry> m_Entry;
+};
 
 // Copies the string (cut to fit) and a terminator; answers the bytes copied, 0 when there is no
 // such string or no room.

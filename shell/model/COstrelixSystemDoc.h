@@ -3,6 +3,7 @@
 #include "config/CConfig.h"
 #include "platform/core/RuntimeClass.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,6 +81,14 @@ public:
     const CfgList<CCfgDeviceEvent>& GetDeviceEvents() const { return m_DeviceEvents; }
     // The network interfaces in the database's order.
     const CfgList<CCfgNet>& GetNetworks() const { return m_Networks; }
+    // The log groups in the database's order.
+    const CfgList<CCfgLogGroup>& GetLogGroups() const { return m_LogGroups; }
+    // Whoever shows the log groups (the log output's tabs) is told after one was created or
+    // deleted; an empty hook tells no one.
+    void SetLogGroupsChangedHook(std::function<void()> hook) { m_LogGroupsChanged = std::move(hook); }
+    void LogGroupsChanged() const {
+        if (m_LogGroupsChanged) m_LogGroupsChanged();
+    }
 
     NameMap m_ClassMap;
     NameMap m_DeviceMap;
@@ -115,6 +124,7 @@ private:
     std::string m_Name;
     bool m_DatabaseOpen = false;
     std::string m_Password;
+    std::function<void()> m_LogGroupsChanged;
 };
 
 } // namespace vq

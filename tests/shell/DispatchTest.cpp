@@ -284,7 +284,8 @@ TEST_F(DispatchTest, WhatIsQueuedWhenTheLoopEndsIsFreed) {
     Post(SummaryUpdate(&owner));
     PostThreadMessage(CurrentThreadId(), WM_LOG_SYSTEM_EVENT, WPARAM(new SystemEventInfo{493, {}, ""}), 0);
     PostThreadMessage(CurrentThreadId(), WM_TRACE_HOP, WPARAM(new TraceResult{nullptr, "hop"}), 0);
-    EXPECT_EQ(m_App->Run(), 3);
+    // The application's exit answers 0 whatever the quit message carried.
+    EXPECT_EQ(m_App->Run(), 0);
     EXPECT_TRUE(network.m_Calls.empty());
 }
 

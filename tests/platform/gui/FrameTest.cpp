@@ -3,7 +3,10 @@
 #include "fixture.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/ScrollBar.h"
+#include "platform/gui/WindowWidget.h"
 #include "tests/support/TestPaths.h"
+
+#include <QApplication>
 
 namespace vq::test {
 namespace {
@@ -79,6 +82,22 @@ TEST_F(FrameTest, ANonClientPaintWithARegionPaintsOnlyTheFrameInsideIt) {
     SendMessage(frame, WM_NCPAINT, 1, 0);
     EXPECT_NE(OffscreenHarness::Pixel(frame, 50, 10), kMarker);
     EXPECT_NE(OffscreenHarness::Pixel(frame, 1, 50), kMarker);
+}
+
+// The desktop lists a top-level window by the title its Qt widget carries: the text it was
+// created with, and each text set later.
+TEST_F(FrameTest, ATopLevelWindowCarriesItsTextAsTheDesktopTitle) {
+    HWND window = CreateWindowEx(0, "Spy", "Vorquel", WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME, 10, 10, 200, 150, 0, 0, nullptr);
+    created.push_back(window);
+    const auto title = [window] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* own = dynamic_cast<WindowWidget*>(widget); own && own->Window() == window)
+                return own->windowTitle().toStdString();
+        return std::string("(no widget)");
+    };
+    EXPECT_EQ(title(), "Vorquel");
+    SetWindowText(window, "Vorquel - net.vqd");
+    EXPECT_EQ(title(), "Vorquel - net.vqd");
 }
 
 TEST_F(FrameTest, TakingOffWsVisibleHoldsTheFramePaintingUntilTheBitReturns) {

@@ -1,0 +1,212 @@
+// The application object's start-up: from an empty process to a running monitor with the main
+// window shown, in the order the rest of the shell relies on.
+#include "config/CCfgNet.h"
+#include "config/CCfgOstrelix.h"
+#include "config/CConfig.h"
+#include "events/LogDoc.h"
+#include "platform/classlib/CommandLineInfo.h"
+#include "platform/classlib/DocTemplate.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/Menu.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/gui/OffscreenHarness.h"
+#include "platform/packet/DeviceName.h"
+#include "platform/registry/Registry.h"
+#include "shell/CDisplayDoc.h"
+#include "shell/CMainFrame.h"
+#include "shell/COstrelixApp.h"
+#include "shell/DeviceDoc.h"
+#include "shell/NetworkDoc.h"
+#include "shell/OutputWindow.h"
+#include "shell/ReportDoc.h"
+#include "shell/ShellTexts.h"
+#include "shell/ShortcutWindow.h"
+#include "shell/StandInWindows.h"
+#include "shell/StartupDialogs.h"
+#include "shell/model/COstrelixSystemDoc.h"
+#include "shell/model/FileNames.h"
+#include "shell/res/VorquelIds.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace vq {
+
+namespace {
+
+// The MAC address of the one adapter a replay has, and the interface a database gains for it.
+constexpr const char* kReplayMac = "02:00:00:00:00:01";
+constexpr const char* kReplayNetwork = "Replay";
+
+// The names of the clipboard formats, in the order they are registered.
+constexpr UINT kClipboardNames[COstrelixApp::kClipboardFormatCount] = {
+    IDS_CLIP_DEVICE, IDS_CLIP_CLASS, IDS_CLIP_NETWORK, IDS_CLIP_LOG_GROUP, IDS_CLIP_LOG_GROUP_LEVEL};
+
+CMultiDocTemplate* AddTemplate(COstrelixApp& app, const RuntimeClass& document, const RuntimeClass& view) {
+    auto docTemplate =
+        std::make_unique<CMultiDocTemplate>(IDR_MAINFRAME, &document, &PlainWorksheet::Class(), &view);
+    CMultiDocTemplate* kept = docTemplate.get();
+    app.AddDocTemplate(std::move(docTemplate));
+    return kept;
+}
+
+} // namespace
+
+BOOL COstrelixApp::InitInstance() {
+    m_RepliesBlocked = false;
+    m_MapiProbed = false;
+    m_ReportDoc.reset();
+    m_EventEditorOpen = m_LogGroupEditorOpen = false;
+    // Sockets, OLE and COM need no start here, and every Linux system counts as the newest
+    // family of systems: the start-up steps that refuse older ones have nothing to refuse.
+    m_ConfigurationMode = 1;
+    m_SystemDoc->SetPassword(ResourceString(IDS_CONFIG_PASSWORD));
+
+    CCommandLineInfo commandLine;
+    std::vector<const char*> words{"vorquel"};
+    for (const std::string& word : m_Options.words)
+        words.push_back(word.c_str());
+    ParseCommandLine(commandLine, int(words.size()), words.data());
+    // The word is the program's own (a database, PROMPT, MACONLY): no document is opened for it.
+    commandLine.m_nShellCommand = CCommandLineInfo::FileNothing;
+
+    if (!ProbeDatabaseEngine()) {
+        CDlg_NoADO().DoModal();
+        EndProcess(kNoDatabaseEngine);
+    }
+    std::string folder;
+    std::string name;
+    if (!ReadSettings(commandLine, folder, name)) {
+        MessageBox(0, ResourceString(IDS_NO_CONFIG_DATABASE).c_str(), ResourceString(IDS_APP_TITLE).c_str(),
+                   MB_OK | MB_ICONHAND);
+        EndProcess(kNoConfigDatabase);
+    }
+    m_SystemDoc->SetName(name);
+    m_SystemDoc->SetPath(folder);
+    m_HistoryFolder = folder;
+    // The mail server comes from the settings, so mail is probed once they are read; its outcome
+    // does not stop start-up.
+    LoadMapi();
+    if (!m_Options.replayFile.empty()) {
+        UseReplayAdapter();
+        AddReplayNetwork(folder, name);
+    }
+
+    LoadContextMenus();
+    if (!RegisterClipboardFormats()) EndProcess(kNoConfigDatabase);
+    RegisterDocTemplates();
+    m_LogDoc = std::make_unique<LogDoc>();
+    if (!ProcessShellCommand(commandLine)) return FALSE;
+
+    auto* frame = new CMainFrame;
+    frame->m_bAutoDelete = TRUE;
+    // A frame that fails goes with its window; the model that would not load is the reason.
+    if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return FALSE;
+    m_pMainWnd = frame;
+    m_LogDoc->Initialize(*this);
+
+    CDlg_Startup(*this, frame).DoModal();
+    // The active tests start with the layout, once: a second start would make a second manager.
+    frame->RestoreLayout(m_UseWorkspace);
+    frame->GetShortcutWindow()->BuildBars();
+    frame->GetOutputWindow()->RefreshTabs();
+    if (m_Root) LoadRestartSchedule(*m_Root);
+    ShowWindow(frame->m_hWnd, m_nCmdShow);
+    UpdateWindow(frame->m_hWnd);
+    m_ScreenshotPending = !m_Options.screenshotFile.empty();
+    return TRUE;
+}
+
+bool COstrelixApp::ProbeDatabaseEngine() {
+    return GetConfigStore().ProbeAdo();
+}
+
+void COstrelixApp::UseReplayAdapter() {
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::absolute(m_Options.replayFile, error);
+    const std::string device = std::string(DeviceName::kPrefix) + std::string(DeviceName::kReplayPrefix) +
+                               (error ? m_Options.replayFile : file.string()) + "?mac=" + kReplayMac;
+    SetMachineAdapterList(std::vector<std::string>{device});
+}
+
+void COstrelixApp::AddReplayNetwork(const std::string& folder, const std::string& name) {
+    std::string message;
+    CConfig store(CConfig::ConnectionFactory{}, [&message](const std::string& text) { message = text; });
+    CfgList<CCfgNet> networks;
+    if (!store.Open(MakeConfigFilePath(folder, name), folder) || !store.LoadNetworks(networks)) return;
+    for (const auto& network : networks)
+        if (network->GetAdapterAddress() == kReplayMac) return;
+    CCfgNet replay;
+    replay.SetName(kReplayNetwork);
+    replay.SetAdapterAddress(kReplayMac);
+    // A database that cannot take the row starts without it; the model's own load reports why.
+    if (!store.SaveNetwork(replay))
+        std::fprintf(stderr, "vorquel: the interface \"%s\" could not be added: %s\n", kReplayNetwork,
+                     store.TakeLastError().c_str());
+}
+
+bool COstrelixApp::LoadContextMenus() {
+    m_ContextMenu = LoadMenu(IDR_CONTEXT_MENUS);
+    m_ShortcutMenu = LoadMenu(IDR_SHORTCUT_MENUS);
+    return true;
+}
+
+bool COstrelixApp::RegisterClipboardFormats() {
+    for (int index = 0; index < kClipboardFormatCount; ++index) {
+        const std::string name = ResourceString(kClipboardNames[index]);
+        const UINT format = m_RegisterFormat ? m_RegisterFormat(name.c_str()) : RegisterClipboardFormat(name.c_str());
+        if (!format) return false;
+        m_ClipboardFormats[std::size_t(index)] = format;
+    }
+    return true;
+}
+
+void COstrelixApp::RegisterDocTemplates() {
+    const RuntimeClass& plain = PlainDocument::Class();
+    const RuntimeClass& view = TitleView::Class();
+    m_DeviceTemplate = AddTemplate(*this, DeviceDoc::Class(), view);
+    m_ClassTemplate = AddTemplate(*this, plain, view);
+    m_LogTemplate = AddTemplate(*this, plain, view);
+    m_DeviceConfigTemplate = AddTemplate(*this, DeviceDoc::Class(), view);
+    m_ClassConfigTemplate = AddTemplate(*this, plain, view);
+    m_NetworkConfigTemplate = AddTemplate(*this, NetworkDoc::Class(), view);
+    m_EventTemplate = AddTemplate(*this, plain, view);
+    m_LogGroupTemplate = AddTemplate(*this, plain, view);
+    m_ReportTemplate = AddTemplate(*this, plain, view);
+    m_NetworkTemplate = AddTemplate(*this, NetworkDoc::Class(), view);
+    m_SystemSettingsTemplate = AddTemplate(*this, plain, view);
+    m_NetworkLoggingTemplate = AddTemplate(*this, NetworkDoc::Class(), view);
+    m_DeviceLoggingTemplate = AddTemplate(*this, DeviceDoc::Class(), view);
+}
+
+CMainFrame* COstrelixApp::GetMainFrame() const {
+    return dynamic_cast<CMainFrame*>(m_pMainWnd);
+}
+
+BOOL COstrelixApp::OnIdle(int count) {
+    const BOOL more = CWinApp::OnIdle(count);
+    if (!m_ScreenshotPending) return more;
+    // The first idle brings the bars' command states up to date, which may paint again; the loop
+    // asks for the next one only with nothing left to paint.
+    if (count == 0) return TRUE;
+    m_ScreenshotPending = false;
+    SaveScreenshot();
+    return more;
+}
+
+void COstrelixApp::SaveScreenshot() {
+    if (!m_pMainWnd || !m_pMainWnd->m_hWnd) return;
+    if (!OffscreenHarness::SaveScreenshot(m_pMainWnd->m_hWnd, m_Options.screenshotFile))
+        std::fprintf(stderr, "vorquel: cannot save the screenshot to %s\n", m_Options.screenshotFile.c_str());
+}
+
+void COstrelixApp::OnAppAbout() {
+    CAboutDlg(m_pMainWnd).DoModal();
+}
+
+void COstrelixApp::OnAppExit() {
+    if (m_pMainWnd) m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
+}
+
+} // namespace vq

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vq {
+
+// The desktop program's command line: the one word of the application (a database path, PROMPT,
+// MACONLY or MACONLYREV) and the options beside it.
+struct DesktopOptions {
+    // Exit statuses besides the application's own: no display to show windows on, and a command
+    // line that names no run.
+    static constexpr int kNoDisplay = 1;
+    static constexpr int kUsage = 2;
+
+    std::vector<std::string> words;
+    // Frames come from this capture file through one replay adapter instead of the live ones.
+    std::string replayFile;
+    // The whole main window is saved here as a PNG once it shows after start-up.
+    std::string screenshotFile;
+    bool help = false;
+    // What is wrong with the command line; empty when it reads.
+    std::string error;
+};
+
+DesktopOptions ParseDesktopOptions(int argc, const char* const* argv);
+// What --help prints: the options, the word and every exit status.
+std::string DesktopUsage();
+
+} // namespace vq

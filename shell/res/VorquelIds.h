@@ -1,0 +1,166 @@
+// The ids of the program's resources and commands, shared by its resource script and its code.
+#pragma once
+
+// Menus, icon and document strings of the main frame and of every document type.
+#define IDR_MAINFRAME 128
+// The context menus: the explorer's and the views' popups; the shortcut bars', logs' and tool
+// dialogs' popups.
+#define IDR_CONTEXT_MENUS 210
+#define IDR_SHORTCUT_MENUS 222
+// The tool bar images.
+#define IDR_TOOLBAR_MAIN 132
+#define IDR_TOOLBAR_CONFIGURE 156
+#define IDR_TOOLBAR_PROTOCOLS 157
+
+// Dialogs and their controls.
+#define IDD_ABOUTBOX 100
+#define IDD_STARTUP 348
+#define IDD_NOADO 560
+#define IDC_STARTUP_DATABASE 1171
+#define IDC_STARTUP_VERSION 1172
+#define IDC_STARTUP_STATUS 1173
+#define IDC_STARTUP_SECONDS 1174
+#define IDC_ABOUT_PRODUCT 1260
+
+// Status pane bitmaps.
+#define IDB_MONITOR_RUNNING 250
+#define IDB_MONITOR_STOPPED 316
+#define IDB_CAPTURE_ON 651
+#define IDB_CAPTURE_OFF 652
+#define IDB_EVENTS_RUNNING 317
+#define IDB_EVENTS_STOPPED 320
+#define IDB_TESTS_RUNNING 344
+#define IDB_TESTS_STOPPED 345
+
+// Strings.
+#define IDS_VERSION 4
+#define IDS_OLE_INIT_FAILED 100
+#define IDS_REGISTRY_COMPANY 101
+#define IDS_REGISTRY_VERSION 103
+#define IDS_SHORTCUT_BAR 104
+#define IDS_EXPLORER_BAR 105
+#define IDS_OUTPUT_BAR 106
+#define IDS_DEFAULT_SHORTCUTS 114
+#define IDS_NO_CONFIG_DATABASE 115
+#define IDS_APP_TITLE 128
+#define IDS_BAR_USER_INTERFACE 130
+#define IDS_BAR_ACTIVE_VIEWS 131
+#define IDS_BAR_SUMMARY_VIEWS 132
+#define IDS_CONFIG_PASSWORD 142
+#define IDS_WRONG_WINDOWS 221
+#define IDS_SOCKETS_FAILED 222
+#define IDS_CLIP_DEVICE 228
+#define IDS_CLIP_NETWORK 229
+#define IDS_CLIP_CLASS 230
+#define IDS_CLIP_LOG_GROUP 231
+#define IDS_CLIP_LOG_GROUP_LEVEL 232
+#define IDS_ALL_EVENTS 259
+#define IDS_BAR_CONFIGURE 277
+#define IDS_BAR_DEVICE_FUNCTIONS 290
+#define IDS_FATAL_ERROR 335
+#define IDS_STOP_FOR_DATABASE 343
+#define IDS_BAR_PRINT 489
+#define IDS_MONITOR_ACTIVE 575
+#define IDS_MONITOR_WAITING 576
+#define IDS_BAR_PROTOCOL_LEVELS 619
+#define IDS_PACKET_CAPTURE 649
+#define IDS_GROUP_LOG 651
+#define IDS_CAPTURE_FILTER 657
+
+// Status panes (their strings give their widths).
+#define ID_PANE_CONFIG_DATABASE 153
+#define ID_PANE_HISTORY_DATABASE 162
+#define ID_PANE_MONITOR 147
+#define ID_PANE_CAPTURE 161
+#define ID_PANE_EVENT_HANDLER 149
+#define ID_PANE_ACTIVE_TESTS 346
+
+// Docked bars.
+#define ID_BAR_SHORTCUTS 104
+#define ID_BAR_EXPLORER 105
+#define ID_BAR_OUTPUT 106
+#define ID_BAR_USER_INTERFACE 59396
+#define ID_BAR_PRINT 59397
+#define ID_BAR_ACTIVE_VIEWS 59398
+#define ID_BAR_SUMMARY_VIEWS 59399
+#define ID_BAR_CONFIGURE 59400
+#define ID_BAR_DEVICE_FUNCTIONS 59401
+#define ID_BAR_PROTOCOL_LEVELS 59402
+
+// Commands of the main frame.
+#define ID_WINDOW_EXPLORER 32771
+#define ID_WINDOW_SHORTCUT 32772
+#define ID_TOGGLE_LOG 32775
+// A button of the user interface bar that no command of the program answers: it shows greyed.
+#define ID_USER_INTERFACE_SPARE 32776
+#define ID_VIEW_NETWORK 32800
+#define ID_VIEW_LOG 32801
+#define ID_VIEW_DEVICE 32838
+#define ID_VIEW_ALL_DEVICES 32840
+#define ID_VIEW_CLASS 32975
+#define ID_CONFIGURE_ENABLE 32925
+#define ID_CONFIGURE_NETWORK 32950
+#define ID_CONFIGURE_CLASS 32951
+#define ID_CONFIGURE_DEVICE 32952
+#define ID_CONFIGURE_LOG_GROUP 32949
+#define ID_LOG_GROUP_MODIFY 32942
+#define ID_CONFIGURE_REPORT 33051
+#define ID_CONFIGURE_SYSTEM 32855
+// A configuration command of no menu, enabled in configuration mode like the others.
+#define ID_CONFIGURE_OTHER 32854
+#define ID_DEVICE_MODIFY 32953
+#define ID_TOOL_MODIFY_TOOLBAR 32858
+#define ID_TOOL_AUTO_DISCOVERY 1254
+#define ID_TOOL_ACTIVE_TEST_STATUS 32965
+#define ID_TOOL_LOG_ACTIVITY 32972
+#define ID_TOOL_RESET_MONITOR 33008
+#define ID_TOOL_PACKET_CAPTURE 33068
+#define ID_FILE_NEW_DATABASE 32976
+#define ID_FILE_OPEN_DATABASE 32977
+#define ID_DEVICE_PROTOCOLS 32790
+#define ID_NETWORK_PROTOCOLS 169
+#define ID_LOG_CLEAR 32911
+#define ID_SHOW_TABS 32941
+#define ID_VIEW_STATUS_BAR 59393
+
+// Commands of the explorer's, shortcut bars' and logs' popups.
+#define ID_OBJECT_ACTIVE_TEST 157
+#define ID_OBJECT_TRACE 159
+#define ID_NETWORK_SUMMARY 165
+#define ID_OBJECT_HISTORY 32792
+#define ID_OBJECT_ADD_SHORTCUT 32842
+#define ID_OBJECT_DELETE 32849
+#define ID_DEVICE_VIEW 32871
+#define ID_ROOT_VIEW 32923
+#define ID_NETWORK_MODIFY 32954
+#define ID_CLASS_MODIFY 32955
+#define ID_CLASS_VIEW 32962
+#define ID_NETWORK_DISABLE_TRENDS 33071
+#define ID_NETWORK_DISABLE_CONVERSATIONS 33072
+#define ID_NETWORK_DISABLE_PROTOCOLS 33073
+#define ID_DEVICE_DISABLE_TRENDS 33074
+#define ID_DEVICE_DISABLE_CONVERSATIONS 33075
+#define ID_DEVICE_DISABLE_PROTOCOLS 33076
+#define ID_SHORTCUT_DELETE 32928
+#define ID_SHORTCUT_ADD_BAR 32930
+#define ID_SHORTCUT_DELETE_BAR 32931
+#define ID_SHORTCUT_RENAME_BAR 32960
+#define ID_LOG_ACKNOWLEDGE 32910
+#define ID_LOG_RESET 32912
+
+// The class library's standard commands. Its window commands (arrange 57649, cascade 57650, tile
+// horizontally 57651, vertically 57652) keep the names the class library gives them.
+#define ID_FILE_NEW 57600
+#define ID_FILE_OPEN 57601
+#define ID_FILE_PRINT_SETUP 57606
+#define ID_FILE_PRINT 57607
+#define ID_FILE_PRINT_PREVIEW 57609
+#define ID_EDIT_COPY 57634
+#define ID_EDIT_CUT 57635
+#define ID_EDIT_PASTE 57637
+#define ID_APP_ABOUT 57664
+#define ID_APP_EXIT 57665
+#define ID_HELP_FINDER 57667
+#define ID_CONTEXT_HELP 57669
+#define ID_HELP 57670
+#define ID_DEFAULT_HELP 57671

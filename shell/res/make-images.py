@@ -1,0 +1,333 @@
+#!/usr/bin/env python3
+"""Draws the program's tool bar, status and icon pictures as the BMP and ICO files the resource
+script names. Run it from this folder after changing a picture; the files it writes are kept."""
+
+import struct
+
+# Colours of the pictures' palette; 0xC0C0C0, 0x808080, white and black become the system's
+# button colours when a tool bar loads its images.
+PALETTE = [
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+]
+FACE, BLACK, WHITE, GREY = 0xC0C0C0, 0x000000, 0xFFFFFF, 0x808080
+
+# A 3x5 font for the letters of the buttons that have no picture of their own.
+FONT = {
+    'A': ['010', '101', '111', '101', '101'], 'B': ['110', '101', '110', '101', '110'],
+    'C': ['011', '100', '100', '100', '011'], 'D': ['110', '101', '101', '101', '110'],
+    'E': ['111', '100', '110', '100', '111'], 'F': ['111', '100', '110', '100', '100'],
+    'G': ['011', '100', '101', '101', '011'], 'H': ['101', '101', '111', '101', '101'],
+    'I': ['111', '010', '010', '010', '111'], 'L': ['100', '100', '100', '100', '111'],
+    'M': ['101', '111', '111', '101', '101'], 'N': ['110', '101', '101', '101', '101'],
+    'O': ['010', '101', '101', '101', '010'], 'P': ['110', '101', '110', '100', '100'],
+    'R': ['110', '101', '110', '101', '101'], 'S': ['011', '100', '010', '001', '110'],
+    'T': ['111', '010', '010', '010', '010'], 'U': ['101', '101', '101', '101', '111'],
+    'V': ['101', '101', '101', '101', '010'], 'W': ['101', '101', '111', '111', '101'],
+    'X': ['101', '101', '010', '101', '101'], 'K': ['101', '110', '100', '110', '101'],
+    '2': ['110', '001', '010', '100', '111'], '3': ['110', '001', '010', '001', '110'],
+    '4': ['101', '101', '111', '001', '001'], '7': ['111', '001', '010', '010', '010'],
+    'Y': ['101', '101', '010', '010', '010'], 'Q': ['010', '101', '101', '110', '011'],
+    '?': ['110', '001', '010', '000', '010'], '!': ['010', '010', '010', '000', '010'],
+}
+
+
+class Picture:
+    def __init__(self, width, height, background=FACE):
+        self.width, self.height = width, height
+        self.pixels = [[background] * width for _ in range(height)]
+
+    def put(self, x, y, colour):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.pixels[y][x] = colour
+
+    def rect(self, x0, y0, x1, y1, colour, fill=None):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                edge = x in (x0, x1) or y in (y0, y1)
+                if edge:
+                    self.put(x, y, colour)
+                elif fill is not None:
+                    self.put(x, y, fill)
+
+    def line(self, x0, y0, x1, y1, colour):
+        steps = max(abs(x1 - x0), abs(y1 - y0), 1)
+        for i in range(steps + 1):
+            self.put(round(x0 + (x1 - x0) * i / steps), round(y0 + (y1 - y0) * i / steps), colour)
+
+    def disc(self, cx, cy, radius, colour, rim=None):
+        for y in range(self.height):
+            for x in range(self.width):
+                d = (x - cx) ** 2 + (y - cy) ** 2
+                if d <= radius * radius:
+                    self.put(x, y, rim if rim is not None and d > (radius - 1.2) ** 2 else colour)
+
+    def text(self, x, y, letters, colour):
+        for letter in letters:
+            for row, bits in enumerate(FONT[letter]):
+                for column, bit in enumerate(bits):
+                    if bit == '1':
+                        self.put(x + column, y + row, colour)
+            x += 4
+
+
+def window(p, x0, y0, x1, y1, title=0x000080):
+    p.rect(x0, y0, x1, y1, BLACK, WHITE)
+    for x in range(x0 + 1, x1):
+        p.put(x, y0 + 1, title)
+
+
+def badge(letters, colour):
+    def draw(p):
+        p.rect(1, 1, 14, 13, colour, WHITE)
+        p.text(8 - 2 * len(letters), 5, letters, colour)
+    return draw
+
+
+def tree(p):
+    for x, y in ((2, 2), (6, 6), (6, 10)):
+        p.rect(x, y, x + 3, y + 2, BLACK, 0xFFFF00)
+    p.line(3, 5, 3, 11, GREY)
+    p.line(3, 7, 5, 7, GREY)
+    p.line(3, 11, 5, 11, GREY)
+    p.line(10, 7, 13, 7, BLACK)
+    p.line(10, 11, 13, 11, BLACK)
+
+
+def shortcuts(p):
+    p.rect(1, 1, 5, 13, BLACK, 0x808080)
+    for y in (3, 7, 11):
+        p.rect(8, y - 1, 10, y + 1, BLACK, 0x0000FF)
+        p.line(12, y, 14, y, BLACK)
+
+
+def log(p):
+    p.rect(2, 1, 13, 13, BLACK, WHITE)
+    for y in (4, 7, 10):
+        p.line(4, y, 11, y, 0x000080)
+
+
+def printer(p):
+    p.rect(4, 1, 11, 5, BLACK, WHITE)
+    p.rect(1, 5, 14, 11, BLACK, FACE)
+    p.rect(4, 9, 11, 13, BLACK, WHITE)
+    p.put(12, 7, 0x00FF00)
+
+
+def preview(p):
+    p.rect(2, 1, 10, 13, BLACK, WHITE)
+    p.disc(10, 9, 3, WHITE, BLACK)
+    p.line(12, 11, 14, 13, BLACK)
+
+
+def cascade(p):
+    window(p, 1, 1, 9, 7)
+    window(p, 4, 4, 12, 10)
+    window(p, 7, 7, 14, 13)
+
+
+def tile_horizontal(p):
+    window(p, 1, 1, 14, 6)
+    window(p, 1, 8, 14, 13)
+
+
+def tile_vertical(p):
+    window(p, 1, 1, 7, 13)
+    window(p, 8, 1, 14, 13)
+
+
+def arrange(p):
+    for x in (1, 6, 11):
+        p.rect(x, 10, x + 3, 12, BLACK, 0x000080)
+
+
+def tabs(p):
+    p.rect(1, 1, 14, 10, BLACK, WHITE)
+    p.rect(1, 10, 6, 13, BLACK, WHITE)
+    p.rect(6, 10, 11, 13, BLACK, FACE)
+
+
+def toolbar(p):
+    p.rect(1, 4, 14, 10, BLACK, FACE)
+    for x in (3, 7, 11):
+        p.rect(x, 6, x + 1, 8, 0x000080, 0x000080)
+
+
+def lock(p):
+    p.rect(4, 1, 10, 7, BLACK)
+    p.rect(2, 6, 12, 13, BLACK, 0xFFFF00)
+    p.put(7, 9, BLACK)
+    p.put(7, 10, BLACK)
+
+
+def network(p):
+    p.rect(1, 2, 5, 6, BLACK, 0x00FFFF)
+    p.rect(10, 2, 14, 6, BLACK, 0x00FFFF)
+    p.line(3, 7, 3, 10, BLACK)
+    p.line(12, 7, 12, 10, BLACK)
+    p.line(1, 10, 14, 10, BLACK)
+    p.rect(6, 11, 9, 13, BLACK, 0x00FFFF)
+
+
+def device(p):
+    p.rect(2, 1, 13, 9, BLACK, 0x008080)
+    p.rect(4, 3, 11, 7, BLACK, 0x00FFFF)
+    p.rect(5, 10, 10, 13, BLACK, GREY)
+
+
+def reset(p):
+    p.disc(7, 7, 6, 0x008000, BLACK)
+    p.line(7, 3, 7, 8, WHITE)
+    p.line(5, 6, 7, 8, WHITE)
+    p.line(9, 6, 7, 8, WHITE)
+
+
+def capture(p):
+    p.disc(7, 7, 6, 0xFF0000, BLACK)
+    p.disc(7, 7, 2, WHITE)
+
+
+def discovery(p):
+    p.disc(6, 6, 4, WHITE, BLACK)
+    p.line(9, 9, 13, 13, BLACK)
+    p.line(10, 9, 13, 12, BLACK)
+
+
+def ping(p):
+    p.rect(1, 5, 4, 9, BLACK, 0x00FFFF)
+    p.rect(11, 5, 14, 9, BLACK, 0x00FFFF)
+    p.line(5, 6, 10, 6, 0xFF0000)
+    p.line(8, 4, 10, 6, 0xFF0000)
+    p.line(5, 8, 10, 8, 0x0000FF)
+    p.line(5, 8, 7, 10, 0x0000FF)
+
+
+# Tool bar 132: the user interface, print, active views and summary views buttons.
+BAR_132 = [
+    (32771, tree), (32772, shortcuts), (59393, badge('ST', 0x000080)), (32858, toolbar), (32775, log),
+    (32776, badge('OP', 0x800080)), (32941, tabs),
+    (57607, printer), (57609, preview),
+    (57649, arrange), (57652, tile_vertical), (57651, tile_horizontal), (57650, cascade),
+    (32800, network), (32975, badge('CL', 0x008000)), (32838, device), (32801, badge('LG', 0x000080)),
+    (32972, badge('LA', 0x800000)), (33068, capture), (33008, reset), (32965, badge('AT', 0x008080)),
+]
+# Tool bar 156: the configure and device functions buttons.
+BAR_156 = [
+    (32925, lock), (32950, badge('NI', 0x008000)), (32951, badge('CL', 0x808000)), (32952, badge('DV', 0x800000)),
+    (32949, badge('LG', 0x800080)), (33051, badge('RP', 0x000080)), (32855, badge('SS', 0x808080)),
+    (157, ping), (159, badge('TR', 0x800000)), (33015, badge('SU', 0x000080)), (33009, badge('TD', 0x008000)),
+    (33010, badge('CV', 0x008080)), (33026, badge('PR', 0x800080)), (33011, badge('LY', 0x808000)),
+    (33013, badge('HI', 0x000080)), (33066, discovery), (33061, badge('E2', 0x800000)),
+    (33062, badge('E3', 0x800000)), (32970, badge('EV', 0x008000)), (33039, badge('??', 0x808080)),
+]
+# Tool bar 157: the protocol levels and the log buttons.
+BAR_157 = [
+    (33017, badge('L2', 0x000080)), (32999, badge('L3', 0x008000)), (32996, badge('L4', 0x800000)),
+    (32998, badge('L7', 0x800080)), (33016, badge('IP', 0x008080)), (33031, badge('DL', 0x808000)),
+    (174, badge('AK', 0x008000)), (179, badge('CL', 0x800000)), (180, badge('RS', 0x000080)),
+    (181, badge('FL', 0x808000)), (182, badge('EX', 0x800080)), (183, badge('PR', 0x008080)),
+    (184, badge('!!', 0xFF0000)),
+]
+
+
+def status_dot(colour):
+    def draw(p):
+        p.disc(7.5, 5.5, 5, colour, BLACK)
+    return draw
+
+
+# Each picture of a running part has a colour no other pane shows, so a screenshot tells them apart.
+STATUS = {
+    250: status_dot(0x00FF00),    # monitor running
+    316: status_dot(0xFF0000),    # monitor stopped
+    651: status_dot(0xFF00FF),    # capturing to a file
+    652: status_dot(0x808080),    # not capturing
+    317: status_dot(0x0000FF),    # event handler running
+    320: status_dot(0x808080),    # event handler stopped
+    344: status_dot(0x00FFFF),    # active tests running
+    345: status_dot(0x808080),    # active tests stopped
+}
+
+
+def palette_index(colour):
+    return PALETTE.index(colour)
+
+
+def write_bmp(path, picture):
+    row = (picture.width + 3) // 4 * 4
+    pixels = bytearray()
+    for y in reversed(range(picture.height)):
+        line = bytes(palette_index(c) for c in picture.pixels[y])
+        pixels += line + bytes(row - len(line))
+    table = b''.join(struct.pack('<BBBB', c & 0xFF, c >> 8 & 0xFF, c >> 16, 0) for c in PALETTE)
+    header = struct.pack('<IiiHHIIiiII', 40, picture.width, picture.height, 1, 8, 0, len(pixels), 2835, 2835,
+                         len(PALETTE), 0)
+    offset = 14 + len(header) + len(table)
+    with open(path, 'wb') as out:
+        out.write(b'BM' + struct.pack('<IHHI', offset + len(pixels), 0, 0, offset))
+        out.write(header + table + pixels)
+
+
+def strip(buttons):
+    p = Picture(16 * len(buttons), 15)
+    for index, (_, draw) in enumerate(buttons):
+        tile = Picture(16, 15)
+        draw(tile)
+        for y in range(15):
+            for x in range(16):
+                p.pixels[y][16 * index + x] = tile.pixels[y][x]
+    return p
+
+
+def icon_image(size):
+    p = Picture(size, size, background=None)
+    scale = size / 32
+    p.disc(15.5 * scale, 15.5 * scale, 15 * scale, 0x000080, BLACK)
+    for angle_y in (10, 16, 22):
+        y = round(angle_y * scale)
+        for x in range(size):
+            if p.pixels[y][x] == 0x000080:
+                p.pixels[y][x] = 0x00FFFF
+    p.line(round(15.5 * scale), round(2 * scale), round(15.5 * scale), round(29 * scale), 0x00FFFF)
+    return p
+
+
+def write_ico(path, sizes):
+    images = []
+    for size in sizes:
+        p = icon_image(size)
+        xor = bytearray()
+        for y in reversed(range(size)):
+            for colour in p.pixels[y]:
+                c = 0 if colour is None else colour
+                xor += bytes((c & 0xFF, c >> 8 & 0xFF, c >> 16))
+            xor += bytes((-(size * 3)) % 4)
+        mask_row = ((size + 31) // 32) * 4
+        mask = bytearray()
+        for y in reversed(range(size)):
+            bits = bytearray(mask_row)
+            for x, colour in enumerate(p.pixels[y]):
+                if colour is None:
+                    bits[x // 8] |= 0x80 >> (x % 8)
+            mask += bits
+        header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 24, 0, len(xor) + len(mask), 0, 0, 0, 0)
+        images.append(header + xor + mask)
+    with open(path, 'wb') as out:
+        out.write(struct.pack('<HHH', 0, 1, len(images)))
+        offset = 6 + 16 * len(images)
+        for size, data in zip(sizes, images):
+            out.write(struct.pack('<BBBBHHII', size, size, 0, 0, 1, 24, len(data), offset))
+            offset += len(data)
+        for data in images:
+            out.write(data)
+
+
+if __name__ == '__main__':
+    for name, buttons in (('toolbar132', BAR_132), ('toolbar156', BAR_156), ('toolbar157', BAR_157)):
+        write_bmp(f'{name}.bmp', strip(buttons))
+    # Shorter than a pane, so that the pane's own background shows below the picture.
+    for number, draw in STATUS.items():
+        p = Picture(16, 12)
+        draw(p)
+        write_bmp(f'status{number}.bmp', p)
+    write_ico('vorquel.ico', (32, 16))

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/gui/DialogManager.h"
+#include "platform/gui/MessageBox.h"
+#include "shell/CDlg_DBPathName.h"
+#include "shell/CMainFrame.h"
+#include "shell/COstrelixApp.h"
+#include "tests/app/DesktopDriverSupport.h"
+#include "tests/app/InProcessDesktop.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vq::test {
+
+// Message boxes remember their texts and answer as the test says.
+class AnsweringBoxes : public MessageBoxProvider {
+public:
+    int Show(HWND, const std::string& text, const std::string&, UINT) override {
+        texts.push_back(text);
+        return answer;
+    }
+    std::vector<std::string> texts;
+    int answer = IDOK;
+};
+
+// A fresh user whose default configuration database is made from the template; the program runs
+// in the test process with both clocks in the test's hand.
+class DesktopAppTest : public ::testing::Test {
+protected:
+    static constexpr const char* kLanMac = "02:00:00:00:00:01";
+
+    void SetUp() override {
+        m_PreviousBoxes = SetMessageBoxProvider(&boxes);
+        database = std::make_unique<TemplateDatabase>(folders.DefaultDatabase());
+        desktop = std::make_unique<InProcessDesktop>(folders);
+    }
+    void TearDown() override {
+        desktop.reset();
+        SetMessageBoxProvider(m_PreviousBoxes);
+    }
+
+    DesktopOptions Replay() const {
+        DesktopOptions options;
+        options.replayFile = NamespaceCapture();
+        return options;
+    }
+    // Start-up with the replay, the start-up dialog shown until the monitor runs and its tenth
+    // second.
+    bool StartReplaying() {
+        database->Close();
+        desktop->WhileIdle({UntilTick(1), InProcessDesktop::UntilMonitorRuns(*desktop), UntilTick(10)});
+        return desktop->Start(Replay());
+    }
+    // A second run in the same folders, the first one gone before it starts.
+    void Restart() {
+        desktop.reset();
+        desktop = std::make_unique<InProcessDesktop>(folders);
+    }
+    // One second at a time until the start-up dialog has counted `tick` of them, or is gone.
+    InProcessDesktop::Step UntilTick(int tick);
+
+    DesktopFolders folders;
+    std::unique_ptr<TemplateDatabase> database;
+    std::unique_ptr<InProcessDesktop> desktop;
+    AnsweringBoxes boxes;
+
+private:
+    MessageBoxProvider* m_PreviousBoxes = nullptr;
+};
+
+inline InProcessDesktop::Step DesktopAppTest::UntilTick(int tick) {
+    auto advanced = std::make_shared<int>(-1);
+    return [this, tick, advanced] {
+        const HWND dialog = InProcessDesktop::FindWindowByTitle("Vorquel Initialization");
+        if (!dialog) return true;
+        const std::string shown = InProcessDesktop::ControlText(dialog, 1174);
+        const int counted = shown.empty() ? 0 : std::stoi(shown);
+        if (counted >= tick) return true;
+        // The second before has not been counted yet.
+        if (*advanced == counted) return false;
+        *advanced = counted;
+        desktop->TimerClock().AdvanceMilliseconds(1'000);
+        desktop->WallClock().Advance(10'000'000);
+        return false;
+    };
+}
+
+} // namespace vq::test

@@ -1,0 +1,105 @@
+// Start-up in the test process: the start-up dialog, the layout and the active tests.
+#include "config/CCfgOstrelix.h"
+#include "platform/gui/DialogManager.h"
+#include "platform/registry/Registry.h"
+#include "platform/res/Resources.h"
+#include "shell/model/COstrelixSystemDoc.h"
+#include "tests/app/DesktopFixture.h"
+
+namespace vq::test {
+namespace {
+
+constexpr const char* kStartupTitle = "Vorquel Initialization";
+constexpr UINT kStatusText = 1173;
+
+TEST_F(DesktopAppTest, AMonitorRunningEarlyKeepsTheStartupDialogUntilItsTenthSecond) {
+    database->AddNetwork("LAN", kLanMac);
+    database->Close();
+    std::string statusAtThree;
+    bool openAtNine = false;
+    desktop->WhileIdle({UntilTick(2), InProcessDesktop::UntilMonitorRuns(*desktop), UntilTick(3),
+                        [&] {
+                            const HWND dialog = InProcessDesktop::FindWindowByTitle(kStartupTitle);
+                            statusAtThree = InProcessDesktop::ControlText(dialog, kStatusText);
+                            EXPECT_TRUE(InProcessDesktop::Screenshot(dialog, "desktop-startup-dialog.png"));
+                            return true;
+                        },
+                        UntilTick(9),
+                        [&] {
+                            openAtNine = InProcessDesktop::FindWindowByTitle(kStartupTitle) != 0;
+                            return true;
+                        },
+                        UntilTick(10)});
+    ASSERT_TRUE(desktop->Start(Replay()));
+    EXPECT_EQ(statusAtThree, "Monitor active.....");
+    EXPECT_TRUE(openAtNine);
+    EXPECT_EQ(InProcessDesktop::FindWindowByTitle(kStartupTitle), HWND(0));
+    EXPECT_EQ(desktop->App().GetMonitorState(), 1);
+    EXPECT_TRUE(desktop->App().AreActiveTestsRunning());
+    EXPECT_TRUE(IsWindowVisible(desktop->Frame().m_hWnd));
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// Two replay adapters neither of which any interface names: the adapters wait for the user to
+// assign them, so the monitor never runs.
+void TwoUnassignedAdapters() {
+    const std::string capture = NamespaceCapture();
+    SetMachineAdapterList(std::vector<std::string>{"\\Device\\replay:" + capture + "?mac=02:00:00:00:00:0a",
+                                                   "\\Device\\replay:" + capture + "?mac=02:00:00:00:00:0b"});
+}
+
+TEST_F(DesktopAppTest, ContinueBeforeTheMonitorRunsRestoresTheLayoutWithoutActiveTests) {
+    database->AddNetwork("LAN", "02:00:00:00:00:09");
+    database->Close();
+    TwoUnassignedAdapters();
+    desktop->WhileIdle({UntilTick(1), InProcessDesktop::Press(IDCANCEL, kStartupTitle)});
+    ASSERT_TRUE(desktop->Start({}));
+    SetMachineAdapterList(std::nullopt);
+    EXPECT_EQ(InProcessDesktop::FindWindowByTitle(kStartupTitle), HWND(0));
+    EXPECT_NE(desktop->App().GetMonitorState(), 1);
+    EXPECT_FALSE(desktop->App().AreActiveTestsRunning());
+    EXPECT_TRUE(IsWindowVisible(desktop->Frame().m_hWnd));
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+TEST_F(DesktopAppTest, WithTheDataMonitorDisabledTheDialogWaitsForContinue) {
+    database->EditRoot([](CCfgOstrelix& root) { root.SetDisableDataMonitor(true); });
+    database->Close();
+    bool openAtTwelve = false;
+    desktop->WhileIdle({UntilTick(12),
+                        [&] {
+                            openAtTwelve = InProcessDesktop::FindWindowByTitle(kStartupTitle) != 0;
+                            return true;
+                        },
+                        InProcessDesktop::Press(IDCANCEL, kStartupTitle)});
+    ASSERT_TRUE(desktop->Start({}));
+    EXPECT_TRUE(openAtTwelve);
+    EXPECT_EQ(InProcessDesktop::FindWindowByTitle(kStartupTitle), HWND(0));
+    EXPECT_EQ(desktop->App().GetMonitorState(), 0);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+TEST_F(DesktopAppTest, AMissingShortcutContextMenuDoesNotStopStartUp) {
+    const HiddenResource missing(RT_MENU, 222);
+    ASSERT_TRUE(StartReplaying());
+    EXPECT_EQ(desktop->App().GetShortcutMenu(), nullptr);
+    EXPECT_NE(desktop->App().GetContextMenu(), nullptr);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+TEST_F(DesktopAppTest, AReplayGivesTheDatabaseItsInterfaceOnceAndTheSettingsKeepTheDatabase) {
+    ASSERT_TRUE(StartReplaying());
+    EXPECT_EQ(desktop->App().GetSystemDoc().GetNetworks().size(), 1u);
+    EXPECT_EQ(desktop->Close(), 0);
+    // A second start in the same folders finds the interface and adds none.
+    Restart();
+    ASSERT_TRUE(StartReplaying());
+    EXPECT_EQ(desktop->Close(), 0);
+    EXPECT_EQ(database->NetworkNames(), std::vector<std::string>{"Replay"});
+
+    EXPECT_EQ(folders.Setting("Path"), folders.DataFolder());
+    EXPECT_EQ(folders.Setting("Name"), "VorquelConfig.vqd");
+}
+
+} // namespace
+} // namespace vq::test

@@ -1,0 +1,285 @@
+#include "tests/app/InProcessDesktop.h"
+
+#include "platform/classlib/Wnd.h"
+#include "platform/gui/Menu.h"
+#include "platform/gui/ModalLoops.h"
+#include "platform/gui/OffscreenHarness.h"
+#include "platform/gui/WindowRecord.h"
+#include "platform/time/FileTime.h"
+#include "platform/time/LocalTime.h"
+#include "shell/CMainFrame.h"
+#include "shell/COstrelixApp.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+namespace vq::test {
+
+namespace {
+
+// How long a step waits for the monitor thread, in real time, before it gives up.
+constexpr auto kMonitorPatience = std::chrono::seconds(20);
+
+std::string MenuText(HMENU menu, int position) {
+    char text[256] = {};
+    MENUITEMINFO info;
+    info.fMask = MIIM_TYPE;
+    info.dwTypeData = text;
+    info.cch = sizeof text;
+    return GetMenuItemInfo(menu, UINT(position), TRUE, &info) ? std::string(text) : std::string();
+}
+
+int FindItem(HMENU menu, const std::string& text) {
+    for (int position = 0; position < GetMenuItemCount(menu); ++position)
+        if (MenuText(menu, position) == text) return position;
+    return -1;
+}
+
+POINT Centre(const RECT& r) {
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+int QtKeyOf(char mnemonic) {
+    return Qt::Key_A + (std::tolower(static_cast<unsigned char>(mnemonic)) - 'a');
+}
+
+char MnemonicOf(const std::string& text) {
+    const std::size_t amp = text.find('&');
+    return amp == std::string::npos || amp + 1 >= text.size() ? 0 : text[amp + 1];
+}
+
+void Stroke(char letter, bool alt) {
+    const std::string text(1, char(std::tolower(static_cast<unsigned char>(letter))));
+    const Qt::KeyboardModifiers held = alt ? Qt::AltModifier : Qt::NoModifier;
+    if (alt) OffscreenHarness::Key(Qt::Key_Alt, Qt::AltModifier, "", true);
+    OffscreenHarness::Key(QtKeyOf(letter), held, QString::fromStdString(text), true);
+    OffscreenHarness::Key(QtKeyOf(letter), held, "", false);
+    if (alt) OffscreenHarness::Key(Qt::Key_Alt, Qt::NoModifier, "", false);
+}
+
+} // namespace
+
+std::uint64_t LocalFileTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    std::int64_t seconds = 0;
+    UnixSecondsFromLocal(local, seconds);
+    return UnixEpochTicks + std::uint64_t(seconds) * TicksPerSecond;
+}
+
+InProcessDesktop::InProcessDesktop(DesktopFolders& folders) : m_Folders(folders) {
+    m_WallClock.Set(LocalFileTime(2026, 3, 2, 9, 0, 0));
+    SetMonotonicClock(&m_TimerClock);
+    m_Folders.Enter();
+    // Steps run from Qt's loop, which the program's loops enter only when nothing is queued.
+    m_StepTimer.setInterval(0);
+    QObject::connect(&m_StepTimer, &QTimer::timeout, [this] { RunStep(); });
+}
+
+InProcessDesktop::~InProcessDesktop() {
+    // A test that stopped half way leaves no dialog of the close waiting for a user.
+    if (IsRunning()) {
+        EndModalLoops({});
+        Close();
+        ResetModalLoopEnding();
+    }
+    m_App.reset();
+    OffscreenHarness::RunUntilIdle();
+    SetMonotonicClock(nullptr);
+}
+
+void InProcessDesktop::WhileIdle(std::vector<Step> steps) {
+    m_Steps = std::move(steps);
+    m_Next = 0;
+    if (!m_Steps.empty()) m_StepTimer.start();
+}
+
+void InProcessDesktop::RunStep() {
+    if (m_Next < m_Steps.size() && m_Steps[m_Next]()) ++m_Next;
+    if (m_Next >= m_Steps.size()) m_StepTimer.stop();
+}
+
+InProcessDesktop::Step InProcessDesktop::UntilMonitorRuns(InProcessDesktop& desktop) {
+    auto since = std::make_shared<std::chrono::steady_clock::time_point>();
+    return [&desktop, since] {
+        if (*since == std::chrono::steady_clock::time_point{}) *since = std::chrono::steady_clock::now();
+        if (desktop.App().GetMonitorState() == 1) return true;
+        if (std::chrono::steady_clock::now() - *since > kMonitorPatience) {
+            ADD_FAILURE() << "the monitor did not start";
+            return true;
+        }
+        // The monitor thread's reply is on its way: a little real time lets it come.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return false;
+    };
+}
+
+InProcessDesktop::Step InProcessDesktop::Press(UINT controlId, const std::string& dialogTitle) {
+    return [controlId, dialogTitle] {
+        const HWND dialog = FindWindowByTitle(dialogTitle);
+        const HWND button = dialog ? GetDlgItem(dialog, int(controlId)) : 0;
+        if (!button) return false;
+        RECT r;
+        GetClientRect(button, &r);
+        Click(button, Centre(r));
+        return true;
+    };
+}
+
+bool InProcessDesktop::Start(const DesktopOptions& options, std::unique_ptr<COstrelixApp> app) {
+    m_App = app ? std::move(app) : std::make_unique<COstrelixApp>();
+    // The template the program would find beside itself.
+    m_App->SetProgramFolder(std::filesystem::path(ConfigTemplate()).parent_path().string());
+    m_App->SetDesktopOptions(options);
+    m_Closed = false;
+    const bool started = m_App->InitInstance() != FALSE;
+    Idle();
+    return started;
+}
+
+CMainFrame& InProcessDesktop::Frame() {
+    return *m_App->GetMainFrame();
+}
+
+bool InProcessDesktop::IsRunning() const {
+    return m_App && !m_Closed && m_App->m_pMainWnd;
+}
+
+void InProcessDesktop::Idle() {
+    OffscreenHarness::RunUntilIdle();
+    // As the program's loop does with nothing queued: the delayed layout and the command states.
+    for (int count = 0; m_App && m_App->m_pMainWnd && m_App->OnIdle(count); ++count) {
+    }
+    OffscreenHarness::RunUntilIdle();
+}
+
+void InProcessDesktop::AdvanceSeconds(int seconds) {
+    for (int second = 0; second < seconds; ++second) {
+        m_TimerClock.AdvanceMilliseconds(1'000);
+        m_WallClock.Advance(std::int64_t(TicksPerSecond));
+        Idle();
+    }
+}
+
+int InProcessDesktop::Close() {
+    if (!m_App || m_Closed) return -1;
+    m_Closed = true;
+    if (m_App->m_pMainWnd) {
+        m_App->m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
+        return m_App->Run();
+    }
+    // The program closed itself while the test ran its messages; its loop's end is what is left.
+    return m_App->ExitInstance();
+}
+
+namespace {
+
+// Where a command stands in the main menu: the popup's place on the bar and the item's in the
+// popup, with the texts the menu resource gives them (the live menu may be drawn by its owner).
+struct MenuPlace {
+    int popup = -1;
+    int item = -1;
+    std::string popupText;
+    std::string itemText;
+};
+
+MenuPlace FindCommand(const std::string& popupText, UINT command) {
+    MenuPlace place;
+    const HMENU pristine = LoadMenu(128);
+    if (!pristine) return place;
+    place.popup = FindItem(pristine, popupText);
+    const HMENU items = place.popup >= 0 ? GetSubMenu(pristine, place.popup) : nullptr;
+    for (int position = 0; items && position < GetMenuItemCount(items); ++position)
+        if (GetMenuItemID(items, position) == command) {
+            place.item = position;
+            place.popupText = popupText;
+            place.itemText = MenuText(items, position);
+        }
+    DestroyMenu(pristine);
+    return place;
+}
+
+} // namespace
+
+bool InProcessDesktop::ChooseMenu(const std::string& popup, UINT command, bool byKeys) {
+    const HWND frame = Frame().m_hWnd;
+    const HMENU bar = GetMenu(frame);
+    const MenuPlace place = FindCommand(popup, command);
+    if (place.item < 0 || !bar) return false;
+    const HMENU items = GetSubMenu(bar, place.popup);
+    if (byKeys) {
+        Stroke(MnemonicOf(place.popupText), true);
+        Stroke(MnemonicOf(place.itemText), false);
+        Idle();
+        return true;
+    }
+    RECT onBar;
+    if (!GetMenuItemRect(frame, bar, UINT(place.popup), &onBar)) return false;
+    bool clicked = false;
+    WhileIdle({[&clicked, frame, items, place] {
+        RECT inPopup;
+        if (!GetMenuItemRect(frame, items, UINT(place.item), &inPopup)) return false;
+        // The popup's window takes the click inside the menu's loop, as its own input.
+        const POINT at = Centre(inPopup);
+        const HWND popupWindow = WindowFromPoint(at);
+        POINT local = at;
+        ScreenToClient(popupWindow, &local);
+        PostMessage(popupWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(local.x, local.y));
+        PostMessage(popupWindow, WM_LBUTTONUP, 0, MAKELPARAM(local.x, local.y));
+        clicked = true;
+        return true;
+    }});
+    OffscreenHarness::MousePress(Centre(onBar));
+    OffscreenHarness::MouseRelease(Centre(onBar));
+    Idle();
+    return clicked;
+}
+
+UINT InProcessDesktop::MenuItemState(const std::string& popup, UINT command) {
+    const HWND frame = Frame().m_hWnd;
+    const MenuPlace place = FindCommand(popup, command);
+    const HMENU items = place.item >= 0 ? GetSubMenu(GetMenu(frame), place.popup) : nullptr;
+    if (!items) return UINT(-1);
+    // The frame brings the popup's items up to date as it opens.
+    ::vq::SendMessage(frame, WM_INITMENUPOPUP, WPARAM(items), LPARAM(place.popup));
+    return GetMenuState(items, command, MF_BYCOMMAND);
+}
+
+HWND InProcessDesktop::FindWindowByTitle(const std::string& title) {
+    for (HWND window : TopLevelWindows()) {
+        char text[256] = {};
+        GetWindowText(window, text, sizeof text);
+        if (title == text && IsWindowVisible(window)) return window;
+    }
+    return 0;
+}
+
+void InProcessDesktop::Click(HWND window, POINT client) {
+    ClientToScreen(window, &client);
+    OffscreenHarness::MousePress(client);
+    OffscreenHarness::MouseRelease(client);
+}
+
+bool InProcessDesktop::Screenshot(HWND window, const std::string& name) {
+    OffscreenHarness::RunUntilIdle();
+    return OffscreenHarness::SaveScreenshot(window, TestOutputFile(name));
+}
+
+std::string InProcessDesktop::ControlText(HWND dialog, UINT id) {
+    const HWND control = GetDlgItem(dialog, int(id));
+    if (!control) return {};
+    char text[512] = {};
+    GetWindowText(control, text, sizeof text);
+    return text;
+}
+
+} // namespace vq::test
