@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSaveFile>
 #include <QWheelEvent>
 
 namespace vq {
@@ -124,7 +125,10 @@ QImage OffscreenHarness::Composite(HWND window) {
 
 bool OffscreenHarness::SaveScreenshot(HWND window, const std::string& path) {
     const QImage image = Composite(window);
-    return !image.isNull() && image.save(QString::fromStdString(path), "PNG");
+    if (image.isNull()) return false;
+    // Written beside and renamed into place: whoever waits for the file never reads half a picture.
+    QSaveFile file(QString::fromStdString(path));
+    return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
 }
 
 } // namespace vq

@@ -28,6 +28,7 @@ public:
     // The window as the user sees it: its image (and Qt's picture of a control) with its visible
     // children's drawn over it.
     static QImage Composite(HWND window);
+    // The composite as a PNG file, which appears whole or not at all.
     static bool SaveScreenshot(HWND window, const std::string& path);
 };
 
