@@ -12,6 +12,13 @@ inline bool Shell(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// A fresh link sends IPv6 router solicitations and neighbour discovery of its own for seconds after
+// it comes up: with IPv6 off in a namespace, its links send only what a test sends.
+inline bool NoIpv6(const std::string& space) {
+    return Shell("ip netns exec " + space +
+                 " sysctl -w net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1");
+}
+
 // Three network namespaces made for one test: ours (pinger) with a link to a host that answers
 // and routes (target, 192.0.2.2, which has no route to 203.0.113.0/24) and a link to a host that
 // ignores echoes (quiet, 198.51.100.2). Needs root; Build says why it could not be made.
@@ -38,6 +45,7 @@ public:
         m_Tried = true;
         const bool ready =
             Shell("ip netns add " + pinger) && Shell("ip netns add " + target) && Shell("ip netns add " + quiet) &&
+            NoIpv6(pinger) && NoIpv6(target) && NoIpv6(quiet) &&
             Shell("ip -n " + pinger + " link add " + link + " type veth peer name t0 netns " + target) &&
             Shell("ip -n " + pinger + " link add q" + link + " type veth peer name q0 netns " + quiet) &&
             Shell("ip -n " + pinger + " addr add 192.0.2.1/24 dev " + link) &&
