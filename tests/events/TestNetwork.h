@@ -50,6 +50,11 @@ public:
             "ip netns add " + pinger,
             "ip netns add " + target,
             "ip netns add " + quiet,
+            // A fresh link sends IPv6 router solicitations and neighbour discovery of its own for
+            // seconds after it comes up: with IPv6 off, the links send only what a test sends.
+            "ip netns exec " + pinger + " sysctl -w net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1",
+            "ip netns exec " + target + " sysctl -w net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1",
+            "ip netns exec " + quiet + " sysctl -w net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1",
             "ip -n " + pinger + " link add " + link + " type veth peer name t0 netns " + target,
             "ip -n " + pinger + " link add q" + link + " type veth peer name q0 netns " + quiet,
             "ip -n " + pinger + " addr add 192.0.2.1/24 dev " + link,
