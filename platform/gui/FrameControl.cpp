@@ -36,7 +36,7 @@ BOOL DrawPushButton(HDC dc, RECT* rect, UINT state) {
     if (state & DFCS_FLAT) {
         face = FlatFrame(dc, face);
     } else {
-        DrawEdge(dc, &face, sunken ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+        DrawEdge(dc, &face, sunken ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
     }
     if ((state & DFCS_CHECKED) && !(state & DFCS_PUSHED))
         FillChecked(dc, face);
@@ -66,7 +66,7 @@ BOOL DrawCheckBox(HDC dc, const RECT& rect, UINT state) {
     if (state & DFCS_FLAT)
         inner = FlatFrame(dc, inner);
     else
-        DrawEdge(dc, &inner, EDGE_SUNKEN, BF_RECT);
+        DrawEdge(dc, &inner, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     const bool dim = (state & (DFCS_PUSHED | DFCS_INACTIVE)) != 0;
     FillRect(dc, &inner, GetSysColorBrush(dim ? COLOR_BTNFACE : COLOR_WINDOW));
     if (state & DFCS_CHECKED)

@@ -1376,7 +1376,7 @@ BOOL DrawEdge(HDC dc, RECT* r, UINT edge, UINT flags) {
         if (flags & BF_BOTTOM) --rc.bottom;
     }
     if (flags & BF_MIDDLE) FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
-    *r = rc;
+    if (flags & BF_ADJUST) *r = rc;
     return TRUE;
 }
 

@@ -186,6 +186,8 @@ BOOL BitBlt(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int
             std::int32_t sx, std::int32_t sy, DWORD rop);
 BOOL StretchBlt(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
                 std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh, DWORD rop);
+// Draws the edge's rings along the sides that `flags` names, and with BF_MIDDLE fills the inside
+// in the button face. The rectangle changes only with BF_ADJUST, and then to the inside.
 BOOL DrawEdge(HDC dc, RECT* r, UINT edge, UINT flags);
 
 // Device-independent bitmaps.

@@ -209,6 +209,7 @@ enum : UINT {
     BF_BOTTOM = 0x8,
     BF_RECT = 0xF,
     BF_MIDDLE = 0x800,
+    BF_ADJUST = 0x2000,
     BF_FLAT = 0x4000,
     BF_MONO = 0x8000,
 };

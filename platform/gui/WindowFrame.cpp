@@ -176,7 +176,7 @@ void DrawFrame(WindowRecord& record, const std::optional<Region>& clip) {
     RECT r{0, 0, record.rect.Width(), record.rect.Height()};
     const DWORD style = record.style;
     if ((style & WS_THICKFRAME) || (style & WS_DLGFRAME) || (record.exStyle & WS_EX_DLGMODALFRAME)) {
-        DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
+        DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
         const int rest =
             ((style & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME) : GetSystemMetrics(SM_CXDLGFRAME)) - 2;
         for (int i = 0; i < rest; ++i) {

@@ -117,6 +117,8 @@ TEST(Gdi, EdgesTakeEachRingsColoursFromTheColourTable) {
         EXPECT_EQ(canvas.At(8, 5), c.innerBottomRight);
         EXPECT_EQ(canvas.At(5, 9), c.outerBottomRight);
         EXPECT_EQ(canvas.At(5, 5), face);
+        EXPECT_EQ(r, (RECT{0, 0, 10, 10})) << "the caller's rectangle stays without BF_ADJUST";
+        DrawEdge(canvas.Dc(), &r, c.edge, BF_RECT | BF_ADJUST);
         EXPECT_EQ(r, (RECT{2, 2, 8, 8}));
     }
     SetSysColors(5, indexes, classic);
