@@ -1,10 +1,13 @@
 #include "platform/gui/Button.h"
 
 #include "platform/gui/ControlFont.h"
+#include "platform/gui/DialogManager.h"
+#include "platform/gui/FrameControl.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/GdiObjectTable.h"
 #include "platform/gui/WindowStates.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -48,12 +51,31 @@ void SetPushed(HWND window, ButtonState& s, bool pushed) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
+// The radio buttons of the window's group lose their check: the group runs from the nearest
+// sibling at or before the window that starts one (WS_GROUP) to the next one that does.
+void UncheckOthersOfGroup(HWND window) {
+    HWND first = window;
+    while (!(GetWindowLongPtr(first, GWL_STYLE) & WS_GROUP))
+        if (HWND previous = GetWindow(first, GW_HWNDPREV))
+            first = previous;
+        else
+            break;
+    for (HWND other = first; other; other = GetWindow(other, GW_HWNDNEXT)) {
+        if (other != first && (GetWindowLongPtr(other, GWL_STYLE) & WS_GROUP)) break;
+        if (other != window && (SendMessage(other, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
+            SendMessage(other, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+}
+
 // What the user's click does before the parent hears of it: auto check boxes toggle, auto radio
-// buttons check themselves.
+// buttons check themselves and uncheck the rest of their group.
 void Click(HWND window, ButtonState& s) {
     const DWORD type = TypeOf(window);
     if (type == BS_AUTOCHECKBOX) s.state ^= BST_CHECKED;
-    if (type == BS_AUTORADIOBUTTON) s.state |= BST_CHECKED;
+    if (type == BS_AUTORADIOBUTTON) {
+        s.state |= BST_CHECKED;
+        UncheckOthersOfGroup(window);
+    }
     if (type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON) InvalidateRect(window, nullptr, FALSE);
     Notify(window, BN_CLICKED);
 }
@@ -78,57 +100,117 @@ std::string TextOf(HWND window) {
     return text;
 }
 
-void PaintOwn(HWND window, HDC dc, const ButtonState& s) {
-    RECT client;
-    GetClientRect(window, &client);
-    const DWORD type = TypeOf(window);
-    const std::string text = TextOf(window);
-    HGDIOBJ oldFont = SelectObject(dc, DrawingFont(window));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(IsWindowEnabled(window) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    RECT textRect = client;
-    if (IsPush(type)) {
-        RECT edge = client;
-        if (type == BS_DEFPUSHBUTTON) {
-            FrameRect(dc, &edge, GetSysColorBrush(COLOR_WINDOWFRAME));
-            edge = {edge.left + 1, edge.top + 1, edge.right - 1, edge.bottom - 1};
-        }
-        DrawEdge(dc, &edge, (s.state & BST_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-        if (s.state & BST_PUSHED)
-            textRect = {client.left + 1, client.top + 1, client.right + 1, client.bottom + 1};
-        DrawText(dc, text.c_str(), -1, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        if (s.state & BST_FOCUS) {
-            RECT focus{client.left + 4, client.top + 4, client.right - 4, client.bottom - 4};
-            DrawFocusRect(dc, &focus);
-        }
-    } else if (type == BS_GROUPBOX) {
-        RECT frame{client.left, client.top + 6, client.right, client.bottom};
-        DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
-        textRect = {client.left + 8, client.top, client.right, client.top + 14};
-        SetBkMode(dc, OPAQUE);
-        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-        DrawText(dc, text.c_str(), -1, &textRect, DT_LEFT | DT_SINGLELINE);
-    } else {
-        const int box = 13;
-        const int top = (client.Height() - box) / 2;
-        RECT mark{client.left, top, client.left + box, top + box};
-        DrawEdge(dc, &mark, EDGE_SUNKEN, BF_RECT);
-        RECT inner{mark.left + 2, mark.top + 2, mark.right - 2, mark.bottom - 2};
-        FillRect(dc, &inner, GetSysColorBrush((s.state & BST_PUSHED) ? COLOR_BTNFACE : COLOR_WINDOW));
-        if (s.state & BST_CHECKED) {
-            RECT dot{inner.left + 2, inner.top + 2, inner.right - 2, inner.bottom - 2};
-            FillRect(dc, &dot, GetSysColorBrush(COLOR_WINDOWTEXT));
-        }
-        textRect.left = client.left + box + 4;
-        DrawText(dc, text.c_str(), -1, &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-        if (s.state & BST_FOCUS) {
-            RECT focus = textRect;
-            DrawText(dc, text.c_str(), -1, &focus, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_CALCRECT);
-            focus = {focus.left - 1, textRect.top + 1, focus.right + 1, textRect.bottom - 1};
-            DrawFocusRect(dc, &focus);
-        }
+// The check box's square and the radio button's circle.
+constexpr int kIndicatorSide = 13;
+// Between the indicator and its label.
+constexpr int kLabelGap = 4;
+// The group box's line runs through the middle of its title, which starts this far in.
+constexpr int kGroupTitleInset = 8;
+constexpr int kGroupLineTop = 6;
+constexpr int kGroupTitleHeight = 14;
+constexpr int kFocusInset = 4;
+
+// Everything a button's look depends on, gathered before anything is drawn.
+struct ButtonPaint {
+    DWORD type = 0;
+    UINT state = 0;
+    bool enabled = true;
+    std::string text;
+    RECT client{};
+    HFONT font = nullptr;
+};
+
+ButtonPaint PreparePaint(HWND window, const ButtonState& s) {
+    ButtonPaint p;
+    p.type = TypeOf(window);
+    p.state = s.state;
+    p.enabled = IsWindowEnabled(window) != FALSE;
+    p.text = TextOf(window);
+    GetClientRect(window, &p.client);
+    p.font = DrawingFont(window);
+    return p;
+}
+
+// A disabled label is embossed: its highlight one pixel down and right, the shadow over it.
+void PaintLabel(HDC dc, const ButtonPaint& p, RECT r, UINT format) {
+    if (p.enabled) {
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        DrawText(dc, p.text.c_str(), -1, &r, format);
+        return;
     }
+    RECT raised{r.left + 1, r.top + 1, r.right + 1, r.bottom + 1};
+    SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+    DrawText(dc, p.text.c_str(), -1, &raised, format);
+    SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
+    DrawText(dc, p.text.c_str(), -1, &r, format);
+}
+
+void PaintPush(HDC dc, const ButtonPaint& p) {
+    RECT edge = p.client;
+    if (p.type == BS_DEFPUSHBUTTON) {
+        FrameRect(dc, &edge, GetSysColorBrush(COLOR_WINDOWFRAME));
+        edge = {edge.left + 1, edge.top + 1, edge.right - 1, edge.bottom - 1};
+    }
+    const bool pushed = (p.state & BST_PUSHED) != 0;
+    DrawEdge(dc, &edge, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
+    // The label stays on the face: a long one is cut at the edge, not drawn over it.
+    RECT face = edge;
+    if (pushed) face = {face.left + 1, face.top + 1, face.right + 1, face.bottom + 1};
+    face = IntersectRects(face, edge);
+    PaintLabel(dc, p, face, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (p.state & BST_FOCUS) {
+        RECT focus{p.client.left + kFocusInset, p.client.top + kFocusInset, p.client.right - kFocusInset,
+                   p.client.bottom - kFocusInset};
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+void PaintGroupBox(HDC dc, const ButtonPaint& p) {
+    RECT frame{p.client.left, p.client.top + kGroupLineTop, p.client.right, p.client.bottom};
+    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+    RECT title{p.client.left + kGroupTitleInset, p.client.top, p.client.right, p.client.top + kGroupTitleHeight};
+    // The title's own width of face hides the line behind it.
+    RECT behind = title;
+    DrawText(dc, p.text.c_str(), -1, &behind, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+    behind = {behind.left - 1, title.top, std::min(behind.right + 1, title.right), title.bottom};
+    if (!p.text.empty()) FillRect(dc, &behind, GetSysColorBrush(COLOR_BTNFACE));
+    PaintLabel(dc, p, title, DT_LEFT | DT_SINGLELINE);
+}
+
+UINT IndicatorState(const ButtonPaint& p) {
+    const bool radio = p.type == BS_RADIOBUTTON || p.type == BS_AUTORADIOBUTTON;
+    UINT state = radio ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
+    if (p.state & BST_CHECKED) state |= DFCS_CHECKED;
+    if (p.state & BST_PUSHED) state |= DFCS_PUSHED;
+    if (!p.enabled) state |= DFCS_INACTIVE;
+    return state;
+}
+
+void PaintCheck(HDC dc, const ButtonPaint& p) {
+    const int top = p.client.top + (p.client.Height() - kIndicatorSide) / 2;
+    RECT box{p.client.left, top, p.client.left + kIndicatorSide, top + kIndicatorSide};
+    DrawFrameControl(dc, &box, DFC_BUTTON, IndicatorState(p));
+    RECT label = p.client;
+    label.left = box.right + kLabelGap;
+    PaintLabel(dc, p, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (p.state & BST_FOCUS) {
+        RECT focus = label;
+        DrawText(dc, p.text.c_str(), -1, &focus, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_CALCRECT);
+        focus = {focus.left - 1, label.top + 1, focus.right + 1, label.bottom - 1};
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+void PaintOwn(HDC dc, const ButtonPaint& p) {
+    HGDIOBJ oldFont = SelectObject(dc, p.font);
+    SetBkMode(dc, TRANSPARENT);
+    FillRect(dc, &p.client, GetSysColorBrush(COLOR_BTNFACE));
+    if (IsPush(p.type))
+        PaintPush(dc, p);
+    else if (p.type == BS_GROUPBOX)
+        PaintGroupBox(dc, p);
+    else
+        PaintCheck(dc, p);
     SelectObject(dc, oldFont);
 }
 
@@ -166,7 +248,7 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (TypeOf(window) == BS_OWNERDRAW)
             SendDrawItem(window, dc, ODA_DRAWENTIRE, s);
         else
-            PaintOwn(window, dc, s);
+            PaintOwn(dc, PreparePaint(window, s));
         EndPaint(window, &ps);
         return 0;
     }

@@ -74,11 +74,53 @@ BOOL DrawCheckBox(HDC dc, const RECT& rect, UINT state) {
     return TRUE;
 }
 
+// The radio button, one letter a pixel: the outer ring ('o') and the inner ring ('i') take their
+// top-left colour above the diagonal from the bottom-left to the top-right corner and their
+// bottom-right colour below it, as a sunken edge does; 'w' is the inside, '.' is left alone.
+constexpr const char* kRadioRings[kRadioSide] = {
+    "....ooooo....", "..ooiiiiioo..", ".oiiwwwwwiio.", ".oiwwwwwwwio.", "oiwwwwwwwwwio",
+    "oiwwwwwwwwwio", "oiwwwwwwwwwio", "oiwwwwwwwwwio", "oiwwwwwwwwwio", ".oiwwwwwwwio.",
+    ".oiiwwwwwiio.", "..ooiiiiioo..", "....ooooo....",
+};
+// The dot of a selected radio button: a disc five pixels across, rows of 3, 5, 5, 5, 3.
+constexpr int kRadioDotTop = 4;
+constexpr int kRadioDotRows[5][2] = {{5, 8}, {4, 9}, {4, 9}, {4, 9}, {5, 8}};
+
+int RadioColour(char ring, int x, int y, bool dim) {
+    const bool topLeft = x + y < kRadioSide - 1 || (x + y == kRadioSide - 1 && x < y);
+    switch (ring) {
+    case 'o':
+        return topLeft ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT;
+    case 'i':
+        return topLeft ? COLOR_3DDKSHADOW : COLOR_3DLIGHT;
+    default:
+        return dim ? COLOR_BTNFACE : COLOR_WINDOW;
+    }
+}
+
+BOOL DrawRadioButton(HDC dc, const RECT& rect, UINT state) {
+    const int left = rect.left + (rect.Width() - kRadioSide) / 2;
+    const int top = rect.top + (rect.Height() - kRadioSide) / 2;
+    const bool dim = (state & (DFCS_PUSHED | DFCS_INACTIVE)) != 0;
+    for (int y = 0; y < kRadioSide; ++y)
+        for (int x = 0; x < kRadioSide; ++x)
+            if (const char ring = kRadioRings[y][x]; ring != '.')
+                SetPixel(dc, left + x, top + y, GetSysColor(RadioColour(ring, x, y, dim)));
+    if (!(state & DFCS_CHECKED)) return TRUE;
+    HBRUSH ink = GetSysColorBrush((state & DFCS_INACTIVE) ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT);
+    for (int row = 0; row < 5; ++row) {
+        const RECT line{left + kRadioDotRows[row][0], top + kRadioDotTop + row, left + kRadioDotRows[row][1],
+                        top + kRadioDotTop + row + 1};
+        FillRect(dc, &line, ink);
+    }
+    return TRUE;
+}
+
 enum class Direction { Up, Down, Left, Right };
 
 // A solid triangle pointing its way, centred in the box: rows of 1, 3, 5, ... pixels.
 void DrawGlyph(HDC dc, const RECT& box, Direction d, int colour, int shift) {
-    const int size = std::max(1, (std::min(box.Width(), box.Height()) - 8) / 2);
+    const int size = ScrollArrowRows(box.Width(), box.Height());
     const int cx = (box.left + box.right) / 2 + shift;
     const int cy = (box.top + box.bottom) / 2 + shift;
     HBRUSH brush = GetSysColorBrush(colour);
@@ -201,6 +243,12 @@ BOOL DrawCaptionButton(HDC dc, const RECT& box, UINT state) {
 
 } // namespace
 
+int ScrollArrowRows(int width, int height) {
+    // Four pixels of edge and room on each side of a full-size box; a small box spends less on it.
+    const int side = std::min(width, height);
+    return std::max({1, (side - 8) / 2, std::min(3, (side - 4) / 2)});
+}
+
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT controlClass, UINT state) {
     if (!dc || !rect) return FALSE;
     switch (controlClass) {
@@ -210,6 +258,8 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT controlClass, UINT state) {
             return DrawPushButton(dc, rect, state);
         case DFCS_BUTTONCHECK:
             return DrawCheckBox(dc, *rect, state);
+        case DFCS_BUTTONRADIO:
+            return DrawRadioButton(dc, *rect, state);
         default:
             return FALSE;
         }

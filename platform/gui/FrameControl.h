@@ -15,6 +15,7 @@ enum : UINT {
 enum : UINT {
     // DFC_BUTTON kinds.
     DFCS_BUTTONCHECK = 0x0000,
+    DFCS_BUTTONRADIO = 0x0004,
     DFCS_BUTTONPUSH = 0x0010,
     // DFC_CAPTION kinds.
     DFCS_CAPTIONCLOSE = 0x0000,
@@ -36,8 +37,15 @@ enum : UINT {
 };
 
 // Draws the part of that class and kind (the low byte of `state`) in its states over the
-// rectangle; with DFCS_ADJUSTRECT a push button leaves the rectangle inside its edge. FALSE for a
-// class or kind it does not know.
+// rectangle; with DFCS_ADJUSTRECT a push button leaves the rectangle inside its edge. A check box
+// fills the largest square of the rectangle; a radio button is a circle of kRadioSide pixels
+// centred in it. FALSE for a class or kind it does not know.
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT controlClass, UINT state);
+inline constexpr int kRadioSide = 13;
+
+// How many rows (1, 3, 5, ... pixels wide) the triangle of a scroll arrow has in a box of that
+// size, so that painters of other kinds draw the same arrows: it grows with the box and keeps at
+// least three rows in the small boxes of spin buttons.
+int ScrollArrowRows(int width, int height);
 
 } // namespace vq

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "platform/gui/DialogManager.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/StandardControls.h"
 
@@ -137,6 +138,35 @@ TEST_F(ButtonTest, DialogCodesAndChecks) {
     SendMessage(button, BM_CLICK, 0, 0);
     EXPECT_EQ(SendMessage(button, BM_GETCHECK, 0, 0), LRESULT(BST_UNCHECKED));
     EXPECT_EQ(Clicks(), 2);
+}
+
+TEST_F(ButtonTest, AnAutoRadioButtonTakesTheCheckFromTheRestOfItsGroupOnly) {
+    // Two groups of radio buttons, each starting at a WS_GROUP button; a check box in the first.
+    const DWORD radio = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
+    const HWND a = Make("Button", radio | WS_GROUP, {10, 40, 60, 55}, top, 0, 11);
+    const HWND box = Make("Button", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, {10, 55, 60, 70}, top, 0, 12);
+    const HWND b = Make("Button", radio, {10, 70, 60, 85}, top, 0, 13);
+    const HWND c = Make("Button", radio | WS_GROUP, {70, 40, 120, 55}, top, 0, 14);
+    const HWND d = Make("Button", radio, {70, 55, 120, 70}, top, 0, 15);
+    for (HWND w : {a, box, c})
+        SendMessage(w, BM_SETCHECK, BST_CHECKED, 0);
+    const auto checked = [](HWND w) { return SendMessage(w, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+
+    SendMessage(b, BM_CLICK, 0, 0);
+    EXPECT_TRUE(checked(b));
+    EXPECT_FALSE(checked(a)) << "same group";
+    EXPECT_TRUE(checked(box)) << "a check box is no radio button";
+    EXPECT_TRUE(checked(c)) << "the next group starts at its WS_GROUP button";
+
+    // The last group runs to the last sibling; the user's click takes the same way.
+    RECT r;
+    GetWindowRect(d, &r);
+    OffscreenHarness::MousePress({r.left + 5, r.top + 5});
+    OffscreenHarness::MouseRelease({r.left + 5, r.top + 5});
+    OffscreenHarness::RunUntilIdle();
+    EXPECT_TRUE(checked(d));
+    EXPECT_FALSE(checked(c));
+    EXPECT_TRUE(checked(b));
 }
 
 // Rows of the window's image, inside its edges, where text-coloured pixels are.

@@ -11,8 +11,8 @@ namespace {
 
 using test::WindowTest;
 
-// Each part drawn into a 20 x 20 cell of one window: a row of push buttons, a row of check boxes
-// and one row of arrows per state.
+// Each part drawn into a 20 x 20 cell of one window: a row of push buttons, a row of check boxes,
+// one row of arrows per state and a row of radio buttons.
 struct Cell {
     UINT controlClass;
     UINT state;
@@ -42,6 +42,10 @@ const std::vector<std::vector<Cell>> kRows = {
      {DFC_SCROLL, DFCS_SCROLLDOWN | DFCS_INACTIVE},
      {DFC_SCROLL, DFCS_SCROLLLEFT | DFCS_INACTIVE},
      {DFC_SCROLL, DFCS_SCROLLRIGHT | DFCS_INACTIVE}},
+    {{DFC_BUTTON, DFCS_BUTTONRADIO},
+     {DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED},
+     {DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED | DFCS_INACTIVE},
+     {DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_PUSHED}},
 };
 
 RECT CellRect(std::size_t row, std::size_t column) {
@@ -67,7 +71,8 @@ protected:
             return true;
         };
         window =
-            Make("Spy", WS_POPUP | WS_VISIBLE, {0, 0, 4 * (kCell + kGap) + kGap, 5 * (kCell + kGap) + kGap});
+            Make("Spy", WS_POPUP | WS_VISIBLE,
+                 {0, 0, 4 * (kCell + kGap) + kGap, int(kRows.size()) * (kCell + kGap) + kGap});
         OffscreenHarness::RunUntilIdle();
     }
 
@@ -137,6 +142,30 @@ TEST_F(FrameControlTest, CheckBoxesShowTheTickOnlyWhenChecked) {
     // Flat: a single shadow frame round white.
     EXPECT_EQ(At(1, 3, 0, 0), kShadow);
     EXPECT_EQ(At(1, 3, 1, 1), kWhite);
+}
+
+TEST_F(FrameControlTest, RadioButtonsAreRoundAndShowTheirDotWhenChecked) {
+    // The 13-pixel circle is centred in the 20-pixel cell, so its box starts 3 pixels in.
+    constexpr int o = (kCell - kRadioSide) / 2;
+    const COLORREF outside = At(5, 0, 0, 0);
+    EXPECT_EQ(At(5, 0, o, o), outside) << "the box's corner is not drawn";
+    EXPECT_EQ(At(5, 0, o + 12, o + 12), outside);
+    EXPECT_EQ(At(5, 0, o + 6, o), kShadow) << "outer ring, top";
+    EXPECT_EQ(At(5, 0, o, o + 6), kShadow) << "outer ring, left";
+    EXPECT_EQ(At(5, 0, o + 6, o + 1), kBlack) << "inner ring, top";
+    EXPECT_EQ(At(5, 0, o + 6, o + 12), kWhite) << "outer ring, bottom";
+    EXPECT_EQ(At(5, 0, o + 12, o + 6), kWhite) << "outer ring, right";
+    EXPECT_EQ(At(5, 0, o + 6, o + 6), kWhite) << "inside";
+    // Checked: a disc of 3, 5, 5, 5 and 3 pixels in the middle.
+    EXPECT_EQ(Count(5, 1, kBlack) - Count(5, 0, kBlack), 21);
+    EXPECT_EQ(At(5, 1, o + 6, o + 4), kBlack);
+    EXPECT_EQ(At(5, 1, o + 4, o + 6), kBlack);
+    EXPECT_NE(At(5, 1, o + 4, o + 4), kBlack) << "the dot's corners are cut";
+    EXPECT_EQ(At(5, 1, o + 3, o + 6), kWhite);
+    // Inactive: a grey dot on the face; pushed: the face inside.
+    EXPECT_EQ(At(5, 2, o + 6, o + 6), kShadow);
+    EXPECT_EQ(At(5, 2, o + 3, o + 6), kFace);
+    EXPECT_EQ(At(5, 3, o + 6, o + 6), kFace);
 }
 
 TEST_F(FrameControlTest, ArrowsPointTheirWayAndShowPushedAndInactive) {
