@@ -1,5 +1,6 @@
 #include "platform/gui/QtControl.h"
 
+#include "platform/gui/ClassicStyle.h"
 #include "platform/gui/ControlFont.h"
 #include "platform/gui/ControlOverlay.h"
 #include "platform/gui/ControlTypes.h"
@@ -14,7 +15,6 @@
 #include <QPalette>
 #include <QPointer>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QWheelEvent>
 
 namespace vq {
@@ -51,7 +51,7 @@ QPalette ControlPalette() {
 // Every control draws with the same style, whatever the desktop's; the application owns it.
 QStyle* FixedStyle() {
     static QStyle* style = [] {
-        QStyle* s = QStyleFactory::create("Fusion");
+        QStyle* s = new ClassicStyle;
         s->setParent(QCoreApplication::instance());
         return s;
     }();
@@ -66,9 +66,11 @@ public:
     InputRedirect(QWidget* host, QObject* parent) : QObject(parent), host_(host) {}
 
     // Covers the widget and its parts, and parts made later once they are complete; separate
-    // windows (popups) are not part of the control's area.
+    // windows (popups) are not part of the control's area. A widget's style does not reach its
+    // parts (scroll bars, headers), so each part is given it here.
     void Cover(QWidget* widget) {
         if (widget->isWindow()) return;
+        if (widget->style() != FixedStyle()) widget->setStyle(FixedStyle());
         widget->installEventFilter(this);
         widget->setFocusPolicy(Qt::NoFocus);
         widget->setAcceptDrops(false);

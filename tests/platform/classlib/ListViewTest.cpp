@@ -154,6 +154,13 @@ TEST_F(ListViewTest, ShowsHeadingsIconsAndTheSelection) {
         for (int x = 0; x < 60; ++x)
             headingInk += OffscreenHarness::Pixel(w, x, y) == RGB(0, 0, 0);
     EXPECT_GT(headingInk, 10);
+    // Each heading is a raised button: highlight inside its top-left, the shadows along its bottom.
+    EXPECT_EQ(OffscreenHarness::Pixel(w, 1, 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(OffscreenHarness::Pixel(w, 5, row0.top - 1), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(OffscreenHarness::Pixel(w, 5, row0.top - 2), GetSysColor(COLOR_BTNSHADOW));
+    const int firstRight = list.GetColumnWidth(0);
+    EXPECT_EQ(OffscreenHarness::Pixel(w, firstRight - 1, 5), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(OffscreenHarness::Pixel(w, firstRight + 1, 5), GetSysColor(COLOR_BTNHIGHLIGHT));
     // Row 0 (data 499, odd) shows the green image, row 1 the red one, inside their icon places.
     const auto count = [&](int row, COLORREF colour) {
         RECT icon;

@@ -415,6 +415,27 @@ TEST_F(ComboBoxTest, TheOpenListHighlightsInTheColourTablesHighlight) {
               qRgb(GetRValue(highlight), GetGValue(highlight), GetBValue(highlight)));
     EXPECT_NE(shot.pixel(list.right - 6, EntryPoint(c, 2).y), shot.pixel(list.right - 6, row.y));
 
+    // The closed field: a sunken edge round white, a raised square button at its right end
+    // with the arrow in it.
+    RECT box;
+    GetClientRect(field, &box);
+    const int w = box.right, h = box.bottom;
+    const auto at = [&](int x, int y) { return OffscreenHarness::Pixel(field, x, y); };
+    EXPECT_EQ(at(0, 0), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(at(1, 1), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(at(w - 1, h - 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(at(w - 30, h - 3), GetSysColor(COLOR_WINDOW)) << "the field";
+    const RECT button{w - 18, 2, w - 2, h - 2};
+    EXPECT_EQ(at(button.left + 1, button.top + 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(at(button.right - 1, button.bottom - 1), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(at(button.right - 2, button.bottom - 2), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(at(button.left + 3, button.top + 3), GetSysColor(COLOR_BTNFACE));
+    int arrow = 0;
+    for (int y = button.top + 2; y < button.bottom - 2; ++y)
+        for (int x = button.left + 2; x < button.right - 2; ++x)
+            arrow += at(x, y) == GetSysColor(COLOR_BTNTEXT);
+    EXPECT_EQ(arrow, 1 + 3 + 5 + 7);
+
     // A change of the table reaches Qt's controls too.
     const int index = COLOR_HIGHLIGHT;
     const COLORREF red = RGB(255, 0, 0);
@@ -423,6 +444,13 @@ TEST_F(ComboBoxTest, TheOpenListHighlightsInTheColourTablesHighlight) {
     const QRgb after = Screenshot(top, ListOf(c)).pixel(list.right - 6, row.y);
     SetSysColors(1, &index, &highlight);
     EXPECT_EQ(after, qRgb(255, 0, 0));
+    const int faceIndex = COLOR_BTNFACE;
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), teal = RGB(0, 128, 128);
+    SetSysColors(1, &faceIndex, &teal);
+    OffscreenHarness::RunUntilIdle();
+    const COLORREF buttonAfter = at(button.left + 3, button.top + 3);
+    SetSysColors(1, &faceIndex, &face);
+    EXPECT_EQ(buttonAfter, teal);
 }
 
 TEST_F(ComboBoxTest, AFocusedDropDownListShowsTheFocusMarkInItsHighlightedField) {

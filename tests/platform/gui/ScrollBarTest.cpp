@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 #include "platform/gui/QtControl.h"
 #include "platform/gui/StandardControls.h"
+#include "tests/support/TestPaths.h"
 
 #include <QScrollBar>
 
@@ -38,6 +39,50 @@ protected:
     HWND top = 0;
     HWND bar = 0;
 };
+
+// Arrow buttons, a track of every other pixel in the highlight and a raised thumb, in the colours
+// of the table, which a change of it reaches.
+TEST_F(ScrollBarTest, TheBarHasArrowButtonsADitheredTrackAndARaisedThumbInTheTablesColours) {
+    const HWND across = Make("ScrollBar", WS_CHILD | WS_VISIBLE | SBS_HORZ, {30, 170, 95, 186}, top, 0, 4);
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = 9;
+    info.nPage = 5;
+    SetScrollInfo(across, SB_CTL, &info, TRUE);
+    SetScrollPos(bar, SB_CTL, 45, TRUE);
+    OffscreenHarness::RunUntilIdle();
+    ASSERT_TRUE(OffscreenHarness::SaveScreenshot(top, TestPath("VQ_TEST_OUTPUT_DIR") + "/scroll-bar.png"));
+
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), white = GetSysColor(COLOR_BTNHIGHLIGHT),
+                   shadow = GetSysColor(COLOR_BTNSHADOW), dark = GetSysColor(COLOR_3DDKSHADOW);
+    const auto at = [&](int x, int y) { return OffscreenHarness::Pixel(bar, x, y); };
+    // The upper arrow button: a raised edge round the face and a black triangle pointing up.
+    EXPECT_EQ(at(1, 1), white);
+    EXPECT_EQ(at(15, 15), dark);
+    EXPECT_EQ(at(14, 14), shadow);
+    EXPECT_EQ(at(3, 12), face);
+    EXPECT_EQ(at(8, 6), GetSysColor(COLOR_BTNTEXT)) << "the arrow's tip";
+    EXPECT_EQ(at(8, 5), face);
+    EXPECT_EQ(at(8, 173), GetSysColor(COLOR_BTNTEXT)) << "the lower arrow's tip";
+    // The track just below the upper arrow: highlight and face alternate.
+    EXPECT_NE(at(6, 20), at(7, 20));
+    EXPECT_EQ(at(6, 20), at(7, 21));
+    EXPECT_TRUE((at(6, 20) == white && at(7, 20) == face) || (at(6, 20) == face && at(7, 20) == white));
+    // The thumb halfway down: raised, face inside.
+    const int thumb = 16 + (180 - 32 - 16) * 45 / 90 + 8;
+    EXPECT_EQ(at(8, thumb), face);
+    EXPECT_EQ(at(1, thumb), white);
+    EXPECT_EQ(at(15, thumb), dark);
+
+    const int index = COLOR_BTNFACE;
+    const COLORREF teal = RGB(0, 128, 128);
+    SetSysColors(1, &index, &teal);
+    OffscreenHarness::RunUntilIdle();
+    const COLORREF button = at(3, 12), inside = at(8, thumb);
+    SetSysColors(1, &index, &face);
+    EXPECT_EQ(button, teal);
+    EXPECT_EQ(inside, teal);
+}
 
 TEST_F(ScrollBarTest, APageClickIsReportedAndTheThumbWaitsForTheOwner) {
     OffscreenHarness::MousePress({18, 170});
