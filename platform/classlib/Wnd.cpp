@@ -284,9 +284,15 @@ BOOL CWnd::CreateFromTemplate(const DialogTemplate& t, HWND parent, bool showAsT
     }
     for (const DialogItemTemplate& item : t.items) {
         const RECT& ir = item.rect;
-        const HWND control =
-            CreateWindowEx(item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD,
-                           ir.left, ir.top, ir.Width(), ir.Height(), m_hWnd, item.id, nullptr);
+        DWORD style = item.style | WS_CHILD;
+        DWORD itemExStyle = item.exStyle;
+        // A 3-D dialog gives its bordered controls the sunken client edge in place of the flat line.
+        if ((t.style & DS_3DLOOK) && (style & WS_BORDER)) {
+            style &= ~WS_BORDER;
+            itemExStyle |= WS_EX_CLIENTEDGE;
+        }
+        const HWND control = CreateWindowEx(itemExStyle, item.className.c_str(), item.text.c_str(), style,
+                                            ir.left, ir.top, ir.Width(), ir.Height(), m_hWnd, item.id, nullptr);
         if (!control) {
             DestroyWindow();
             return FALSE;

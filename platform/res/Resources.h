@@ -25,6 +25,7 @@ enum : std::uint16_t {
 // Accelerator flags; the last entry of a table also has 0x80.
 enum : std::uint16_t { FVIRTKEY = 0x01, FNOINVERT = 0x02, FSHIFT = 0x04, FCONTROL = 0x08, FALT = 0x10 };
 
+inline constexpr std::uint32_t DS_3DLOOK = 0x4;
 inline constexpr std::uint32_t DS_SETFONT = 0x40;
 
 // One compiled resource: string tables hold each string's bytes, without a terminator; menus and

@@ -9,6 +9,8 @@
 #define IDC_LOW 3104
 #define IDC_HIGH 3105
 #define IDC_NAMES 3106
+#define IDC_LOGGED 3107
+#define IDC_LOCKED 3108
 #define IDD_PAGE_ONE 320
 #define IDD_PAGE_TWO 321
 #define IDD_PAGE_THREE 322

@@ -243,6 +243,49 @@ VQ_BEGIN_MESSAGE_MAP(RefreshFrame, CFrameWnd)
 VQ_ON_COMMAND(ID_REFRESH, OnRefresh)
 VQ_END_MESSAGE_MAP()
 
+// The look of the form's controls: 13-pixel sunken boxes with the tick inside when checked, round
+// radio buttons with the dot in the selected one, greyed disabled boxes, and edits with the 3-D
+// dialog's sunken edge.
+void ExpectClassicControls(const FieldsForm& form) {
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), shadow = GetSysColor(COLOR_BTNSHADOW),
+                   dark = GetSysColor(COLOR_3DDKSHADOW), white = GetSysColor(COLOR_WINDOW),
+                   ink = GetSysColor(COLOR_WINDOWTEXT);
+    const auto at = [&](UINT id, int x, int dy) {
+        const HWND control = GetDlgItem(form.m_hWnd, int(id));
+        RECT client;
+        GetClientRect(control, &client);
+        // The indicator is centred in the control's height.
+        return OffscreenHarness::Pixel(control, x, (client.Height() - 13) / 2 + dy);
+    };
+    // Unchecked: the sunken edge round a white 9-pixel inside; nothing beyond its 13 pixels.
+    EXPECT_EQ(at(IDC_ENABLED, 0, 0), shadow);
+    EXPECT_EQ(at(IDC_ENABLED, 1, 1), dark);
+    EXPECT_EQ(at(IDC_ENABLED, 2, 2), white);
+    EXPECT_EQ(at(IDC_ENABLED, 6, 6), white);
+    EXPECT_EQ(at(IDC_ENABLED, 10, 10), white);
+    EXPECT_EQ(at(IDC_ENABLED, 12, 12), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(at(IDC_ENABLED, 13, 6), face);
+    // Checked: the tick's falling and rising strokes; disabled: a grey tick on the face.
+    for (const int x : {3, 5, 9})
+        EXPECT_EQ(at(IDC_LOGGED, x, x == 5 ? 7 : 5), ink) << x;
+    EXPECT_EQ(at(IDC_LOGGED, 8, 3), white);
+    EXPECT_EQ(at(IDC_LOCKED, 5, 7), shadow);
+    EXPECT_EQ(at(IDC_LOCKED, 8, 3), face);
+    // Radio buttons: round (the box's corner stays face), the dot only in the selected one.
+    EXPECT_EQ(at(IDC_LOW, 0, 0), face);
+    EXPECT_EQ(at(IDC_LOW, 6, 0), shadow);
+    EXPECT_EQ(at(IDC_LOW, 0, 6), shadow);
+    EXPECT_EQ(at(IDC_LOW, 6, 6), ink);
+    EXPECT_EQ(at(IDC_LOW, 4, 4), white);
+    EXPECT_EQ(at(IDC_HIGH, 6, 6), white);
+    // The edit's sunken client edge in place of its template's flat border.
+    const HWND count = GetDlgItem(form.m_hWnd, IDC_COUNT);
+    EXPECT_FALSE(GetWindowLongPtr(count, GWL_STYLE) & WS_BORDER);
+    EXPECT_TRUE(GetWindowLongPtr(count, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    EXPECT_EQ(OffscreenHarness::Pixel(count, 0, 5), shadow);
+    EXPECT_EQ(OffscreenHarness::Pixel(count, 1, 5), dark);
+}
+
 TEST(FormView, AFormFromATemplateInitialisesOnceExchangesItsFieldsAndCyclesWithTab) {
     RefreshFrame frame;
     CCreateContext context{&FieldsForm::Class(), nullptr};
@@ -280,7 +323,8 @@ TEST(FormView, AFormFromATemplateInitialisesOnceExchangesItsFieldsAndCyclesWithT
     // Tab runs through the form's tab stops and round again.
     const HWND start = GetDlgItem(form->m_hWnd, IDC_COUNT);
     SetFocus(start);
-    const UINT order[] = {IDC_LABEL, IDC_ENABLED, IDC_LOW, IDC_NAMES, IDC_COUNT};
+    // The disabled check box is passed over.
+    const UINT order[] = {IDC_LABEL, IDC_ENABLED, IDC_LOW, IDC_NAMES, IDC_LOGGED, IDC_COUNT};
     for (const UINT id : order) {
         PostMessage(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
         Pump(frame.m_hWnd);
@@ -299,8 +343,13 @@ TEST(FormView, AFormFromATemplateInitialisesOnceExchangesItsFieldsAndCyclesWithT
     RECT mapped{7, 25, 67, 39};
     form->MapDialogRect(&mapped);
     EXPECT_EQ(mapped, ChildRect(GetDlgItem(form->m_hWnd, IDC_LABEL)));
+    form->SendDlgItemMessage(IDC_LOGGED, BM_SETCHECK, BST_CHECKED, 0);
+    form->SendDlgItemMessage(IDC_LOCKED, BM_SETCHECK, BST_CHECKED, 0);
+    SetFocus(start);
+    OffscreenHarness::RunUntilIdle();
     ASSERT_TRUE(OffscreenHarness::SaveScreenshot(frame.m_hWnd, vq::test::TestPath("VQ_TEST_OUTPUT_DIR") +
                                                                    "/form-view.png"));
+    ExpectClassicControls(*form);
     frame.DestroyWindow();
 }
 
