@@ -55,6 +55,9 @@ MenuItem* Find(HMENU menu, UINT item, UINT flags) {
 constexpr std::int32_t TextItemHeight = 19;
 constexpr std::int32_t SeparatorHeight = 9;
 constexpr std::int32_t TextMargin = 20;
+constexpr std::int32_t PopupMinimumWidth = 78;
+// A popup's raised 3-D frame, the items inside it from edge to edge.
+constexpr DWORD PopupStyle = WS_POPUP | WS_DLGFRAME;
 
 char MnemonicOf(const std::string& text) {
     for (std::size_t i = 0; i + 1 < text.size(); ++i)
@@ -154,7 +157,7 @@ Level* LevelOf(HWND window) {
 }
 
 int ItemAt(const Level& level, std::int32_t y) {
-    std::int32_t top = 1;
+    std::int32_t top = 0;
     for (std::size_t i = 0; i < level.menu->items.size(); ++i) {
         const std::int32_t h = level.menu->items[i].height;
         if (y >= top && y < top + h) return int(i);
@@ -172,11 +175,10 @@ LRESULT PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             RECT client;
             GetClientRect(window, &client);
             HGDIOBJ old = SelectObject(dc, MenuFont());
-            std::int32_t top = client.top + 1;
+            std::int32_t top = client.top;
             for (std::size_t i = 0; i < level->menu->items.size(); ++i) {
                 const std::int32_t h = level->menu->items[i].height;
-                DrawMenuItem(window, dc, *level, int(i),
-                             RECT{client.left + 1, top, client.right - 1, top + h});
+                DrawMenuItem(window, dc, *level, int(i), RECT{client.left, top, client.right, top + h});
                 top += h;
             }
             SelectObject(dc, old);
@@ -214,8 +216,8 @@ const char* PopupClass() {
 void Measure(HMENU menu, HWND owner, std::int32_t& width, std::int32_t& height) {
     HDC dc = GetDC(0);
     HGDIOBJ old = SelectObject(dc, MenuFont());
-    width = 80;
-    height = 2;
+    width = PopupMinimumWidth;
+    height = 0;
     for (MenuItem& item : menu->items) {
         if (item.flags & MF_OWNERDRAW) {
             MEASUREITEMSTRUCT mis;
@@ -237,7 +239,7 @@ void Measure(HMENU menu, HWND owner, std::int32_t& width, std::int32_t& height) 
             item.width = r.Width() + 2 * TextMargin;
             item.height = TextItemHeight;
         }
-        width = std::max(width, item.width + 2);
+        width = std::max(width, item.width);
         height += item.height;
     }
     SelectObject(dc, old);
@@ -276,8 +278,10 @@ bool Open(HMENU menu, POINT at, int position) {
     if (!IsMenu(menu) || tracking->ended) return false;
     std::int32_t width = 0, height = 0;
     Measure(menu, tracking->owner, width, height);
-    HWND window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, PopupClass(), "", WS_POPUP | WS_BORDER,
-                                 at.x, at.y, width + 2, height + 2, 0, 0, nullptr);
+    RECT frame{0, 0, width, height};
+    AdjustWindowRectEx(&frame, PopupStyle, FALSE, WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
+    HWND window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, PopupClass(), "", PopupStyle, at.x, at.y,
+                                 frame.Width(), frame.Height(), 0, 0, nullptr);
     if (!window) return false;
     tracking->levels.push_back({menu, window, -1});
     ShowWindow(window, SW_SHOWNA);
@@ -786,12 +790,14 @@ BOOL GetMenuItemRect(HWND window, HMENU menu, UINT position, RECT* out) {
     if (!tracking) return FALSE;
     for (const Level& level : tracking->levels) {
         if (level.menu != menu) continue;
-        RECT popup;
-        GetWindowRect(level.window, &popup);
-        std::int32_t top = popup.top + 2;
+        RECT client;
+        GetClientRect(level.window, &client);
+        POINT origin{0, 0};
+        ClientToScreen(level.window, &origin);
+        std::int32_t top = origin.y;
         for (std::size_t i = 0; i < position; ++i)
             top += menu->items[i].height;
-        *out = {popup.left + 2, top, popup.right - 2, top + menu->items[position].height};
+        *out = {origin.x, top, origin.x + client.Width(), top + menu->items[position].height};
         return TRUE;
     }
     return FALSE;

@@ -225,7 +225,16 @@ TEST_F(MenuTest, TheDefaultItemIsDrawnInBold) {
                 count += shot.pixel(x, y) != face;
         return count;
     };
-    const int bold = ink(1), plain = ink(20);
+    // The items start inside the popup's three-pixel raised 3-D frame.
+    const int bold = ink(3), plain = ink(22);
+    const auto rgb = [](int colour) {
+        const COLORREF c = GetSysColor(colour);
+        return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    };
+    EXPECT_EQ(shot.pixel(1, 10), rgb(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(shot.pixel(shot.width() - 1, 10), rgb(COLOR_3DDKSHADOW));
+    EXPECT_EQ(shot.pixel(shot.width() - 2, 10), rgb(COLOR_BTNSHADOW));
+    EXPECT_EQ(shot.pixel(10, shot.height() - 1), rgb(COLOR_3DDKSHADOW));
     EXPECT_GT(plain, 0);
     EXPECT_GT(bold, plain + plain / 5);
 }
