@@ -105,7 +105,12 @@ Region Region::FromPolyPolygon(std::span<const POINT> points, std::span<const in
     };
     std::vector<Crossing> crossings;
     for (std::int32_t y = top, next = top; y < bottom; y = next) {
-        const double cy = y + 0.5;
+        // Vertices name pixels, as a pen's line ends do, so the fill and the outline drawn over
+        // it line up: a pixel belongs to the polygon when the point it names lies inside, the
+        // right and bottom edges left out. Sampling half a pixel off moved every slanted edge of
+        // the fill half a pixel away from its outline (lopsided small triangles, holes inside
+        // small circles).
+        const double cy = y;
         crossings.clear();
         // While only vertical edges cross the scan lines, every line up to the next vertex has the
         // same spans: one band covers them, so a tall rectangle costs its vertices, not its height.
@@ -126,9 +131,8 @@ Region Region::FromPolyPolygon(std::span<const POINT> points, std::span<const in
             winding += fillMode == WINDING ? crossings[i].direction : 1;
             const bool inside = fillMode == WINDING ? winding != 0 : (winding & 1) != 0;
             if (!inside) continue;
-            // A pixel belongs to the polygon when its centre does.
-            const auto x0 = std::int32_t(std::ceil(crossings[i].x - 0.5));
-            const auto x1 = std::int32_t(std::ceil(crossings[i + 1].x - 0.5));
+            const auto x0 = std::int32_t(std::ceil(crossings[i].x));
+            const auto x1 = std::int32_t(std::ceil(crossings[i + 1].x));
             if (x1 <= x0) continue;
             if (!spans.empty() && spans.back().x1 >= x0)
                 spans.back().x1 = std::max(spans.back().x1, x1);

@@ -26,7 +26,8 @@ public:
 
     Region() = default;
     explicit Region(const RECT& rect);
-    // Pixels whose centres lie inside the polygon under the fill mode (ALTERNATE or WINDING).
+    // Pixels whose points lie inside the polygon under the fill mode (ALTERNATE or WINDING), the
+    // vertices naming pixels: the right and bottom edges are left out.
     static Region FromPolygon(std::span<const POINT> points, int fillMode);
     static Region FromPolyPolygon(std::span<const POINT> points, std::span<const int> counts, int fillMode);
     // RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF or RGN_COPY (a).

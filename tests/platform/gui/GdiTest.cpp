@@ -3,6 +3,7 @@
 #include "platform/res/Resources.h"
 
 #include <cmath>
+#include <vector>
 
 namespace vq {
 namespace {
@@ -67,6 +68,48 @@ TEST(Gdi, StarIsHollowWithAlternateAndFilledWithWinding) {
         EXPECT_EQ(c.At(20, 21), centre);
         EXPECT_EQ(c.At(20, 6), kBlack) << "top arm";
         EXPECT_EQ(c.At(1, 1), kWhite);
+    }
+}
+
+TEST(Gdi, SmallShapesFillUpToTheirOutlinesAndStaySymmetric) {
+    // Vertices name pixels for the fill as for the pen, so each row of a small triangle is centred
+    // on its apex, and a small circle has no pixel left white between its fill and its outline.
+    struct Case {
+        const char* what;
+        std::vector<POINT> triangle;
+    };
+    const Case cases[] = {{"up", {{10, 4}, {6, 8}, {14, 8}}},
+                          {"down", {{10, 8}, {6, 4}, {14, 4}}},
+                          {"small up", {{10, 4}, {8, 6}, {12, 6}}}};
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        MemoryCanvas c(20, 12);
+        SelectObject(c.Dc(), GetStockObject(BLACK_PEN));
+        SelectObject(c.Dc(), GetStockObject(BLACK_BRUSH));
+        Polygon(c.Dc(), t.triangle.data(), 3);
+        for (int y = 0; y < 12; ++y)
+            for (int dx = 1; dx < 10; ++dx)
+                EXPECT_EQ(c.At(10 - dx, y), c.At(10 + dx, y)) << "row " << y << ", " << dx << " off the axis";
+        EXPECT_EQ(c.At(10, (t.triangle[0].y + t.triangle[1].y) / 2), kBlack) << "filled inside";
+    }
+    for (const int size : {5, 6, 7, 9}) {
+        SCOPED_TRACE(size);
+        MemoryCanvas c(20, 20);
+        SelectObject(c.Dc(), GetStockObject(BLACK_PEN));
+        SelectObject(c.Dc(), GetStockObject(BLACK_BRUSH));
+        Ellipse(c.Dc(), 5, 5, 5 + size, 5 + size);
+        // Every row between the outline's ends is black.
+        for (int y = 5; y < 5 + size - 1; ++y) {
+            int first = -1, last = -1;
+            for (int x = 0; x < 20; ++x)
+                if (c.At(x, y) == kBlack) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            ASSERT_GE(first, 0) << "row " << y;
+            for (int x = first; x <= last; ++x)
+                EXPECT_EQ(c.At(x, y), kBlack) << "row " << y << " x " << x;
+        }
     }
 }
 
