@@ -176,15 +176,23 @@ BOOL DrawScrollArrow(HDC dc, const RECT& box, UINT state) {
     return TRUE;
 }
 
+// The side of a caption glyph's square: a pixel of room inside the edge of a full-size button; a
+// small one (a tool window's) gives its whole face, so that the glyph keeps its shape.
+int CaptionGlyphSide(const RECT& box) {
+    const int side = std::min(box.Width(), box.Height());
+    return std::max({2, side - 6, std::min(side - 4, 7)});
+}
+
 // The close cross: two diagonals two pixels thick, in a square inside the button's edge.
 void DrawCross(HDC dc, const RECT& box, int colour, int shift) {
-    const int side = std::max(2, std::min(box.Width(), box.Height()) - 6);
-    const int x0 = box.left + (box.Width() - side) / 2 + shift;
+    const int side = CaptionGlyphSide(box);
+    // The strokes are two pixels wide, so the cross takes one column more than rows.
+    const int x0 = box.left + (box.Width() - side - 1) / 2 + shift;
     const int y0 = box.top + (box.Height() - side) / 2 + shift;
     HBRUSH ink = GetSysColorBrush(colour);
     for (int i = 0; i < side; ++i) {
         const RECT down{x0 + i, y0 + i, x0 + i + 2, y0 + i + 1};
-        const RECT up{x0 + side - 2 - i, y0 + i, x0 + side - i, y0 + i + 1};
+        const RECT up{x0 + side - 1 - i, y0 + i, x0 + side + 1 - i, y0 + i + 1};
         FillRect(dc, &down, ink);
         FillRect(dc, &up, ink);
     }
@@ -192,7 +200,7 @@ void DrawCross(HDC dc, const RECT& box, int colour, int shift) {
 
 // The glyph of a minimise, maximise or restore box: a bar at the bottom, one window, or two.
 void DrawWindowGlyph(HDC dc, const RECT& box, UINT kind, int colour, int shift) {
-    const int side = std::max(4, std::min(box.Width(), box.Height()) - 6);
+    const int side = std::max(4, CaptionGlyphSide(box));
     const int x0 = box.left + (box.Width() - side) / 2 + shift;
     const int y0 = box.top + (box.Height() - side) / 2 + shift;
     HBRUSH ink = GetSysColorBrush(colour);
@@ -203,7 +211,7 @@ void DrawWindowGlyph(HDC dc, const RECT& box, UINT kind, int colour, int shift) 
         FrameRect(dc, &r, ink);
     };
     if (kind == DFCS_CAPTIONMIN) {
-        const RECT bar{x0 + 1, y0 + side - 2, x0 + side * 2 / 3, y0 + side};
+        const RECT bar{x0, y0 + side - 2, x0 + side - 1, y0 + side};
         FillRect(dc, &bar, ink);
     } else if (kind == DFCS_CAPTIONMAX) {
         window(x0, y0, side, side);

@@ -4,6 +4,7 @@
 #include "platform/gui/Gdi.h"
 #include "tests/support/TestPaths.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vq {
@@ -166,6 +167,37 @@ TEST_F(FrameControlTest, RadioButtonsAreRoundAndShowTheirDotWhenChecked) {
     EXPECT_EQ(At(5, 2, o + 6, o + 6), kShadow);
     EXPECT_EQ(At(5, 2, o + 3, o + 6), kFace);
     EXPECT_EQ(At(5, 3, o + 6, o + 6), kFace);
+}
+
+TEST_F(FrameControlTest, CaptionGlyphsKeepTheirShapeInSmallButtons) {
+    // A tool window's close box is 12 x 9, a full-size caption box 16 x 13; each glyph is measured
+    // by the black pixels inside the button's edge.
+    struct Case {
+        const char* what;
+        int width, height;
+        UINT kind;
+        SIZE ink;
+    };
+    const Case cases[] = {
+        {"small close", 12, 9, DFCS_CAPTIONCLOSE, {6, 5}},  {"small minimise", 12, 9, DFCS_CAPTIONMIN, {4, 2}},
+        {"close", 16, 13, DFCS_CAPTIONCLOSE, {8, 7}},       {"minimise", 16, 13, DFCS_CAPTIONMIN, {6, 2}},
+        {"small maximise", 12, 9, DFCS_CAPTIONMAX, {5, 5}}, {"maximise", 16, 13, DFCS_CAPTIONMAX, {7, 7}},
+    };
+    HDC dc = GetDC(window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RECT box{0, 0, c.width, c.height};
+        ASSERT_TRUE(DrawFrameControl(dc, &box, DFC_CAPTION, c.kind));
+        RECT ink{c.width, c.height, 0, 0};
+        for (int y = 2; y < c.height - 2; ++y)
+            for (int x = 2; x < c.width - 2; ++x)
+                if (OffscreenHarness::Pixel(window, x, y) == kBlack)
+                    ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1),
+                           std::max(ink.bottom, y + 1)};
+        EXPECT_EQ(ink.Width(), c.ink.cx);
+        EXPECT_EQ(ink.Height(), c.ink.cy);
+    }
+    ReleaseDC(window, dc);
 }
 
 TEST_F(FrameControlTest, ArrowsPointTheirWayAndShowPushedAndInactive) {
