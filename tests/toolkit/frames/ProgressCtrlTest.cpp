@@ -144,7 +144,10 @@ TEST_F(ProgressTest, NativeModeLeavesTheDrawingToTheCommonControl) {
     bar.StepIt(FALSE);
     EXPECT_EQ(bar.CProgressCtrl::GetPos(), 70);
     // The common control's own look: a sunken edge, blocks of the highlight colour over the face.
-    EXPECT_EQ(At(kWidth / 2, kHeight / 2), GetSysColor(COLOR_HIGHLIGHT));
+    // Blocks start inside the edge and a pixel of face: 2 to 12, 13 to 23, ...
+    EXPECT_EQ(At(2, kHeight / 2), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(At(1, kHeight / 2), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(At(50, kHeight / 2), GetSysColor(COLOR_HIGHLIGHT));
     EXPECT_EQ(At(kWidth - 4, kHeight / 2), GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(At(12, kHeight / 2), GetSysColor(COLOR_BTNFACE)) << "the gap after the first block";
     EXPECT_TRUE(OffscreenHarness::SaveScreenshot(parent.m_hWnd,
