@@ -2,6 +2,7 @@
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/DialogManager.h"
 #include "platform/gui/OffscreenHarness.h"
+#include "platform/res/Resources.h"
 #include "tests/support/TestPaths.h"
 #include "toolkit/controls/TkBrowseDirEdit.h"
 #include "toolkit/controls/TkBrowseFileEdit.h"
@@ -40,7 +41,7 @@ protected:
         previous = SetCommonDialogProvider(&pickers);
         ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 320, 160}, nullptr, 0));
         DialogTemplate t;
-        t.style = WS_CHILD | WS_VISIBLE;
+        t.style = WS_CHILD | WS_VISIBLE | DS_3DLOOK;
         t.rect = RECT{0, 0, 320, 160};
         t.items = {{"edit", "", 101, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, RECT{10, 10, 210, 32}},
                    {"edit", "", 102, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, RECT{10, 50, 210, 72}},
@@ -105,6 +106,11 @@ TEST_F(TkBrowseEditTest, EachEditGivesItsRightEndToAButtonThatFollowsItInTabOrde
         EXPECT_EQ(place.bottom, field.bottom);
         EXPECT_EQ(GetNextDlgTabItem(dialog.m_hWnd, edit->m_hWnd, FALSE), button);
         EXPECT_EQ(edit->GetBrowseButton()->GetWindowText(), "...");
+        // The 3-D dialog turned the field's border into the sunken edge, not a flat black box.
+        const int middle = field.Height() / 2;
+        EXPECT_EQ(OffscreenHarness::Pixel(edit->m_hWnd, 0, middle), GetSysColor(COLOR_BTNSHADOW));
+        EXPECT_EQ(OffscreenHarness::Pixel(edit->m_hWnd, 1, middle), GetSysColor(COLOR_3DDKSHADOW));
+        EXPECT_EQ(OffscreenHarness::Pixel(edit->m_hWnd, field.Width() - 1, middle), GetSysColor(COLOR_BTNHIGHLIGHT));
     }
     EXPECT_EQ(GetDlgCtrlID(fileEdit.GetBrowseButton()->m_hWnd), 32767);
     EXPECT_EQ(GetDlgCtrlID(dirEdit.GetBrowseButton()->m_hWnd), 32766);
