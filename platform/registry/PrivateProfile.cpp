@@ -29,6 +29,14 @@ bool SameName(const std::string& a, const char* b) {
     return strcasecmp(a.c_str(), b) == 0;
 }
 
+// The key under which names that SameName takes as one are filed.
+std::string Folded(const std::string& name) {
+    std::string folded(name);
+    for (char& letter : folded)
+        if (letter >= 'A' && letter <= 'Z') letter = char(letter - 'A' + 'a');
+    return folded;
+}
+
 // One line as read, with what it means; unreadable lines keep their text and mean nothing.
 struct ProfileLine {
     std::string raw;
@@ -351,6 +359,46 @@ void AbandonPrivateProfileBatch(const std::string& path) {
     ProfileBatches& batches = Batches();
     std::lock_guard lock(batches.mutex);
     batches.open.erase(BatchName(path));
+}
+
+PrivateProfileSnapshot PrivateProfileSnapshot::Read(const std::string& path) {
+    PrivateProfileSnapshot snapshot;
+    std::optional<ProfileFile> file = ProfileFile::Read(path);
+    if (!file) return snapshot;
+    Section* current = nullptr;
+    for (const ProfileLine& line : file->lines) {
+        if (line.kind == ProfileLine::Kind::Section) {
+            // A later section of a taken name is never read, as the lookups above stop at the first.
+            auto [at, added] = snapshot.m_Sections.try_emplace(Folded(line.name));
+            current = added ? &at->second : nullptr;
+        } else if (line.kind == ProfileLine::Kind::Entry && current) {
+            current->keys.push_back(line.name);
+            current->values.try_emplace(Folded(line.name), Unquote(line.value));
+        }
+    }
+    return snapshot;
+}
+
+const PrivateProfileSnapshot::Section* PrivateProfileSnapshot::Find(const std::string& section) const {
+    auto found = m_Sections.find(Folded(section));
+    return found == m_Sections.end() ? nullptr : &found->second;
+}
+
+const std::vector<std::string>& PrivateProfileSnapshot::KeyNames(const std::string& section) const {
+    static const std::vector<std::string> none;
+    const Section* found = Find(section);
+    return found ? found->keys : none;
+}
+
+std::string PrivateProfileSnapshot::Value(const std::string& section, const std::string& key,
+                                          const std::string& defaultValue) const {
+    if (const Section* found = Find(section)) {
+        auto value = found->values.find(Folded(key));
+        if (value != found->values.end()) return value->second;
+    }
+    std::string fallback = defaultValue;
+    fallback.erase(fallback.find_last_not_of(' ') + 1);
+    return fallback;
 }
 
 } // namespace vq

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 // Settings in INI files: "[section]" lines, then "key=value" lines. Section and key names are
 // compared without case; blanks around names and values are dropped and one pair of quotes around
@@ -35,5 +38,29 @@ bool WritePrivateProfileSection(const char* section, const char* pairs, const st
 bool BeginPrivateProfileBatch(const std::string& file);
 bool CommitPrivateProfileBatch(const std::string& file);
 void AbandonPrivateProfileBatch(const std::string& file);
+
+// The file as it was read once (the batch's copy while a batch is open): a reader that asks for many
+// sections in a row parses the file once instead of at every call. It answers as the calls above
+// answer for the file as it was then; a missing or unreadable file holds no section.
+class PrivateProfileSnapshot {
+public:
+    static PrivateProfileSnapshot Read(const std::string& file);
+
+    // The section's key names in file order, as GetPrivateProfileString lists them.
+    const std::vector<std::string>& KeyNames(const std::string& section) const;
+    // The key's value as GetPrivateProfileString answers it; `defaultValue` when missing.
+    std::string Value(const std::string& section, const std::string& key, const std::string& defaultValue) const;
+
+private:
+    struct Section {
+        std::vector<std::string> keys;
+        // The first value of each key, by its name in lower case.
+        std::unordered_map<std::string, std::string> values;
+    };
+    const Section* Find(const std::string& section) const;
+
+    // The first section of each name, by its name in lower case.
+    std::unordered_map<std::string, Section> m_Sections;
+};
 
 } // namespace vq

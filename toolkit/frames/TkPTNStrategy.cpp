@@ -28,11 +28,13 @@ bool TkPTNStrategy::SaveScope::Finish(bool saved) {
 }
 
 TkPTNStrategy::LoadScope::LoadScope(TkPTNStrategy& strategy) : m_Strategy(strategy) {
-    if (m_Strategy.m_LoadDepth++ == 0) m_Strategy.m_LoadBudget = kMostLoadedNodes;
+    if (m_Strategy.m_LoadDepth++ != 0) return;
+    m_Strategy.m_LoadBudget = kMostLoadedNodes;
+    m_Strategy.BeginLoad();
 }
 
 TkPTNStrategy::LoadScope::~LoadScope() {
-    --m_Strategy.m_LoadDepth;
+    if (--m_Strategy.m_LoadDepth == 0) m_Strategy.EndLoad();
 }
 
 bool TkPTNStrategy::LoadScope::Allowed() {

@@ -73,6 +73,10 @@ public:
 
 protected:
     virtual WriteBatch BeginBatch() = 0;
+    // Around the outermost Load: a store that is costly to open for every node reads itself once
+    // here and answers the load's ReadNode calls from what it read.
+    virtual void BeginLoad() {}
+    virtual void EndLoad() {}
 
 private:
     int m_LoadDepth = 0;

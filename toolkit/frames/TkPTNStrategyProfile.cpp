@@ -1,7 +1,5 @@
 #include "toolkit/frames/TkPTNStrategyProfile.h"
 
-#include "platform/registry/PrivateProfile.h"
-
 #include <cstring>
 #include <utility>
 
@@ -55,6 +53,14 @@ WriteBatch TkPTNStrategyProfile::BeginBatch() {
     return WriteBatch::Profile(m_File);
 }
 
+void TkPTNStrategyProfile::BeginLoad() {
+    m_Loading = PrivateProfileSnapshot::Read(m_File);
+}
+
+void TkPTNStrategyProfile::EndLoad() {
+    m_Loading.reset();
+}
+
 bool TkPTNStrategyProfile::ClearNode(const Names& path) {
     const std::string section = BuildSectionName(path);
     if (section.empty()) return false;
@@ -77,6 +83,10 @@ bool TkPTNStrategyProfile::WriteChildList(const Names& path, const Names& childN
 bool TkPTNStrategyProfile::ReadSectionKeys(const std::string& section, Names& keys) {
     keys.clear();
     if (section.empty()) return false;
+    if (m_Loading) {
+        keys = m_Loading->KeyNames(section);
+        return !keys.empty();
+    }
     std::vector<char> buffer(kFirstKeyListSize);
     uint32_t length = 0;
     while (true) {
@@ -94,6 +104,7 @@ bool TkPTNStrategyProfile::ReadSectionKeys(const std::string& section, Names& ke
 }
 
 std::string TkPTNStrategyProfile::ReadWholeValue(const std::string& section, const std::string& key) const {
+    if (m_Loading) return m_Loading->Value(section, key, "");
     std::vector<char> buffer(kFirstValueSize);
     while (true) {
         const uint32_t length = GetPrivateProfileString(section.c_str(), key.c_str(), "", buffer.data(),

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/registry/PrivateProfile.h"
 #include "toolkit/frames/TkPTNStrategy.h"
+
+#include <optional>
 
 namespace vq {
 
@@ -29,11 +32,17 @@ public:
 
 protected:
     WriteBatch BeginBatch() override;
+    // A load reads the file once: parsing it again for every node made a load of n children cost
+    // n times the file.
+    void BeginLoad() override;
+    void EndLoad() override;
 
 private:
     std::string ReadWholeValue(const std::string& section, const std::string& key) const;
 
     std::string m_File;
+    // The file as the running load read it; none outside a load.
+    std::optional<PrivateProfileSnapshot> m_Loading;
 };
 
 } // namespace vq

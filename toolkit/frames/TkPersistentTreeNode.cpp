@@ -46,11 +46,20 @@ TkPersistentTreeNode::~TkPersistentTreeNode() {
     for (TkPersistentTreeNode* child : m_Children)
         child->m_Parent = nullptr;
     m_Children.clear();
+    m_ChildByName.clear();
     if (m_Parent) m_Parent->Unlink(this);
+}
+
+void TkPersistentTreeNode::Reindex(TkPersistentTreeNode* child, const std::string& oldName) {
+    if (auto it = m_ChildByName.find(oldName); it != m_ChildByName.end() && it->second == child)
+        m_ChildByName.erase(it);
+    m_ChildByName.emplace(child->m_Name, child);
 }
 
 void TkPersistentTreeNode::Unlink(TkPersistentTreeNode* child) {
     std::erase(m_Children, child);
+    if (auto it = m_ChildByName.find(child->m_Name); it != m_ChildByName.end() && it->second == child)
+        m_ChildByName.erase(it);
 }
 
 int TkPersistentTreeNode::Create(const std::string& name, TkPersistentTreeNode* parent) {
@@ -64,6 +73,9 @@ int TkPersistentTreeNode::Create(const std::string& name, TkPersistentTreeNode* 
             return linked == kChildExists ? kChildExists : kOtherFailure;
         }
         m_Parent = parent;
+    } else if (m_Parent) {
+        // A parent that listed this node before it had a name finds it by its name from now on.
+        m_Parent->Reindex(this, std::string());
     }
     m_Created = true;
     return 0;
@@ -74,6 +86,7 @@ int TkPersistentTreeNode::AddChild(TkPersistentTreeNode* child) {
     if (!child) return kNoName;
     if (FindChild(child->GetName())) return kChildExists;
     m_Children.push_back(child);
+    m_ChildByName.emplace(child->GetName(), child);
     // A child listed here must be able to leave the list when it goes.
     if (!child->m_Parent) child->m_Parent = this;
     return 0;
@@ -272,9 +285,8 @@ int TkPersistentTreeNode::Load(TkPTNStrategy* strategy) {
 
 TkPersistentTreeNode* TkPersistentTreeNode::FindChild(const std::string& name) const {
     if (name.empty()) return nullptr;
-    auto found = std::find_if(m_Children.begin(), m_Children.end(),
-                              [&](const TkPersistentTreeNode* child) { return child->m_Name == name; });
-    return found == m_Children.end() ? nullptr : *found;
+    auto found = m_ChildByName.find(name);
+    return found == m_ChildByName.end() ? nullptr : found->second;
 }
 
 TkPersistentTreeNode::TkPersTreeNodeKeyValuePair*

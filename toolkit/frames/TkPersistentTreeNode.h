@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vq {
@@ -80,10 +81,13 @@ private:
     int SetTextBinary(const std::string& key, const std::string& letters, bool overwrite);
     void RemoveBinaryChunks(const std::string& key, i32 from);
     void Unlink(TkPersistentTreeNode* child);
+    void Reindex(TkPersistentTreeNode* child, const std::string& oldName);
 
     std::string m_Name;
     TkPersistentTreeNode* m_Parent = nullptr;
     std::vector<TkPersistentTreeNode*> m_Children;
+    // The children by name, so that adding n children costs n look-ups, not n scans of the list.
+    std::unordered_map<std::string, TkPersistentTreeNode*> m_ChildByName;
     std::vector<std::unique_ptr<TkPersTreeNodeKeyValuePair>> m_Pairs;
     bool m_Created = false;
     // Declared last so that the children it made go first, while this node is whole.

@@ -106,11 +106,10 @@ TEST_F(ProfileTree, DamagedFilesLoadAsFarAsTheyCanBeRead) {
         "[Root]\nlong=" + std::string(300, 'L') +
         "\nButtons_BinCount=2147483647\nNegative_BinCount=-3\nOdd=BAC\nno equals sign\n"
         "ptn_Child1=Dup\nptn_Child2=Dup\nptn_Child3=Many\n[Broken header\nafter=1\n[Root.Many]\n";
-    // Every read parses the whole file again, so the cost grows with the square of the children: 300
-    // names take several times the first buffer for a section's key list, which is what they are for.
-    for (int i = 1; i <= 300; ++i)
+    for (int i = 1; i <= 2000; ++i)
         text += "ptn_Child" + std::to_string(i) + "=Child-" + std::to_string(i) + "\n";
-    text += "[Root.Many.Child-300]\nx=y\n[Root.Dup]\nd=1\n";
+    // A second section or key of a name already seen is never read.
+    text += "[Root.Many.Child-2000]\nx=y\nx=z\n[Root.Dup]\nd=1\n[root.dup]\nd=2\n";
     WriteFile(m_File, text);
     TkPTNStrategyProfile store(m_File);
 
@@ -122,9 +121,14 @@ TEST_F(ProfileTree, DamagedFilesLoadAsFarAsTheyCanBeRead) {
     EXPECT_EQ(root.GetChildNames(), (std::vector<std::string>{"Dup", "Many"}));
     EXPECT_EQ(Value(*root.FindChild("Dup"), "d"), "1");
     Node* many = root.FindChild("Many");
-    ASSERT_EQ(many->GetChildNames().size(), 300u);
-    EXPECT_EQ(many->GetChildNames().back(), "Child-300");
-    EXPECT_EQ(Value(*many->FindChild("Child-300"), "x"), "y");
+    ASSERT_EQ(many->GetChildNames().size(), 2000u);
+    EXPECT_EQ(many->GetChildNames().back(), "Child-2000");
+    EXPECT_EQ(Value(*many->FindChild("Child-2000"), "x"), "y");
+    // Outside a load the section's key list is asked of the file, in a buffer grown many times.
+    TkPTNStrategy::Names keys;
+    ASSERT_TRUE(store.ReadSectionKeys("Root.Many", keys));
+    ASSERT_EQ(keys.size(), 2000u);
+    EXPECT_EQ(keys.back(), "ptn_Child2000");
 
     std::unique_ptr<u8[]> bytes;
     u32 count = 5;
