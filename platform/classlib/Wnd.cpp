@@ -110,6 +110,18 @@ CWnd* CWnd::FromHandlePermanent(HWND window) {
     return it == HandleMap().end() ? nullptr : it->second;
 }
 
+namespace {
+
+// The class library's own classes show its standard icon in their captions, so that a window
+// without an icon of its own has one there (a program that does not link the class library's
+// resources has none, as before).
+void TakeStandardIcons(WNDCLASS& wc) {
+    wc.hIcon = LoadIcon(AFX_IDI_STD_FRAME);
+    wc.hIconSm = LoadIcon(AFX_IDI_STD_FRAME, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
+}
+
+} // namespace
+
 const char* CWnd::WindowClassName() {
     static const bool registered = [] {
         WNDCLASS wc;
@@ -117,6 +129,7 @@ const char* CWnd::WindowClassName() {
         wc.lpfnWndProc = &CWnd::WindowProcedure;
         wc.hCursor = LoadCursor(IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(std::uintptr_t(COLOR_WINDOW + 1));
+        TakeStandardIcons(wc);
         wc.lpszClassName = "VqWnd";
         return RegisterClass(wc) != FALSE;
     }();
@@ -148,6 +161,7 @@ const char* CWnd::DialogClassName() {
         wc.lpfnWndProc = &CWnd::WindowProcedure;
         wc.hCursor = LoadCursor(IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(std::uintptr_t(COLOR_BTNFACE + 1));
+        TakeStandardIcons(wc);
         wc.lpszClassName = "VqDialog";
         return RegisterClass(wc) != FALSE;
     }();

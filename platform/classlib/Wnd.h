@@ -8,6 +8,9 @@
 
 namespace vq {
 
+// The class library's standard window icon (in its resources).
+inline constexpr UINT AFX_IDI_STD_FRAME = 30982;
+
 class CDataExchange;
 struct ToolHit;
 struct DialogTemplate;
