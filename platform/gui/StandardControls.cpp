@@ -6,6 +6,7 @@
 #include "platform/gui/ListBox.h"
 #include "platform/gui/ListView.h"
 #include "platform/gui/Progress.h"
+#include "platform/gui/ReBar.h"
 #include "platform/gui/ScrollBar.h"
 #include "platform/gui/Static.h"
 #include "platform/gui/StatusBar.h"
@@ -68,6 +69,10 @@ void RegisterStandardControls() {
         progress.lpfnWndProc = ProgressProc;
         progress.hCursor = LoadCursor(IDC_ARROW);
         progress.lpszClassName = PROGRESS_CLASS;
+        WNDCLASS rebar;
+        rebar.lpfnWndProc = ReBarProc;
+        rebar.hCursor = LoadCursor(IDC_ARROW);
+        rebar.lpszClassName = REBARCLASSNAME;
         WNDCLASS status;
         status.style = CS_DBLCLKS;
         status.lpfnWndProc = StatusBarProc;
@@ -78,7 +83,8 @@ void RegisterStandardControls() {
                RegisterClass(listBox) != FALSE && RegisterClass(toolTip) != FALSE &&
                RegisterClass(comboBox) != FALSE && RegisterClass(tabControl) != FALSE &&
                RegisterClass(upDown) != FALSE && RegisterClass(listView) != FALSE &&
-               RegisterClass(progress) != FALSE && RegisterClass(status) != FALSE;
+               RegisterClass(progress) != FALSE && RegisterClass(status) != FALSE &&
+               RegisterClass(rebar) != FALSE;
     }();
     (void)registered;
 }

@@ -41,13 +41,33 @@ struct TBBUTTON {
 };
 static_assert(sizeof(TBBUTTON) == 20);
 
-// Messages of a rebar, which holds bars in bands, as the bars that live in one ask them.
+// Messages of a rebar, which holds bars in bands (see ReBar.h).
+inline constexpr UINT RB_INSERTBAND = WM_USER + 1;
+inline constexpr UINT RB_DELETEBAND = WM_USER + 2;
 inline constexpr UINT RB_SETBANDINFO = WM_USER + 6;
 inline constexpr UINT RB_GETBANDCOUNT = WM_USER + 12;
+inline constexpr UINT RB_GETBARHEIGHT = WM_USER + 27;
 inline constexpr UINT RB_GETBANDINFO = WM_USER + 29;
 
 // Which fields of a band record a call reads or writes.
-enum : UINT { RBBIM_CHILD = 0x10, RBBIM_CHILDSIZE = 0x20 };
+enum : UINT {
+    RBBIM_STYLE = 0x01,
+    RBBIM_TEXT = 0x04,
+    RBBIM_CHILD = 0x10,
+    RBBIM_CHILDSIZE = 0x20,
+    RBBIM_SIZE = 0x40,
+    RBBIM_ID = 0x100,
+};
+
+// Band styles.
+enum : UINT {
+    RBBS_BREAK = 0x01,
+    RBBS_FIXEDSIZE = 0x02,
+    RBBS_CHILDEDGE = 0x04,
+    RBBS_HIDDEN = 0x08,
+    RBBS_FIXEDBMP = 0x20,
+    RBBS_GRIPPERALWAYS = 0x80,
+};
 
 // One band: the fields of the 80-byte record of 32-bit builds, read by name.
 struct REBARBANDINFO {

@@ -1,5 +1,7 @@
 #include "toolkit/frames/TkCustomToolBar.h"
 
+#include "toolkit/frames/TkReBar.h"
+
 #include <algorithm>
 
 namespace vq {
@@ -7,6 +9,8 @@ namespace vq {
 namespace {
 
 constexpr int kNoLength = 0x7FFF;
+// A row owner in a rebar leaves the band's gripper and edges this much of the rebar's width.
+constexpr int kReBarBandRoom = 12;
 
 } // namespace
 
@@ -39,11 +43,13 @@ SIZE TkCustomToolBar::CalcLayout(int length, DWORD mode) {
                                  ((m_dwStyle & CBRS_ORIENT_VERT) | (mode & LM_VERTDOCK)) != 0);
     const SIZE insets{inside.left - inside.right, inside.top - inside.bottom};
     const bool rowOwner = (m_dwExStyle & CBX_ROWOWNER) != 0;
+    // In a rebar the bar lays itself out at every call, since its band asks for its size.
+    TkReBar* const rebar = dynamic_cast<TkReBar*>(GetOwner());
     if (rowOwner) {
         if (mode & LM_HORZDOCK) {
             RECT client{};
             GetClientRect(::vq::GetParent(m_hWnd), &client);
-            length = client.Width();
+            length = client.Width() - (rebar ? kReBarBandRoom : 0);
         } else if ((mode & LM_VERTDOCK) && length == 0) {
             if (CFrameWnd* frame = GetDockingFrame())
                 for (CControlBar* bar : frame->m_listControlBars) {
@@ -65,7 +71,7 @@ SIZE TkCustomToolBar::CalcLayout(int length, DWORD mode) {
         if (rowOwner && (mode & LM_VERTDOCK)) result.cy = length;
     } else {
         int effective = (mode & LM_STRETCH) ? int(float(length) * m_fPctWidth) : length;
-        if (mode & LM_COMMIT) {
+        if ((mode & LM_COMMIT) || rebar) {
             const BOOL vertical = !(mode & LM_HORZ);
             if (m_dwStyle & CBRS_SIZE_FIXED) length = effective = kNoLength;
             SetOrientation(m_dwStyle & CBRS_ORIENT_VERT);
@@ -131,7 +137,7 @@ SIZE TkCustomToolBar::CalcLayout(int length, DWORD mode) {
     if (IsFloating()) result.cx -= 2, result.cy -= 2;
     for (auto& [index, button] : hidden)
         m_buttons.insert(m_buttons.begin() + std::ptrdiff_t(index), std::move(button));
-    UpdateReBarBand(nullptr, result);
+    UpdateReBarBand(rebar, result);
     return result;
 }
 
