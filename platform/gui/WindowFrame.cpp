@@ -1,5 +1,6 @@
 #include "platform/gui/WindowManagerState.h"
 
+#include "platform/gui/CaptionButtons.h"
 #include "platform/gui/FrameControl.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/GdiObjectTable.h"
@@ -68,18 +69,15 @@ RECT IconBoxArea(const WindowRecord& record) {
     return {caption.left + 1, top, caption.left + 1 + size, top + size};
 }
 
-struct CaptionBox {
-    RECT rect;
-    int hit;
-    UINT kind;
-};
+using CaptionBox = CaptionButton;
 
-// The boxes at the right end of an MDI child's caption, right to left: close, then maximise or
-// restore and minimise as the style asks; each SM_CXSIZE wide.
+// The boxes at the right end of the caption of a top-level window or an MDI child with a system
+// menu, right to left: close, then maximise or restore and minimise as the style asks; each
+// SM_CXSIZE wide. Tool windows have their small close box instead.
 std::vector<CaptionBox> CaptionBoxes(const WindowRecord& record) {
     std::vector<CaptionBox> boxes;
     if ((record.style & WS_CAPTION) != WS_CAPTION || !(record.style & WS_SYSMENU) ||
-        !(record.exStyle & WS_EX_MDICHILD))
+        (record.exStyle & WS_EX_TOOLWINDOW) || (record.IsChild() && !(record.exStyle & WS_EX_MDICHILD)))
         return boxes;
     const RECT caption = CaptionArea(record);
     const int width = GetSystemMetrics(SM_CXSIZE) - 2;
@@ -202,6 +200,10 @@ void DrawFrame(WindowRecord& record, const std::optional<Region>& clip) {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         RECT text{caption.left + 2, caption.top, caption.right - 2, caption.bottom};
+        // The title ends before the boxes, with an ellipsis when it is cut.
+        for (const CaptionBox& box : CaptionBoxes(record))
+            text.right = std::min(text.right, box.rect.left - 2);
+        if (const RECT close = CloseBoxArea(record); !close.IsEmpty()) text.right = std::min(text.right, close.left - 2);
         if (const RECT icon = IconBoxArea(record); !icon.IsEmpty()) {
             DrawIconEx(dc, icon.left, icon.top, CaptionIcon(record), icon.Width(), icon.Height(), 0, nullptr,
                        DI_NORMAL);
@@ -314,6 +316,15 @@ void RunSystemCommand(HWND window, UINT command, LPARAM point) {
     case SC_CLOSE:
         SendMessage(window, WM_CLOSE, 0, 0);
         break;
+    case SC_MINIMIZE:
+    case SC_MAXIMIZE:
+    case SC_RESTORE:
+        // An MDI child is minimised and maximised inside its client by its own handling.
+        if (const WindowRecord* r = Live(window); r && !r->IsChild())
+            ShowWindow(window, (command & 0xFFF0) == SC_MINIMIZE   ? SW_MINIMIZE
+                               : (command & 0xFFF0) == SC_MAXIMIZE ? SW_MAXIMIZE
+                                                                   : SW_RESTORE);
+        break;
     case SC_MOUSEMENU:
         TrackSystemMenu(window);
         break;
@@ -330,6 +341,11 @@ void RunSystemCommand(HWND window, UINT command, LPARAM point) {
 }
 
 } // namespace wm
+
+std::vector<CaptionButton> GetCaptionButtons(HWND window) {
+    const WindowRecord* r = Live(window);
+    return r ? CaptionBoxes(*r) : std::vector<CaptionButton>{};
+}
 
 BOOL AdjustWindowRectEx(RECT* r, DWORD style, BOOL menu, DWORD exStyle) {
     if (!r) return FALSE;

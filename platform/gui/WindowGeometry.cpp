@@ -2,6 +2,8 @@
 
 #include "platform/gui/WindowWidget.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
 
 namespace vq {
@@ -162,9 +164,63 @@ BOOL MoveWindow(HWND window, std::int32_t x, std::int32_t y, std::int32_t width,
                         SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : UINT(SWP_NOREDRAW)));
 }
 
+namespace {
+
+// The screen's work area as the desktop gives it to a window that is maximised there.
+RECT WorkArea(const WindowRecord& r) {
+    const QScreen* screen = r.widget && r.widget->screen() ? r.widget->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return r.rect;
+    const QRect area = screen->availableGeometry();
+    return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
+// Minimising, maximising and restoring a top-level window, the desktop's way: Qt iconifies and
+// shows the window again, and a maximised window covers the screen's work area. A maximised
+// window that was minimised comes back maximised.
+void ChangeShowState(WindowRecord& r, int command) {
+    const HWND window = r.handle;
+    constexpr UINT kPlace = SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED;
+    if (command == SW_MINIMIZE) {
+        if (r.style & WS_MINIMIZE) return;
+        r.style |= WS_MINIMIZE;
+        if (r.widget) r.widget->showMinimized();
+        r.frameDirty = true;
+        SendMessage(window, WM_SIZE, SIZE_MINIMIZED, 0);
+        return;
+    }
+    if (r.style & WS_MINIMIZE) {
+        r.style &= ~WS_MINIMIZE;
+        if (r.widget) r.widget->showNormal();
+        r.frameDirty = true;
+        InvalidateRect(window, nullptr, TRUE);
+        SendMessage(window, WM_SIZE, SizeKind(r.style), MAKELPARAM(r.client.Width(), r.client.Height()));
+        if (command == SW_RESTORE) return;
+    }
+    if (command == SW_MAXIMIZE && !(r.style & WS_MAXIMIZE)) {
+        r.restoreRect = r.rect;
+        r.style |= WS_MAXIMIZE;
+        const RECT area = WorkArea(r);
+        SetWindowPos(window, 0, area.left, area.top, area.Width(), area.Height(), kPlace);
+    } else if (command == SW_RESTORE && (r.style & WS_MAXIMIZE)) {
+        r.style &= ~WS_MAXIMIZE;
+        const RECT to = r.restoreRect.value_or(r.rect);
+        r.restoreRect.reset();
+        SetWindowPos(window, 0, to.left, to.top, to.Width(), to.Height(), kPlace);
+    }
+}
+
+} // namespace
+
 BOOL ShowWindow(HWND window, int command) {
     WindowRecord* r = Live(window);
     if (!r) return FALSE;
+    if (command == SW_MINIMIZE || command == SW_MAXIMIZE || command == SW_RESTORE) {
+        const BOOL shown = (r->style & WS_VISIBLE) != 0;
+        if (!r->IsChild()) ChangeShowState(*r, command);
+        if (!Live(window)) return shown;
+        // A minimised window does not take the activation.
+        command = command == SW_MINIMIZE ? SW_SHOWNA : SW_SHOW;
+    }
     const BOOL was = (r->style & WS_VISIBLE) != 0;
     SetVisible(*r, command != SW_HIDE);
     if (command == SW_HIDE && was && !r->IsChild() && M().active == window) {

@@ -129,6 +129,8 @@ struct MINMAXINFO {
 };
 
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5, SW_SHOWNA = 8, SW_SHOWNOACTIVATE = 4 };
+// Top-level windows only; a child is shown as with SW_SHOW.
+enum : int { SW_MAXIMIZE = 3, SW_MINIMIZE = 6, SW_RESTORE = 9 };
 enum : UINT {
     GW_HWNDFIRST = 0,
     GW_HWNDLAST = 1,

@@ -1,7 +1,10 @@
 #include "platform/classlib/Dialog.h"
 
 #include "platform/classlib/DataExchange.h"
+#include "platform/gui/CaptionButtons.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/OffscreenHarness.h"
+#include "tests/support/TestPaths.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -145,6 +148,37 @@ TEST_F(DialogTest, AModalDialogRunsItsOwnLoopWithTheOwnerDisabled) {
     owner.idles = 0;
     owner.script = {[&](HWND) { ended.EndDialog(42); }};
     EXPECT_EQ(ended.DoModal(), 42);
+}
+
+// Notes the system commands its window is given.
+class CommandedDialog : public NameDialog {
+public:
+    using NameDialog::NameDialog;
+    std::vector<WPARAM> commands;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_SYSCOMMAND) commands.push_back(wParam & 0xFFF0);
+        return NameDialog::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(DialogTest, APressOnTheCaptionsCloseBoxCancelsTheDialog) {
+    DialogTemplate t = Fields(1);
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    CommandedDialog dialog(t, &owner);
+    owner.script = {[](HWND d) {
+        const std::vector<CaptionButton> boxes = GetCaptionButtons(d);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].hit, HTCLOSE);
+        EXPECT_TRUE(OffscreenHarness::SaveScreenshot(d, test::TestPath("VQ_TEST_OUTPUT_DIR") + "/caption-buttons-dialog.png"));
+        RECT w;
+        GetWindowRect(d, &w);
+        const POINT at{w.left + (boxes[0].rect.left + boxes[0].rect.right) / 2,
+                       w.top + (boxes[0].rect.top + boxes[0].rect.bottom) / 2};
+        OffscreenHarness::MousePress(at);
+        OffscreenHarness::MouseRelease(at);
+    }};
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.commands, std::vector<WPARAM>{SC_CLOSE});
 }
 
 TEST_F(DialogTest, AModalDialogGoesWithItsOwnerAndItsLoopEnds) {

@@ -1,12 +1,17 @@
 #include "WindowFixture.h"
 #include "platform/gui/Gdi.h"
 #include "fixture.h"
+#include "platform/gui/CaptionButtons.h"
+#include "platform/gui/FrameControl.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/ScrollBar.h"
 #include "platform/gui/WindowWidget.h"
 #include "tests/support/TestPaths.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 
 namespace vq::test {
 namespace {
@@ -366,6 +371,84 @@ TEST_F(FrameTest, TheCaptionShowsTheClassIconWhosePressDropsTheSystemMenu) {
         if (s.window == withIcon && s.message == WM_SYSCOMMAND) commands.push_back(s.wParam);
     EXPECT_EQ(commands, (std::vector<WPARAM>{SC_MOUSEMENU | UINT(HTSYSMENU), SC_CLOSE}));
     EXPECT_FALSE(IsWindow(withIcon));
+}
+
+TEST_F(FrameTest, ATopLevelCaptionHasItsBoxesWhoseClicksMinimiseMaximiseAndClose) {
+    const DWORD style =
+        WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    const HWND tool = Make("Spy", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, {400, 300, 600, 400}, 0,
+                           WS_EX_TOOLWINDOW);
+    const HWND window = Make("Spy", style, {400, 100, 640, 260});
+    SetWindowText(window, "A title long enough to reach the caption boxes of its window");
+    OffscreenHarness::RunUntilIdle();
+    EXPECT_TRUE(GetCaptionButtons(tool).empty()) << "a tool window keeps its small close box";
+    EXPECT_TRUE(GetCaptionButtons(frame).empty()) << "no system menu, no boxes";
+    std::vector<CaptionButton> boxes = GetCaptionButtons(window);
+    ASSERT_EQ(boxes.size(), 3u);
+    const int hits[] = {HTCLOSE, HTMAXBUTTON, HTMINBUTTON};
+    const UINT kinds[] = {DFCS_CAPTIONCLOSE, DFCS_CAPTIONMAX, DFCS_CAPTIONMIN};
+    const auto centre = [&](const CaptionButton& box) {
+        const RECT w = WindowRect(window);
+        return POINT{w.left + (box.rect.left + box.rect.right) / 2, w.top + (box.rect.top + box.rect.bottom) / 2};
+    };
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i].hit, hits[i]);
+        EXPECT_EQ(boxes[i].kind, kinds[i]);
+        const POINT at = centre(boxes[i]);
+        EXPECT_EQ(SendMessage(window, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)), hits[i]);
+        // Each box is raised and shows its glyph.
+        EXPECT_EQ(OffscreenHarness::Pixel(window, boxes[i].rect.left + 1, boxes[i].rect.top + 1),
+                  GetSysColor(COLOR_BTNHIGHLIGHT));
+        int ink = 0;
+        for (int y = boxes[i].rect.top + 2; y < boxes[i].rect.bottom - 2; ++y)
+            for (int x = boxes[i].rect.left + 2; x < boxes[i].rect.right - 2; ++x)
+                ink += OffscreenHarness::Pixel(window, x, y) == GetSysColor(COLOR_BTNTEXT);
+        EXPECT_GT(ink, 8) << i;
+    }
+    // The title stops short of the boxes.
+    for (int x = boxes.back().rect.left - 2; x < boxes.front().rect.right; ++x)
+        for (int y = boxes.back().rect.top; y < boxes.back().rect.bottom; ++y) {
+            const bool inBox = std::any_of(boxes.begin(), boxes.end(),
+                                           [&](const CaptionButton& b) { return b.rect.Contains(x, y); });
+            if (!inBox) {
+                EXPECT_NE(OffscreenHarness::Pixel(window, x, y), GetSysColor(COLOR_CAPTIONTEXT)) << x;
+            }
+        }
+    ASSERT_TRUE(OffscreenHarness::SaveScreenshot(window, TestPath("VQ_TEST_OUTPUT_DIR") + "/caption-buttons.png"));
+
+    const auto click = [&](int index) {
+        seen.clear();
+        const POINT at = centre(GetCaptionButtons(window)[std::size_t(index)]);
+        OffscreenHarness::MousePress(at);
+        OffscreenHarness::MouseRelease(at);
+        OffscreenHarness::RunUntilIdle();
+        std::vector<WPARAM> commands;
+        for (const auto& s : seen)
+            if (s.window == window && s.message == WM_SYSCOMMAND) commands.push_back(s.wParam & 0xFFF0);
+        return commands;
+    };
+    const auto styleNow = [&] { return DWORD(GetWindowLongPtr(window, GWL_STYLE)); };
+
+    // Maximised, the window covers the screen's work area and its box restores it.
+    EXPECT_EQ(click(1), std::vector<WPARAM>{SC_MAXIMIZE});
+    EXPECT_TRUE(styleNow() & WS_MAXIMIZE);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(WindowRect(window), (RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()}));
+    EXPECT_EQ(GetCaptionButtons(window)[1].kind, UINT(DFCS_CAPTIONRESTORE));
+    EXPECT_EQ(click(1), std::vector<WPARAM>{SC_RESTORE});
+    EXPECT_FALSE(styleNow() & WS_MAXIMIZE);
+    EXPECT_EQ(WindowRect(window), (RECT{400, 100, 640, 260}));
+
+    // Minimised by the desktop, restored where it was.
+    EXPECT_EQ(click(2), std::vector<WPARAM>{SC_MINIMIZE});
+    EXPECT_TRUE(styleNow() & WS_MINIMIZE);
+    ShowWindow(window, SW_RESTORE);
+    EXPECT_FALSE(styleNow() & WS_MINIMIZE);
+    EXPECT_EQ(WindowRect(window), (RECT{400, 100, 640, 260}));
+
+    // The close box closes it.
+    EXPECT_EQ(click(0), std::vector<WPARAM>{SC_CLOSE});
+    EXPECT_FALSE(IsWindow(window));
 }
 
 } // namespace
