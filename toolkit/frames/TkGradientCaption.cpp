@@ -1,5 +1,7 @@
 #include "toolkit/frames/TkGradientCaption.h"
 
+#include "platform/gui/CaptionButtons.h"
+#include "platform/gui/FrameControl.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/GdiObjectTable.h"
 #include "platform/gui/Icon.h"
@@ -50,7 +52,7 @@ HFONT TkGradientCaption::CaptionFont(bool italic) {
 BOOL TkGradientCaption::PaintFrameAround(HWND window, WPARAM region) {
     auto* given = reinterpret_cast<HRGN>(region);
     if (region == 1 || !IsGdiObject(given) || given->ObjectType() != GdiObject::Type::Region) given = nullptr;
-    const RECT caption = InScreen(window, CaptionRect(window));
+    const RECT caption = InScreen(window, TitleBarRect(window));
     HRGN captionRegion = CreateRectRgnIndirect(caption);
     HRGN rest = CreateRectRgn(0, 0, 0, 0);
     BOOL paintCaption = TRUE;
@@ -125,6 +127,14 @@ RECT TkGradientCaption::CaptionRect(HWND window) {
     return r;
 }
 
+RECT TkGradientCaption::TitleBarRect(HWND window) {
+    RECT w{};
+    GetWindowRect(window, &w);
+    RECT r = CaptionRect(window);
+    r.right = std::max(r.left, std::int32_t(w.Width() - r.left));
+    return r;
+}
+
 BOOL TkGradientCaption::Enable(HWND window, BOOL enable, BOOL redraw) {
     if (!m_bNewShell) return FALSE;
     const BOOL old = m_bGradient;
@@ -143,7 +153,7 @@ void TkGradientCaption::SetAlignment(HWND window, int alignment, BOOL redraw) {
 }
 
 void TkGradientCaption::Draw(HWND window, HFONT titleFont, HFONT textFont) {
-    const RECT caption = CaptionRect(window);
+    const RECT caption = TitleBarRect(window);
     const int width = caption.right - caption.left;
     const int height = caption.bottom - caption.top;
     // A frame narrowed to nothing has no title bar to draw; the gradient stays on for later.
@@ -170,12 +180,28 @@ void TkGradientCaption::Draw(HWND window, HFONT titleFont, HFONT textFont) {
     std::string text(std::size_t(length) + 1, '\0');
     GetWindowText(window, text.data(), length + 1);
     text.resize(std::size_t(length));
-    DrawText(dc, area, text, titleFont, textFont);
+    // The title keeps to its part, left of the boxes.
+    RECT title = area;
+    title.right = std::min(title.right, std::int32_t(CaptionRect(window).right - caption.left));
+    for (const CaptionButton& box : GetCaptionButtons(window))
+        title.right = std::min(title.right, std::int32_t(box.rect.left - caption.left - 2));
+    if (title.right > title.left) DrawText(dc, title, text, titleFont, textFont);
+    DrawCaptionBoxes(window, dc, caption);
     BitBlt(windowDc, caption.left, caption.top, width, height, dc, 0, 0, SRCCOPY);
     SelectObject(dc, oldBitmap);
     DeleteObject(bitmap);
     DeleteDC(dc);
     ReleaseDC(window, windowDc);
+}
+
+void TkGradientCaption::DrawCaptionBoxes(HWND window, HDC dc, const RECT& bar) {
+    for (CaptionButton box : GetCaptionButtons(window)) {
+        box.rect = {box.rect.left - bar.left, box.rect.top - bar.top, box.rect.right - bar.left,
+                    box.rect.bottom - bar.top};
+        // A close item the system menu greys out greys the close box too.
+        const UINT inactive = box.hit == HTCLOSE && !CanClose(window) ? UINT(DFCS_INACTIVE) : 0u;
+        DrawFrameControl(dc, &box.rect, DFC_CAPTION, box.kind | inactive);
+    }
 }
 
 void TkGradientCaption::DrawIconSquare(HWND window, HDC dc, RECT& area) const {
@@ -186,11 +212,14 @@ void TkGradientCaption::DrawIconSquare(HWND window, HDC dc, RECT& area) const {
     FillRect(dc, &square, brush);
     DeleteObject(brush);
     square = {square.left + 2, square.top + 1, square.right, square.bottom - 1};
-    // Narrow caption buttons take the small icon; the window's icons stand for its class's.
+    // Narrow caption buttons take the small icon; the window's own icons stand for its class's, and
+    // the class's are drawn when it has none.
     const bool small = box <= 29;
     auto icon = reinterpret_cast<HICON>(SendMessage(window, WM_GETICON, small ? ICON_SMALL : ICON_BIG, 0));
     if (!icon)
         icon = reinterpret_cast<HICON>(SendMessage(window, WM_GETICON, small ? ICON_BIG : ICON_SMALL, 0));
+    if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtr(window, small ? GCLP_HICONSM : GCLP_HICON));
+    if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtr(window, small ? GCLP_HICON : GCLP_HICONSM));
     if (icon)
         DrawIconEx(dc, square.left, square.top, icon, square.right - square.left, square.bottom - square.top,
                    0, nullptr, DI_NORMAL);

@@ -17,8 +17,12 @@ public:
 
     // Fills r with steps bands from start to end (0x00BBGGRR); an empty rectangle draws nothing.
     static void FillGradient(HDC dc, const RECT& r, int steps, COLORREF start, COLORREF end);
-    // The part of the caption the title bar covers, in window coordinates.
+    // The part of the caption the title takes, left of the room the caption boxes need, in window
+    // coordinates.
     static RECT CaptionRect(HWND window);
+    // The whole title bar, the caption boxes included, in window coordinates: the title bar
+    // paints all of it, so that no part is left to the layer's own caption.
+    static RECT TitleBarRect(HWND window);
 
     // The system's caption font, in italics when asked; the caller deletes it.
     static HFONT CaptionFont(bool italic);
@@ -43,6 +47,8 @@ public:
 private:
     void DrawText(HDC dc, const RECT& area, const std::string& text, HFONT italic, HFONT plain);
     void DrawIconSquare(HWND window, HDC dc, RECT& area) const;
+    // The layer's caption boxes on the title bar, whose window rectangle is `bar`.
+    static void DrawCaptionBoxes(HWND window, HDC dc, const RECT& bar);
 };
 
 } // namespace vq

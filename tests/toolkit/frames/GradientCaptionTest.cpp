@@ -1,8 +1,10 @@
+#include "platform/gui/CaptionButtons.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/SelectedBitmap.h"
 #include "platform/gui/SystemColours.h"
 #include "tests/toolkit/frames/MdiFrameFixture.h"
 
+#include <algorithm>
 #include <set>
 
 namespace vq::test {
@@ -61,9 +63,10 @@ TEST(GradientCaptionFill, AnEmptyRectangleDrawsNothing) {
 
 using GradientCaptionTest = MdiFrameTest;
 
-// Colours along the caption's middle line, from the end of the icon square to its right end.
+// Colours along the title bar's second line, above the caption boxes, from the end of the icon
+// square to the title bar's right end.
 std::vector<COLORREF> CaptionLine(HWND window) {
-    const RECT caption = TkGradientCaption::CaptionRect(window);
+    const RECT caption = TkGradientCaption::TitleBarRect(window);
     std::vector<COLORREF> line;
     const int y = caption.top + 1;
     for (int x = caption.left + GetSystemMetrics(SM_CXSIZE); x < caption.right; ++x)
@@ -116,12 +119,22 @@ TEST_F(GradientCaptionTest, StaysPaintedThroughTextAndActivationChanges) {
     EnableWindow(window, TRUE);
 }
 
-// The first and last columns of the caption that hold white text pixels.
+// Where the title's part of the caption ends: before the caption boxes the title bar draws.
+int TitleEnd(HWND window) {
+    int end = TkGradientCaption::CaptionRect(window).right;
+    for (const CaptionButton& box : GetCaptionButtons(window))
+        end = std::min(end, int(box.rect.left) - 2);
+    return end;
+}
+
+// The first and last columns of the title's part of the caption, right of the icon square, that
+// hold white text pixels.
 struct Ink { int first; int last; };
 Ink InkColumns(HWND window) {
     const RECT caption = TkGradientCaption::CaptionRect(window);
     int first = -1, last = -1;
-    for (int x = caption.left; x < caption.right; ++x)
+    const int end = TitleEnd(window);
+    for (int x = caption.left + GetSystemMetrics(SM_CXSIZE); x < end; ++x)
         for (int y = caption.top; y < caption.bottom; ++y)
             if (OffscreenHarness::Pixel(window, x, y) == RGB(255, 255, 255)) {
                 if (first < 0) first = x;
@@ -145,7 +158,11 @@ TEST_F(GradientCaptionTest, AlignmentPlacesTheTitleAndANarrowCaptionDropsTheRema
     EXPECT_LT(left.first, areaLeft + 8);
     frame->SetCaptionAlignment(2);
     const auto right = InkColumns(window);
-    EXPECT_GT(right.last, caption.right - 6);
+    // Right-aligned, the title ends before the caption boxes that the title bar draws.
+    ASSERT_EQ(GetCaptionButtons(window).size(), 3u);
+    const int titleEnd = TitleEnd(window);
+    EXPECT_GT(right.last, titleEnd - 6);
+    EXPECT_LT(right.last, titleEnd);
     EXPECT_EQ(right.last - right.first, left.last - left.first);
     frame->SetCaptionAlignment(1);
     const auto centred = InkColumns(window);
@@ -161,6 +178,22 @@ TEST_F(GradientCaptionTest, AlignmentPlacesTheTitleAndANarrowCaptionDropsTheRema
     EXPECT_GT(cut.first, 0);
     EXPECT_LT(cut.last, narrow.right);
     SaveShot(window, "gradient_caption_narrow.png");
+    // The title bar covers the caption to its right end: no title of the layer's beside it, the
+    // boxes on the gradient, and its bottom row the gradient's all along.
+    const RECT bar = TkGradientCaption::TitleBarRect(window);
+    const std::vector<CaptionButton> narrowBoxes = GetCaptionButtons(window);
+    int stray = 0;
+    for (int x = narrow.right; x < bar.right; ++x)
+        for (int y = bar.top; y < bar.bottom; ++y) {
+            const bool inBox = std::any_of(narrowBoxes.begin(), narrowBoxes.end(),
+                                           [&](const CaptionButton& b) { return b.rect.Contains(x, y); });
+            stray += !inBox && OffscreenHarness::Pixel(window, x, y) == RGB(255, 255, 255);
+        }
+    EXPECT_EQ(stray, 0);
+    ASSERT_FALSE(narrowBoxes.empty());
+    const RECT close = narrowBoxes.front().rect;
+    EXPECT_EQ(OffscreenHarness::Pixel(window, close.left + 1, close.top + 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_NE(OffscreenHarness::Pixel(window, bar.right - 1, bar.bottom - 1), GetSysColor(COLOR_BTNFACE));
 }
 
 TEST_F(GradientCaptionTest, NarrowedToNothingDrawsNothingAndComesBackWhenWidened) {
