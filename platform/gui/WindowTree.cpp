@@ -1,6 +1,7 @@
 #include "platform/gui/WindowManagerState.h"
 
 #include "platform/gui/QtControl.h"
+#include "platform/gui/Redraw.h"
 #include "platform/gui/WindowWidget.h"
 
 #include <algorithm>
@@ -48,6 +49,11 @@ void BroadcastSysColorChange() {
     const std::vector<HWND> tops = M().topLevels;
     for (HWND h : tops)
         SendMessage(h, WM_SYSCOLORCHANGE, 0, 0);
+    // Every visible window is drawn again in the new colours, as the system repaints the screen
+    // after a colour change: a window that does not handle the message (a dock bar's empty room)
+    // would keep the old ones.
+    for (HWND h : tops)
+        if (IsWindow(h)) RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 BOOL IsChild(HWND parent, HWND window) {

@@ -142,6 +142,11 @@ TEST_F(ToolBarPaintTest, ANewFaceColourReachesImagesAndCheckerboards) {
     SetSysColors(1, &index, &face);
     OffscreenHarness::RunUntilIdle();
     Save(frame->m_hWnd, "toolbar-new-face-colour");
+    // The dock bar's room right of the bars is drawn again in the new face.
+    TkDockBar* dock = Dock(AFX_IDW_DOCKBAR_TOP);
+    RECT room;
+    GetClientRect(dock->m_hWnd, &room);
+    EXPECT_EQ(OffscreenHarness::Pixel(dock->m_hWnd, room.right - 20, room.bottom / 2), face);
     for (TkCustomToolBar* bar : {Bar(100), Bar(101)}) {
         // The image's light grey is reloaded as the new face; the checkerboard is made of it too.
         EXPECT_EQ(At(bar, kNormal, 3, 3), face);
