@@ -549,6 +549,11 @@ void TkDockBar::LayoutRows(SIZE& result, BOOL query, std::int32_t W, std::int32_
         if (batch) EndDeferWindowPos(batch);
         std::erase_if(m_arrSplitters, [](const auto& s) { return !s->m_bUsed; });
         std::erase_if(m_arrClientEdges, [](const auto& e) { return !e->m_bUsed; });
+        // A splitter may now lie where a bar was, which moves without redrawing what it uncovers,
+        // and a dragged one already holds its new place: each is drawn again where it now is.
+        if (m_hWnd)
+            for (const auto& s : m_arrSplitters)
+                InvalidateRect(m_hWnd, &s->m_rect, FALSE);
         if (thicknessChanged >= 0) {
             // The rows beyond a row that grew or shrank move, and are redrawn.
             const bool fromEnd = align == CBRS_ALIGN_TOP || align == CBRS_ALIGN_LEFT;

@@ -61,6 +61,14 @@ TEST_F(DockSplitterTest, BarSplitterMovesLengthFromOneBarToTheOther) {
     EXPECT_NEAR(InFrame(top[1]).left, 321 + 40, 1);
     EXPECT_EQ(InFrame(top[1]).right, 509);
     Save("dock-bar-splitter-dragged");
+    // The moved splitter keeps its 3-D lines at its new place: highlight, face, shadow, frame.
+    const RECT moved = SplitterOf(topBar, TkDockBar::Splitter::Bar, top[0])->m_rect;
+    const int y = (moved.top + moved.bottom) / 2;
+    const TkSysMetrics& m = tkSysMetrics;
+    EXPECT_EQ(OffscreenHarness::Pixel(topBar->m_hWnd, moved.left, y), m.m_crButtonHighlight);
+    EXPECT_EQ(OffscreenHarness::Pixel(topBar->m_hWnd, moved.left + 1, y), m.m_crButtonFace);
+    EXPECT_EQ(OffscreenHarness::Pixel(topBar->m_hWnd, moved.right - 2, y), m.m_crButtonShadow);
+    EXPECT_EQ(OffscreenHarness::Pixel(topBar->m_hWnd, moved.right - 1, y), m.m_crWindowFrame);
 }
 
 TEST_F(DockSplitterTest, BarSplitterStopsWhereTheBarsBeyondKeepTheirRoom) {
