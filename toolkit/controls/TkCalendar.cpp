@@ -17,6 +17,8 @@ constexpr double cellRows[] = {0.25, 0.375, 0.5, 0.625, 0.75, 0.875, 1.0};
 constexpr double cellColumns[] = {0, 0.143, 0.286, 0.429, 0.572, 0.715, 0.858, 1.0};
 constexpr double titleBottom = 0.175;
 constexpr double headerBottom = 0.25;
+// The least height the weekday names need inside the header's edges to stay legible.
+constexpr std::int32_t legibleHeaderText = 9;
 
 const OleDateTimeSpan oneDay(1.0);
 
@@ -139,8 +141,12 @@ void TkCalendar::Layout() {
     RECT client;
     GetClientRect(m_hWnd, &client);
     const std::int32_t w = client.Width(), h = client.Height();
-    const std::int32_t titleEnd = std::int32_t(titleBottom * (h - 1));
     const std::int32_t headerEnd = std::int32_t(headerBottom * (h - 1));
+    // In a small calendar the header's share leaves its names a few pixels inside its edges: it
+    // takes the room they need from the title, which has more than its text needs.
+    const std::int32_t header = legibleHeaderText + 2 * m_header.GetContentInset();
+    const std::int32_t titleEnd =
+        std::max(std::min(std::int32_t(titleBottom * (h - 1)), headerEnd - header), headerEnd / 2);
     m_title.SetRect(RECT{0, 0, w - 1, titleEnd});
     m_header.SetRect(RECT{0, titleEnd, w - 1, headerEnd});
     for (int i = 0; i < cellCount; ++i) {

@@ -8,6 +8,16 @@
 
 namespace vq {
 
+namespace {
+
+// The least offset of a day's digits into their content, so that a pixel of the face stays
+// between them and a marked day's ring: across, where the digits have room to spare, and down,
+// where the font's top leading makes up the rest.
+constexpr std::int32_t kTextRoomAcross = 2;
+constexpr std::int32_t kTextRoomDown = 1;
+
+} // namespace
+
 VQ_IMPLEMENT_DYNCREATE(TkDayBox, TkPanel)
 
 TkCalendar* TkDayBox::Calendar() const {
@@ -42,10 +52,10 @@ BOOL TkDayBox::DrawText(HDC dc) {
     SIZE extent;
     GetTextExtentPoint32(dc, day.c_str(), int(day.size()), &extent);
     const bool centred = m_flags & textCentred;
-    const std::int32_t x =
-        centred ? content.left + (content.Width() - extent.cx) / 2 : content.left + content.Width() / 10;
-    const std::int32_t y =
-        centred ? content.top + (content.Height() - extent.cy) / 2 : content.top + content.Height() / 10;
+    const std::int32_t x = centred ? content.left + (content.Width() - extent.cx) / 2
+                                   : content.left + std::max(kTextRoomAcross, content.Width() / 10);
+    const std::int32_t y = centred ? content.top + (content.Height() - extent.cy) / 2
+                                   : content.top + std::max(kTextRoomDown, content.Height() / 10);
     const BOOL drawn =
         ExtTextOut(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &content, day.c_str(), int(day.size()), nullptr);
     ::vq::SetTextColor(dc, text);

@@ -177,6 +177,22 @@ TEST_F(CalendarTest, CellsDrawTheirFrameBevelAndMarkRing) {
     EXPECT_EQ(OffscreenHarness::Pixel(w, 100, 102), light);
     EXPECT_TRUE(OffscreenHarness::SaveScreenshot(
         owner.m_hWnd, (vq::test::TestPath("VQ_TEST_OUTPUT_DIR") + "/calendar-march-2024.png").c_str()));
+    // The marked day's digits keep a pixel off its ring, whose innermost pixels line the content.
+    const RECT content = calendar.GetCell(24).GetContentRect();
+    EXPECT_EQ(OffscreenHarness::Pixel(w, content.left, content.top + 3), Red);
+    int touching = 0;
+    for (int y = content.top; y < content.bottom; ++y)
+        touching += OffscreenHarness::Pixel(w, content.left + 1, y) == Black;
+    for (int x = content.left; x < content.right; ++x)
+        touching += OffscreenHarness::Pixel(w, x, content.top + 1) == Black;
+    EXPECT_EQ(touching, 0);
+    int ink = 0;
+    for (int y = content.top; y <= content.bottom; ++y)
+        for (int x = content.left; x <= content.right; ++x)
+            ink += OffscreenHarness::Pixel(w, x, y) == Black;
+    EXPECT_GT(ink, 10) << "the digits are drawn";
+    // The weekday names are given room enough to be read.
+    EXPECT_GE(calendar.GetHeader().GetContentRect().Height(), 9);
 }
 
 TEST_F(CalendarTest, APlainClickOnANextMonthDayShowsThatMonthAndSelectsIt) {
