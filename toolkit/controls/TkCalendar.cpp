@@ -46,6 +46,7 @@ VQ_ON_MESSAGE(WM_CAPTURECHANGED, OnCaptureChanged)
 VQ_ON_MESSAGE(WM_LBUTTONDBLCLK, OnLButtonDblClk)
 VQ_ON_MESSAGE(WM_RBUTTONDOWN, OnRButtonDown)
 VQ_ON_MESSAGE(WM_SYSCOLORCHANGE, OnSysColorChange)
+VQ_ON_MESSAGE(WM_SETTINGCHANGE, OnSettingChange)
 VQ_ON_MESSAGE(WM_CAL_CHOSEN, OnChosen)
 VQ_ON_MESSAGE(WM_CAL_CANCELLED, OnCancelled)
 VQ_END_MESSAGE_MAP()
@@ -788,6 +789,18 @@ LRESULT TkCalendar::OnRButtonDown(WPARAM, LPARAM point) {
 LRESULT TkCalendar::OnSysColorChange(WPARAM, LPARAM) {
     tkSysMetrics.UpdateSysColors();
     LoadColors();
+    return Default();
+}
+
+// The day and month names may have changed with the locale: the title takes its month's name
+// again and the fonts are fitted to the new names.
+LRESULT TkCalendar::OnSettingChange(WPARAM, LPARAM) {
+    m_title.SetDate(m_shownDate);
+    if (m_created) {
+        Layout();
+        FitFonts();
+        Invalidate(FALSE);
+    }
     return Default();
 }
 

@@ -169,6 +169,7 @@ protected:
     LRESULT OnLButtonDblClk(WPARAM, LPARAM point);
     LRESULT OnRButtonDown(WPARAM, LPARAM point);
     LRESULT OnSysColorChange(WPARAM, LPARAM);
+    LRESULT OnSettingChange(WPARAM, LPARAM);
     LRESULT OnChosen(WPARAM, LPARAM);
     LRESULT OnCancelled(WPARAM, LPARAM);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

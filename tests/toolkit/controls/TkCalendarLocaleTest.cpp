@@ -56,6 +56,15 @@ TEST_F(CalendarTest, AUserLocaleChangeReachesAChildOfADialogAndTheNamesFollowIt)
         EXPECT_EQ(calendar.GetHeader().GetColumnName(column), expected[column - 1]);
     calendar.GetHeader().SetFlags(calendar.GetHeader().GetFlags() | TkPanel::fullDayNames);
     EXPECT_EQ(calendar.GetHeader().GetColumnName(7), "Sunday");
+
+    // An open calendar told of a setting change takes the names of the locale now in force.
+    calendar.SetDate(OleDateTime(2024, 3, 15, 12, 0, 0), TRUE);
+    EXPECT_EQ(calendar.GetTitle().GetText(), "March 2024");
+    SetCalendarLocale(0x0407);
+    calendar.SendMessage(WM_SETTINGCHANGE, 0, 0);
+    EXPECT_EQ(calendar.GetTitle().GetText(), "März 2024");
+    EXPECT_EQ(calendar.GetHeader().GetColumnName(7), "Sonntag");
+    SetCalendarLocale(0x0409);
 }
 
 TEST_F(CalendarTest, NamesComeFromTheCalendarLocaleAsStandAloneForms) {
