@@ -455,8 +455,9 @@ void TkDTSpinGadget::DrawHalf(HDC dc, const RECT& r, bool up, bool pressed) cons
         Ring(dc, Shrunk(r, 1), m.m_crButtonHighlight, m.m_crButtonShadow);
     }
     const RECT inner = Shrunk(r, 2);
-    const std::int32_t quarter = inner.Height() / 4;
-    const std::int32_t size = quarter < 4 ? quarter + 1 : 4;
+    // The triangle takes up to half the inside's height, so that a half as small as a spin
+    // button's keeps an arrow of three rows rather than a three-pixel sliver.
+    const std::int32_t size = std::min<std::int32_t>(4, (inner.Height() + 1) / 2);
     const std::int32_t shift = pressed ? 1 : 0;
     const std::int32_t cx = inner.left + inner.Width() / 2 + shift;
     if (size < 2) {

@@ -6,6 +6,8 @@
 #include "toolkit/controls/TkPopupCalendar.h"
 #include "toolkit/controls/TkSysMetrics.h"
 
+#include <vector>
+
 namespace vq::test {
 namespace {
 
@@ -358,6 +360,30 @@ TEST_F(DateTimePixelTest, TheFocusedFieldIsHighlightedAndTheButtonsAreDrawn) {
     EXPECT_EQ(At(ctrl.m_hWnd, POINT{minute.left + 1, minute.bottom - 1}), GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(At(ctrl.m_hWnd, POINT{button.left + 3, button.top + 3}), GetSysColor(COLOR_BTNFACE));
     EXPECT_TRUE(OffscreenHarness::SaveScreenshot(ctrl.m_hWnd, OutputPath("datetime-control.png")));
+    // Each half's arrow: rows of 1, 3 and 5 black pixels centred on one column, the up arrow's
+    // narrowest row on top, the down arrow's at the bottom.
+    const std::int32_t half = spin.Height() / 2;
+    for (const bool upper : {true, false}) {
+        SCOPED_TRACE(upper ? "up" : "down");
+        const std::int32_t top = upper ? spin.top : spin.bottom - half;
+        std::vector<std::pair<int, int>> rows;
+        for (std::int32_t y = top + 2; y < top + half - 2; ++y) {
+            int first = -1, last = -1;
+            for (std::int32_t x = spin.left + 2; x < spin.right - 2; ++x)
+                if (At(ctrl.m_hWnd, POINT{x, y}) == RGB(0, 0, 0)) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            if (first >= 0) rows.emplace_back(first, last);
+        }
+        ASSERT_EQ(rows.size(), 3u);
+        const auto& narrow = upper ? rows.front() : rows.back();
+        const auto& wide = upper ? rows.back() : rows.front();
+        EXPECT_EQ(narrow.second - narrow.first, 0);
+        EXPECT_EQ(wide.second - wide.first, 4);
+        for (const auto& row : rows)
+            EXPECT_EQ(row.first + row.second, 2 * narrow.first) << "centred";
+    }
 
     // The up half pressed: its outer ring turns to the shadow.
     const POINT up = Screen(ctrl.m_hWnd, POINT{spin.left + 8, spin.top + 3});
