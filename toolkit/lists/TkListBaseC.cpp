@@ -169,7 +169,9 @@ void TkListBaseC::RemeasureAll() {
 void TkListBaseC::RemeasureItem(std::int32_t item) {
     if (!IsItem(item)) return;
     items_[std::size_t(item)]->measureNeeded = true;
-    InvalidateItem(item, TRUE, TRUE, FALSE, FALSE);
+    // The whole row: measured again, its label may move and grow past where it was (an icon added
+    // before it), and a repaint of the old label's place alone would cut the new one short.
+    InvalidateItem(item, FALSE, TRUE, FALSE, FALSE);
 }
 
 // ---- columns

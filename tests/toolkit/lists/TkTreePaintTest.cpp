@@ -155,6 +155,7 @@ TEST_F(TkTreePaintTest, AWrappedLabelIsDrawnInTwoPartsWithoutItsMarker) {
 }
 
 TEST_F(TkTreePaintTest, HitTestsNameThePartUnderThePoint) {
+    const int labelWidth = Label(other).Width();
     Squares states{RGB(255, 0, 0), RGB(255, 255, 0)};
     tree.SetImageList(&states.list, TVSIL_STATE);
     tree.SetItemState(other, 1u << 12, TVIS_STATEIMAGEMASK);
@@ -186,7 +187,15 @@ TEST_F(TkTreePaintTest, HitTestsNameThePartUnderThePoint) {
     }
     // State image 1 of the list, left of where the label starts.
     EXPECT_EQ(At(24, oy), RGB(255, 255, 0));
-    EXPECT_EQ(Label(other).left, 20 + 16 + 6);
+    // The label moves right of the state icon whole: its last letter is drawn.
+    const RECT label = Label(other);
+    EXPECT_EQ(label.left, 20 + 16 + 6);
+    EXPECT_EQ(label.Width(), labelWidth);
+    int ink = 0;
+    for (int x = label.right - labelWidth / 4; x < label.right; ++x)
+        for (int y = label.top; y < label.bottom; ++y)
+            ink += At(x, y) == GetSysColor(COLOR_WINDOWTEXT);
+    EXPECT_GT(ink, 3);
     Save("tree-state-icon.png");
 }
 
