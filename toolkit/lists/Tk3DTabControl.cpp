@@ -333,8 +333,11 @@ void Tk3DTabControl::ComputeTabRect(int index, int x, int y, DWORD style) {
     tab.m_height = tab.m_rect.Height();
 }
 
+// The active tab is measured in the bold font, so its neighbours move with it: every tab is drawn
+// again, or a tab left half in its old place shows half of its old label.
 void Tk3DTabControl::OnActivateTab(int) {
     RecalcLayout();
+    InvalidateFrom(0);
 }
 
 LRESULT Tk3DTabControl::OnSize(WPARAM, LPARAM) {

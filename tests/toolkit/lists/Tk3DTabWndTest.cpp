@@ -306,6 +306,21 @@ TEST_F(Tk3DTabWndTest, LeftLabelsRunUpwardsAndDisabledLabelsAreEtched) {
     EXPECT_FALSE(tabs.IsTabEnabled(2));
     OffscreenHarness::RunUntilIdle();
     Save("tabs-3d-disabled.png");
+    // The active label came through the activation's repaints whole: a full repaint changes none of
+    // the active tab's pixels.
+    const RECT active = Tab(0).m_rect;
+    std::vector<COLORREF> shown;
+    for (int y = active.top; y < active.bottom; ++y)
+        for (int x = active.left; x < active.right; ++x)
+            shown.push_back(StripPixel(x, y));
+    InvalidateRect(Strip().m_hWnd, nullptr, TRUE);
+    OffscreenHarness::RunUntilIdle();
+    std::size_t at = 0;
+    int changed = 0;
+    for (int y = active.top; y < active.bottom; ++y)
+        for (int x = active.left; x < active.right; ++x)
+            changed += StripPixel(x, y) != shown[at++];
+    EXPECT_EQ(changed, 0);
     const RECT& r = Tab(2).m_rect;
     const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
     const RECT ink = InkBox(Strip().m_hWnd, r, shadow);
