@@ -92,14 +92,26 @@ POINT ChartDecimalScale::GetLabelOffset() const {
     return {RoundHalfUp(m * std::cos(theta)), RoundHalfUp(-m * std::sin(theta))};
 }
 
-void ChartDecimalScale::OrientLabels() {
+double ChartDecimalScale::AxisAngle() const {
     const double dx = m_end.x - m_start.x, dy = m_end.y - m_start.y;
-    const double phi = dx == 0 && dy == 0 ? 0 : std::atan2(dy, dx);
-    double a = phi - kQuarterTurn;
+    return dx == 0 && dy == 0 ? 0 : std::atan2(dy, dx);
+}
+
+double ChartDecimalScale::OrientedAngle() const {
+    double a = AxisAngle() - kQuarterTurn;
     if (m_startAtMinimum) {
         a -= kHalfTurn;
         if (a < 0) a += kFullTurn;
     }
+    return a;
+}
+
+double ChartDecimalScale::LabelAngle() const {
+    return (GetStyle().flagsWord & kOwnRotation) ? GetAngle() / kDegreesPerRadian : OrientedAngle();
+}
+
+void ChartDecimalScale::OrientLabels() {
+    const double a = OrientedAngle();
     if (GetStyle().flagsWord & kOwnRotation) {
         SetRotationAll(GetAngle());
         SetAnchorAll(GetAnchorCode());
@@ -139,6 +151,33 @@ int ChartDecimalScale::TextHeight(std::string_view text) const {
     return std::max<int>(1, extent.cy);
 }
 
+double ChartDecimalScale::ExtentAlongAxis(std::string_view text) const {
+    SIZE extent{};
+    GetTextExtentPoint32(GetDrawingDC(), text.data(), static_cast<int>(text.size()), &extent);
+    const double turn = LabelAngle() - AxisAngle();
+    return std::max(1.0, std::fabs(extent.cx * std::cos(turn)) + std::fabs(extent.cy * std::sin(turn)));
+}
+
+std::string ChartDecimalScale::LabelText(double value, double step) const {
+    if (std::fabs(value) < step * 0.0001) return "0 ";
+    std::string text = FormatValue(value);
+    TrimExponent(text);
+    return text;
+}
+
+bool ChartDecimalScale::LabelsFit(double step, double length) const {
+    const double d = m_maximum - m_minimum;
+    if (!(d > 0)) return true;
+    const double spacing = step * length / d;
+    // The walk below visits the same values; it is short, since the step already keeps the two
+    // end labels clear.
+    for (double v = m_minimum; v <= m_maximum; v += step) {
+        if (ExtentAlongAxis(LabelText(v, step)) > spacing) return false;
+        if (!(v + step > v)) break;
+    }
+    return true;
+}
+
 void ChartDecimalScale::FinishBuild() {
     OrientLabels();
     const POINT offset = GetLabelOffset();
@@ -163,7 +202,8 @@ void ChartDecimalScale::BuildLabels() {
         ~Restore() { SelectObject(dc, font); }
     } restore{dc, oldFont};
     const std::string low = FormatValue(m_minimum), high = FormatValue(m_maximum);
-    const double h = TextHeight(high.size() > low.size() ? high : low);
+    // Labels need their own extent along the axis: level labels on a level axis their width.
+    const double h = ExtentAlongAxis(high.size() > low.size() ? high : low);
     const double length = AxisLength();
     if (TruncToInt(length) < 1) return;
 
@@ -177,7 +217,10 @@ void ChartDecimalScale::BuildLabels() {
     for (int multiple = 0;; multiple = (multiple + 1) % 4) {
         static constexpr double kMultiples[] = {1, 2, 5, 10};
         c = r * kMultiples[multiple];
-        if (!(d / c > length / h) || !std::isfinite(c)) break;
+        if (!std::isfinite(c)) break;
+        // A step at which some label would reach into its neighbour is passed over for a coarser
+        // one, so that no label has to be dropped.
+        if (!(d / c > length / h) && LabelsFit(c, length)) break;
         if (multiple == 3) r *= 10;
     }
     if (!(m_minimum + c > m_minimum)) c *= 10;
@@ -188,12 +231,7 @@ void ChartDecimalScale::BuildLabels() {
     int count = 0;
     auto place = [&](double v) {
         ChartLabel& label = LabelAt(count++);
-        std::string text = "0 ";
-        if (!(std::fabs(v) < c * 0.0001)) {
-            text = FormatValue(v);
-            TrimExponent(text);
-        }
-        label.SetCurrentText(text);
+        label.SetCurrentText(LabelText(v, c));
         label.SetPosition(TruncToInt(m_start.x + (v - m_minimum) * ux) + offset.x,
                           TruncToInt(m_start.y + (v - m_minimum) * uy) + offset.y);
     };

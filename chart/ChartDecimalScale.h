@@ -73,12 +73,24 @@ protected:
     HGDIOBJ SelectMeasuringFont();
     // The height of the text in the selected font, at least 1.
     int TextHeight(std::string_view text) const;
+    // How far a label of the text reaches along the axis, turned as the labels will be: its
+    // height for labels across the axis, its width for level labels along a level axis.
+    double ExtentAlongAxis(std::string_view text) const;
     // Orients the labels and records the tick points under them.
     void FinishBuild();
 
     double m_chosenStep = 0;
 
 private:
+    // The direction of the axis, of labels turned across it and of the labels' text, in radians.
+    double AxisAngle() const;
+    double OrientedAngle() const;
+    double LabelAngle() const;
+    // The text of the label at a tick value, for a scale stepping by `step`.
+    std::string LabelText(double value, double step) const;
+    // Whether every label of the ticks `step` apart keeps clear of its neighbours along the axis.
+    bool LabelsFit(double step, double length) const;
+
     int m_startAtMinimum = 1;
     POINT m_start{};
     POINT m_end{};

@@ -320,11 +320,18 @@ TEST_F(ChartDisplayWindowTest, OtherKindsAndTypes) {
                 EXPECT_EQ(cells.back().x, p.right);
             }
             break;
-        case 10:
+        case 10: {
             ASSERT_NE(values, nullptr);
             EXPECT_EQ(values->GetAxisStart().y, values->GetAxisEnd().y) << "value axis along the bottom";
-            EXPECT_GT(values->GetBounds().top, p.bottom);
+            const RECT b = values->GetBounds();
+            EXPECT_GT(b.top, p.bottom);
+            // Level labels along the axis: the step leaves each label its width, so none is dropped
+            // for its neighbour and every tick has its label under it.
+            ASSERT_FALSE(display->GetFirstPositionList().empty());
+            for (const POINT& tick : display->GetFirstPositionList())
+                EXPECT_TRUE(AnyDark({tick.x - 3, b.top, tick.x + 4, b.bottom})) << "label at " << tick.x;
             break;
+        }
         case 11: {
             const int d = 10;
             EXPECT_EQ(At(p.right, p.top + 20), kBlack) << "back wall";
