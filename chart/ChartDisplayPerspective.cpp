@@ -384,7 +384,9 @@ void ChartDisplay::DrawPerspectiveAxes() {
                 groupLabels.DistributeLabels(p.left + q, p.bottom + 5, p.left + d - q, p.bottom + 5);
             groupLabels.Draw(dc, GetDrawingWindow());
             const RECT b = groupLabels.GetBounds();
-            if (measuring) p.bottom -= b.bottom - b.top;
+            // The labels hang from five pixels below the plot, turned, so their room is the whole
+            // reach of their bounds below it: their height alone left their ends cut off.
+            if (measuring) p.bottom -= std::max(b.bottom - p.bottom, b.bottom - b.top);
         }
         if (!(flags & kNoIndexAxis)) {
             SetUpLabelRow(indexLabels, pass, indexes, GetDrawFlag() != 0, GetThirdPositionList(), {1, 0}, [&](int a) {

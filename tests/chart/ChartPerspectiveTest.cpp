@@ -246,6 +246,10 @@ TEST_F(PerspectivePicture, EveryKindDrawsItsFloorWallsAndAxes) {
             }
             ASSERT_NE(display->GetXAxisScale(), nullptr);
             EXPECT_EQ(display->GetXAxisScale()->GetLabelCount(), 3) << "group labels";
+            // The turned group labels end inside the picture, under the plot.
+            const RECT labels = display->GetXAxisScale()->GetBounds();
+            EXPECT_GT(labels.top, p.bottom);
+            EXPECT_LE(labels.bottom, 300);
             char name[64];
             std::snprintf(name, sizeof name, "chart-perspective-type%d-kind%d.png", type, kind);
             Save(name);
