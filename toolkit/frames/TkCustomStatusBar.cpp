@@ -9,6 +9,8 @@ namespace vq {
 
 namespace {
 
+constexpr std::int32_t kRightTextRoom = 3;
+
 struct Borders {
     int horizontal = 0;
     int vertical = 0;
@@ -128,7 +130,9 @@ void TkCustomStatusBar::DrawPaneText(HDC dc, const RECT& r, const std::string& t
         x = (r.left + r.right) / 2;
         align = TA_CENTER | TA_TOP;
     } else if (attributes.alignment & TA_RIGHT) {
-        x = r.right - 1;
+        // A glyph's ink runs to the end of its advance: right-aligned text keeps its last letter
+        // clear of the pane's edge.
+        x = r.right - kRightTextRoom;
         align = TA_RIGHT | TA_TOP;
     }
     SetTextAlign(dc, align);

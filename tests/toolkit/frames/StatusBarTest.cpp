@@ -253,6 +253,10 @@ TEST_F(StatusTest, CustomPanesDrawColoursAlignmentAndBitmaps) {
               RGB(200, 0, 0));
     EXPECT_EQ(leftHalfRed, 0);
     EXPECT_GT(rightHalfRed, 0) << "right-aligned text";
+    EXPECT_EQ(Count(status.m_hWnd, {colourPane.right - 3, colourPane.top, colourPane.right, colourPane.bottom},
+                    RGB(200, 0, 0)),
+              0)
+        << "its last letter keeps off the pane's edge";
 
     const RECT bitmapPane = PaneRect(2);
     EXPECT_EQ(At(status.m_hWnd, bitmapPane.left + 1 + 11, bitmapPane.top + 1 + 9), RGB(0, 160, 0));
