@@ -11,10 +11,14 @@ BOOL ToolBarFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     if (message == WM_COMMAND || message == WM_SETMESSAGESTRING || message == WM_NOTIFY) {
         Seen s{message, wParam, TkCustomToolBar::IsCommandInProgress()};
         if (message == WM_NOTIFY) {
-            const auto* notify = reinterpret_cast<const TkToolBarNotify*>(lParam);
-            s.code = notify->hdr.code;
-            s.item = notify->iItem;
-            s.index = notify->nIndex;
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            s.code = header->code;
+            // Only a tool bar's notifications carry the tool bar's record (a rebar's do not).
+            if (dynamic_cast<TkCustomToolBar*>(CWnd::FromHandlePermanent(header->hwndFrom))) {
+                const auto* notify = reinterpret_cast<const TkToolBarNotify*>(lParam);
+                s.item = notify->iItem;
+                s.index = notify->nIndex;
+            }
         }
         seen.push_back(s);
     }
