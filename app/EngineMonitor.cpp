@@ -16,6 +16,8 @@
 #include "runtime/MessageIds.h"
 #include "runtime/TimeUnits.h"
 
+#include <algorithm>
+
 namespace vq {
 
 namespace {
@@ -79,7 +81,13 @@ void EngineMonitor::EndReplay() {
     if (Environment* model = TheMonitorGlobals().m_Environment.get()) model->ReleaseStreams();
     const uint64_t now = m_Clock->FileTimeNow();
     m_EndTicks = (now / uint64_t(m_IntervalTicks) + 1) * uint64_t(m_IntervalTicks);
-    m_Clock->AdvanceTo(m_EndTicks);
+    // The tick keeps the grid of the update step only until a gap between frames passes it by:
+    // from there it keeps the phase of the frame that woke it, so the tick after the interval's end
+    // may fall up to a step later. Nothing moves the clock once the frames are done, so it is moved
+    // to that tick, or the run would wait for it for ever.
+    uint64_t last = m_EndTicks;
+    if (m_TickTimer && m_TickTimer->IsRunning()) last = std::max(last, m_TickTimer->GetDueTime().GetTicks());
+    m_Clock->AdvanceTo(last);
 }
 
 void EngineMonitor::OnTick(const Timestamp& now) {

@@ -372,6 +372,32 @@ TEST_F(WorkerThreadTest, ShortPeriodTicksEveryTenMilliseconds) {
     worker.Detach();
 }
 
+// What a replay's end relies on: the due time is when the tick really fires, a period below the
+// queue's minimum and one of a fraction of a millisecond included.
+TEST_F(WorkerThreadTest, DueTimeIsWhenTheTimerFires) {
+    TestWorker worker;
+    worker.Attach();
+    Timer& tick = *worker.GetTickTimer();
+    tick.Enable();
+    tick.SetDefaultPeriod(TimeSpan(500, Unit::Milliseconds));
+    const struct {
+        std::int64_t periodTicks;
+        std::int64_t dueMs;
+    } cases[] = {{3'000'000, 300}, {5'000, 10}, {2'509'999, 250}};
+    std::int64_t start = 0;
+    for (const auto& c : cases) {
+        worker.ticks.clear();
+        tick.Start(TimeSpan(c.periodTicks));
+        EXPECT_EQ(MsSinceStart(tick.GetDueTime()), start + c.dueMs) << c.periodTicks;
+        Advance(worker, c.dueMs - 1);
+        EXPECT_TRUE(worker.ticks.empty()) << c.periodTicks;
+        Advance(worker, 1);
+        EXPECT_EQ(TickTimes(worker.ticks), (std::vector<std::int64_t>{start + c.dueMs})) << c.periodTicks;
+        start += c.dueMs;
+    }
+    worker.Detach();
+}
+
 TEST_F(WorkerThreadTest, PostedFloodIsServedBeforeADueTickAndASlowWorkerGetsOneTick) {
     TestWorker worker;
     worker.Attach();
