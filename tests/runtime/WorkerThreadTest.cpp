@@ -470,6 +470,29 @@ TEST_F(WorkerThreadTest, MemoryLevelFollowsFreePageFileWithStrictThresholds) {
     worker.Detach();
 }
 
+// The guard judges by the room left under the process's ceiling when that is the smaller: the limit
+// set, else half of physical memory.
+TEST_F(WorkerThreadTest, AvailableMemoryIsTheRoomLeftUnderTheCeiling) {
+    constexpr std::uint64_t MB = 1024 * 1024;
+    const struct {
+        std::uint64_t limit;
+        MemoryStatus status;
+        std::uint64_t available;
+    } cases[] = {
+        {512 * MB, {4096 * MB, 500 * MB, 16384 * MB}, 12 * MB},
+        {512 * MB, {4096 * MB, 600 * MB, 16384 * MB}, 0},
+        {512 * MB, {10 * MB, 100 * MB, 16384 * MB}, 10 * MB},
+        {0, {16384 * MB, 8000 * MB, 16384 * MB}, 192 * MB},
+        {0, {4096 * MB, 100 * MB, 0}, 4096 * MB},
+        {512 * MB, {4096 * MB, 0, 16384 * MB}, 4096 * MB},
+    };
+    for (const auto& c : cases) {
+        engine.Get().m_State.m_MemoryLimit = c.limit;
+        EXPECT_EQ(VQ_Thread::AvailableMemory(c.status), c.available)
+            << c.limit << " " << c.status.availablePageFile << " " << c.status.residentBytes;
+    }
+}
+
 TEST_F(WorkerThreadTest, PausedCaptureBacksOffTheMemoryTimerUntilCaptureRunsAgain) {
     TestWorker worker;
     worker.Attach();
