@@ -279,7 +279,7 @@ protected:
             return;
         }
         if (auto* report = dynamic_cast<NotificationThreadMessage*>(message);
-            report && report->GetSeverity() >= 4)
+            report && !m_Printer.PrintMemoryNote(*report) && report->GetSeverity() >= 4)
             std::fprintf(stderr, "vorquel-engine: %s\n", report->GetText().c_str());
         m_Printer.Print(id, *message);
         HeadlessApp::OnThreadMessage(id, message);
@@ -409,6 +409,7 @@ void EngineHarness::InstallActions(ThreadObject& monitor, const std::vector<uint
 int EngineHarness::RunEngine(const sigset_t& stopSignals) {
     // The engine's state lives and dies inside the run, never among the program's statics.
     ScopedEngineGlobals engine;
+    engine.Get().m_State.m_MemoryLimit = uint64_t(m_Options.memoryLimitMb) << 20;
     ReplyPrinter printer(m_Options.json);
     EngineApp app(printer);
     app.Register();
