@@ -263,11 +263,13 @@ public:
 
     // Handles one entry; false once the run is over.
     bool Take(const QueueEntry& entry) {
-        if (entry.message == EngineMonitor::kReplayDone || entry.message == kStopRequested) return false;
+        m_StoppedBySignal = entry.message == kStopRequested;
+        if (entry.message == EngineMonitor::kReplayDone || m_StoppedBySignal) return false;
         Dispatch(entry);
         return true;
     }
     MonitorControlStartMessage* TakeStartAnswer() { return std::exchange(m_StartAnswer, nullptr); }
+    bool StoppedBySignal() const { return m_StoppedBySignal; }
 
     static constexpr uint32_t kStopRequested = 0x0403;
 
@@ -288,6 +290,7 @@ protected:
 private:
     const ReplyPrinter& m_Printer;
     MonitorControlStartMessage* m_StartAnswer = nullptr;
+    bool m_StoppedBySignal = false;
 };
 
 // Turns SIGINT and SIGTERM into a stop request for the main thread. Runs on real time, whatever
@@ -421,9 +424,10 @@ int EngineHarness::RunEngine(const sigset_t& stopSignals) {
     globals.m_HistoryFactory = history::MakeHistory;
 
     EngineFigures figures;
-    std::unique_ptr<Monitor> monitor =
-        std::make_unique<EngineMonitor>(&app, clock, RingGeometry::kDefaultIntervalMs, figures,
-                                        m_Options.conversations);
+    auto engineMonitor = std::make_unique<EngineMonitor>(&app, clock, RingGeometry::kDefaultIntervalMs, figures,
+                                                         m_Options.conversations);
+    EngineMonitor& ours = *engineMonitor;
+    std::unique_ptr<Monitor> monitor = std::move(engineMonitor);
     monitor->SetHistoryDatabase(m_HistoryPath, kHistoryFlags);
     if (!StartWorkerThread(*monitor)) {
         std::fprintf(stderr, "vorquel-engine: the monitor thread did not start\n");
@@ -454,6 +458,8 @@ int EngineHarness::RunEngine(const sigset_t& stopSignals) {
             }
         }
     }
+    // A signal asks for the end now: the model, read by nobody from here on, is left to the process's end.
+    if (app.StoppedBySignal()) ours.LeaveModelToProcessEnd();
     StopWorkerThread(monitor);
     const double wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

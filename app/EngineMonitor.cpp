@@ -20,6 +20,8 @@
 #include "runtime/TimeUnits.h"
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace vq {
 
@@ -42,6 +44,14 @@ void AddTraffic(const DataRoot& root, EngineFigures& figures, IpConversations* p
         figures.octets += uint64_t(counts.Get(TrafficData::Octets));
     }
     if (pairs) pairs->Add(*traffic);
+}
+
+// Keeps a model, reachable and never freed, until the process ends.
+void LeaveToProcessEnd(std::unique_ptr<Environment> model) {
+    static std::mutex lock;
+    static auto* const kept = new std::vector<std::unique_ptr<Environment>>();
+    const std::lock_guard guard(lock);
+    kept->push_back(std::move(model));
 }
 
 } // namespace
@@ -196,7 +206,10 @@ void EngineMonitor::ReleaseWhileHistoryEnds() {
     MonitorGlobals& globals = TheMonitorGlobals();
     globals.m_Pools.DeleteAll();
     globals.m_Pools.SetEnvironment(nullptr);
-    globals.m_Environment.reset();
+    if (m_LeaveModel)
+        LeaveToProcessEnd(std::move(globals.m_Environment));
+    else
+        globals.m_Environment.reset();
 }
 
 void EngineMonitor::TakeFigures() {

@@ -3,6 +3,7 @@
 #include "app/EngineFigures.h"
 #include "monitor/Monitor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -30,6 +31,10 @@ public:
     EngineMonitor(ThreadObject* mainThread, ReplayClock* clock, int64_t intervalMs, EngineFigures& figures,
                   bool listConversations);
     ~EngineMonitor() override;
+
+    // Asked before the stop of a run ended by a signal: the live model is then not freed object by
+    // object as the thread ends, which takes seconds for a large one, but left to the process's end.
+    void LeaveModelToProcessEnd() { m_LeaveModel = true; }
 
     bool InitInstance() override;
     int ExitInstance() override;
@@ -63,6 +68,7 @@ private:
     bool m_FiguresTaken = false;
     bool m_ListConversations;
     std::unique_ptr<RealTimeNudge> m_MemoryNudge;
+    std::atomic<bool> m_LeaveModel{false};
     // Whether the history has answered the marker sent when the replay paused: it had then written
     // every checkpoint sent before. The marker's payload is this member's address.
     bool m_DrainedSincePause = false;
