@@ -9,9 +9,11 @@
 #include "netmodel/Traffic.h"
 #include "netmodel/Tuple.h"
 #include "platform/db/DatabaseError.h"
+#include "runtime/EngineGlobals.h"
 #include "runtime/TimeUnits.h"
 
 #include <sqlite3.h>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +34,7 @@ bool HistoryDatabaseMapEntry::WriteCheckpoint(const CheckpointSource& checkpoint
     try {
         if (!m_Loaded) Load();
         m_Database->Begin();
+        m_RowsWhileEnding = 0;
         WriteSteps(checkpoint);
         for (TableSupportADO* table : m_Writing)
             table->Close();
@@ -102,6 +105,8 @@ void HistoryDatabaseMapEntry::WriteSteps(const CheckpointSource& checkpoint) {
 }
 
 TableSupportADO& HistoryDatabaseMapEntry::Writing(int number) {
+    if (Engine().m_State.m_ShuttingDown.load(std::memory_order_relaxed) && ++m_RowsWhileEnding > m_RowsAfterEnding)
+        throw std::runtime_error("the program is ending");
     TableSupportADO* table = m_Database->m_Tables[size_t(number)];
     if (!table->IsOpen()) {
         m_Database->OpenTable(number, LastRow);
