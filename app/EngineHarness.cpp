@@ -270,6 +270,7 @@ public:
     }
     MonitorControlStartMessage* TakeStartAnswer() { return std::exchange(m_StartAnswer, nullptr); }
     bool StoppedBySignal() const { return m_StoppedBySignal; }
+    bool HistoryUnusable() const { return m_HistoryUnusable; }
 
     static constexpr uint32_t kStopRequested = 0x0403;
 
@@ -280,9 +281,13 @@ protected:
             m_StartAnswer = dynamic_cast<MonitorControlStartMessage*>(message);
             return;
         }
-        if (auto* report = dynamic_cast<NotificationThreadMessage*>(message);
-            report && !m_Printer.PrintMemoryNote(*report) && report->GetSeverity() >= 4)
-            std::fprintf(stderr, "vorquel-engine: %s\n", report->GetText().c_str());
+        if (auto* report = dynamic_cast<NotificationThreadMessage*>(message)) {
+            if (!m_Printer.PrintMemoryNote(*report) && report->GetSeverity() >= 4)
+                std::fprintf(stderr, "vorquel-engine: %s\n", report->GetText().c_str());
+            // The history thread says so when it ends before it recorded anything.
+            if (report->GetClassNameText() == "History" && report->GetMethodName() == "InitInstance")
+                m_HistoryUnusable = true;
+        }
         m_Printer.Print(id, *message);
         HeadlessApp::OnThreadMessage(id, message);
     }
@@ -291,6 +296,7 @@ private:
     const ReplyPrinter& m_Printer;
     MonitorControlStartMessage* m_StartAnswer = nullptr;
     bool m_StoppedBySignal = false;
+    bool m_HistoryUnusable = false;
 };
 
 // Turns SIGINT and SIGTERM into a stop request for the main thread. Runs on real time, whatever
@@ -463,9 +469,12 @@ int EngineHarness::RunEngine(const sigset_t& stopSignals) {
     StopWorkerThread(monitor);
     const double wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // The history thread has ended with the monitor's: a report that it could not start is here.
     app.PumpPending();
     if (m_Options.conversations) PrintConversations(figures);
     PrintFinalTable(figures, wallSeconds);
+    // A history asked for by name and not kept is a failure, even once every frame was counted.
+    if (app.HistoryUnusable() && !m_Options.history.empty()) status = kHistoryUnusableStatus;
     return status;
 }
 

@@ -163,6 +163,8 @@ public:
     bool IsOpen() const { return m_Database != nullptr; }
     bool IsLoaded() const { return m_Loaded; }
     const std::string& GetPath() const { return m_Path; }
+    // Why the last Open failed: the path and a reason a user can act on; empty after a success.
+    const std::string& GetOpenError() const { return m_OpenError; }
     HistoryDB* GetDatabase() const { return m_Database.get(); }
     const Timestamp& GetFirstTime() const { return m_FirstTime; }
     const Timestamp& GetLastTime() const { return m_LastTime; }
@@ -229,8 +231,10 @@ private:
     // Writes the rows an open table holds back, so that a step's rows are stored when it ends.
     void FlushWriting(int number);
     void Report(const char* method, const std::string& text) const;
+    bool FailOpen(std::string reason);
 
     std::string m_Path;
+    std::string m_OpenError;
     std::map<int64_t, HistoryTimestamp> m_TimeMap;
     NameMap m_MacNames, m_IpNames, m_IpxNames;
     MacAddressMap m_MacMap;
