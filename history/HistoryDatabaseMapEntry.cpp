@@ -139,6 +139,7 @@ void HistoryDatabaseMapEntry::Forget() {
     m_HostMap.Clear();
     m_InterfaceMap.Clear();
     m_TupleRows.Clear();
+    m_ReadTupleRows = 0;
     m_NextIndex.fill(-1);
     m_Environment = std::make_unique<Environment>(uint8_t(0));
     m_FirstTime = NULL_TIME;
@@ -157,6 +158,7 @@ void HistoryDatabaseMapEntry::Load() {
         ReadHosts();
         ReadInterfaces();
         ReadTuples();
+        m_ReadTupleRows = std::max<int64_t>(m_NextIndex[TupleSlot], 0);
         ReadNextDataIndex();
     } catch (...) {
         Forget();

@@ -232,9 +232,12 @@ private:
     void FlushWriting(int number);
     void Report(const char* method, const std::string& text) const;
     bool FailOpen(std::string reason);
+    Tuple* ImportAsStored(const Tuple& tuple, bool* created);
 
     std::string m_Path;
     std::string m_OpenError;
+    // The tuple rows below this index were read from the file, not written since.
+    int64_t m_ReadTupleRows = 0;
     std::map<int64_t, HistoryTimestamp> m_TimeMap;
     NameMap m_MacNames, m_IpNames, m_IpxNames;
     MacAddressMap m_MacMap;

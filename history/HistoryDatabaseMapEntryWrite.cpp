@@ -251,7 +251,7 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex
     size_t position = 0;
     while (Tuple* tuple = pool.GetNextTuple(position)) {
         bool created = false;
-        Tuple* own = m_Environment->ImportTupleOnce(*tuple, &created);
+        Tuple* own = ImportAsStored(*tuple, &created);
         int64_t& row = rows[position - 1];
         if (!created) {
             row = m_TupleRows.FindRow(own, ownPool).value_or(-1);
@@ -275,6 +275,28 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex
                         timeIndex});
     }
     FlushWriting(Tuple_Number);
+}
+
+// The Tuple table keeps one session column, the reference session, which reads back as the session
+// protocol as well. A tuple whose two differ (a stream from a server's port to its client) never
+// equals the row it was read back from, so once the file is reopened it is looked for as that row
+// reads back, among the rows read: else every run would add the same row again. Rows written since
+// the file was read keep the tuples they were written from, as before.
+Tuple* HistoryDatabaseMapEntry::ImportAsStored(const Tuple& tuple, bool* created) {
+    if (m_ReadTupleRows > 0 && tuple.GetField(FieldSession) != tuple.GetField(FieldReferenceSession)) {
+        Tuple::Fields fields = tuple.GetFields();
+        fields[FieldSession] = fields[FieldReferenceSession];
+        const Tuple stored(tuple.GetSource(), tuple.GetDestination(), fields, uint8_t(0));
+        const TuplePool& pool = m_Environment->GetTuplePool();
+        if (TAO* found = pool.FindEqual(stored)) {
+            const auto row = m_TupleRows.FindRow(found->GetTuple(), pool);
+            if (row && *row < m_ReadTupleRows) {
+                if (created != nullptr) *created = false;
+                return found->GetTuple();
+            }
+        }
+    }
+    return m_Environment->ImportTupleOnce(tuple, created);
 }
 
 void HistoryDatabaseMapEntry::WriteData(const CheckpointSource& checkpoint, const std::vector<int64_t>& tupleRows,
