@@ -77,14 +77,6 @@ bool EngineAdapters::IsReplayFinished() const {
     return m_Clock && GetSet().IsReplayFinished();
 }
 
-uint64_t EngineAdapters::GetLostTotal() const {
-    uint64_t lost = 0;
-    for (int index = 0; index < GetSet().GetSize(); ++index)
-        if (const RecvChannel* channel = GetSet().GetAdapter(index)->GetChannel())
-            lost += channel->GetLostTotal();
-    return lost;
-}
-
 void EngineAdapters::ClockSink::RefreshDue() {
     m_NextDueNs = m_RunDueTimers ? m_RunDueTimers() : INT64_MAX;
 }

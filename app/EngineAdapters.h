@@ -33,8 +33,6 @@ public:
 
     // Whether every adapter replays a file and has delivered all of it.
     bool IsReplayFinished() const;
-    // Frames the drivers lost on every adapter.
-    uint64_t GetLostTotal() const;
 
 private:
     class ClockSink : public PacketSink {

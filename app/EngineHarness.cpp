@@ -263,11 +263,14 @@ public:
 
     // Handles one entry; false once the run is over.
     bool Take(const QueueEntry& entry) {
-        if (entry.message == EngineMonitor::kReplayDone || entry.message == kStopRequested) return false;
+        m_StoppedBySignal = entry.message == kStopRequested;
+        if (entry.message == EngineMonitor::kReplayDone || m_StoppedBySignal) return false;
         Dispatch(entry);
         return true;
     }
     MonitorControlStartMessage* TakeStartAnswer() { return std::exchange(m_StartAnswer, nullptr); }
+    bool StoppedBySignal() const { return m_StoppedBySignal; }
+    bool HistoryUnusable() const { return m_HistoryUnusable; }
 
     static constexpr uint32_t kStopRequested = 0x0403;
 
@@ -278,9 +281,13 @@ protected:
             m_StartAnswer = dynamic_cast<MonitorControlStartMessage*>(message);
             return;
         }
-        if (auto* report = dynamic_cast<NotificationThreadMessage*>(message);
-            report && report->GetSeverity() >= 4)
-            std::fprintf(stderr, "vorquel-engine: %s\n", report->GetText().c_str());
+        if (auto* report = dynamic_cast<NotificationThreadMessage*>(message)) {
+            if (!m_Printer.PrintMemoryNote(*report) && report->GetSeverity() >= 4)
+                std::fprintf(stderr, "vorquel-engine: %s\n", report->GetText().c_str());
+            // The history thread says so when it ends before it recorded anything.
+            if (report->GetClassNameText() == "History" && report->GetMethodName() == "InitInstance")
+                m_HistoryUnusable = true;
+        }
         m_Printer.Print(id, *message);
         HeadlessApp::OnThreadMessage(id, message);
     }
@@ -288,6 +295,8 @@ protected:
 private:
     const ReplyPrinter& m_Printer;
     MonitorControlStartMessage* m_StartAnswer = nullptr;
+    bool m_StoppedBySignal = false;
+    bool m_HistoryUnusable = false;
 };
 
 // Turns SIGINT and SIGTERM into a stop request for the main thread. Runs on real time, whatever
@@ -409,6 +418,7 @@ void EngineHarness::InstallActions(ThreadObject& monitor, const std::vector<uint
 int EngineHarness::RunEngine(const sigset_t& stopSignals) {
     // The engine's state lives and dies inside the run, never among the program's statics.
     ScopedEngineGlobals engine;
+    engine.Get().m_State.m_MemoryLimit = uint64_t(m_Options.memoryLimitMb) << 20;
     ReplyPrinter printer(m_Options.json);
     EngineApp app(printer);
     app.Register();
@@ -420,9 +430,10 @@ int EngineHarness::RunEngine(const sigset_t& stopSignals) {
     globals.m_HistoryFactory = history::MakeHistory;
 
     EngineFigures figures;
-    std::unique_ptr<Monitor> monitor =
-        std::make_unique<EngineMonitor>(&app, clock, RingGeometry::kDefaultIntervalMs, figures,
-                                        m_Options.conversations);
+    auto engineMonitor = std::make_unique<EngineMonitor>(&app, clock, RingGeometry::kDefaultIntervalMs, figures,
+                                                         m_Options.conversations);
+    EngineMonitor& ours = *engineMonitor;
+    std::unique_ptr<Monitor> monitor = std::move(engineMonitor);
     monitor->SetHistoryDatabase(m_HistoryPath, kHistoryFlags);
     if (!StartWorkerThread(*monitor)) {
         std::fprintf(stderr, "vorquel-engine: the monitor thread did not start\n");
@@ -453,12 +464,17 @@ int EngineHarness::RunEngine(const sigset_t& stopSignals) {
             }
         }
     }
+    // A signal asks for the end now: the model, read by nobody from here on, is left to the process's end.
+    if (app.StoppedBySignal()) ours.LeaveModelToProcessEnd();
     StopWorkerThread(monitor);
     const double wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // The history thread has ended with the monitor's: a report that it could not start is here.
     app.PumpPending();
     if (m_Options.conversations) PrintConversations(figures);
     PrintFinalTable(figures, wallSeconds);
+    // A history asked for by name and not kept is a failure, even once every frame was counted.
+    if (app.HistoryUnusable() && !m_Options.history.empty()) status = kHistoryUnusableStatus;
     return status;
 }
 

@@ -25,8 +25,11 @@ public:
     explicit EngineHarness(EngineOptions options);
     ~EngineHarness();
 
-    // The exit status: 0 after a clean run, 2 for bad input (one line on stderr), 1 otherwise.
+    // The exit status: 0 after a clean run, 2 for bad input (one line on stderr), 3 after a run
+    // whose history, named on the command line, could not be used (said on stderr), 1 otherwise.
     int Run();
+
+    static constexpr int kHistoryUnusableStatus = 3;
 
 private:
     std::optional<std::string> Prepare();

@@ -2,6 +2,7 @@
 
 #include "app/EngineAdapters.h"
 #include "app/IpConversations.h"
+#include "app/RealTimeNudge.h"
 #include "app/ReplayClock.h"
 #include "monitor/HistoryService.h"
 #include "monitor/LiveTraffic.h"
@@ -9,18 +10,29 @@
 #include "netmodel/Conversation.h"
 #include "netmodel/Environment.h"
 #include "netmodel/Traffic.h"
+#include "platform/sys/Heap.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
 #include "runtime/EngineGlobals.h"
 #include "runtime/GeneralThreadMessage.h"
 #include "runtime/MessageIds.h"
+#include "runtime/NotificationThreadMessage.h"
 #include "runtime/TimeUnits.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace vq {
 
 namespace {
 
 constexpr int64_t kTicksPerMillisecond = 10'000;
+// How often a paused replay looks at memory again, in real time.
+constexpr std::chrono::milliseconds kPausedCheckPeriod{100};
+// Looks a paused replay makes once the history has written everything, before it goes on above the
+// limit: the last checkpoint is still being freed when the history answers.
+constexpr int kChecksAfterDrain = 3;
 
 // Adds a container's conversations into the totals and, when they are listed, the IP conversations.
 void AddTraffic(const DataRoot& root, EngineFigures& figures, IpConversations* pairs) {
@@ -34,6 +46,14 @@ void AddTraffic(const DataRoot& root, EngineFigures& figures, IpConversations* p
     if (pairs) pairs->Add(*traffic);
 }
 
+// Keeps a model, reachable and never freed, until the process ends.
+void LeaveToProcessEnd(std::unique_ptr<Environment> model) {
+    static std::mutex lock;
+    static auto* const kept = new std::vector<std::unique_ptr<Environment>>();
+    const std::lock_guard guard(lock);
+    kept->push_back(std::move(model));
+}
+
 } // namespace
 
 EngineMonitor::EngineMonitor(ThreadObject* mainThread, ReplayClock* clock, int64_t intervalMs,
@@ -44,8 +64,11 @@ EngineMonitor::EngineMonitor(ThreadObject* mainThread, ReplayClock* clock, int64
     m_JumpToNow = clock != nullptr;
 }
 
+EngineMonitor::~EngineMonitor() = default;
+
 bool EngineMonitor::InitInstance() {
     if (!Monitor::InitInstance()) return false;
+    if (m_Clock) m_MemoryNudge = std::make_unique<RealTimeNudge>(GetThreadId(), kMemoryCheck, kPausedCheckPeriod);
     if (auto* adapters = dynamic_cast<EngineAdapters*>(GetAdapterSet()))
         adapters->SetReplayCalls([this] { return RunDueTimers(); }, [this] { EndReplay(); });
     return true;
@@ -54,6 +77,10 @@ bool EngineMonitor::InitInstance() {
 void EngineMonitor::OnThreadMessage(const QueueEntry& entry) {
     if (entry.message == kReplayGo) {
         if (auto* adapters = dynamic_cast<EngineAdapters*>(GetAdapterSet())) adapters->ReleaseReplay();
+        return;
+    }
+    if (entry.message == kMemoryCheck) {
+        CheckMemoryWhilePaused();
         return;
     }
     if (entry.message == WM_History_Unpause && IsHistoryDrained(entry)) {
@@ -79,7 +106,13 @@ void EngineMonitor::EndReplay() {
     if (Environment* model = TheMonitorGlobals().m_Environment.get()) model->ReleaseStreams();
     const uint64_t now = m_Clock->FileTimeNow();
     m_EndTicks = (now / uint64_t(m_IntervalTicks) + 1) * uint64_t(m_IntervalTicks);
-    m_Clock->AdvanceTo(m_EndTicks);
+    // The tick keeps the grid of the update step only until a gap between frames passes it by:
+    // from there it keeps the phase of the frame that woke it, so the tick after the interval's end
+    // may fall up to a step later. Nothing moves the clock once the frames are done, so it is moved
+    // to that tick, or the run would wait for it for ever.
+    uint64_t last = m_EndTicks;
+    if (m_TickTimer && m_TickTimer->IsRunning()) last = std::max(last, m_TickTimer->GetDueTime().GetTicks());
+    m_Clock->AdvanceTo(last);
 }
 
 void EngineMonitor::OnTick(const Timestamp& now) {
@@ -112,12 +145,56 @@ void EngineMonitor::DrainHistory() {
 
 bool EngineMonitor::IsHistoryDrained(const QueueEntry& entry) {
     auto* answer = dynamic_cast<GeneralThreadMessage*>(reinterpret_cast<ThreadMessage*>(entry.lParam));
-    if (!answer || answer->GetPayload() != reinterpret_cast<std::uintptr_t>(this)) return false;
+    const std::uintptr_t payload = answer ? answer->GetPayload() : 0;
+    const bool memoryMarker = payload == reinterpret_cast<std::uintptr_t>(&m_DrainedSincePause);
+    if (payload != reinterpret_cast<std::uintptr_t>(this) && !memoryMarker) return false;
     if (answer->Receive() && answer->Complete()) delete answer;
-    return true;
+    if (!memoryMarker) return true;
+    m_DrainedSincePause = true;
+    return false;
+}
+
+bool EngineMonitor::MayPauseForMemory() {
+    return !m_Clock || m_ShortAtEnd == 0 || GetDataSet() == nullptr ||
+           GetDataSet()->GetRing()->GetEndTime().GetTicks() != m_ShortAtEnd;
+}
+
+void EngineMonitor::OnPausedForMemory() {
+    if (!m_Clock) return;
+    m_ShortAtEnd = 0;
+    m_ChecksSinceDrained = 0;
+    // The history handles its queue in order: its answer to a message sent now says that every
+    // checkpoint sent before is written.
+    HistoryService* history = TheMonitorGlobals().m_History.load();
+    auto* marker = history ? new GeneralThreadMessage(WM_History_Unpause,
+                                                      reinterpret_cast<std::uintptr_t>(&m_DrainedSincePause), true, true)
+                           : nullptr;
+    m_DrainedSincePause = marker == nullptr || !marker->Send(history);
+    if (m_DrainedSincePause) delete marker;
+    if (m_MemoryNudge) m_MemoryNudge->SetActive(true);
+}
+
+void EngineMonitor::OnResumedAfterMemory() {
+    if (m_MemoryNudge) m_MemoryNudge->SetActive(false);
+}
+
+void EngineMonitor::CheckMemoryWhilePaused() {
+    if (!IsPausedForMemory()) return;
+    // What the history freed since the last look is given back before memory is measured.
+    vq::CompactHeap();
+    CheckMemory();
+    if (!IsPausedForMemory() || !m_DrainedSincePause || ++m_ChecksSinceDrained < kChecksAfterDrain) return;
+    // Nothing is left to write, so waiting gives nothing back: the replay goes on.
+    if (const ActiveDataSet* data = GetDataSet()) m_ShortAtEnd = data->GetRing()->GetEndTime().GetTicks();
+    PostNotification(4, 0,
+                     "Replay goes on above the memory limit: the history has written all it was given, "
+                     "and what is left in use is the network model itself",
+                     "EngineMonitor", "CheckMemoryWhilePaused", nullptr, nullptr, -1);
+    OnMemoryRecovered();
 }
 
 int EngineMonitor::ExitInstance() {
+    m_MemoryNudge.reset();
     TakeFigures();
     return Monitor::ExitInstance();
 }
@@ -129,7 +206,10 @@ void EngineMonitor::ReleaseWhileHistoryEnds() {
     MonitorGlobals& globals = TheMonitorGlobals();
     globals.m_Pools.DeleteAll();
     globals.m_Pools.SetEnvironment(nullptr);
-    globals.m_Environment.reset();
+    if (m_LeaveModel)
+        LeaveToProcessEnd(std::move(globals.m_Environment));
+    else
+        globals.m_Environment.reset();
 }
 
 void EngineMonitor::TakeFigures() {

@@ -3,10 +3,13 @@
 #include "app/EngineFigures.h"
 #include "monitor/Monitor.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace vq {
 
+class RealTimeNudge;
 class ReplayClock;
 
 // The monitor as the engine harness runs it. A replay starts once the harness says its actions are
@@ -19,11 +22,19 @@ public:
     static constexpr uint32_t kReplayGo = 0x0401;
     // Posted to the main thread once the last interval of a replay has closed.
     static constexpr uint32_t kReplayDone = 0x0402;
+    // Posted to this thread every tenth of a real second while a replay is paused for want of
+    // memory: the replay clock stands still meanwhile, and with it every timer of the thread.
+    static constexpr uint32_t kMemoryCheck = 0x0405;
 
     // The figures of the run go to `figures` before the thread ends; its IP conversations only when
     // `listConversations` asks for them.
     EngineMonitor(ThreadObject* mainThread, ReplayClock* clock, int64_t intervalMs, EngineFigures& figures,
                   bool listConversations);
+    ~EngineMonitor() override;
+
+    // Asked before the stop of a run ended by a signal: the live model is then not freed object by
+    // object as the thread ends, which takes seconds for a large one, but left to the process's end.
+    void LeaveModelToProcessEnd() { m_LeaveModel = true; }
 
     bool InitInstance() override;
     int ExitInstance() override;
@@ -32,6 +43,12 @@ public:
 protected:
     void OnThreadMessage(const QueueEntry& entry) override;
     void ReleaseWhileHistoryEnds() override;
+    // A replay pauses for want of memory while the history has checkpoints to write, whose copies
+    // it frees: once it has none and memory is still short, the replay goes on above the limit
+    // rather than wait for ever, and pauses again only once another checkpoint has left.
+    bool MayPauseForMemory() override;
+    void OnPausedForMemory() override;
+    void OnResumedAfterMemory() override;
 
 private:
     void EndReplay();
@@ -41,6 +58,7 @@ private:
     // Runs the timers due on the replay clock; answers when the next one falls due.
     int64_t RunDueTimers();
     void TakeFigures();
+    void CheckMemoryWhilePaused();
 
     ReplayClock* m_Clock;
     int64_t m_IntervalTicks;
@@ -49,6 +67,14 @@ private:
     EngineFigures& m_Figures;
     bool m_FiguresTaken = false;
     bool m_ListConversations;
+    std::unique_ptr<RealTimeNudge> m_MemoryNudge;
+    std::atomic<bool> m_LeaveModel{false};
+    // Whether the history has answered the marker sent when the replay paused: it had then written
+    // every checkpoint sent before. The marker's payload is this member's address.
+    bool m_DrainedSincePause = false;
+    int m_ChecksSinceDrained = 0;
+    // The ring's end time when a pause ended with memory still short; 0 for none.
+    uint64_t m_ShortAtEnd = 0;
 };
 
 } // namespace vq

@@ -68,7 +68,7 @@ const char* EngineOptions::Usage() {
     return "usage: vorquel-engine [--config FILE] [--history FILE] [--adapter NAME]...\n"
            "                      [--replay FILE [--pace FACTOR]] [--alarm SPEC]... [--json] "
            "[--conversations]\n"
-           "                      [--no-dns]\n"
+           "                      [--no-dns] [--memory-limit MB]\n"
            "\n"
            "Runs the monitor engine without a window and prints the replies of its actions.\n"
            "\n"
@@ -85,6 +85,9 @@ const char* EngineOptions::Usage() {
            "  --json            one JSON object per output line\n"
            "  --conversations   before the final table, one line per IP conversation\n"
            "  --no-dns          look up no names for the addresses met\n"
+           "  --memory-limit MB the most memory the engine is to hold; approaching it, capture pauses\n"
+           "                    (frames lost meanwhile are counted, a replay waits) until memory is back\n"
+           "                    (default: half of the machine's physical memory)\n"
            "  --help            this text\n";
 }
 
@@ -102,7 +105,7 @@ std::optional<std::string> EngineOptions::Parse(int argc, const char* const* arg
         } else if (name == "--no-dns") {
             options.noNameLookups = true;
         } else if (name == "--config" || name == "--history" || name == "--replay" || name == "--adapter" ||
-                   name == "--pace" || name == "--alarm") {
+                   name == "--pace" || name == "--alarm" || name == "--memory-limit") {
             const char* text = value();
             if (text == nullptr || *text == '\0') return std::string(name) + " needs a value";
             if (name == "--config") {
@@ -118,6 +121,11 @@ std::optional<std::string> EngineOptions::Parse(int argc, const char* const* arg
                 if (!pace || *pace <= 0.0) return std::string("--pace needs a factor above 0: ") + text;
                 options.pace = *pace;
                 paceGiven = true;
+            } else if (name == "--memory-limit") {
+                const std::optional<uint32_t> megabytes = ParseUnsigned(text);
+                if (!megabytes || *megabytes == 0)
+                    return std::string("--memory-limit needs a whole number of megabytes above 0: ") + text;
+                options.memoryLimitMb = *megabytes;
             } else {
                 std::optional<AlarmSpec> alarm = AlarmSpec::Parse(text);
                 if (!alarm)

@@ -33,6 +33,7 @@ struct EngineOptions {
     bool json = false;
     bool conversations = false;
     bool noNameLookups = false; // the desktop program's "Disable DNS Lookups"
+    uint32_t memoryLimitMb = 0;  // 0: half of the machine's physical memory
     bool help = false;
 
     // Fills `options` or answers the one line that says what is wrong.

@@ -10,13 +10,33 @@
 #include "monitor/StatisticElement.h"
 #include "monitor/SummaryElement.h"
 #include "runtime/MessageIds.h"
+#include "runtime/NotificationThreadMessage.h"
 #include "runtime/TimeUnits.h"
 
 #include <cstdio>
+#include <string>
 
 namespace vq {
 
 namespace {
+
+// A text as the inside of a JSON string.
+std::string JsonEscaped(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            escaped += '\\';
+            escaped += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            escaped += code;
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
 
 struct Counts {
     int64_t packets = 0;
@@ -157,6 +177,25 @@ std::string ReplyPrinter::FormatRate(uint64_t count, double seconds) {
     // Two significant digits below ten, so that a quiet link does not read as none.
     std::snprintf(text, sizeof text, rate < 10.0 ? "%.2g" : "%.0f", rate);
     return text;
+}
+
+bool ReplyPrinter::PrintMemoryNote(const NotificationThreadMessage& report) const {
+    static constexpr struct {
+        const char* className;
+        const char* methodName;
+        const char* state;
+    } kNotes[] = {{"Monitor", "CompactHeap", "paused"},
+                  {"Monitor", "ResetMemoryLevel", "resumed"},
+                  {"EngineMonitor", "CheckMemoryWhilePaused", "over limit"}};
+    for (const auto& note : kNotes) {
+        if (report.GetClassNameText() != note.className || report.GetMethodName() != note.methodName) continue;
+        if (m_Json)
+            std::printf("{\"memory\":\"%s\",\"text\":\"%s\"}\n", note.state, JsonEscaped(report.GetText()).c_str());
+        else
+            std::printf("memory %s: %s\n", note.state, report.GetText().c_str());
+        return true;
+    }
+    return false;
 }
 
 } // namespace vq

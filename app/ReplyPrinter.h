@@ -6,6 +6,7 @@
 
 namespace vq {
 
+class NotificationThreadMessage;
 class ThreadMessage;
 
 // Prints the replies of the harness's actions as they arrive: one readable line each, or one JSON
@@ -24,6 +25,9 @@ public:
     // `count` over `seconds` as the final table shows a rate: whole above ten, else two significant
     // digits; "0" for no time.
     static std::string FormatRate(uint64_t count, double seconds);
+    // A note of the memory guard (capture paused, resumed, or a replay going on above the limit);
+    // false for any other report.
+    bool PrintMemoryNote(const NotificationThreadMessage& report) const;
 
 private:
     std::string NameOf(const void* identifier) const;

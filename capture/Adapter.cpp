@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace vq {
 namespace {
@@ -158,6 +160,7 @@ bool Adapter::Start() {
 
 bool Adapter::Stop() {
     Pause();
+    countingLoss_ = false;
     receiving_ = false;
     if (owner_) owner_->NoteWaitSlotsChanged();
     info_.state = AdapterInfo::kStopped;
@@ -172,9 +175,19 @@ bool Adapter::Pause() {
     return SetPacketFilter(0);
 }
 
+bool Adapter::PauseCountingLoss() {
+    const std::optional<DeviceName> name = DeviceName::Parse(info_.deviceName);
+    if (name && name->IsReplay()) return Pause();
+    if (info_.state != AdapterInfo::kCapturing) return true;
+    info_.state = AdapterInfo::kPaused;
+    countingLoss_ = true;
+    return true;
+}
+
 bool Adapter::Resume() {
     if (info_.state != AdapterInfo::kPaused) return false;
     info_.state = AdapterInfo::kCapturing;
+    if (std::exchange(countingLoss_, false)) return true;
     return SetFilterByMedium();
 }
 

@@ -31,6 +31,9 @@ public:
     virtual bool Start();
     virtual bool Stop();
     virtual bool Pause();
+    // Pauses for want of memory: a live adapter goes on receiving, and its channel counts every
+    // frame as lost instead of taking it; a replay waits, as on Pause, and loses nothing.
+    virtual bool PauseCountingLoss();
     virtual bool Resume();
     virtual bool SetFilterByMedium();
     virtual bool AfterStop() { return false; }
@@ -64,6 +67,8 @@ public:
     int32_t GetSlotCount() const { return slotCount_; }
     bool IsOpen() const { return open_; }
     bool IsReceiving() const { return receiving_; }
+    // Paused by PauseCountingLoss and receiving all the same: each frame is lost, and counted.
+    bool IsCountingLoss() const { return countingLoss_; }
     const IpAddress& GetIpAddress() const { return ipAddress_; }
     const IpAddress& GetNetworkAddress() const { return networkAddress_; }
     const IpAddress& GetMask() const { return mask_; }
@@ -79,6 +84,7 @@ protected:
     int32_t firstSlot_ = -1;
     bool open_ = false;
     bool receiving_ = false;
+    bool countingLoss_ = false;
     PacketHandle handle_ = kInvalidPacketHandle;
     std::unique_ptr<Event> event_;
     Overlapped requestOverlap_;

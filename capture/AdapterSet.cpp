@@ -194,6 +194,12 @@ bool AdapterSet::PauseOne(int index) {
     return adapter->GetInfo().state != AdapterInfo::kCapturing || adapter->Pause();
 }
 
+bool AdapterSet::PauseCountingLossOne(int index) {
+    Adapter* adapter = GetAdapter(index);
+    if (!adapter) return false;
+    return adapter->GetInfo().state != AdapterInfo::kCapturing || adapter->PauseCountingLoss();
+}
+
 bool AdapterSet::ResumeOne(int index) {
     Adapter* adapter = GetAdapter(index);
     if (!adapter) return false;
@@ -218,6 +224,11 @@ void AdapterSet::Stop(const List& list) {
 
 void AdapterSet::Pause(const List& list) {
     if (ForEach(&AdapterSet::PauseOne, list) > 0 && (list.empty() || list.size() == adapters_.size()))
+        TheGlobalState().m_CaptureActive = false;
+}
+
+void AdapterSet::PauseCountingLoss(const List& list) {
+    if (ForEach(&AdapterSet::PauseCountingLossOne, list) > 0 && (list.empty() || list.size() == adapters_.size()))
         TheGlobalState().m_CaptureActive = false;
 }
 

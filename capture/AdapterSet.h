@@ -34,6 +34,8 @@ public:
     virtual bool Start(const List& list);
     virtual void Stop(const List& list);
     virtual void Pause(const List& list);
+    // Pause for want of memory (Adapter::PauseCountingLoss); Resume ends it.
+    virtual void PauseCountingLoss(const List& list);
     virtual void Resume(const List& list);
     virtual void AfterStop(const List& list);
     virtual bool StartCaptureOne(int index);
@@ -50,6 +52,7 @@ public:
     virtual bool StartOne(int index);
     virtual bool StopOne(int index);
     virtual bool PauseOne(int index);
+    virtual bool PauseCountingLossOne(int index);
     virtual bool ResumeOne(int index);
     virtual bool AfterStopOne(int index);
 

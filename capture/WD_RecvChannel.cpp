@@ -138,8 +138,13 @@ bool WD_RecvChannel::Process(uint32_t index) {
     }
     uint32_t sequence = static_cast<uint32_t>(record.sequence);
     uint32_t lost = LostBefore(sequence, lastSequence_);
-    lostTotal_ += lost;
     lastSequence_ = sequence;
+    // Paused for want of memory, the adapter still receives so that what it does not take is known.
+    if (adapter_->IsCountingLoss()) [[unlikely]] {
+        lostTotal_ += lost + 1;
+        return false;
+    }
+    lostTotal_ += lost;
     if (record.originalLength > record.capturedLength) ++cutFrames_;
     PrefetchAhead(index);
     Analyse(record, lost);

@@ -6,6 +6,7 @@
 #include "monitor/HistoryDataSet.h"
 #include "monitor/HistoryMessages.h"
 #include "platform/sys/Heap.h"
+#include "platform/thread/MessageQueue.h"
 #include "runtime/MessageIds.h"
 #include "runtime/NotificationThreadMessage.h"
 #include "runtime/TimeUnits.h"
@@ -63,8 +64,13 @@ bool History::InitInstance() {
         // Enabled for the memory guard's use; nothing here starts it.
         m_MemoryTimer->Enable();
         if (!OpenDefaultDatabase()) {
-            Report("InitInstance",
-                   GetDatabasePath() + ": the history thread ends, its database cannot be opened");
+            const std::string& reason = m_Databases.GetLastOpenError();
+            PostNotification(kUnusableSeverity, 0,
+                             ((reason.empty() ? GetDatabasePath() + ": cannot be opened" : reason) +
+                              "; nothing is recorded")
+                                 .c_str(),
+                             "History", "InitInstance", nullptr, nullptr, -1);
+            DeclineQueued();
             return false;
         }
         auto* install = new HistoryCheckpointRequestMessage(this);
@@ -74,6 +80,16 @@ bool History::InitInstance() {
         return false;
     }
     return HistoryService::InitInstance();
+}
+
+// Whoever sent a message before the thread gave up would wait for its answer for ever: the queue
+// is closed first, so that a later send fails at once, and what it held is answered unhandled.
+void History::DeclineQueued() {
+    for (const QueueEntry& entry : MessageQueue::Current().CloseAndTake()) {
+        if (!IsHistoryMessage(entry.message)) continue;
+        auto* message = reinterpret_cast<ThreadMessage*>(entry.lParam);
+        if (message != nullptr && message->Receive() && message->Complete()) delete message;
+    }
 }
 
 int History::ExitInstance() {
@@ -92,8 +108,8 @@ bool History::ResetMemoryLevel() {
     return true;
 }
 
-void History::OnThreadMessage(const QueueEntry& entry) {
-    switch (entry.message) {
+bool History::IsHistoryMessage(std::uint32_t id) {
+    switch (id) {
     case WM_History_Start:
     case WM_History_Stop:
     case WM_History_Pause:
@@ -104,10 +120,14 @@ void History::OnThreadMessage(const QueueEntry& entry) {
     case WM_Database_Request:
     case WM_Database_Cancel:
     case WM_Database_Log:
-        break;
+        return true;
     default:
-        return;
+        return false;
     }
+}
+
+void History::OnThreadMessage(const QueueEntry& entry) {
+    if (!IsHistoryMessage(entry.message)) return;
     auto* message = reinterpret_cast<ThreadMessage*>(entry.lParam);
     if (message == nullptr || !message->Receive()) return;
     try {

@@ -22,7 +22,8 @@ enum HistoryFlag : int32_t { HISTORY_CREATE = 1, HISTORY_READONLY = 4, HISTORY_L
 
 // The thread that alone touches the history databases: it writes each checkpoint and log mark and
 // answers each history request. It asks the thread that made it (the monitor) for checkpoints once
-// its default database is open; when that cannot be opened the thread ends at once.
+// its default database is open; when that cannot be opened it says why, answers what it was sent and
+// ends at once.
 class History : public HistoryService {
 public:
     History(std::string databasePath, int32_t flags);
@@ -39,6 +40,9 @@ public:
     bool CloseAllDatabases();
     bool ReopenDatabases();
 
+    // The severity of the report of a database that cannot be used: one the user is shown.
+    static constexpr int kUnusableSeverity = 4;
+
     // For tests, on the history thread only.
     HistoryDatabaseMap& GetDatabaseMap() { return m_Databases; }
 
@@ -46,6 +50,8 @@ protected:
     void OnThreadMessage(const QueueEntry& entry) override;
 
 private:
+    static bool IsHistoryMessage(std::uint32_t id);
+    void DeclineQueued();
     void Handle(std::uint32_t id, ThreadMessage& message);
     void Answer(ThreadMessage& message, const DatabaseRequest& request);
     std::unique_ptr<DatabaseReply> BuildReply(const DatabaseRequest& request);

@@ -32,13 +32,16 @@ HistoryDatabaseMapEntry* HistoryDatabaseMap::Open(const std::string& name, int f
     if (auto found = m_Entries.find(key); found != m_Entries.end()) return found->second.get();
     try {
         auto entry = std::make_unique<HistoryDatabaseMapEntry>();
-        if (!entry->Open(key, flags)) return nullptr;
+        if (!entry->Open(key, flags)) {
+            m_LastOpenError = entry->GetOpenError();
+            return nullptr;
+        }
         HistoryDatabaseMapEntry* opened = entry.get();
         m_Entries.emplace(key, std::move(entry));
         return opened;
     } catch (const std::bad_alloc&) {
-        PostNotification(2, 0, (key + ": out of memory opening the history database").c_str(),
-                         "HistoryDatabaseMap", "Open", nullptr, nullptr, -1);
+        m_LastOpenError = key + ": out of memory opening the history database";
+        PostNotification(2, 0, m_LastOpenError.c_str(), "HistoryDatabaseMap", "Open", nullptr, nullptr, -1);
         return nullptr;
     }
 }

@@ -22,6 +22,8 @@ public:
     bool Close(const std::string& name);
     bool CloseAll();
     size_t GetCount() const { return m_Entries.size(); }
+    // Why the last Open that failed did: the path and the reason.
+    const std::string& GetLastOpenError() const { return m_LastOpenError; }
 
     // Opens for reading when needed. Null, after a report, when the file cannot be opened or read.
     std::unique_ptr<HistoryQueryData> Query(const std::string& name, const Timestamp& from,
@@ -35,6 +37,7 @@ public:
 private:
     std::string m_DefaultName;
     std::map<std::string, std::unique_ptr<HistoryDatabaseMapEntry>> m_Entries;
+    std::string m_LastOpenError;
 };
 
 } // namespace vq::history

@@ -36,6 +36,24 @@ std::string SystemReason(const std::string& path, const char* what) {
     return path + ": " + what + " (" + std::strerror(errno) + ")";
 }
 
+// What a user can do something about: a file of another kind, or one that was cut or overwritten.
+std::string DatabaseReason(const std::string& path, const std::exception& error) {
+    const auto* database = dynamic_cast<const db::DatabaseError*>(&error);
+    switch (database ? database->Code() & 0xff : SQLITE_ERROR) {
+    case SQLITE_NOTADB:
+    case SQLITE_SCHEMA:
+        return path + ": not a history database (" + error.what() + ")";
+    case SQLITE_CORRUPT:
+        return path + ": the history database is damaged (" + error.what() + ")";
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return path + ": the history database is read-only (" + error.what() + ")";
+    default:
+        return path + ": the history database cannot be used (" + error.what() + ")";
+    }
+}
+
 } // namespace
 
 void NameMap::Add(int64_t index, const std::string& name) {
@@ -73,35 +91,34 @@ void HistoryDatabaseMapEntry::Report(const char* method, const std::string& text
 
 bool HistoryDatabaseMapEntry::Open(const std::string& path, int flags) {
     m_Path = path;
+    m_OpenError.clear();
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        if ((flags & OPEN_CREATE) == 0) {
-            Report("Open", SystemReason(path, "no history database"));
-            return false;
-        }
-        if (!DatabaseCreate(path, true)) {
-            Report("Open", path + ": the history database cannot be created");
-            return false;
-        }
+        if ((flags & OPEN_CREATE) == 0) return FailOpen(SystemReason(path, "no history database"));
+        if (!DatabaseCreate(path, true))
+            return FailOpen(SystemReason(path, "the history database cannot be created"));
     } else {
-        if ((flags & OPEN_READ) != 0 && ::access(path.c_str(), R_OK) != 0) {
-            Report("Open", SystemReason(path, "the history database cannot be read"));
-            return false;
-        }
-        if ((flags & OPEN_WRITE) != 0 &&
-            (::access(path.c_str(), W_OK) != 0 || ::access(FolderOf(path).c_str(), W_OK | X_OK) != 0)) {
-            Report("Open", SystemReason(path, "the history database cannot be written"));
-            return false;
-        }
+        if ((flags & OPEN_READ) != 0 && ::access(path.c_str(), R_OK) != 0)
+            return FailOpen(SystemReason(path, "the history database cannot be read"));
+        if ((flags & OPEN_WRITE) != 0 && ::access(path.c_str(), W_OK) != 0)
+            return FailOpen(SystemReason(path, "the history database is read-only"));
+        if ((flags & OPEN_WRITE) != 0 && ::access(FolderOf(path).c_str(), W_OK | X_OK) != 0)
+            return FailOpen(SystemReason(path, "the history database's folder is read-only"));
     }
     try {
         if (!m_Database) m_Database = std::make_unique<HistoryDB>(path);
         if ((flags & OPEN_LOAD) != 0) Load();
         return true;
     } catch (const std::exception& error) {
-        Report("Open", error.what());
+        FailOpen(DatabaseReason(path, error));
     }
     Close();
+    return false;
+}
+
+bool HistoryDatabaseMapEntry::FailOpen(std::string reason) {
+    m_OpenError = std::move(reason);
+    Report("Open", m_OpenError);
     return false;
 }
 
@@ -122,6 +139,7 @@ void HistoryDatabaseMapEntry::Forget() {
     m_HostMap.Clear();
     m_InterfaceMap.Clear();
     m_TupleRows.Clear();
+    m_ReadTupleRows = 0;
     m_NextIndex.fill(-1);
     m_Environment = std::make_unique<Environment>(uint8_t(0));
     m_FirstTime = NULL_TIME;
@@ -140,6 +158,7 @@ void HistoryDatabaseMapEntry::Load() {
         ReadHosts();
         ReadInterfaces();
         ReadTuples();
+        m_ReadTupleRows = std::max<int64_t>(m_NextIndex[TupleSlot], 0);
         ReadNextDataIndex();
     } catch (...) {
         Forget();

@@ -163,6 +163,8 @@ public:
     bool IsOpen() const { return m_Database != nullptr; }
     bool IsLoaded() const { return m_Loaded; }
     const std::string& GetPath() const { return m_Path; }
+    // Why the last Open failed: the path and a reason a user can act on; empty after a success.
+    const std::string& GetOpenError() const { return m_OpenError; }
     HistoryDB* GetDatabase() const { return m_Database.get(); }
     const Timestamp& GetFirstTime() const { return m_FirstTime; }
     const Timestamp& GetLastTime() const { return m_LastTime; }
@@ -174,6 +176,9 @@ public:
     // For tests: runs after each step of a checkpoint write with the step's name; throwing fails the
     // write there.
     std::function<void(const char* step)> m_AfterStep;
+    // Rows a checkpoint's write may still append once the program is ending: a tenth of a second of
+    // writing or so. Tests set fewer.
+    uint32_t m_RowsAfterEnding = 65'536;
 
 private:
     // The tables and maps of one address family.
@@ -218,13 +223,21 @@ private:
     void WriteData(const CheckpointSource& checkpoint, const std::vector<int64_t>& tupleRows, int64_t timeIndex);
     void WriteDataRow(int64_t tupleRow, const std::array<int64_t, TrafficData::CounterCount>& counters,
                       int64_t timeIndex);
-    // The table, opened for writing at its last row when it is not open yet.
+    // The table, opened for writing at its last row when it is not open yet. Once the program is
+    // ending, a write that goes on for m_RowsAfterEnding more rows throws: it is given up and rolled
+    // back, as a crash would leave it, so that the end does not wait for a write of many seconds
+    // (a flood's interval), while an ordinary one still ends.
     TableSupportADO& Writing(int number);
     // Writes the rows an open table holds back, so that a step's rows are stored when it ends.
     void FlushWriting(int number);
     void Report(const char* method, const std::string& text) const;
+    bool FailOpen(std::string reason);
+    Tuple* ImportAsStored(const Tuple& tuple, bool* created);
 
     std::string m_Path;
+    std::string m_OpenError;
+    // The tuple rows below this index were read from the file, not written since.
+    int64_t m_ReadTupleRows = 0;
     std::map<int64_t, HistoryTimestamp> m_TimeMap;
     NameMap m_MacNames, m_IpNames, m_IpxNames;
     MacAddressMap m_MacMap;
@@ -234,6 +247,8 @@ private:
     ObjectMap<InterfaceInfo> m_InterfaceMap;
     TupleRows m_TupleRows;
     std::array<int64_t, SlotCount> m_NextIndex;
+    // Rows the write in progress has appended while the program was ending.
+    uint32_t m_RowsWhileEnding = 0;
     std::unique_ptr<HistoryDB> m_Database;
     std::unique_ptr<Environment> m_Environment;
     Timestamp m_FirstTime;

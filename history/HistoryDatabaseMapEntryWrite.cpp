@@ -9,9 +9,11 @@
 #include "netmodel/Traffic.h"
 #include "netmodel/Tuple.h"
 #include "platform/db/DatabaseError.h"
+#include "runtime/EngineGlobals.h"
 #include "runtime/TimeUnits.h"
 
 #include <sqlite3.h>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +34,7 @@ bool HistoryDatabaseMapEntry::WriteCheckpoint(const CheckpointSource& checkpoint
     try {
         if (!m_Loaded) Load();
         m_Database->Begin();
+        m_RowsWhileEnding = 0;
         WriteSteps(checkpoint);
         for (TableSupportADO* table : m_Writing)
             table->Close();
@@ -102,6 +105,8 @@ void HistoryDatabaseMapEntry::WriteSteps(const CheckpointSource& checkpoint) {
 }
 
 TableSupportADO& HistoryDatabaseMapEntry::Writing(int number) {
+    if (Engine().m_State.m_ShuttingDown.load(std::memory_order_relaxed) && ++m_RowsWhileEnding > m_RowsAfterEnding)
+        throw std::runtime_error("the program is ending");
     TableSupportADO* table = m_Database->m_Tables[size_t(number)];
     if (!table->IsOpen()) {
         m_Database->OpenTable(number, LastRow);
@@ -246,7 +251,7 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex
     size_t position = 0;
     while (Tuple* tuple = pool.GetNextTuple(position)) {
         bool created = false;
-        Tuple* own = m_Environment->ImportTupleOnce(*tuple, &created);
+        Tuple* own = ImportAsStored(*tuple, &created);
         int64_t& row = rows[position - 1];
         if (!created) {
             row = m_TupleRows.FindRow(own, ownPool).value_or(-1);
@@ -270,6 +275,28 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex
                         timeIndex});
     }
     FlushWriting(Tuple_Number);
+}
+
+// The Tuple table keeps one session column, the reference session, which reads back as the session
+// protocol as well. A tuple whose two differ (a stream from a server's port to its client) never
+// equals the row it was read back from, so once the file is reopened it is looked for as that row
+// reads back, among the rows read: else every run would add the same row again. Rows written since
+// the file was read keep the tuples they were written from, as before.
+Tuple* HistoryDatabaseMapEntry::ImportAsStored(const Tuple& tuple, bool* created) {
+    if (m_ReadTupleRows > 0 && tuple.GetField(FieldSession) != tuple.GetField(FieldReferenceSession)) {
+        Tuple::Fields fields = tuple.GetFields();
+        fields[FieldSession] = fields[FieldReferenceSession];
+        const Tuple stored(tuple.GetSource(), tuple.GetDestination(), fields, uint8_t(0));
+        const TuplePool& pool = m_Environment->GetTuplePool();
+        if (TAO* found = pool.FindEqual(stored)) {
+            const auto row = m_TupleRows.FindRow(found->GetTuple(), pool);
+            if (row && *row < m_ReadTupleRows) {
+                if (created != nullptr) *created = false;
+                return found->GetTuple();
+            }
+        }
+    }
+    return m_Environment->ImportTupleOnce(tuple, created);
 }
 
 void HistoryDatabaseMapEntry::WriteData(const CheckpointSource& checkpoint, const std::vector<int64_t>& tupleRows,

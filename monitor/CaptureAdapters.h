@@ -36,6 +36,11 @@ public:
     // Pausing every adapter clears the global capture flag, resuming sets it.
     virtual void Pause(const List& list) = 0;
     virtual void Resume(const List& list) = 0;
+    // Pausing for want of memory: a live adapter's frames are counted as lost meanwhile, a replay
+    // waits. Resume ends it.
+    virtual void PauseCountingLoss(const List& list) { Pause(list); }
+    // Frames the adapters lost, those not taken while paused for want of memory included.
+    virtual uint64_t GetLostTotal() const { return 0; }
     // Writing the frames of the listed adapters to capture files.
     virtual void StartCapture(const List& list) = 0;
     virtual void StopCapture(const List& list) = 0;

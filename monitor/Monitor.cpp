@@ -6,6 +6,7 @@
 #include "monitor/MonitorAdapters.h"
 #include "monitor/MonitorGlobals.h"
 #include "monitor/MonitorSummary.h"
+#include "platform/core/Format.h"
 #include "platform/sys/DriverService.h"
 #include "platform/sys/Heap.h"
 #include "platform/thread/MessageQueue.h"
@@ -35,6 +36,17 @@ const char* ServiceNameFor(int osClass) {
 void ReportWait(int severity, const char* call) {
     PostNotification(severity, 0, FormatSystemError(0, call, {}, true, false).c_str(), "Monitor",
                      "GetMessageOrPacket", nullptr, nullptr, -1);
+}
+
+constexpr std::uint64_t kMegabyte = 1024 * 1024;
+
+// "512 MB in use of a 512 MB limit", or what the system has left when no limit is known.
+std::string MemoryText(const MemoryStatus& status) {
+    const std::uint64_t ceiling = VQ_Thread::MemoryCeiling(status);
+    if (ceiling == 0 || status.residentBytes == 0)
+        return Format("%llu KB of memory left to take", static_cast<unsigned long long>(status.availablePageFile / 1024));
+    return Format("%llu MB in use of a %llu MB limit", static_cast<unsigned long long>(status.residentBytes / kMegabyte),
+                  static_cast<unsigned long long>(ceiling / kMegabyte));
 }
 
 } // namespace
@@ -251,8 +263,19 @@ bool Monitor::CompactHeap() {
     if (m_MemoryLevel < m_LevelLow) return true;
     Engine().m_State.m_TraceSuppressed = true;
     if (m_MemoryLevel < m_LevelCritical) return true;
-    if (m_AdapterSet) m_AdapterSet->Pause({});
+    // Paused already (memory ran out while paused): the memory timer goes on checking.
+    if (m_PausedForMemory) return false;
+    if (!MayPauseForMemory()) return true;
+    m_LostBeforePause = m_AdapterSet ? m_AdapterSet->GetLostTotal() : 0;
+    if (m_AdapterSet) m_AdapterSet->PauseCountingLoss({});
     m_PausedForMemory = true;
+    // Read afresh: the level may come from memory running out rather than from a reading.
+    PostNotification(4, 0,
+                     ("Capture paused for want of memory (" + MemoryText(QueryMemoryStatus()) +
+                      "): frames arriving meanwhile are counted as lost, and a replay waits")
+                         .c_str(),
+                     "Monitor", "CompactHeap", nullptr, nullptr, -1);
+    OnPausedForMemory();
     return false;
 }
 
@@ -264,6 +287,13 @@ bool Monitor::ResetMemoryLevel() {
     if (!state.m_CaptureActive && m_PausedForMemory) {
         m_PausedForMemory = false;
         if (m_AdapterSet) m_AdapterSet->Resume({});
+        const std::uint64_t lost = m_AdapterSet ? m_AdapterSet->GetLostTotal() - m_LostBeforePause : 0;
+        PostNotification(3, 0,
+                         Format("Capture resumed (%s): %llu frames lost while paused",
+                                MemoryText(QueryMemoryStatus()).c_str(), static_cast<unsigned long long>(lost))
+                             .c_str(),
+                         "Monitor", "ResetMemoryLevel", nullptr, nullptr, -1);
+        OnResumedAfterMemory();
     }
     return true;
 }

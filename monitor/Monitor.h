@@ -120,6 +120,14 @@ protected:
     // Run as the thread ends, once its adapters and data set are gone and while the history thread
     // closes its databases: what ends with this thread can be freed here beside that.
     virtual void ReleaseWhileHistoryEnds() {}
+    // Whether the critical memory level may pause capture now; a pause that nothing could end is
+    // not begun.
+    virtual bool MayPauseForMemory() { return true; }
+    // Told once capture paused for want of memory, and once it resumed.
+    virtual void OnPausedForMemory() {}
+    virtual void OnResumedAfterMemory() {}
+    // Capture paused by the memory guard, which alone may resume it.
+    bool IsPausedForMemory() const { return m_PausedForMemory; }
 
     std::unique_ptr<CaptureAdapters> m_AdapterSet;
     std::unique_ptr<ActiveDataSet> m_DataSet;
@@ -141,8 +149,9 @@ private:
     void EndInterval(const Timestamp& now);
 
     std::unique_ptr<HistoryService> m_History;
-    // Capture paused by the memory guard, which alone may resume it.
     bool m_PausedForMemory = false;
+    // The adapters' lost frames when the memory guard paused capture.
+    uint64_t m_LostBeforePause = 0;
     // The wait's events and the slots they stand for, kept so that a wait allocates nothing.
     std::vector<Event*> m_WaitEvents;
     std::vector<int32_t> m_WaitSlots;

@@ -2,6 +2,7 @@
 
 #include "capture/Adapter.h"
 #include "capture/AdapterInfo.h"
+#include "capture/RecvChannel.h"
 #include "monitor/MonitorStateMessage.h"
 
 namespace vq {
@@ -29,6 +30,13 @@ void MonitorAdapters::CollectWaitSlots(std::vector<Event*>& events, std::vector<
 bool MonitorAdapters::IsCapturing(int index) const {
     const Adapter* adapter = m_Set->GetAdapter(index);
     return adapter && adapter->IsReceiving();
+}
+
+uint64_t MonitorAdapters::GetLostTotal() const {
+    uint64_t lost = 0;
+    for (int index = 0; index < m_Set->GetSize(); ++index)
+        if (const RecvChannel* channel = m_Set->GetAdapter(index)->GetChannel()) lost += channel->GetLostTotal();
+    return lost;
 }
 
 void MonitorAdapters::Reports::Announce(std::unique_ptr<AdapterInfoSet> adapters, int value) {

@@ -25,6 +25,8 @@ public:
     void AfterStop(const List& list) override { m_Set->AfterStop(list); }
     void Pause(const List& list) override { m_Set->Pause(list); }
     void Resume(const List& list) override { m_Set->Resume(list); }
+    void PauseCountingLoss(const List& list) override { m_Set->PauseCountingLoss(list); }
+    uint64_t GetLostTotal() const override;
     void StartCapture(const List& list) override { m_Set->StartCapture(list); }
     void StopCapture(const List& list) override { m_Set->StopCapture(list); }
     bool IsCapturing(int index) const override;

@@ -393,6 +393,11 @@ Tuple* Environment::ImportUnrecorded(const Tuple& tuple, bool* created) {
                                    : m_TuplePool.FindEqual(tuple);
         if (found != nullptr) {
             result = found->GetTuple();
+            // Only a tuple met again is remembered: a model that imports the tuples of every
+            // interval (the history's) meets most of them again in the next one, where a flood of
+            // new conversations brings tuples never seen again, whose answers would only take room.
+            // A fresh import's tuples were made without a search, so they are never found here.
+            if (keyed) RememberImport(key, result);
         } else {
             auto made = std::make_unique<Tuple>(tuple, NullCopy, m_Live);
             made->SetSource(ImportHost(HostOrInvalid(tuple.GetSource())));
@@ -400,11 +405,6 @@ Tuple* Environment::ImportUnrecorded(const Tuple& tuple, bool* created) {
             result = FileTuple(std::move(made));
             if (created != nullptr) *created = true;
         }
-        // A fresh import's tuples were made without a search: an earlier one may be the answer a
-        // search would give, so they are not remembered as answers. Anywhere else the search found
-        // this tuple, or found none and made it, so it is the only one that qualifies; a merge of
-        // hosts the making did moves the stamp, which is taken after it.
-        if (keyed) RememberImport(key, result);
     }
     return result;
 }

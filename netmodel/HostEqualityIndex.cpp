@@ -16,12 +16,13 @@ void Erase(std::vector<HostAddress*>& list, HostAddress* host) {
 } // namespace
 
 HostEqualityIndex::Bucket HostEqualityIndex::BucketOf(const Key& key) {
-    constexpr int kDigestBits = 58;
+    constexpr int kDigestBits = 57;
     const uint64_t folded = key.macAndShape * 0x9E3779B97F4A7C15ULL ^ key.ipx * 0xC2B2AE3D27D4EB4FULL ^
                             key.ipAndIpx * 0x165667B19E3779F9ULL;
     const uint64_t digest = MixBits(folded + 0x9E3779B97F4A7C15ULL) & ((uint64_t(1) << kDigestBits) - 1);
-    // The common families in bits 48-50 and all in 56-58 of the key, both non-empty when filed.
-    const uint64_t shape = (key.macAndShape >> 48 & 7) | (key.macAndShape >> 56 & 7) << 3;
+    // The common families and the network mark in bits 48-51 and all families in 56-58 of the
+    // key, both families non-empty when filed.
+    const uint64_t shape = (key.macAndShape >> 48 & 15) | (key.macAndShape >> 56 & 7) << 4;
     return shape << kDigestBits | digest;
 }
 
@@ -77,6 +78,7 @@ void HostEqualityIndex::Add(HostAddress& host, uint64_t order, bool alone) {
 
 void HostEqualityIndex::Reserve(size_t hosts, size_t keys) {
     handles_.Reserve(hosts);
+    networks_.Reserve(hosts);
     keyed_.Reserve(keys);
     entries_.reserve(hosts);
     wild_.reserve(hosts);
@@ -118,7 +120,8 @@ void HostEqualityIndex::Clear() {
     free_.clear();
     keyed_ = {};
     more_ = {};
-    std::fill(&shapes_[0][0], &shapes_[0][0] + 64, 0);
+    networks_ = {};
+    std::fill(&shapes_[0][0], &shapes_[0][0] + std::size(shapes_) * std::size(shapes_[0]), 0);
     wild_.clear();
     empty_.clear();
     waiting_.clear();
@@ -167,13 +170,12 @@ void HostEqualityIndex::OnHostChanged(HostAddress& host) {
 
 HostEqualityIndex::Shape HostEqualityIndex::ShapeOf(const HostAddress& host) {
     if (host.GetValidVector() == 0) return Shape::Empty;
-    if (host.IsIpNetworkAddress()) return Shape::Wild;
     if (host.HasIpx()) {
         const uint8_t* node = host.GetIpx().GetNode();
         if (std::all_of(node, node + IpxAddress::NodeLength, [](uint8_t b) { return b == 0; }))
             return Shape::Wild;
     }
-    return Shape::Keyed;
+    return host.IsIpNetworkAddress() ? Shape::Network : Shape::Keyed;
 }
 
 namespace {
@@ -208,12 +210,46 @@ HostEqualityIndex::Key HostEqualityIndex::Project(const Key& values, uint8_t com
     Key key;
     key.macAndShape = ShapeBits(common, families);
     if (common & HostAddress::MacValid) key.macAndShape |= values.macAndShape & kMacBits;
-    if (common & HostAddress::IpValid) key.ipAndIpx |= values.ipAndIpx & kIpBits;
+    if (common & HostAddress::IpValid)
+        key.ipAndIpx |= (common & kNetworkMark) != 0 ? NetworkOf(IpOf(values)) : IpOf(values);
     if (common & HostAddress::IpxValid) {
         key.ipx = values.ipx;
         key.ipAndIpx |= values.ipAndIpx & kIpxExtensionBits;
     }
     return key;
+}
+
+uint32_t HostEqualityIndex::NetworkOf(uint32_t ip) {
+    const uint32_t first = ip >> 24;
+    const uint32_t mask = first < 128 ? 0xFF00'0000 : first < 192 ? 0xFFFF'0000 : first < 224 ? 0xFFFF'FF00 : 0xFF00'0000;
+    return ip & mask;
+}
+
+void HostEqualityIndex::LinkNetwork(uint32_t index) {
+    Entry& entry = entries_[index];
+    auto [first, created] = networks_.Emplace(NetworkOf(IpOf(entry.values)));
+    entry.networkPrevious = kNoEntry;
+    entry.networkNext = created ? kNoEntry : *first;
+    if (!created) entries_[*first].networkPrevious = index;
+    *first = index;
+    entry.networked = true;
+}
+
+void HostEqualityIndex::UnlinkNetwork(uint32_t index) {
+    Entry& entry = entries_[index];
+    if (!entry.networked) return;
+    if (entry.networkNext != kNoEntry) entries_[entry.networkNext].networkPrevious = entry.networkPrevious;
+    if (entry.networkPrevious != kNoEntry) {
+        entries_[entry.networkPrevious].networkNext = entry.networkNext;
+    } else {
+        const uint32_t network = NetworkOf(IpOf(entry.values));
+        if (entry.networkNext == kNoEntry)
+            networks_.Erase(network);
+        else
+            *networks_.Find(network) = entry.networkNext;
+    }
+    entry.networkNext = entry.networkPrevious = kNoEntry;
+    entry.networked = false;
 }
 
 bool HostEqualityIndex::OnlyGained(const Key& before, const Key& after) const {
@@ -237,18 +273,21 @@ void HostEqualityIndex::File(uint32_t index, bool alone) {
     case Shape::Wild:
         wild_.push_back(&host);
         break;
-    case Shape::Keyed: {
+    case Shape::Keyed:
+    case Shape::Network: {
         const uint8_t families = entry.values.Families();
         for (uint8_t common = 1; common < 8; ++common) {
             if ((common & ~families) != 0) continue;
-            const Bucket bucket = BucketOf(Project(entry.values, common, families));
+            const auto shape = uint8_t(common | MarkOf(entry.shape, common));
+            const Bucket bucket = BucketOf(Project(entry.values, shape, families));
             auto [first, created] = keyed_.Emplace(bucket);
             if (created)
                 *first = &host;
             else
                 more_.Emplace(bucket).first->push_back(&host);
-            ++shapes_[common][families];
+            ++shapes_[shape][families];
         }
+        if ((families & HostAddress::IpValid) != 0) LinkNetwork(index);
         break;
     }
     }
@@ -328,12 +367,15 @@ void HostEqualityIndex::Unfile(uint32_t index) {
         Erase(wild_, host);
         return;
     case Shape::Keyed:
+    case Shape::Network:
         break;
     }
+    UnlinkNetwork(index);
     const uint8_t families = entry.values.Families();
     for (uint8_t common = 1; common < 8; ++common) {
         if ((common & ~families) != 0) continue;
-        const Bucket bucket = BucketOf(Project(entry.values, common, families));
+        const auto shape = uint8_t(common | MarkOf(entry.shape, common));
+        const Bucket bucket = BucketOf(Project(entry.values, shape, families));
         HostAddress** first = keyed_.Find(bucket);
         if (first == nullptr) continue;
         std::vector<HostAddress*>* more = more_.Find(bucket);
@@ -352,7 +394,7 @@ void HostEqualityIndex::Unfile(uint32_t index) {
         }
         // Erasing moves other keys' lists, so no pointer into the map is used after it.
         if (more != nullptr && more->empty()) more_.Erase(bucket);
-        --shapes_[common][families];
+        --shapes_[shape][families];
     }
 }
 

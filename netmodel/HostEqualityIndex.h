@@ -14,8 +14,12 @@ namespace vq {
 // Equality only looks at the families both hosts hold, so a host is filed under every non-empty
 // subset of its families, tagged with the full set; a query probes, for each subset C of its own
 // families and each set X of families it lacks, the key (C, its values on C, C + X). Each equal
-// host is hit by exactly one probe. Hosts whose addresses act as wildcards (an IP network address,
-// an IPX node of zero) and hosts with no address sit in short lists checked beside the hash.
+// host is hit by exactly one probe. An IP network address equals the addresses of its network
+// only, so a host holding one is filed, where C holds the IP family, under the network and a mark
+// of its own, which a host of that network probes for beside its own address; the host of the
+// network address finds the hosts its network holds through a list of the hosts of each network.
+// Hosts whose IPX node of zero acts as a wildcard and hosts with no address sit in short lists
+// checked beside the hash.
 // Each stored host also keeps the list of the other stored hosts equal to it, made when it is
 // filed, so that asking for the equals of a stored host (what every frame does) is one look-up.
 // Hosts are watched, so a host that gains an address is filed again.
@@ -62,12 +66,16 @@ public:
     HostAddress* FindFirstEqual(const HostAddress& host) const;
 
 private:
-    enum class Shape : uint8_t { Keyed, Wild, Empty };
+    // Network: a host with an IP network address (and no IPX wildcard). Wild: a host with an IPX
+    // node of zero, or one waiting since memory ran out.
+    enum class Shape : uint8_t { Keyed, Network, Wild, Empty };
 
     void Add(HostAddress& host, uint64_t order, bool alone);
     // A host's values, and their projections on a set of families, packed into three words: the
     // MAC's 48 bits share one with the two family sets, the IP address one with the 16 bits of the
-    // IPX key that do not fit in its value.
+    // IPX key that do not fit in its value. A projection of a network address's host on families
+    // that hold the IP family carries kNetworkMark beside the common families.
+    static constexpr uint8_t kNetworkMark = 8;
     struct Key {
         uint64_t macAndShape = 0; // the MAC in bits 0-47, the common families in 48-55, all in 56-63
         uint64_t ipx = 0;         // the IPX key's value
@@ -75,8 +83,8 @@ private:
         uint8_t Families() const { return uint8_t(macAndShape >> 56); }
         friend bool operator==(const Key&, const Key&) = default;
     };
-    // Where a projection is filed: its shape (the common families and all the host's) exactly in the
-    // top six bits, a digest of the key in the others. Every host is filed under up to seven keys, so
+    // Where a projection is filed: its shape (the common families with the network mark, and all
+    // the host's) exactly in the top seven bits, a digest of the key in the others. Every host is filed under up to seven keys, so
     // a bucket of one word halves the maps that hold most of the index. Keys whose digests meet share
     // a bucket and cost a comparison, never an answer: every host a probe visits is compared with
     // the one asked about, and a host filed once per shape is never met by two probes. A filed key
@@ -105,14 +113,20 @@ private:
         uint32_t settled : 1 = 0;
     };
     static_assert(sizeof(Handle) == 16, "the tie count and its flag share a word");
+    static constexpr uint32_t kNoEntry = ~uint32_t(0);
     struct Entry {
         HostAddress* host = nullptr; // null while the entry is free
         uint64_t order = 0;
         Key values; // the host's values when it was filed, with `common` = its families
-        // Made when the host is first tied: most hosts equal no other, and an entry is then 56
-        // bytes instead of 72.
+        // Made when the host is first tied: most hosts equal no other, and an entry is then 64
+        // bytes instead of 80.
         std::unique_ptr<std::vector<Link>> equals;
+        // The hosts of the network that holds the host's IP address, a list through their entries
+        // (kNoEntry ends it); a host without an IP address, or waiting, is in none.
+        uint32_t networkNext = kNoEntry;
+        uint32_t networkPrevious = kNoEntry;
         Shape shape = Shape::Empty;
+        bool networked = false; // in its network's list
     };
     // The entry's ties, made empty when it has none yet.
     std::vector<Link>& EqualsOf(uint32_t entry);
@@ -120,7 +134,17 @@ private:
     void OnHostChanged(HostAddress& host) override;
     static Shape ShapeOf(const HostAddress& host);
     static Key ValuesOf(const HostAddress& host);
+    // `common` may carry kNetworkMark: the IP value is then the network of the address.
     static Key Project(const Key& values, uint8_t common, uint8_t families);
+    // The only network address that can equal the address: the address under its class mask.
+    static uint32_t NetworkOf(uint32_t ip);
+    static uint32_t IpOf(const Key& values) { return uint32_t(values.ipAndIpx & 0xFFFF'FFFF); }
+    // kNetworkMark for the projections of a network address's host that hold its IP address.
+    static uint8_t MarkOf(Shape shape, uint8_t common) {
+        return shape == Shape::Network && (common & HostAddress::IpValid) != 0 ? kNetworkMark : 0;
+    }
+    void LinkNetwork(uint32_t entry);
+    void UnlinkNetwork(uint32_t entry);
     // Whether a host filed with `before` that now has `after` only gained addresses, while every
     // held host has a MAC.
     bool OnlyGained(const Key& before, const Key& after) const;
@@ -148,9 +172,16 @@ private:
     // more (the MAC of a router, behind which many IP addresses live) list the others in `more_`.
     FlatMap<Bucket, HostAddress*, BucketHash> keyed_;
     FlatMap<Bucket, std::vector<HostAddress*>, BucketHash> more_;
-    // Keys filed per (common, families): a probe of a shape nobody has is skipped, so a model
-    // whose hosts all hold the same families costs one probe per query.
-    int shapes_[8][8]{};
+    // Keys filed per (common with the network mark, families): a probe of a shape nobody has is
+    // skipped, so a model whose hosts all hold the same families costs one probe per query.
+    int shapes_[16][8]{};
+    // The first entry of the list of each network's hosts, by the network's value.
+    struct NetworkHash {
+        size_t operator()(uint32_t network) const noexcept { return size_t(MixBits(network)); }
+        // A network is an address under its class mask, which keeps the last octet zero.
+        template <typename K> static K FreeKey() { return ~K{}; }
+    };
+    FlatMap<uint32_t, uint32_t, NetworkHash> networks_;
     std::vector<HostAddress*> wild_;
     std::vector<HostAddress*> empty_;
     // Hosts that changed while memory ran out: in `wild_`, tied to nobody, checked by every query.
@@ -178,7 +209,8 @@ template <typename Visit> void HostEqualityIndex::SearchEqual(const HostAddress&
     auto verified = [&](HostAddress& candidate, uint64_t order) {
         if (candidate.Compare(host) == 0) visit(candidate, order);
     };
-    switch (ShapeOf(host)) {
+    const Shape shape = ShapeOf(host);
+    switch (shape) {
     case Shape::Empty:
         for (HostAddress* candidate : empty_)
             visit(*candidate, OrderOf(candidate));
@@ -191,17 +223,30 @@ template <typename Visit> void HostEqualityIndex::SearchEqual(const HostAddress&
             if (entry.host != nullptr) verified(*entry.host, entry.order);
         return;
     case Shape::Keyed:
+    case Shape::Network:
         break;
     }
     const Key values = ValuesOf(host);
     const uint8_t lacking = uint8_t(~own & 7);
     for (uint8_t common = 1; common < 8; ++common) {
         if ((common & ~own) != 0) continue;
+        const bool ip = (common & HostAddress::IpValid) != 0;
+        // The hosts of a network address's network, its equals among those with an IP address,
+        // are listed below.
+        if (ip && shape == Shape::Network) continue;
         for (uint8_t extra = 0; extra < 8; ++extra) {
-            if ((extra & ~lacking) != 0 || shapes_[common][common | extra] == 0) continue;
-            VisitBucket(Project(values, common, uint8_t(common | extra)), verified);
+            if ((extra & ~lacking) != 0) continue;
+            const auto families = uint8_t(common | extra);
+            if (shapes_[common][families] != 0) VisitBucket(Project(values, common, families), verified);
+            // The host of the network address of this host's network.
+            if (ip && shapes_[common | kNetworkMark][families] != 0)
+                VisitBucket(Project(values, uint8_t(common | kNetworkMark), families), verified);
         }
     }
+    if (shape == Shape::Network)
+        if (const uint32_t* first = networks_.Find(IpOf(values)))
+            for (uint32_t at = *first; at != kNoEntry; at = entries_[at].networkNext)
+                verified(*entries_[at].host, entries_[at].order);
     for (HostAddress* candidate : wild_)
         verified(*candidate, OrderOf(candidate));
 }

@@ -77,14 +77,18 @@ uint32_t IpAddress::GetClassMask() const {
     return 0xFF000000;
 }
 
+bool IpAddress::Covers(const IpAddress& other) const {
+    const uint32_t value = Value();
+    return value != 0 && IsNetworkAddress() && (other.Value() & GetClassMask()) == value;
+}
+
 int IpAddress::Compare(const IpAddress& other, bool wildcard) const {
     if (this == &other) return 0;
-    const bool wild = wildcard && (IsNetworkAddress() || other.IsNetworkAddress());
-    if (wild && (bytes_[0] == 0 || other.bytes_[0] == 0)) return 0;
-    for (size_t i = 0; i < Length; ++i) {
-        if (wild && i > 0 && (bytes_[i] == 0 || other.bytes_[i] == 0)) return 0;
+    // A network address stands for the addresses of its network and no others: a zero octet
+    // elsewhere in either address, or a network address of another network, is no match.
+    if (wildcard && (Covers(other) || other.Covers(*this))) return 0;
+    for (size_t i = 0; i < Length; ++i)
         if (bytes_[i] != other.bytes_[i]) return bytes_[i] < other.bytes_[i] ? 1 : -1;
-    }
     return 0;
 }
 

@@ -43,8 +43,11 @@ public:
     bool IsNetworkAddress() const { return GetHostPart() == 0; }
     bool IsEqual(const IpAddress& other) const { return bytes_ == other.bytes_; }
 
+    // Whether this is a network address (not 0.0.0.0) and the other lies in its network, itself
+    // included: the same address under this one's class mask.
+    bool Covers(const IpAddress& other) const;
     // 1 when this sorts before the other, -1 after, 0 equal. With wildcards a network address matches
-    // every address it covers (a zero octet ends the comparison as equal); that is no ordering.
+    // every address it covers; that is no ordering.
     int Compare(const IpAddress& other, bool wildcard = false) const;
 
 private:

@@ -28,6 +28,8 @@ public:
     std::atomic<bool> m_TraceSuppressed{false};
     std::atomic<bool> m_CaptureActive{false};
     std::atomic<bool> m_MacOnlyReporting{false};
+    // The most memory the process is to hold, in bytes; 0: half of the machine's physical memory.
+    std::atomic<std::uint64_t> m_MemoryLimit{0};
 };
 
 // The process's state block.

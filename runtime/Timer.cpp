@@ -5,6 +5,8 @@
 #include "runtime/ThreadWindow.h"
 #include "runtime/VQ_Thread.h"
 
+#include <algorithm>
+
 namespace vq {
 namespace {
 
@@ -57,6 +59,12 @@ bool Timer::Restart(const TimeSpan& span) {
 
 void Timer::Call(VQ_Thread& thread, const Timestamp& now) const {
     (thread.*m_Callback)(now);
+}
+
+Timestamp Timer::GetDueTime() const {
+    const std::int64_t milliseconds = std::clamp(m_Period.GetTicks() / 10'000, MessageQueue::kMinimumTimerMilliseconds,
+                                                 MessageQueue::kMaximumTimerMilliseconds);
+    return Timestamp(m_StartTime.GetTicks() + static_cast<std::uint64_t>(milliseconds) * 10'000);
 }
 
 TimeSpan Timer::GetRemaining() const {

@@ -42,6 +42,9 @@ public:
     TimeSpan GetDefaultPeriod() const { return m_DefaultPeriod; }
     void SetDefaultPeriod(const TimeSpan& period) { m_DefaultPeriod = period; }
     Timestamp GetStartTime() const { return m_StartTime; }
+    // When the running timer falls due: its start time plus the period as the queue armed it (in
+    // whole milliseconds, within the queue's limits).
+    Timestamp GetDueTime() const;
 
     void Call(VQ_Thread& thread, const Timestamp& now) const;
 

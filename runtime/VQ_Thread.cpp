@@ -9,6 +9,7 @@
 #include "runtime/NotificationThreadMessage.h"
 #include "runtime/TimeUnits.h"
 
+#include <algorithm>
 #include <new>
 
 namespace vq {
@@ -206,9 +207,22 @@ void VQ_Thread::OnMemoryTimer(const Timestamp&) {
     CheckMemory();
 }
 
+std::uint64_t VQ_Thread::MemoryCeiling(const MemoryStatus& status) {
+    const std::uint64_t limit = Engine().m_State.m_MemoryLimit.load();
+    return limit != 0 ? limit : status.physicalBytes / 2;
+}
+
+std::uint64_t VQ_Thread::AvailableMemory(const MemoryStatus& status) {
+    const std::uint64_t ceiling = MemoryCeiling(status);
+    // Without a reading of the process's own memory only the system's counts.
+    if (ceiling == 0 || status.residentBytes == 0) return status.availablePageFile;
+    const std::uint64_t room = ceiling > status.residentBytes ? ceiling - status.residentBytes : 0;
+    return std::min(status.availablePageFile, room);
+}
+
 void VQ_Thread::CheckMemory() {
     m_MemoryStatus = QueryMemoryStatus();
-    const std::uint64_t available = m_MemoryStatus.availablePageFile;
+    const std::uint64_t available = AvailableMemory(m_MemoryStatus);
     if (Engine().m_State.m_CaptureActive) {
         if (available > m_ThresholdHigh)
             m_MemoryLevel = 0;

@@ -63,6 +63,14 @@ public:
     Timer* GetTickTimer() const { return m_TickTimer.get(); }
     Timer* GetMemoryTimer() const { return m_MemoryTimer.get(); }
 
+    // The most memory the process is to hold by the status's readings: the limit set, else half
+    // of physical memory; 0 when neither is known.
+    static std::uint64_t MemoryCeiling(const MemoryStatus& status);
+    // The bytes the guard judges by: the system's free page file, and no more than the room the
+    // process has left under its ceiling.
+    static std::uint64_t AvailableMemory(const MemoryStatus& status);
+    const MemoryStatus& GetMemoryStatus() const { return m_MemoryStatus; }
+
     static constexpr std::uint32_t kLevelCompact = 6144;
     static constexpr std::uint32_t kLevelLow = 8192;
     static constexpr std::uint32_t kLevelCritical = 12288;

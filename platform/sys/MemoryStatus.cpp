@@ -7,6 +7,8 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <unistd.h>
 
 namespace vq {
@@ -33,19 +35,28 @@ std::optional<std::uint64_t> FindKilobytes(std::string_view text, std::string_vi
     return std::nullopt;
 }
 
-// The file stays open and is read again from its start into the stack, with no allocation. Its two
-// lines lie near the top, well inside the buffer.
-MemoryStatus ReadProcMemInfo() {
-    static const int fd = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
-    char text[8192];
+// The file stays open and is read again from its start into the buffer, with no allocation.
+std::string_view ReadWhole(int fd, std::span<char> buffer) {
     ssize_t got = -1;
     if (fd >= 0)
-        while ((got = pread(fd, text, sizeof text, 0)) < 0 && errno == EINTR) {
+        while ((got = pread(fd, buffer.data(), buffer.size(), 0)) < 0 && errno == EINTR) {
         }
+    return got > 0 ? std::string_view(buffer.data(), std::size_t(got)) : std::string_view();
+}
+
+// Its lines lie near the top, well inside the buffer.
+MemoryStatus ReadProcMemInfo() {
+    static const int meminfo = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+    static const int statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    static const long pageSize = sysconf(_SC_PAGESIZE);
+    char text[8192];
     // Without a readable meminfo nothing can be measured; reporting no memory would pause capture
     // for good, so the guard is told there is plenty.
-    const auto status = got > 0 ? ParseMemInfo({text, std::size_t(got)}) : std::nullopt;
-    return status.value_or(MemoryStatus{std::numeric_limits<std::uint64_t>::max()});
+    MemoryStatus status = ParseMemInfo(ReadWhole(meminfo, text))
+                              .value_or(MemoryStatus{std::numeric_limits<std::uint64_t>::max()});
+    if (pageSize > 0)
+        status.residentBytes = ParseStatmResident(ReadWhole(statm, text), std::uint64_t(pageSize)).value_or(0);
+    return status;
 }
 
 // The system builds the file's whole text anew for every read, which costs more than the rest of
@@ -96,7 +107,20 @@ std::optional<MemoryStatus> ParseMemInfo(std::string_view text) {
     auto swapFree = FindKilobytes(text, "SwapFree");
     if (!available || !swapFree) return std::nullopt;
     const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
-    return MemoryStatus{*available > max - *swapFree ? max : *available + *swapFree};
+    return MemoryStatus{*available > max - *swapFree ? max : *available + *swapFree, 0,
+                        FindKilobytes(text, "MemTotal").value_or(0)};
+}
+
+std::optional<std::uint64_t> ParseStatmResident(std::string_view text, std::uint64_t pageSize) {
+    const std::size_t space = text.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(space + 1);
+    std::uint64_t pages = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pages);
+    if (error != std::errc() || end == text.data() || (end != text.data() + text.size() && *end != ' ' && *end != '\n'))
+        return std::nullopt;
+    if (pageSize != 0 && pages > std::numeric_limits<std::uint64_t>::max() / pageSize) return std::nullopt;
+    return pages * pageSize;
 }
 
 } // namespace vq

@@ -16,7 +16,7 @@ TEST(EngineOptionsTest, TakesEveryOptionOfTheFixedCommandLine) {
     EngineOptions options;
     ASSERT_EQ(ParseLine({"--config", "c.vqd", "--history", "h.vqh", "--replay", "f.pcap", "--pace", "2.5",
                          "--alarm", "octets:1000:60:rising", "--alarm", "packets:5.5:1", "--json",
-                         "--conversations", "--no-dns"},
+                         "--conversations", "--no-dns", "--memory-limit", "512"},
                         options),
               std::nullopt);
     EXPECT_EQ(options.config, "c.vqd");
@@ -32,6 +32,7 @@ TEST(EngineOptionsTest, TakesEveryOptionOfTheFixedCommandLine) {
     EXPECT_TRUE(options.json);
     EXPECT_TRUE(options.conversations);
     EXPECT_TRUE(options.noNameLookups);
+    EXPECT_EQ(options.memoryLimitMb, 512u);
 }
 
 TEST(EngineOptionsTest, RefusesWhatIsMalformedWithOneLine) {
@@ -51,6 +52,11 @@ TEST(EngineOptionsTest, RefusesWhatIsMalformedWithOneLine) {
         {"--alarm", "packets:10:5:sideways"},
         {"--alarm", "packets:10:5:rising:extra"},
         {"--alarm", "packets:inf:5"},
+        {"--memory-limit", "0"},
+        {"--memory-limit", "-5"},
+        {"--memory-limit", "1.5"},
+        {"--memory-limit", "4294967296"},
+        {"--memory-limit"},
     };
     for (const auto& line : lines) {
         EngineOptions options;

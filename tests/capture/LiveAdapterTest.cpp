@@ -1,5 +1,7 @@
 #include "capture/Adapter.h"
 #include "capture/AdapterSet.h"
+#include "capture/RecvChannel.h"
+#include "runtime/GlobalState.h"
 #include "tests/capture/CaptureTestSupport.h"
 #include "tests/platform/packet/VethPair.h"
 
@@ -73,6 +75,53 @@ TEST(LiveAdapter, VethFramesReachTheSinkWholeAndOnlyWhileCapturing) {
     test::ServiceUntil(
         set, [] { return false; }, 200);
     EXPECT_EQ(sink.frames.size(), beforePause) << "a frame arrived while paused";
+}
+
+// Paused for want of memory, a live adapter takes no frame and counts every one as lost; resumed,
+// it takes them again.
+TEST(LiveAdapter, PausedForMemoryItCountsWhatArrivesAsLost) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "live capture needs root to create a network namespace and a veth pair";
+    test::VethPair veth;
+    if (!veth.Ready()) GTEST_SKIP() << "cannot create a network namespace with a veth pair here";
+    AdapterListScope scope({"\\Device\\" + veth.Local()});
+    RecordingReports reports;
+    RecordingSink sink;
+    AdapterSet set(48, reports, &sink);
+    ASSERT_EQ(set.GetSize(), 1);
+    const auto mac = test::SysfsMac(veth.Local());
+    const auto marked = [&](int32_t from) {
+        size_t count = 0;
+        for (const auto& frame : sink.frames)
+            count += frame.marker >= from ? 1 : 0;
+        return count;
+    };
+    const auto send = [&](uint32_t first, uint32_t count) {
+        std::vector<std::vector<uint8_t>> frames;
+        for (uint32_t i = first; i < first + count; ++i)
+            frames.push_back(test::MakeEthernetFrame(100, i, mac.data()));
+        veth.SendFromPeer(frames);
+    };
+    ASSERT_TRUE(set.Start({}));
+    send(0, 5);
+    test::ServiceUntil(set, [&] { return marked(0) == 5; });
+    ASSERT_EQ(marked(0), 5u);
+    RecvChannel& channel = *set.GetAdapter(0)->GetChannel();
+    const uint32_t lostBefore = channel.GetLostTotal();
+
+    set.PauseCountingLoss({});
+    EXPECT_FALSE(TheGlobalState().m_CaptureActive);
+    send(100, 30);
+    test::ServiceUntil(set, [&] { return channel.GetLostTotal() >= lostBefore + 30; });
+    EXPECT_EQ(marked(100), 0u);
+    EXPECT_EQ(channel.GetLostTotal(), lostBefore + 30);
+
+    set.Resume({});
+    EXPECT_TRUE(TheGlobalState().m_CaptureActive);
+    send(200, 5);
+    test::ServiceUntil(set, [&] { return marked(200) == 5; });
+    EXPECT_EQ(marked(200), 5u);
+    EXPECT_EQ(channel.GetLostTotal(), lostBefore + 30);
 }
 
 TEST(LiveAdapter, OpenWithoutRawCapabilityIsReportedWithTheErrorNumber) {

@@ -102,7 +102,7 @@ TEST(ReceiveRing, TwoAdaptersUnderPressureLoseNothingAndSurviveABadStatus) {
 
 TEST(ReceiveRing, PausedAdaptersDeliverNothingAndLoseNothing) {
     test::TempDir dir;
-    test::WritePcap(dir.File("f.pcap"), Frames(500));
+    test::WritePcap(dir.File("f.pcap"), Frames(1000));
     AdapterListScope scope({ReplayName(dir.File("f.pcap"))});
     RecordingReports reports;
     RecordingSink sink;
@@ -116,20 +116,31 @@ TEST(ReceiveRing, PausedAdaptersDeliverNothingAndLoseNothing) {
     EXPECT_TRUE(TheGlobalState().m_CaptureActive);
     test::ServiceUntil(set, [&] { return sink.frames.size() >= 10; });
 
-    set.Pause({});
-    EXPECT_EQ(adapter.GetInfo().state, AdapterInfo::kPaused);
-    EXPECT_FALSE(TheGlobalState().m_CaptureActive);
-    // Reads filled before the pause are taken; then nothing comes.
-    test::ServiceUntil(
-        set, [] { return false; }, 200);
-    size_t beforeResume = sink.frames.size();
-    EXPECT_LT(beforeResume, 500u);
+    // A pause for want of memory makes a replay wait as a plain pause does: it loses nothing.
+    for (const bool forMemory : {false, true}) {
+        SCOPED_TRACE(forMemory);
+        if (forMemory)
+            set.PauseCountingLoss({});
+        else
+            set.Pause({});
+        EXPECT_EQ(adapter.GetInfo().state, AdapterInfo::kPaused);
+        EXPECT_FALSE(TheGlobalState().m_CaptureActive);
+        // Reads filled before the pause are taken; then nothing comes.
+        test::ServiceUntil(
+            set, [] { return false; }, 200);
+        size_t beforeResume = sink.frames.size();
+        EXPECT_LT(beforeResume, 1000u);
+        test::ServiceUntil(
+            set, [] { return false; }, 100);
+        EXPECT_EQ(sink.frames.size(), beforeResume);
 
-    set.Resume({});
-    EXPECT_EQ(adapter.GetInfo().state, AdapterInfo::kCapturing);
-    EXPECT_TRUE(TheGlobalState().m_CaptureActive);
-    test::ServiceUntil(set, [&] { return sink.frames.size() == 500; });
-    ASSERT_EQ(sink.frames.size(), 500u);
+        set.Resume({});
+        EXPECT_EQ(adapter.GetInfo().state, AdapterInfo::kCapturing);
+        EXPECT_TRUE(TheGlobalState().m_CaptureActive);
+        test::ServiceUntil(set, [&] { return sink.frames.size() >= beforeResume + 10; });
+    }
+    test::ServiceUntil(set, [&] { return sink.frames.size() == 1000; });
+    ASSERT_EQ(sink.frames.size(), 1000u);
     for (size_t i = 0; i < sink.frames.size(); ++i) {
         EXPECT_EQ(sink.frames[i].sequence, i + 1);
         EXPECT_EQ(sink.frames[i].lost, 0u);

@@ -1,6 +1,7 @@
 #include "history/HistoryDatabaseMapEntry.h"
 #include "history/HistoryTime.h"
 #include "platform/db/Database.h"
+#include "runtime/EngineGlobals.h"
 #include "tests/history/HistoryFixtures.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,31 @@ TEST_F(HistoryEntryTest, AFailedCheckpointLeavesNoRowAndTheNextOneStoresItsObjec
             EXPECT_EQ(Scalar(path, "SELECT count(*) FROM Data"), 2 + 1 + 3);
         }
         EXPECT_EQ(DanglingReferences(path), 0);
+    }
+}
+
+// A program that ends waits for a write only as long as a few rows take: a longer one is given
+// up with nothing stored.
+TEST_F(HistoryEntryTest, AWriteGoingOnWhileTheProgramEndsIsGivenUpAfterItsLastRows) {
+    for (const uint32_t allowed : {3u, 1000u}) {
+        SCOPED_TRACE(allowed);
+        vq::test::TempDir dir;
+        const std::string path = dir.File("h.db");
+        HistoryDatabaseMapEntry entry;
+        ASSERT_TRUE(entry.Open(path, 15));
+        TwoHostCheckpoint checkpoint;
+        const Counts before = RowCounts(path);
+        entry.m_RowsAfterEnding = allowed;
+        entry.m_AfterStep = [](const char* step) {
+            if (std::string(step) == "TimeLine") Engine().m_State.m_ShuttingDown = true;
+        };
+        const bool written = entry.WriteCheckpoint(checkpoint.At(Utc(2026, 3, 3, 14, 5)));
+        Engine().m_State.m_ShuttingDown = false;
+        EXPECT_EQ(written, allowed == 1000u);
+        if (!written) {
+            EXPECT_EQ(RowCounts(path), before);
+        }
+        EXPECT_EQ(Scalar(path, "SELECT count(*) FROM Tuple"), written ? 2 : 0);
     }
 }
 

@@ -115,6 +115,19 @@ TEST_F(ActionPoolTest, FramesReachTheActionsMatchedOncePerTuple) {
     EXPECT_FALSE(sets.Contains(*Trends().Find(&ids[1])));
 }
 
+// A device configured as a network address gathers the hosts of its network and no others,
+// whatever zero octets they hold.
+TEST_F(ActionPoolTest, ASelectionOfANetworkAddressGathersTheHostsItCovers) {
+    Install(&ids[0], "network", SCOPE_TUPLES, TARGET_CURRENT, "216.69.49.0");
+    const struct {
+        const char* destination;
+        bool gathered;
+    } cases[] = {{"216.69.49.7", true}, {"216.69.49.0", true}, {"216.0.229.149", false},
+                 {"216.69.50.0", false}, {"216.0.0.0", false}, {"10.0.0.0", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Frame("10.0.0.7", c.destination).GetActions() != nullptr, c.gathered) << c.destination;
+}
+
 TEST_F(ActionPoolTest, SetsDispatchCurrentThenTotalThenLatestAndDropEmptiedTargets) {
     Install(&ids[0], "latest", SCOPE_TUPLES, TARGET_LATEST, "10.0.0.1");
     Install(&ids[1], "total", SCOPE_TUPLES, TARGET_TOTAL, "10.0.0.1");

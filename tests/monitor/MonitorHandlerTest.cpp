@@ -341,17 +341,20 @@ TEST_F(MonitorHandlerTest, AnActionStartedButNotInstalledIsUninstalledAtOnce) {
 }
 
 // Out of memory is reported and the request still completed: an action the pool never took is
-// freed, one that failed to start stays installed.
+// freed, one that failed to start stays installed. Memory running out pauses capture, which is
+// told once.
 TEST_F(MonitorHandlerTest, OutOfMemoryWhileInstallingIsReportedAndLeavesNoActionToNobody) {
     StartMonitor();
     Install(Pool::Conversation, &ids[0], TestKind::NO_MEMORY_FOR_ADAPTERS);
     Settle();
-    EXPECT_EQ(app.reports, std::vector<std::string>{"CMemoryException"});
+    ASSERT_EQ(app.reports.size(), 2u);
+    EXPECT_EQ(app.reports[0].rfind("Capture paused for want of memory (", 0), 0u) << app.reports[0];
+    EXPECT_EQ(app.reports[1], "CMemoryException");
     EXPECT_EQ(log.deleted[Pool::Conversation], 1);
 
     Install(Pool::Alarm, &ids[1], TestKind::NO_MEMORY_TO_START);
     Settle();
-    EXPECT_EQ(app.reports.size(), 2u);
+    EXPECT_EQ(app.reports.size(), 3u);
     OnMonitor([&] {
         EXPECT_EQ(PoolOf(Pool::Conversation).GetCount(), 0u);
         EXPECT_NE(PoolOf(Pool::Alarm).Find(&ids[1]), nullptr);

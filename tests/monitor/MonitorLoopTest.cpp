@@ -403,6 +403,49 @@ TEST_F(MonitorLoopTest, CapturePausedForMemoryResumesWhenMemoryIsBack) {
     EXPECT_FALSE(monitor.GetMemoryTimer()->IsRunning());
 }
 
+// Near its ceiling the process pauses capture as the critical level says: once per pause, with one
+// note when it pauses and one, with the frames lost meanwhile, when it resumes.
+TEST_F(MonitorLoopTest, TheCeilingPausesCaptureOnceAndTheResumeCountsTheFramesLost) {
+    SetHeapCompactor([] { return true; });
+    constexpr std::uint64_t kLimit = 512u << 20;
+    engine.Get().m_State.m_MemoryLimit = kLimit;
+    std::uint64_t resident = kLimit - 2 * 1024 * 1024;
+    SetMemoryProbe([&] { return MemoryStatus{std::uint64_t(64) << 30, resident, std::uint64_t(16) << 30}; });
+    engine.Get().m_State.m_CaptureActive = true;
+    FakeAdapters& adapters = monitor.Adapters();
+    adapters.lost = 7;
+    const auto notes = [&] {
+        app.PumpPending();
+        return std::exchange(app.reports, {});
+    };
+
+    monitor.CheckMemory();
+    EXPECT_EQ(adapters.pauses, 0);
+    for (int pause = 1; pause <= 2; ++pause) {
+        SCOPED_TRACE(pause);
+        resident = kLimit - 100 * 1024;
+        monitor.CheckMemory();
+        monitor.CheckMemory();
+        EXPECT_EQ(adapters.calls.back(), "pause counting loss");
+        EXPECT_EQ(adapters.pauses, pause);
+        EXPECT_EQ(notes(), (std::vector<std::string>{
+                               "Capture paused for want of memory (511 MB in use of a 512 MB limit): frames "
+                               "arriving meanwhile are counted as lost, and a replay waits"}));
+        adapters.lost += 42 * std::uint64_t(pause);
+        // What the memory timer does on each expiry: recovery is more than 128 KB of room.
+        resident = kLimit - 128 * 1024;
+        monitor.CheckMemory();
+        EXPECT_EQ(adapters.resumes, pause - 1);
+        EXPECT_TRUE(notes().empty());
+        resident = kLimit - 1024 * 1024;
+        monitor.CheckMemory();
+        EXPECT_EQ(adapters.resumes, pause);
+        EXPECT_TRUE(engine.Get().m_State.m_CaptureActive);
+        EXPECT_EQ(notes(), (std::vector<std::string>{"Capture resumed (511 MB in use of a 512 MB limit): " +
+                                                     std::to_string(42 * pause) + " frames lost while paused"}));
+    }
+}
+
 TEST_F(MonitorLoopTest, CapturePausedForAnotherReasonStaysPausedWhenMemoryIsFine) {
     SetMemoryProbe([] { return MemoryStatus{64 * 1024 * 1024}; });
     engine.Get().m_State.m_CaptureActive = false;

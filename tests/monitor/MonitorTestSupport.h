@@ -73,6 +73,12 @@ public:
         Record("pause", list);
         if (list.empty()) Engine().m_State.m_CaptureActive = false;
     }
+    void PauseCountingLoss(const List& list) override {
+        ++pauses;
+        Record("pause counting loss", list);
+        if (list.empty()) Engine().m_State.m_CaptureActive = false;
+    }
+    uint64_t GetLostTotal() const override { return lost; }
     void Resume(const List& list) override {
         ++resumes;
         Record("resume", list);
@@ -115,6 +121,7 @@ public:
     std::function<void(int32_t)> onService;
     int pauses = 0;
     int resumes = 0;
+    uint64_t lost = 0;
 
 private:
     static bool Lists(const List& list, int adapter) {

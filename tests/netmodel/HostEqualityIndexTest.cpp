@@ -16,8 +16,10 @@ struct Addresses {
     explicit Addresses(const void* holder) {
         for (const char* text : {"00:a0:c9:00:00:01", "00:a0:c9:00:00:02"})
             macs.push_back(std::make_unique<MacAddress>(text, true));
-        // 10.0.0.0 is a network address: a wildcard over its network.
-        for (const char* text : {"10.0.0.1", "10.0.0.2", "10.0.0.0"})
+        // 10.0.0.0, 216.69.49.0 and 195.57.44.0 are network addresses: each a wildcard over its
+        // own network only, which 216.0.229.149 and 195.0.88.51 are not in.
+        for (const char* text : {"10.0.0.1", "10.0.0.2", "10.0.0.0", "216.69.49.0", "216.0.229.149",
+                                 "216.69.49.7", "195.0.88.51", "195.57.44.0"})
             ips.push_back(std::make_unique<IpAddress>(text, true));
         const uint8_t node1[10] = {0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
         // A node of zero is a wildcard too.

@@ -372,6 +372,32 @@ TEST_F(WorkerThreadTest, ShortPeriodTicksEveryTenMilliseconds) {
     worker.Detach();
 }
 
+// What a replay's end relies on: the due time is when the tick really fires, a period below the
+// queue's minimum and one of a fraction of a millisecond included.
+TEST_F(WorkerThreadTest, DueTimeIsWhenTheTimerFires) {
+    TestWorker worker;
+    worker.Attach();
+    Timer& tick = *worker.GetTickTimer();
+    tick.Enable();
+    tick.SetDefaultPeriod(TimeSpan(500, Unit::Milliseconds));
+    const struct {
+        std::int64_t periodTicks;
+        std::int64_t dueMs;
+    } cases[] = {{3'000'000, 300}, {5'000, 10}, {2'509'999, 250}};
+    std::int64_t start = 0;
+    for (const auto& c : cases) {
+        worker.ticks.clear();
+        tick.Start(TimeSpan(c.periodTicks));
+        EXPECT_EQ(MsSinceStart(tick.GetDueTime()), start + c.dueMs) << c.periodTicks;
+        Advance(worker, c.dueMs - 1);
+        EXPECT_TRUE(worker.ticks.empty()) << c.periodTicks;
+        Advance(worker, 1);
+        EXPECT_EQ(TickTimes(worker.ticks), (std::vector<std::int64_t>{start + c.dueMs})) << c.periodTicks;
+        start += c.dueMs;
+    }
+    worker.Detach();
+}
+
 TEST_F(WorkerThreadTest, PostedFloodIsServedBeforeADueTickAndASlowWorkerGetsOneTick) {
     TestWorker worker;
     worker.Attach();
@@ -442,6 +468,29 @@ TEST_F(WorkerThreadTest, MemoryLevelFollowsFreePageFileWithStrictThresholds) {
         EXPECT_EQ(worker.GetMemoryLevel(), 0u);
     }
     worker.Detach();
+}
+
+// The guard judges by the room left under the process's ceiling when that is the smaller: the limit
+// set, else half of physical memory.
+TEST_F(WorkerThreadTest, AvailableMemoryIsTheRoomLeftUnderTheCeiling) {
+    constexpr std::uint64_t MB = 1024 * 1024;
+    const struct {
+        std::uint64_t limit;
+        MemoryStatus status;
+        std::uint64_t available;
+    } cases[] = {
+        {512 * MB, {4096 * MB, 500 * MB, 16384 * MB}, 12 * MB},
+        {512 * MB, {4096 * MB, 600 * MB, 16384 * MB}, 0},
+        {512 * MB, {10 * MB, 100 * MB, 16384 * MB}, 10 * MB},
+        {0, {16384 * MB, 8000 * MB, 16384 * MB}, 192 * MB},
+        {0, {4096 * MB, 100 * MB, 0}, 4096 * MB},
+        {512 * MB, {4096 * MB, 0, 16384 * MB}, 4096 * MB},
+    };
+    for (const auto& c : cases) {
+        engine.Get().m_State.m_MemoryLimit = c.limit;
+        EXPECT_EQ(VQ_Thread::AvailableMemory(c.status), c.available)
+            << c.limit << " " << c.status.availablePageFile << " " << c.status.residentBytes;
+    }
 }
 
 TEST_F(WorkerThreadTest, PausedCaptureBacksOffTheMemoryTimerUntilCaptureRunsAgain) {

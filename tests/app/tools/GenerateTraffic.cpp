@@ -2,8 +2,10 @@
 // 802.3/LLC/SNAP framing; IPv4 TCP, UDP with DNS, ICMP; ARP; IPX/SPX; NetBIOS over LLC; frame
 // sizes across every size bucket. The same seed gives the same file.
 // Usage: vq_gen_traffic <out.pcap> [--frames N] [--conversations M] [--hosts H] [--seconds S]
-//        [--seed X] [--start UNIX-SECONDS]
-// The conversations run between H hosts (M / 2 by default).
+//        [--seed X] [--start UNIX-SECONDS] [--flood]
+// The conversations run between H hosts (M / 2 by default). With --flood every frame is a TCP SYN
+// of 60 bytes from a source address and port never used before in the file (any address but
+// 0.0.0.0, zero octets included), through one router's MAC, to port 80 of one server.
 
 #include <algorithm>
 #include <array>
@@ -28,6 +30,7 @@ struct Options {
     uint64_t seconds = 900;
     uint64_t seed = 1;
     uint64_t start = 1'700'000'000;
+    bool flood = false;
 };
 
 enum class Kind { Tcp, Udp, Dns, Icmp, SnapIp, Arp, IpxSpx, NetBios };
@@ -331,8 +334,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     if (argc < 2 || argv[1][0] == '-') return false;
     options.path = argv[1];
     for (int i = 2; i < argc; i += 2) {
-        if (i + 1 >= argc) return false;
         const std::string_view name = argv[i];
+        if (name == "--flood") {
+            options.flood = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc) return false;
         uint64_t* target = name == "--frames"          ? &options.frames
                            : name == "--conversations" ? &options.conversations
                            : name == "--hosts"         ? &options.hosts
@@ -343,6 +351,43 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         if (target == nullptr || !ParseNumber(argv[i + 1], *target)) return false;
     }
     return options.conversations > 0 && options.frames > 0;
+}
+
+// The n-th source of a flood: a bijection of the 32-bit numbers, so that no two frames share an
+// address, and scrambled so that every octet takes every value. Skips 0.0.0.0, which is no address.
+uint32_t FloodSource(uint64_t n, uint64_t seed) {
+    uint32_t x = static_cast<uint32_t>(n + 1 + seed);
+    for (int round = 0; round < 3; ++round) {
+        x *= 0x9E3779B1u;
+        x ^= x >> 15;
+    }
+    return x;
+}
+
+Frame MakeFloodFrame(uint32_t source, uint16_t port, uint32_t serial) {
+    Conversation c{};
+    c.kind = Kind::Tcp;
+    c.macA = {0x02, 0x00, 0x5E, 0x00, 0x00, 0x01}; // the router
+    c.macB = {0x02, 0x00, 0x00, 0x00, 0x0A, 0x0A};
+    c.ipA = source;
+    c.ipB = 0xC0A8010Au; // 192.168.1.10
+    c.portA = port;
+    c.portB = 80;
+    Frame frame;
+    frame.reserve(60);
+    PutMacs(frame, c, true);
+    Put16(frame, 0x0800);
+    const std::size_t ipStart = frame.size();
+    PutIpv4(frame, c, true, 6);
+    Put16(frame, c.portA);
+    Put16(frame, c.portB);
+    Put32(frame, serial);
+    Put32(frame, 0);
+    Put16(frame, 0x5002); // header length 5, SYN
+    Put16(frame, 65535);
+    Put32(frame, 0);
+    Finish(frame, 60, ipStart, 0, false);
+    return frame;
 }
 
 struct FileCloser {
@@ -363,7 +408,7 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: vq_gen_traffic <out.pcap> [--frames N] [--conversations M] [--hosts H] [--seconds S] "
-            "[--seed X] [--start UNIX-SECONDS]\n");
+            "[--seed X] [--start UNIX-SECONDS] [--flood]\n");
         return 2;
     }
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(options.path.c_str(), "wb"));
@@ -376,14 +421,24 @@ int main(int argc, char** argv) {
         PutLittle32(file.get(), word);
 
     Generator generator(options);
-    const std::vector<Conversation> conversations = generator.MakeConversations();
+    const std::vector<Conversation> conversations =
+        options.flood ? std::vector<Conversation>() : generator.MakeConversations();
     std::mt19937_64 order(options.seed ^ 0x9E3779B97F4A7C15ull);
     const uint64_t span = options.seconds * 1'000'000;
+    uint64_t sources = 0;
     for (uint64_t i = 0; i < options.frames; ++i) {
-        // Every conversation gets frames both ways; the rest go to random conversations.
-        const uint64_t pick = i < 2 * conversations.size() ? i / 2 : order() % conversations.size();
-        const bool forward = i < 2 * conversations.size() ? i % 2 == 0 : order() % 2 == 0;
-        const Frame frame = generator.MakeFrame(conversations[pick], forward, static_cast<uint32_t>(i));
+        Frame frame;
+        if (options.flood) {
+            uint32_t source;
+            while ((source = FloodSource(sources++, options.seed)) == 0) {
+            }
+            frame = MakeFloodFrame(source, static_cast<uint16_t>(1024 + order() % 64512), static_cast<uint32_t>(i));
+        } else {
+            // Every conversation gets frames both ways; the rest go to random conversations.
+            const uint64_t pick = i < 2 * conversations.size() ? i / 2 : order() % conversations.size();
+            const bool forward = i < 2 * conversations.size() ? i % 2 == 0 : order() % 2 == 0;
+            frame = generator.MakeFrame(conversations[pick], forward, static_cast<uint32_t>(i));
+        }
         const uint64_t micros = options.start * 1'000'000 + span * i / options.frames;
         PutLittle32(file.get(), static_cast<uint32_t>(micros / 1'000'000));
         PutLittle32(file.get(), static_cast<uint32_t>(micros % 1'000'000));
