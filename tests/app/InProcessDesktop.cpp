@@ -5,10 +5,9 @@
 #include "platform/gui/ModalLoops.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "platform/gui/WindowRecord.h"
-#include "platform/time/FileTime.h"
-#include "platform/time/LocalTime.h"
 #include "shell/CMainFrame.h"
 #include "shell/COstrelixApp.h"
+#include "tests/support/LocalTicks.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -62,22 +61,8 @@ void Stroke(char letter, bool alt) {
 
 } // namespace
 
-std::uint64_t LocalFileTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    std::int64_t seconds = 0;
-    UnixSecondsFromLocal(local, seconds);
-    return UnixEpochTicks + std::uint64_t(seconds) * TicksPerSecond;
-}
-
 InProcessDesktop::InProcessDesktop(DesktopFolders& folders) : m_Folders(folders) {
-    m_WallClock.Set(LocalFileTime(2026, 3, 2, 9, 0, 0));
+    m_WallClock.Set(LocalTicks(2026, 3, 2, 9, 0, 0));
     SetMonotonicClock(&m_TimerClock);
     m_Folders.Enter();
     // Steps run from Qt's loop, which the program's loops enter only when nothing is queued.

@@ -21,9 +21,6 @@ class COstrelixApp;
 
 namespace vq::test {
 
-// The local time of a day, as a file time, for the test's wall clock.
-std::uint64_t LocalFileTime(int year, int month, int day, int hour, int minute, int second);
-
 // The desktop program run in the test process on the offscreen platform: the desktop library's
 // start-up with both clocks in the test's hand, input through the offscreen harness into the
 // real message path, menu commands chosen as a user chooses them.

@@ -13,6 +13,7 @@
 #include "shell/ShortcutWindow.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
+#include "tests/support/LocalTicks.h"
 #include "toolkit/frames/TkCustomToolBar.h"
 #include "toolkit/frames/TkToolBarManager.h"
 
@@ -191,7 +192,7 @@ TEST_F(DesktopAppTest, ADailyScheduleRestartsWithinItsMinuteOnceTheProgramRanTwo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        desktop->WallClock().Set(LocalFileTime(2026, 3, 2, c.startHour, c.startMinute, 0));
+        desktop->WallClock().Set(LocalTicks(2026, 3, 2, c.startHour, c.startMinute, 0));
         const OleDateTime start = OleDateTime::GetCurrentTime();
         ASSERT_TRUE(StartReplaying());
         desktop->AdvanceSeconds(7 * 60 - 10 + 30);

@@ -1,7 +1,6 @@
 #include "config/CCfgReport.h"
 #include "platform/time/Clock.h"
-#include "platform/time/FileTime.h"
-#include "platform/time/LocalTime.h"
+#include "tests/support/LocalTicks.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +13,7 @@ constexpr int kWednesday = 3;
 class ReportClock {
 public:
     bool IsDueAt(CCfgReport& report, int year, int month, int day, int hour, int minute, int second = 0) {
-        std::tm local{};
-        local.tm_year = year - 1900;
-        local.tm_mon = month - 1;
-        local.tm_mday = day;
-        local.tm_hour = hour;
-        local.tm_min = minute;
-        local.tm_sec = second;
-        local.tm_isdst = -1;
-        int64_t seconds = 0;
-        EXPECT_TRUE(UnixSecondsFromLocal(local, seconds));
-        m_Clock.Set(UnixEpochTicks + static_cast<uint64_t>(seconds) * TicksPerSecond);
+        m_Clock.Set(test::LocalTicks(year, month, day, hour, minute, second));
         return report.IsDue();
     }
 

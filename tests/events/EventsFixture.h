@@ -24,27 +24,13 @@
 #include "shell/model/EventInfo.h"
 #include "shell/model/ExplorerInfo.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/LocalTicks.h"
 
 #include <algorithm>
 #include <ctime>
 #include <functional>
 
 namespace vq::test {
-
-// The file time of a local date and time.
-inline std::uint64_t LocalTicks(int year, int month, int day, int hour, int minute, int second) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    std::int64_t seconds = 0;
-    UnixSecondsFromLocal(local, seconds);
-    return UnixEpochTicks + std::uint64_t(seconds) * TicksPerSecond;
-}
 
 // Stands for the monitor thread: what is sent to it lands in this thread's own queue.
 class MonitorQueue : public ThreadObject {
