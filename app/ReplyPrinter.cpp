@@ -136,8 +136,10 @@ std::string ReplyPrinter::NameOf(const void* identifier) const {
 
 bool ReplyPrinter::Print(uint32_t id, const ThreadMessage& message) const {
     const char* kind = KindOf(id);
+    // Most messages are no reply (a flood sends one per new host): the casts are left to replies.
+    if (!kind) return false;
     const MonitorDataReply* reply = ReplyOf(message);
-    if (!kind || !reply) return false;
+    if (!reply) return false;
     const std::string name = NameOf(reply->GetIdentifier());
     // Live replies carry no range; those from the history say what they cover.
     const TimeRange& covered = reply->GetRange();

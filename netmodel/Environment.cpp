@@ -564,6 +564,43 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created) {
     return target;
 }
 
+HostAddress* Environment::AdoptHost(std::unique_ptr<HostAddress> host) {
+    if (host->GetValidVector() == 0) return &HostAddress::Invalid();
+    if (m_HostTable.FindEqual(*host) != nullptr) {
+        HostAddress* own = ImportHost(*host);
+        if (m_Imports[HostMap]) m_Imports[HostMap]->Erase(host.get());
+        return own;
+    }
+    // As ImportHost would: the tables take the addresses they lack in the same order, and each state
+    // is set once more, so that the host reads as the copy it makes would.
+    auto adopt = [&host](auto& address, auto& table, auto set, auto setState, int state) {
+        if (auto* held = table.Find(address)) {
+            // The host's own copy goes as the held address replaces it.
+            ((*host).*set)(*held, state);
+            return;
+        }
+        address.SetOwner(&table);
+        try {
+            table.Add(&address, false);
+        } catch (...) {
+            // Still the host's, which frees it.
+            address.SetOwner(host.get());
+            throw;
+        }
+        ((*host).*setState)(state);
+    };
+    if (host->HasMac())
+        adopt(host->GetMac(), m_MacTable, &HostAddress::SetMac, &HostAddress::SetMacState, host->GetMacState());
+    if (host->HasIp())
+        adopt(host->GetIp(), m_IpTable, &HostAddress::SetIp, &HostAddress::SetIpState, host->GetIpState());
+    if (host->HasIpx())
+        adopt(host->GetIpx(), m_IpxTable, &HostAddress::SetIpx, &HostAddress::SetIpxState, host->GetIpxState());
+    host->SetOwner(&m_HostTable);
+    // No held host equals it, and its addresses are what it held.
+    m_HostTable.InsertUnequal(host.get());
+    return host.release();
+}
+
 template <typename A, typename Table>
 A* Environment::ImportAddress(const A& address, Table& table, bool* created) {
     if (created != nullptr) *created = false;
@@ -694,13 +731,13 @@ Tuple* Environment::ImportFrozenTuple(const TrafficSnapshot& source, uint32_t nu
             if (frozen == TrafficSnapshot::NoHost) return &HostAddress::Invalid();
             HostAddress*& own = hosts[size_t(frozen)];
             if (own != nullptr) return own;
+            if (spent != nullptr) {
+                if (std::unique_ptr<HostAddress> taken = spent->TakeHost(frozen)) return own = AdoptHost(std::move(taken));
+            }
             const HostAddress& host = *source.GetHost(frozen);
             own = ImportHost(host);
-            if (spent != nullptr) {
-                // Found again by its number from now on: the host map's record would outlive it.
-                if (m_Imports[HostMap]) m_Imports[HostMap]->Erase(&host);
-                spent->ReleaseHost(frozen);
-            }
+            // Found again by its number from now on: the host map's record would outlive it.
+            if (spent != nullptr && m_Imports[HostMap]) m_Imports[HostMap]->Erase(&host);
             return own;
         };
         HostAddress* ownSource = ownOf(key.source);

@@ -233,6 +233,10 @@ private:
     // `hosts`: the import of each frozen host met so far by its number, in a fresh import.
     Tuple* ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number, std::vector<HostAddress*>& hosts,
                              TrafficSnapshot* spent);
+    // What a fresh import makes of a host its snapshot gave up: the host itself, and the addresses
+    // it owns that the tables lack, become the model's, rather than copies of them made while the
+    // originals are freed. A host equal to one held is imported as ImportHost imports it.
+    HostAddress* AdoptHost(std::unique_ptr<HostAddress> host);
     // Sizes a copy's host tables for the source's hosts before importing them, so that they never
     // grow on the way. Lists each host in the host map unanswered, which an import then answers.
     // `visit` calls its argument with each tuple's source and destination host.

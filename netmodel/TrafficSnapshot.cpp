@@ -79,11 +79,15 @@ TrafficSnapshot::~TrafficSnapshot() {
 }
 
 void TrafficSnapshot::ReleaseHost(uint32_t number) {
+    TakeHost(number).reset();
+}
+
+std::unique_ptr<HostAddress> TrafficSnapshot::TakeHost(uint32_t number) {
     std::unique_ptr<HostAddress>& host = m_Hosts[size_t(number)];
     // An interface's host goes with the interface, which reads it as it goes.
     for (const auto& interface : m_Interfaces)
-        if (interface->GetHost() == host.get()) return;
-    host.reset();
+        if (interface->GetHost() == host.get()) return nullptr;
+    return std::move(host);
 }
 
 void TrafficSnapshot::Clear() {

@@ -62,6 +62,9 @@ public:
     // Frees the host of that number, unless an interface names it: for an import that has made its
     // copy and will not ask for it again.
     void ReleaseHost(uint32_t number);
+    // The host of that number handed over, unless an interface names it (null then, the host kept):
+    // for an import that keeps the host itself and will not ask for it again.
+    std::unique_ptr<HostAddress> TakeHost(uint32_t number);
 
     // Gives the memory back once a model was built from the snapshot.
     void Clear();
