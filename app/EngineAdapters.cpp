@@ -2,7 +2,13 @@
 
 #include "app/ReplayClock.h"
 #include "capture/Adapter.h"
+#include "capture/AdapterInfo.h"
+#include "capture/AdapterSet.h"
 #include "capture/RecvChannel.h"
+#include "platform/core/Format.h"
+#include "platform/packet/DeviceName.h"
+#include "platform/packet/PacketDriver.h"
+#include "runtime/NotificationThreadMessage.h"
 
 namespace vq {
 
@@ -60,7 +66,31 @@ bool EngineAdapters::ServiceSlot(int32_t slot) {
 void EngineAdapters::EndIfComplete() {
     if (m_Ended || !IsReplayFinished() || HasCompletedReads()) return;
     m_Ended = true;
+    ReportCuts();
     if (m_AtEnd) m_AtEnd();
+}
+
+void EngineAdapters::ReportCuts() {
+    for (int index = 0; index < GetSet().GetSize(); ++index) {
+        const Adapter* adapter = GetSet().GetAdapter(index);
+        const std::optional<FileCut> cut = ReplayCut(adapter->GetHandle());
+        if (!cut) continue;
+        ++m_CutRecords;
+        const std::optional<DeviceName> name = DeviceName::Parse(adapter->GetInfo().deviceName);
+        const std::string path = name ? name->Path() : adapter->GetInfo().deviceName;
+        const auto u = [](uint64_t value) { return static_cast<unsigned long long>(value); };
+        PostNotification(4, 0,
+                         Format("%s is cut at byte %llu, %llu bytes into its last record (at byte %llu): the "
+                                "frames before it were read, that record is counted as lost",
+                                path.c_str(), u(cut->fileBytes), u(cut->fileBytes - cut->recordOffset),
+                                u(cut->recordOffset))
+                             .c_str(),
+                         "EngineAdapters", "ReportCuts", nullptr, nullptr, -1);
+    }
+}
+
+uint64_t EngineAdapters::GetLostTotal() const {
+    return MonitorAdapters::GetLostTotal() + m_CutRecords;
 }
 
 bool EngineAdapters::HasCompletedReads() const {

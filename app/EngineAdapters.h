@@ -33,6 +33,8 @@ public:
 
     // Whether every adapter replays a file and has delivered all of it.
     bool IsReplayFinished() const;
+    // The adapters' lost frames, and a record each for the files that end inside one.
+    uint64_t GetLostTotal() const override;
 
 private:
     class ClockSink : public PacketSink {
@@ -56,6 +58,8 @@ private:
 
     void EndIfComplete();
     bool HasCompletedReads() const;
+    // Says, once per file, where a file that ends inside a record was cut.
+    void ReportCuts();
 
     ReplayClock* m_Clock;
     // Between the adapters and the monitor's sink in a replay; null for live adapters.
@@ -63,6 +67,8 @@ private:
     std::function<void()> m_AtEnd;
     bool m_Released = false;
     bool m_Ended = false;
+    // Records cut short at the end of their files: read in part, never counted.
+    uint64_t m_CutRecords = 0;
 };
 
 } // namespace vq

@@ -261,15 +261,20 @@ class EngineApp : public HeadlessApp {
 public:
     explicit EngineApp(const ReplyPrinter& printer) : m_Printer(printer) {}
 
-    // Handles one entry; false once the run is over.
+    // Handles one entry; false once the run is over: its last interval is written, or a stop was
+    // asked for again (a second signal, or the watcher's bound on the wait).
     bool Take(const QueueEntry& entry) {
-        m_StoppedBySignal = entry.message == kStopRequested;
-        if (entry.message == EngineMonitor::kReplayDone || m_StoppedBySignal) return false;
+        if (entry.message == kStopRequested) return ++m_StopRequests == 1;
+        if (entry.message == EngineMonitor::kReplayDone) return false;
         Dispatch(entry);
         return true;
     }
     MonitorControlStartMessage* TakeStartAnswer() { return std::exchange(m_StartAnswer, nullptr); }
-    bool StoppedBySignal() const { return m_StoppedBySignal; }
+    // Whether a stop was asked for that the monitor has not been told of yet; true once.
+    bool TakeFirstStop() { return m_StopRequests == 1 && !std::exchange(m_FirstStopTaken, true); }
+    bool StoppedBySignal() const { return m_StopRequests > 0; }
+    // Whether the run ended without waiting for the history to write what the monitor counted.
+    bool StopForced() const { return m_StopRequests > 1; }
     bool HistoryUnusable() const { return m_HistoryUnusable; }
 
     static constexpr uint32_t kStopRequested = 0x0403;
@@ -295,12 +300,15 @@ protected:
 private:
     const ReplyPrinter& m_Printer;
     MonitorControlStartMessage* m_StartAnswer = nullptr;
-    bool m_StoppedBySignal = false;
+    int m_StopRequests = 0;
+    bool m_FirstStopTaken = false;
     bool m_HistoryUnusable = false;
 };
 
 // Turns SIGINT and SIGTERM into a stop request for the main thread. Runs on real time, whatever
 // the replay clock, and sleeps until a signal comes or the run ends: it wakes no core during a run.
+// The first signal lets the history write what was counted; a second one, or the history still
+// writing `kStopWaitMs` later, asks again, and the run ends without waiting any longer.
 class Watcher {
 public:
     Watcher(const sigset_t& signals, ThreadId main)
@@ -322,22 +330,41 @@ public:
 
 private:
     void Watch(ThreadId main) {
+        if (!WaitForSignal(-1)) return;
+        PostThreadMessage(main, EngineApp::kStopRequested, 0, 0);
+        // Either way the run is to end now; only the run's own end needs no second request.
+        if (!WaitForSignal(kStopWaitMs) && m_Ended) return;
+        PostThreadMessage(main, EngineApp::kStopRequested, 0, 0);
+    }
+    // Whether a signal came within `timeoutMs` (-1: for ever); false on the run's end too, which
+    // sets m_Ended.
+    bool WaitForSignal(int timeoutMs) {
         pollfd fds[2] = {{m_SignalFd, POLLIN, 0}, {m_StopFd, POLLIN, 0}};
-        while (poll(fds, 2, -1) < 0)
-            if (errno != EINTR) return;
-        if (!(fds[0].revents & POLLIN)) return;
+        int ready;
+        while ((ready = poll(fds, 2, timeoutMs)) < 0)
+            if (errno != EINTR) {
+                m_Ended = true;
+                return false;
+            }
+        if (fds[1].revents & POLLIN) m_Ended = true;
+        if (ready == 0 || !(fds[0].revents & POLLIN)) return false;
         // Taken, as a wait for the signal would take it, so that it stays no longer pending.
         signalfd_siginfo info;
         [[maybe_unused]] const ssize_t taken = read(m_SignalFd, &info, sizeof info);
-        PostThreadMessage(main, EngineApp::kStopRequested, 0, 0);
+        return true;
     }
     void CloseDescriptors() {
         for (int fd : {m_SignalFd, m_StopFd})
             if (fd >= 0) close(fd);
     }
 
+    // How long a stop waits for the history to write what was counted, in real time.
+    static constexpr int kStopWaitMs = 5000;
+
     const int m_SignalFd;
     const int m_StopFd;
+    // Watcher thread only.
+    bool m_Ended = false;
     std::thread m_Thread;
 };
 
@@ -453,6 +480,10 @@ int EngineHarness::RunEngine(const sigset_t& stopSignals) {
         if (!start->Send(monitor.get())) delete start;
         QueueEntry entry;
         while (app.GetQueue().Get(entry) && app.Take(entry)) {
+            if (app.TakeFirstStop()) {
+                if (!PostThreadMessage(monitor->GetThreadId(), EngineMonitor::kStopEarly, 0, 0)) break;
+                continue;
+            }
             if (MonitorControlStartMessage* answer = app.TakeStartAnswer()) {
                 globals.m_RingGeometry.Keep(answer->GetGeometry());
                 printer.PrintStarted(static_cast<int>(answer->GetAdapters().size()),
@@ -471,6 +502,11 @@ int EngineHarness::RunEngine(const sigset_t& stopSignals) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     // The history thread has ended with the monitor's: a report that it could not start is here.
     app.PumpPending();
+    if (app.StopForced())
+        std::fprintf(stderr,
+                     "vorquel-engine: stopped before the history had written all it was given: %s may lack "
+                     "what was counted since its last interval\n",
+                     m_HistoryPath.c_str());
     if (m_Options.conversations) PrintConversations(figures);
     PrintFinalTable(figures, wallSeconds);
     // A history asked for by name and not kept is a failure, even once every frame was counted.

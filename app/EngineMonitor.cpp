@@ -75,7 +75,13 @@ bool EngineMonitor::InitInstance() {
 }
 
 void EngineMonitor::OnThreadMessage(const QueueEntry& entry) {
+    if (entry.message == kStopEarly) {
+        StopEarly();
+        return;
+    }
     if (entry.message == kReplayGo) {
+        // A run stopped before its replay was let go counts nothing.
+        if (m_EndTicks != 0) return;
         if (auto* adapters = dynamic_cast<EngineAdapters*>(GetAdapterSet())) adapters->ReleaseReplay();
         return;
     }
@@ -113,6 +119,17 @@ void EngineMonitor::EndReplay() {
     uint64_t last = m_EndTicks;
     if (m_TickTimer && m_TickTimer->IsRunning()) last = std::max(last, m_TickTimer->GetDueTime().GetTicks());
     m_Clock->AdvanceTo(last);
+}
+
+// A replay whose last interval is already closing ends as it would have; otherwise capture stops
+// at once, so that the interval written and the figures taken hold the same frames.
+void EngineMonitor::StopEarly() {
+    if (m_EndTicks != 0) return;
+    m_EndTicks = UINT64_MAX;
+    if (CaptureAdapters* adapters = GetAdapterSet()) adapters->Pause({});
+    CloseIntervalEarly(Timestamp::Now());
+    TakeFigures();
+    DrainHistory();
 }
 
 void EngineMonitor::OnTick(const Timestamp& now) {

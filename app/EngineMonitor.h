@@ -20,11 +20,16 @@ class EngineMonitor : public Monitor {
 public:
     // Posted to this thread by the harness once its actions are installed: the replay may run.
     static constexpr uint32_t kReplayGo = 0x0401;
-    // Posted to the main thread once the last interval of a replay has closed.
+    // Posted to the main thread once the last interval of a replay, or of a run stopped early, has
+    // closed and the history has written it.
     static constexpr uint32_t kReplayDone = 0x0402;
     // Posted to this thread every tenth of a real second while a replay is paused for want of
     // memory: the replay clock stands still meanwhile, and with it every timer of the thread.
     static constexpr uint32_t kMemoryCheck = 0x0405;
+    // Posted to this thread by the harness when the run is to end before its replay does (a signal):
+    // nothing more is counted, what was counted goes to the history as a last short interval, and
+    // the main thread hears kReplayDone once the history has written it.
+    static constexpr uint32_t kStopEarly = 0x0406;
 
     // The figures of the run go to `figures` before the thread ends; its IP conversations only when
     // `listConversations` asks for them.
@@ -52,6 +57,7 @@ protected:
 
 private:
     void EndReplay();
+    void StopEarly();
     void DrainHistory();
     // Whether the entry is the history thread's answer that ends a replay; takes it when it is.
     bool IsHistoryDrained(const QueueEntry& entry);
@@ -62,7 +68,8 @@ private:
 
     ReplayClock* m_Clock;
     int64_t m_IntervalTicks;
-    // The time the last tick must reach; 0 while the replay runs.
+    // The time the last tick must reach; 0 while the run goes on, UINT64_MAX once its last interval
+    // has closed.
     uint64_t m_EndTicks = 0;
     EngineFigures& m_Figures;
     bool m_FiguresTaken = false;

@@ -9,7 +9,7 @@ namespace vq {
 namespace {
 
 // The texts of the events the program records itself. Other codes show the string table's text.
-constexpr std::array<std::pair<int, const char*>, 20> kTexts{{
+constexpr std::array<std::pair<int, const char*>, 21> kTexts{{
     {281, "The event log folder or file could not be made or written"},
     {283, "Mail cannot be sent: this build's mail transfer has no SMTP"},
     {284, "Logging on to the mail server failed"},
@@ -27,6 +27,7 @@ constexpr std::array<std::pair<int, const char*>, 20> kTexts{{
     {492, "Monitor has been reset"},
     {493, "Monitor started"},
     {494, "Attemp to start monitor failed."},
+    {495, "The history database cannot be used: "},
     {515, "Monitor reset"},
     {660, "Packet capture started"},
     {661, "Packet capture stopped"},

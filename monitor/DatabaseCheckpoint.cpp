@@ -105,14 +105,19 @@ void DatabaseCheckpoint::ImportInterfaces(const TrafficSnapshot& frozen) {
 
 bool SendCheckpoint(std::uintptr_t owner, const ActiveDataSet& dataSet, const Environment& live,
                     ThreadObject* history, VQ_Thread& handler) {
+    const HistoryBuffer& ring = *dataSet.GetRing();
+    return SendCheckpoint(owner, dataSet, live, history, handler, ring.GetEndTime(), ring.GetInterval());
+}
+
+bool SendCheckpoint(std::uintptr_t owner, const ActiveDataSet& dataSet, const Environment& live,
+                    ThreadObject* history, VQ_Thread& handler, const Timestamp& endTime, const TimeSpan& length) {
     try {
-        const HistoryBuffer& ring = *dataSet.GetRing();
         const IntervalData* closed = dataSet.GetCurrent();
         const TrafficStore* store = closed ? closed->GetTraffic() : nullptr;
         auto frozen = std::make_unique<TrafficSnapshot>(store ? store->GetConversations() : nullptr,
                                                         live.GetInterfaceTable());
         auto message = std::make_unique<HistoryCheckpointUpdateMessage>(
-            std::make_unique<DatabaseCheckpoint>(owner, std::move(frozen), ring.GetEndTime(), ring.GetInterval()),
+            std::make_unique<DatabaseCheckpoint>(owner, std::move(frozen), endTime, length),
             false, true);
         // A refused send leaves the message, and with it the checkpoint, to be freed here.
         if (!history || !message->Send(history)) return false;

@@ -97,5 +97,9 @@ private:
 // memory goes to the handler's thread exception handler, with nothing left behind.
 bool SendCheckpoint(std::uintptr_t owner, const ActiveDataSet& dataSet, const Environment& live,
                     ThreadObject* history, VQ_Thread& handler);
+// The same for an interval closed before its end: the checkpoint ends at `endTime` and stands for
+// `length`, the part of the interval that passed.
+bool SendCheckpoint(std::uintptr_t owner, const ActiveDataSet& dataSet, const Environment& live,
+                    ThreadObject* history, VQ_Thread& handler, const Timestamp& endTime, const TimeSpan& length);
 
 } // namespace vq

@@ -6,6 +6,8 @@
 #include "monitor/MonitorAdapters.h"
 #include "monitor/MonitorGlobals.h"
 #include "monitor/MonitorSummary.h"
+#include "monitor/TrafficStore.h"
+#include "netmodel/Traffic.h"
 #include "platform/core/Format.h"
 #include "platform/sys/DriverService.h"
 #include "platform/sys/Heap.h"
@@ -252,6 +254,24 @@ void Monitor::EndInterval(const Timestamp& now) {
         globals.m_Pools.Summaries().ResetAll();
     else
         StartSummaryInterval(globals.m_Pools.Summaries(), *m_DataSet->GetCurrent());
+}
+
+bool Monitor::CloseIntervalEarly(const Timestamp& now) {
+    if (!m_DataSet) return false;
+    if (m_TickTimer) {
+        m_TickTimer->Stop();
+        m_TickTimer->Disable();
+    }
+    Update(now);
+    const IntervalData* open = m_DataSet->GetCurrent();
+    const TrafficStore* store = open ? open->GetTraffic() : nullptr;
+    const Traffic* conversations = store ? store->GetConversations() : nullptr;
+    if (!conversations || conversations->GetList().empty()) return false;
+    const HistoryBuffer& ring = *m_DataSet->GetRing();
+    const uint64_t start = ring.GetEndTime().GetTicks() - uint64_t(ring.GetInterval().GetTicks());
+    const TimeSpan length(int64_t(now.GetTicks() > start ? now.GetTicks() - start : 0));
+    return SendCheckpoint(m_CheckpointOwner, *m_DataSet, *TheMonitorGlobals().m_Environment,
+                          TheMonitorGlobals().m_History.load(), *this, now, length);
 }
 
 void Monitor::OnNameReply(std::uintptr_t first, std::intptr_t second) {

@@ -128,6 +128,11 @@ protected:
     virtual void OnResumedAfterMemory() {}
     // Capture paused by the memory guard, which alone may resume it.
     bool IsPausedForMemory() const { return m_PausedForMemory; }
+    // For a run that ends before its interval does: no tick runs any more, a last one at `now`
+    // merges the running step, and the interval so far goes to the history as a short one, ending
+    // at `now`, the way an interval's end sends it. An interval that counted nothing is not sent.
+    // Answers whether a checkpoint was sent.
+    bool CloseIntervalEarly(const Timestamp& now);
 
     std::unique_ptr<CaptureAdapters> m_AdapterSet;
     std::unique_ptr<ActiveDataSet> m_DataSet;

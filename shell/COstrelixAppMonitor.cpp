@@ -10,6 +10,7 @@
 #include "events/LogDoc.h"
 #include "events/NotificationJob.h"
 #include "events/SystemEventInfo.h"
+#include "history/History.h"
 #include "monitor/AlarmThreshold.h"
 #include "monitor/Monitor.h"
 #include "monitor/MonitorActionMessage.h"
@@ -68,6 +69,8 @@ constexpr int kIpMisrouted = 414;
 constexpr int kIpxMisrouted = 415;
 constexpr int kDuplicateIp = 416;
 constexpr int kDuplicateIpx = 417;
+// The history thread could not open its database and ended: nothing is recorded.
+constexpr int kHistoryUnusable = 495;
 
 // Change bits of a learned host.
 constexpr std::int32_t kMacBits = 0x03;
@@ -165,6 +168,8 @@ void COstrelixApp::StartMonitor() {
             Engine().m_State.m_AnnounceOptions[option] = 1;
         m_HistoryDatabasePath = MakeHistoryFilePath(m_HistoryFolder, m_HistoryName, m_HistoryRestart);
         m_Monitor->SetHistoryDatabase(m_HistoryDatabasePath, kHistoryOptions);
+        // The recorder lives above the engine: the program says how the monitor makes it.
+        TheMonitorGlobals().m_HistoryFactory = history::MakeHistory;
         // Set before the thread starts, which then reads it on its own.
         TheMonitorGlobals().m_Environment->GetHostTable().SetMacFilter(&m_MacFilter);
         m_MonitorCreated = StartWorkerThread(*m_Monitor);
@@ -415,8 +420,12 @@ void COstrelixApp::OnStateAddress(WPARAM, LPARAM message) {
 void COstrelixApp::OnGeneralNotify(WPARAM, LPARAM message) {
     ThreadMessage* taken = Accept(message);
     if (!taken) return;
-    if (auto* notice = dynamic_cast<NotificationThreadMessage*>(taken))
+    if (auto* notice = dynamic_cast<NotificationThreadMessage*>(taken)) {
         std::fprintf(stderr, "%s\n", notice->Describe().c_str());
+        // The history thread says why as it ends at its start; a user who asked for history is shown.
+        if (notice->GetClassNameText() == "History" && notice->GetMethodName() == "InitInstance")
+            LogSystemEvent(kHistoryUnusable, notice->GetText());
+    }
     Finish(taken);
 }
 

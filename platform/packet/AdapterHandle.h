@@ -38,6 +38,8 @@ public:
     bool Post(DriverRecord* record, uint32_t* bytesReturned, Overlapped* overlapped);
     uint32_t MakeRequest(NdisRequest& request);
     bool IsFinished() const { return finished_.load(std::memory_order_acquire); }
+    // Any thread: once finished, the source saw all it will, so its answer may be read.
+    std::optional<FileCut> GetCut() const { return IsFinished() ? source_->GetCut() : std::nullopt; }
 
 private:
     struct Read {

@@ -15,6 +15,13 @@ struct RecordedFrame {
     const uint8_t* data = nullptr;
 };
 
+// A capture file that ends inside a record, as a copy cut short leaves it: where the record starts
+// and where the file ends, in bytes from the file's start.
+struct FileCut {
+    uint64_t recordOffset = 0;
+    uint64_t fileBytes = 0;
+};
+
 // Reads the Ethernet frames of a capture file in order.
 class CaptureFileReader {
 public:

@@ -104,6 +104,7 @@ void CaptureReadAhead::FillFromFile(Block& block) {
     // most, never written, while this one is filled.
     if (carryBytes_ > 0) std::memcpy(bytes, carry_, carryBytes_);
     size_t read = std::exchange(carryBytes_, 0);
+    const uint64_t blockOffset = nextBlockOffset_;
     size_t parsed = 0;
     PlainPcapFile::Record record;
     for (;;) {
@@ -125,11 +126,14 @@ void CaptureReadAhead::FillFromFile(Block& block) {
         if (block.entries.size() == maxEntries_ || read == kBlockBytes) {
             carry_ = bytes + parsed;
             carryBytes_ = read - parsed;
+            nextBlockOffset_ = blockOffset + parsed;
             return;
         }
         const size_t got = file_->Read({bytes + read, std::min(kBlockBytes - read, kReadSliceBytes)});
-        // The end of the file, after whole records or inside a truncated one: either ends the replay.
+        // The end of the file, after whole records or inside a truncated one: either ends the replay,
+        // and a truncated one is told of.
         if (got == 0) {
+            if (read > parsed) cut_ = FileCut{blockOffset + parsed, blockOffset + read};
             block.last = true;
             return;
         }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,10 @@ public:
 
     CaptureReadAhead(const CaptureReadAhead&) = delete;
     CaptureReadAhead& operator=(const CaptureReadAhead&) = delete;
+
+    // Once Next has answered false: where the file ends inside a record, when it does. A plain pcap
+    // file only: another format's reader ends at such a record without saying so.
+    const std::optional<FileCut>& GetCut() const { return cut_; }
 
     // The next frame, waiting for the reading thread when it is behind; false at the end of the
     // file. The data of the two latest frames stays valid: a player may look one frame ahead.
@@ -110,6 +115,10 @@ private:
     // Reader only: the start of a record the last filled block ended inside, and its bytes there.
     const uint8_t* carry_ = nullptr;
     size_t carryBytes_ = 0;
+    // Reader only: where in the file the next block's first byte lies.
+    uint64_t nextBlockOffset_ = PlainPcapFile::kFileHeaderBytes;
+    // Written by the reader before it publishes the last block, read by the player after it.
+    std::optional<FileCut> cut_;
 
     // Player only.
     uint32_t playing_ = 0; // the block the player reads, valid once `started_`

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/packet/CaptureFileReader.h"
 #include "platform/packet/DriverRecord.h"
 
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace vq {
@@ -53,6 +55,8 @@ public:
     // Accept-all or accept-nothing; going to accept-nothing discards what is buffered.
     virtual void SetAccepting(bool accepting) = 0;
     virtual bool IsFinished() const { return false; }
+    // Once finished: where a file ends inside a record, when it does.
+    virtual std::optional<FileCut> GetCut() const { return std::nullopt; }
 
     // Read fresh on every call; safe from any thread.
     virtual AdapterFacts Facts() const = 0;

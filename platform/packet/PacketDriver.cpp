@@ -109,4 +109,9 @@ bool IsReplayFinished(PacketHandle handle) {
     return adapter && adapter->IsFinished();
 }
 
+std::optional<FileCut> ReplayCut(PacketHandle handle) {
+    AdapterHandle* adapter = Find(handle);
+    return adapter ? adapter->GetCut() : std::nullopt;
+}
+
 } // namespace vq

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 
 // The packet driver the capture side calls. Adapters are named "\Device\<ifname>" for a live
 // interface (captured through libpcap) or "\Device\replay:<path>?<options>" for a capture file
@@ -112,5 +113,7 @@ inline bool GetOverlappedResult(PacketHandle handle, const Overlapped& overlappe
 
 // Whether a replay adapter has delivered every frame of its file; false for live adapters.
 bool IsReplayFinished(PacketHandle handle);
+// Once a replay adapter has finished: where its file ends inside a record, when it does.
+std::optional<FileCut> ReplayCut(PacketHandle handle);
 
 } // namespace vq

@@ -12,7 +12,6 @@
 namespace vq {
 namespace {
 
-constexpr size_t kFileHeaderBytes = 24;
 constexpr uint32_t kMicrosecondMagic = 0xA1B2C3D4;
 constexpr uint32_t kNanosecondMagic = 0xA1B23C4D;
 // The link type's low bits; the high ones tell of a frame check sequence, which libpcap reads past.

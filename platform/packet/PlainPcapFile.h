@@ -25,6 +25,7 @@ public:
     };
     enum class Parse { Complete, NeedMore, Damaged };
 
+    static constexpr size_t kFileHeaderBytes = 24;
     static constexpr size_t kRecordHeaderBytes = 16;
     // libpcap's largest sane captured length for Ethernet: a record above it ends the file.
     static constexpr uint32_t kLargestCapture = 262144;

@@ -26,6 +26,7 @@ public:
     SourceWait Wait() override;
     void SetAccepting(bool accepting) override;
     bool IsFinished() const override { return finished_; }
+    std::optional<FileCut> GetCut() const override { return finished_ ? frames_->GetCut() : std::nullopt; }
     // Every frame is there the moment it is asked for: such a replay needs no reader thread, its
     // reads complete on the posting thread.
     bool IsAlwaysReady() const { return options_.pace <= 0; }

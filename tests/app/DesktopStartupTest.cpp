@@ -1,10 +1,18 @@
 // Start-up in the test process: the start-up dialog, the layout and the active tests.
 #include "config/CCfgOstrelix.h"
+#include "events/EventActive.h"
+#include "events/LogDoc.h"
+#include "events/SystemEventInfo.h"
 #include "platform/gui/DialogManager.h"
 #include "platform/registry/Registry.h"
 #include "platform/res/Resources.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "tests/app/DesktopFixture.h"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 namespace vq::test {
 namespace {
@@ -99,6 +107,39 @@ TEST_F(DesktopAppTest, AReplayGivesTheDatabaseItsInterfaceOnceAndTheSettingsKeep
 
     EXPECT_EQ(folders.Setting("Path"), folders.DataFolder());
     EXPECT_EQ(folders.Setting("Name"), "VorquelConfig.vqd");
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The history thread reports from its own thread at start-up, at a moment of its own.
+const SystemEventInfo* WaitForSystemEvent(InProcessDesktop& desktop, int code) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        desktop.Idle();
+        for (const auto& entry : desktop.App().GetLogDoc()->GetEntries())
+            if (entry->IsSystem() && entry->GetSystemInfo()->m_Code == code) return entry->GetSystemInfo();
+        if (std::chrono::steady_clock::now() > deadline) return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+TEST_F(DesktopAppTest, AHistoryThatCannotBeUsedIsASystemEventNamingItsFileAndReason) {
+    const std::string history = folders.DataFolder() + "/VorquelHistory.mdb";
+    const std::string foreign(65536, 'x');
+    std::ofstream(history, std::ios::binary) << foreign;
+    ASSERT_TRUE(StartReplaying());
+    const SystemEventInfo* event = WaitForSystemEvent(*desktop, 495);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->GetText(), "The history database cannot be used: ");
+    EXPECT_NE(event->GetDetail().find(history), std::string::npos) << event->GetDetail();
+    EXPECT_NE(event->GetDetail().find("not a history database"), std::string::npos) << event->GetDetail();
+    desktop->Idle();
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "desktop-history-unusable.png"));
+    EXPECT_EQ(desktop->Close(), 0);
+    EXPECT_EQ(ReadWhole(history), foreign);
 }
 
 } // namespace

@@ -197,6 +197,61 @@ TEST(PlainPcapFile, DamagedAndOddHeadersPlayAsLibpcapPlaysThem) {
     }
 }
 
+// A file that ends inside a record (a copy cut short) plays its whole records and then says where
+// the cut record starts and where the file ends; a whole file, or one that ends at a damaged
+// record, says nothing. The offsets are counted across the read-ahead's blocks.
+TEST(PlainPcapFile, AFileCutInsideARecordSaysWhereTheRecordStartsAndTheFileEnds) {
+    constexpr uint64_t kHeader = 24;
+    constexpr uint64_t kRecord60 = 16 + 60;
+    constexpr uint64_t kRecord1514 = 16 + 1514;
+    struct Case {
+        const char* name;
+        File file;
+        size_t frames;
+        std::optional<FileCut> cut;
+    };
+    const Case cases[] = {
+        {"whole", {.records = Good(3)}, 3, std::nullopt},
+        {"no records", {}, 0, std::nullopt},
+        {"cut in the data",
+         {.records = Then(Good(2), {{.captured = 100, .written = 50}})},
+         2,
+         FileCut{kHeader + 2 * kRecord60, kHeader + 2 * kRecord60 + 16 + 50}},
+        {"cut in the record header",
+         {.records = Then(Good(2), {{.written = 0, .headerBytes = 9}})},
+         2,
+         FileCut{kHeader + 2 * kRecord60, kHeader + 2 * kRecord60 + 9}},
+        {"cut 30 bytes into the last of many blocks' records",
+         {.records = Then(Good(9999, 1514), {{.captured = 1514, .written = 14}})},
+         9999,
+         FileCut{kHeader + 9999 * kRecord1514, kHeader + 9999 * kRecord1514 + 30}},
+        {"cut after tiny records that fill blocks by their entries",
+         {.records = Then(Good(30000, 0), {{.captured = 100, .written = 20}})},
+         30000,
+         FileCut{kHeader + 30000 * 16, kHeader + 30000 * 16 + 36}},
+        {"damaged record",
+         {.snaplen = 0, .records = Then(Good(2), {{.captured = 262145, .original = 60}, {}})},
+         2,
+         std::nullopt},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File("case.pcap");
+        WriteFile(path, c.file);
+        CaptureReadAhead frames(path, 65536);
+        RecordedFrame frame;
+        size_t played = 0;
+        while (frames.Next(frame))
+            ++played;
+        EXPECT_EQ(played, c.frames);
+        ASSERT_EQ(frames.GetCut().has_value(), c.cut.has_value());
+        if (!c.cut) continue;
+        EXPECT_EQ(frames.GetCut()->recordOffset, c.cut->recordOffset);
+        EXPECT_EQ(frames.GetCut()->fileBytes, c.cut->fileBytes);
+    }
+}
+
 TEST(PlainPcapFile, EveryCorpusCapturePlaysAsLibpcapPlaysIt) {
     size_t files = 0;
     for (const std::string& folder :
