@@ -384,6 +384,9 @@ TEST_F(MenuBarFrameTest, AltAloneTogglesKeyboardMenuModeAndHooksLiveExactlyAsLon
     EXPECT_TRUE(bar.GetButtonStyle(FirstMenuButton()) & TKBS_HOT);
     EXPECT_TRUE(TkMenuBarMessages::AreKeyboardAndMouseHooked());
     SaveShot(frame->m_hWnd, "menubar_keyboard_mode.png");
+    // The hot button stands raised: its corner is no longer the face.
+    const RECT hot = bar.GetButtonRect(FirstMenuButton());
+    EXPECT_NE(OffscreenHarness::Pixel(bar.m_hWnd, hot.left, hot.top), tkSysMetrics.m_crButtonFace);
     // Right moves the hot button along the bar.
     Press(Qt::Key_Right);
     Pump();
@@ -391,6 +394,7 @@ TEST_F(MenuBarFrameTest, AltAloneTogglesKeyboardMenuModeAndHooksLiveExactlyAsLon
     AltAlone();
     EXPECT_FALSE(bar.IsMenuMode());
     EXPECT_FALSE(TkMenuBarMessages::AreKeyboardAndMouseHooked());
+    EXPECT_EQ(OffscreenHarness::Pixel(bar.m_hWnd, hot.left, hot.top), tkSysMetrics.m_crButtonFace);
     // Escape leaves the mode as well.
     AltAlone();
     ASSERT_TRUE(bar.IsMenuMode());
