@@ -20,7 +20,6 @@
 #include "shell/model/ExplorerInfo.h"
 #include "shell/model/ShellMessages.h"
 #include "shell/res/VorquelIds.h"
-#include "toolkit/frames/TkBmpMenuPlugIn.h"
 #include "toolkit/frames/TkToolBarManager.h"
 #include "toolkit/frames/TkWorkspaceManagerEx.h"
 
@@ -106,16 +105,6 @@ int SpanMinutes(const OleDateTimeSpan& span) {
     return int(span.GetTotalDays() * kMinutesPerDay + kHalfSecond);
 }
 
-// Bitmap menus for the frame and its windows, unless a menu bar drives the frame.
-class BitmapMenuFactory : public TkFramePlugInFactory {
-public:
-    std::unique_ptr<TkWndPlugIn> CreateFramePlugIn(TkMDIFrameWnd&, TkMenuBarLink* menuBar, BOOL bitmapMenus) override {
-        if (menuBar || !bitmapMenus) return nullptr;
-        return std::make_unique<TkBmpMenuPlugIn>(TRUE);
-    }
-};
-BitmapMenuFactory bitmapMenuFactory;
-
 void LaunchHelp(DWORD context) {
     if (auto* app = dynamic_cast<COstrelixApp*>(AfxGetApp())) app->WinHelp(context, COstrelixApp::kHelpContext);
 }
@@ -124,7 +113,7 @@ void LaunchHelp(DWORD context) {
 
 CMainFrame::CMainFrame() {
     EnableBitmapMenus(TRUE, TRUE);
-    m_pPlugInFactory = &bitmapMenuFactory;
+    m_pMenuBar = &m_MenuBar;
     m_pHelpLauncher = &LaunchHelp;
 }
 
@@ -234,6 +223,7 @@ void CMainFrame::SetUpToolBars() {
     m_ToolBarManager->AddButtonImages(IDR_TOOLBAR_CONFIGURE, 0);
     m_ToolBarManager->AddButtonImages(IDR_TOOLBAR_PROTOCOLS, 0);
     m_ToolBarManager->SetCoolLook(TRUE, kToolBarCoolBits);
+    m_ToolBarManager->SetMenuBarMenus({IDR_MAINFRAME});
     EnableDocking(CBRS_ALIGN_ANY);
     UINT after = 0;
     for (const DefaultBar& bar : kDefaultBars) {

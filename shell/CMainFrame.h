@@ -2,6 +2,7 @@
 
 #include "platform/gui/Bitmap.h"
 #include "toolkit/frames/TkCustomStatusBar.h"
+#include "toolkit/frames/TkMenuBar.h"
 #include "toolkit/frames/TkWorkbook.h"
 
 #include <array>
@@ -19,7 +20,7 @@ class TkToolBarManager;
 class TkWorkspaceManagerEx;
 
 // The program's main window: a workbook of the display, configuration and log windows, with the
-// menu, seven tool bars, the shortcut, explorer and log output bars, a status bar of seven panes
+// menu bar, seven tool bars, the shortcut, explorer and log output bars, a status bar of seven panes
 // and the two timers that drive the shell's periodic work.
 class CMainFrame : public TkWorkbook {
     VQ_DECLARE_RUNTIME_CLASS(CMainFrame)
@@ -52,6 +53,7 @@ public:
     ExplorerWindow* GetExplorerWindow() const { return m_ExplorerWindow.get(); }
     OutputWindow* GetOutputWindow() const { return m_OutputWindow.get(); }
     TkCustomStatusBar& GetStatusBar() { return m_StatusBar; }
+    TkMDIMenuBar& GetMenuBarWindow() { return m_MenuBar; }
     TkToolBarManager* GetToolBarManager() const { return m_ToolBarManager.get(); }
     TkWorkspaceManagerEx* GetWorkspaceManager() const { return m_WorkspaceManager; }
     CDlg_AutoDiscover* GetAutoDiscoverDialog() const { return m_AutoDiscover.get(); }
@@ -124,6 +126,8 @@ private:
 
     COstrelixApp* m_App = nullptr;
     TkCustomStatusBar m_StatusBar;
+    // Outlives the tool bar manager, which created its window.
+    TkMDIMenuBar m_MenuBar;
     std::unique_ptr<TkToolBarManager> m_ToolBarManager;
     std::unique_ptr<ShortcutWindow> m_ShortcutWindow;
     std::unique_ptr<ExplorerWindow> m_ExplorerWindow;

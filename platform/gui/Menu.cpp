@@ -90,6 +90,8 @@ struct Tracking {
     // A popup dropped from a menu bar: Left and Right past its ends move along the bar (-1, 1).
     bool fromBar = false;
     int barStep = 0;
+    // Screen area the first popup must leave uncovered; empty for none.
+    RECT exclude{0, 0, 0, 0};
 };
 
 Tracking* tracking = nullptr;
@@ -272,6 +274,25 @@ void Select(Level& level, int index) {
                 reinterpret_cast<LPARAM>(level.menu));
 }
 
+// With an exclusion rectangle: on the screen, and off the rectangle: below it when there is room, else above it.
+POINT PlaceFirstPopup(POINT at, std::int32_t width, std::int32_t height, const RECT& exclude) {
+    if (exclude.IsEmpty()) return at;
+    const std::int32_t screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const std::int32_t screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    at.x = std::max(0, std::min(at.x, screenWidth - width));
+    at.y = std::max(0, std::min(at.y, screenHeight - height));
+    const bool covers = at.x < exclude.right && exclude.left < at.x + width && at.y < exclude.bottom &&
+                        exclude.top < at.y + height;
+    if (!covers) return at;
+    if (exclude.bottom + height <= screenHeight)
+        at.y = exclude.bottom;
+    else if (exclude.top - height >= 0)
+        at.y = exclude.top - height;
+    else
+        at.x = exclude.right + width <= screenWidth ? exclude.right : std::max(0, exclude.left - width);
+    return at;
+}
+
 bool Open(HMENU menu, POINT at, int position) {
     SendMessage(tracking->owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu),
                 MAKELPARAM(position, IsSystemMenu(menu) ? TRUE : FALSE));
@@ -280,6 +301,7 @@ bool Open(HMENU menu, POINT at, int position) {
     Measure(menu, tracking->owner, width, height);
     RECT frame{0, 0, width, height};
     AdjustWindowRectEx(&frame, PopupStyle, FALSE, WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
+    if (tracking->levels.empty()) at = PlaceFirstPopup(at, frame.Width(), frame.Height(), tracking->exclude);
     HWND window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, PopupClass(), "", PopupStyle, at.x, at.y,
                                  frame.Width(), frame.Height(), 0, 0, nullptr);
     if (!window) return false;
@@ -293,6 +315,14 @@ void CloseLevel() {
     HWND window = tracking->levels.back().window;
     tracking->levels.pop_back();
     DestroyWindow(window);
+}
+
+// The owner hears of the selection that stands again once a submenu closed.
+void ReportSelection(Level& level) {
+    const int index = level.selected;
+    if (index < 0) return;
+    level.selected = -1;
+    Select(level, index);
 }
 
 void Step(Level& level, int direction) {
@@ -350,8 +380,10 @@ void OnKey(int key) {
             tracking->barStep = 1, tracking->ended = true;
         break;
     case VK_LEFT:
-        if (tracking->levels.size() > 1)
+        if (tracking->levels.size() > 1) {
             CloseLevel();
+            ReportSelection(tracking->levels.back());
+        }
         else if (tracking->fromBar)
             tracking->barStep = -1, tracking->ended = true;
         break;
@@ -609,6 +641,7 @@ struct TrackOptions {
     // Opened from the keyboard: the first item is selected at once.
     bool selectFirst = false;
     int* barStep = nullptr;
+    RECT exclude{0, 0, 0, 0};
 };
 
 BOOL Track(HMENU menu, UINT flags, POINT at, HWND owner, int position, TrackOptions options = {});
@@ -960,6 +993,7 @@ BOOL Track(HMENU menu, UINT flags, POINT at, HWND owner, int position, TrackOpti
     Tracking state;
     state.owner = owner;
     state.fromBar = options.fromBar;
+    state.exclude = options.exclude;
     tracking = &state;
     SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
     const HWND capture = GetCapture();
@@ -1019,9 +1053,17 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, std::int32_t x, std::int32_t y, int,
     return Track(menu, flags, POINT{x, y}, owner, 0);
 }
 
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, std::int32_t x, std::int32_t y, HWND owner, const TPMPARAMS* params) {
+    TrackOptions options;
+    if (params) options.exclude = params->rcExclude;
+    return Track(menu, flags, POINT{x, y}, owner, 0, options);
+}
+
 BOOL EndMenu() {
     if (!tracking) return FALSE;
     tracking->ended = true;
+    // The loop may be waiting for input: it must wake to see that it ended.
+    PostMessage(0, WM_NULL, 0, 0);
     return TRUE;
 }
 

@@ -132,6 +132,15 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
 // TPM_RETURNCMD; without it the answer is TRUE once the menu was tracked, chosen or not.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, std::int32_t x, std::int32_t y, int reserved, HWND owner,
                     const RECT* ignored);
+// A rectangle in screen coordinates that the popup must leave uncovered (the button it drops from).
+struct TPMPARAMS {
+    UINT cbSize = sizeof(TPMPARAMS);
+    RECT rcExclude{0, 0, 0, 0};
+};
+// As TrackPopupMenu; the popup is kept on the screen and, with `params`, placed clear of its
+// exclusion rectangle: below it when there is room, else above it.
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, std::int32_t x, std::int32_t y, HWND owner,
+                      const TPMPARAMS* params);
 // Ends the menu being tracked without a command; FALSE when none is.
 BOOL EndMenu();
 

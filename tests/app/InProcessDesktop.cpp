@@ -147,6 +147,21 @@ void InProcessDesktop::Idle() {
     OffscreenHarness::RunUntilIdle();
 }
 
+void InProcessDesktop::PumpInput() {
+    for (int count = 0; count < 10000 && m_App; ++count) {
+        OffscreenHarness::RunUntilIdle(0);
+        MSG msg;
+        if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) break;
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            break;
+        }
+        if (m_App->PreTranslateMessage(&msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
 void InProcessDesktop::AdvanceSeconds(int seconds) {
     for (int second = 0; second < seconds; ++second) {
         m_TimerClock.AdvanceMilliseconds(1'000);
@@ -197,18 +212,19 @@ MenuPlace FindCommand(const std::string& popupText, UINT command) {
 
 bool InProcessDesktop::ChooseMenu(const std::string& popup, UINT command, bool byKeys) {
     const HWND frame = Frame().m_hWnd;
-    const HMENU bar = GetMenu(frame);
+    const HMENU menu = Frame().GetCurrentMenu();
     const MenuPlace place = FindCommand(popup, command);
-    if (place.item < 0 || !bar) return false;
-    const HMENU items = GetSubMenu(bar, place.popup);
+    if (place.item < 0 || !menu) return false;
+    const HMENU items = GetSubMenu(menu, place.popup);
     if (byKeys) {
         Stroke(MnemonicOf(place.popupText), true);
         Stroke(MnemonicOf(place.itemText), false);
+        PumpInput();
         Idle();
         return true;
     }
     RECT onBar;
-    if (!GetMenuItemRect(frame, bar, UINT(place.popup), &onBar)) return false;
+    if (!MenuButtonRect(place.popup, &onBar)) return false;
     bool clicked = false;
     WhileIdle({[&clicked, frame, items, place] {
         RECT inPopup;
@@ -229,10 +245,27 @@ bool InProcessDesktop::ChooseMenu(const std::string& popup, UINT command, bool b
     return clicked;
 }
 
+bool InProcessDesktop::MenuButtonRect(int popup, RECT* screen) {
+    TkMDIMenuBar& bar = Frame().GetMenuBarWindow();
+    for (int index = 0; bar.m_hWnd && index < bar.GetButtonCount(); ++index) {
+        const auto* button = dynamic_cast<const TkTBMenuBtn*>(bar.GetButtonAt(index));
+        if (!button || button->m_nKind != TKBK_MENU || button->m_nMenuIndex != popup ||
+            (button->GetStyleWord() & TKBS_HIDDEN))
+            continue;
+        const RECT r = bar.GetButtonRect(index);
+        POINT topLeft{r.left, r.top}, bottomRight{r.right, r.bottom};
+        ClientToScreen(bar.m_hWnd, &topLeft);
+        ClientToScreen(bar.m_hWnd, &bottomRight);
+        *screen = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+        return true;
+    }
+    return false;
+}
+
 UINT InProcessDesktop::MenuItemState(const std::string& popup, UINT command) {
     const HWND frame = Frame().m_hWnd;
     const MenuPlace place = FindCommand(popup, command);
-    const HMENU items = place.item >= 0 ? GetSubMenu(GetMenu(frame), place.popup) : nullptr;
+    const HMENU items = place.item >= 0 ? GetSubMenu(Frame().GetCurrentMenu(), place.popup) : nullptr;
     if (!items) return UINT(-1);
     // The frame brings the popup's items up to date as it opens.
     ::vq::SendMessage(frame, WM_INITMENUPOPUP, WPARAM(items), LPARAM(place.popup));

@@ -56,6 +56,8 @@ public:
     void AdvanceSeconds(int seconds);
     // Runs what is queued until nothing is left.
     void Idle();
+    // Runs the queued input as the program's loop does: the windows see it before it is dispatched.
+    void PumpInput();
     // The main window's close, then the loop to its end; answers the exit code.
     int Close();
 
@@ -63,6 +65,8 @@ public:
     // the menu, "&" included), then its item of that command, by mouse clicks or by Alt and the
     // mnemonics.
     bool ChooseMenu(const std::string& popup, UINT command, bool byKeys);
+    // The screen rectangle of the menu bar's button for the main menu's popup at that place.
+    bool MenuButtonRect(int popup, RECT* screen);
     // The state of a main menu item after the menu's popup was opened (MF_ flags).
     UINT MenuItemState(const std::string& popup, UINT command);
     // A top-level window with that title, 0 when none.

@@ -7,6 +7,7 @@
 #include "platform/gui/RegisteredMessage.h"
 #include "toolkit/controls/TkSysMetrics.h"
 #include "toolkit/frames/TkMDIFrameWnd.h"
+#include "toolkit/frames/TkMenuBarFeature.h"
 #include "toolkit/frames/TkToolBarManager.h"
 
 namespace vq {
@@ -248,7 +249,8 @@ BOOL TkMDIFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     switch (message) {
     case WM_CREATE: {
         if (CMDIFrameWnd::OnWndMsg(message, wParam, lParam, result) && *result == -1) return TRUE;
-        if (m_pPlugInFactory) m_pFramePlugIn = m_pPlugInFactory->CreateFramePlugIn(*this, m_pMenuBar, m_bBitmapMenus);
+        TkFramePlugInFactory& factory = m_pPlugInFactory ? *m_pPlugInFactory : TkDefaultPlugInFactory::Instance();
+        m_pFramePlugIn = factory.CreateFramePlugIn(*this, m_pMenuBar, m_bBitmapMenus);
         if (m_pFramePlugIn) m_pFramePlugIn->AttachToHost(this);
         *result = 0;
         return TRUE;

@@ -6,6 +6,7 @@
 #include "toolkit/frames/TkBmpMgr.h"
 #include "toolkit/frames/TkCustomToolBar.h"
 #include "toolkit/frames/TkCustomToolBarInfoEx.h"
+#include "toolkit/frames/TkMenuBar.h"
 #include "toolkit/frames/TkPTNFactory.h"
 #include "toolkit/frames/TkPersistentTreeNode.h"
 
@@ -136,9 +137,51 @@ void TkToolBarManager::DelayedFrameLayout() {
     if (CFrameWnd* frame = GetFrameWnd()) frame->DelayRecalcLayout(TRUE);
 }
 
+TkMenuBar* TkToolBarManager::GetFrameMenuBar() const {
+    auto* frame = dynamic_cast<TkMDIFrameWnd*>(GetFrameWnd());
+    return frame ? dynamic_cast<TkMenuBar*>(frame->GetMenuBar()) : nullptr;
+}
+
+BOOL TkToolBarManager::SetMenuBarMenus(const std::vector<UINT>& menuIds) {
+    TkMenuBar* bar = GetFrameMenuBar();
+    if (!bar) return FALSE;
+    std::vector<TkBtnMapEntry> table;
+    const BOOL built = bar->BuildMenuTable(menuIds, table);
+    m_menuButtonMap = std::move(table);
+    m_menuBarIds.clear();
+    for (const TkBtnMapEntry& record : m_menuButtonMap)
+        if (record.m_pClass) m_menuBarIds.push_back(record.m_nID);
+    return built;
+}
+
+void TkToolBarManager::SetMenuBarMasks(const std::pair<UINT, DWORD>* pairs, int count) {
+    TkMenuBar* bar = GetFrameMenuBar();
+    if (!bar) return;
+    bar->m_mapMenus.clear();
+    for (int i = 0; pairs && i < count; ++i)
+        bar->m_mapMenus[pairs[i].first] = pairs[i].second;
+}
+
+BOOL TkToolBarManager::CreateMenuBar() {
+    TkMenuBar* bar = GetFrameMenuBar();
+    CFrameWnd* frame = GetFrameWnd();
+    if (!bar || bar->m_hWnd) return TRUE;
+    if (m_pOwnerWnd) bar->SetOwner(m_pOwnerWnd);
+    bar->AttachManager(this, m_pBmpMgr);
+    const std::string title = LoadText(IDS_TK_MENUBAR, "Menu bar");
+    if (!bar->CreateToolBarEx(m_bCoolLook ? m_dwCoolBits : 0, frame, BarStyle(), kMenuBarId, title.c_str()))
+        return FALSE;
+    ApplyImageSize(bar);
+    bar->SetButtons(m_menuBarIds.data(), int(m_menuBarIds.size()));
+    bar->EnableDocking(CBRS_ALIGN_ANY);
+    frame->DockControlBar(bar, dynamic_cast<CDockBar*>(frame->GetControlBar(AFX_IDW_DOCKBAR_TOP)), nullptr);
+    return TRUE;
+}
+
 BOOL TkToolBarManager::CreateDefaultBars() {
     CFrameWnd* frame = GetFrameWnd();
     if (!frame) return FALSE;
+    if (!CreateMenuBar()) return FALSE;
     const DWORD exStyle = m_bCoolLook ? m_dwCoolBits : 0;
     std::vector<TkCustomToolBar*> made;
     for (const auto& info : m_defaultBars) {
@@ -357,6 +400,7 @@ TkCustomToolBar* TkToolBarManager::BarFromId(UINT id) {
 }
 
 UINT TkToolBarManager::GetBarTypeId(CControlBar* bar) {
+    if (dynamic_cast<TkMenuBar*>(bar)) return kMenuBarType;
     if (dynamic_cast<TkCustomToolBar*>(bar)) return kCustomToolBarType;
     return TkControlBarManager::GetBarTypeId(bar);
 }
@@ -369,16 +413,26 @@ std::unique_ptr<Object> TkToolBarManager::CreateBarInfoEx(TkControlBarInfo* info
 
 CControlBar* TkToolBarManager::CreateBarFromInfo(TkControlBarInfo* info) {
     CFrameWnd* frame = GetFrameWnd();
-    // The menu bar's record waits for a frame that has one.
-    if (!info || !frame || info->m_nTypeID != kCustomToolBarType)
+    if (!info || !frame || (info->m_nTypeID != kCustomToolBarType && info->m_nTypeID != kMenuBarType))
         return TkControlBarManager::CreateBarFromInfo(info);
-    TkCustomToolBar* bar = MakeBar();
-    if (!bar) return nullptr;
+    TkCustomToolBar* bar = nullptr;
+    if (info->m_nTypeID == kMenuBarType) {
+        // The frame owns its menu bar; a frame without one has nothing to restore it into.
+        TkMenuBar* menuBar = GetFrameMenuBar();
+        if (!menuBar) return nullptr;
+        if (menuBar->m_hWnd) return menuBar;
+        if (m_pOwnerWnd) menuBar->SetOwner(m_pOwnerWnd);
+        menuBar->AttachManager(this, m_pBmpMgr);
+        bar = menuBar;
+    } else {
+        bar = MakeBar();
+        if (!bar) return nullptr;
+    }
     if (!bar->CreateToolBarEx(m_bCoolLook ? m_dwCoolBits : 0, frame, BarStyle(), info->m_nBarID, "")) {
-        delete bar;
+        if (info->m_nTypeID != kMenuBarType) delete bar;
         return nullptr;
     }
-    bar->m_bAutoDelete = TRUE;
+    if (info->m_nTypeID != kMenuBarType) bar->m_bAutoDelete = TRUE;
     ApplyImageSize(bar);
     bar->EnableDocking(CBRS_ALIGN_ANY);
     return bar;

@@ -15,6 +15,7 @@ class CControlBar;
 class CWnd;
 class TkBmpMgr;
 class TkCustomToolBar;
+class TkMenuBar;
 
 // Bar types the dock state records for the manager's bars.
 enum : UINT { kCustomToolBarType = 14946, kMenuBarType = 14947 };
@@ -55,6 +56,7 @@ public:
     CControlBar* CreateBarFromInfo(TkControlBarInfo* info) override;
     virtual TkCustomToolBar* BarFromScreenRect(const RECT& screen);
     virtual TkCustomToolBar* BarFromId(UINT id);
+    // The frame's menu bar first, then the default bars.
     virtual BOOL CreateDefaultBars();
     virtual BOOL ApplyLargeButtons();
     virtual void RefreshBars();
@@ -87,6 +89,13 @@ public:
     }
     void SetMenuButtonMap(std::vector<TkBtnMapEntry> map) { m_menuButtonMap = std::move(map); }
     void SetMenuBarButtons(int count, const UINT* ids) { m_menuBarIds.assign(ids, ids + count); }
+    // The menus of the frame's menu bar: a button per top-level item. FALSE when the frame has no
+    // menu bar or none of the menus can be read.
+    BOOL SetMenuBarMenus(const std::vector<UINT>& menuIds);
+    // The menu bits of the bar's menus, given as (menu id, mask) pairs.
+    void SetMenuBarMasks(const std::pair<UINT, DWORD>* pairs, int count);
+    // The frame's menu bar, when it is a toolkit frame with one.
+    TkMenuBar* GetFrameMenuBar() const;
     const std::vector<UINT>& GetMenuBarButtons() const { return m_menuBarIds; }
 
     void ApplyImageSize(TkCustomToolBar* bar);
@@ -141,6 +150,8 @@ private:
     // A new bar of the bar class, given the owner, the manager and the image store; null on failure.
     TkCustomToolBar* MakeBar();
     void DelayedFrameLayout();
+    // Creates the window of the frame's menu bar and docks it at the top; TRUE when there is none.
+    BOOL CreateMenuBar();
 };
 
 } // namespace vq

@@ -195,6 +195,42 @@ TEST_F(MenuTest, CancelModeSentToAWindowEndsTrackingAndTheCaptureItHolds) {
     EXPECT_EQ(GetCapture(), HWND(0));
 }
 
+TEST_F(MenuTest, APopupKeepsClearOfItsExclusionRectangle) {
+    const std::int32_t screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    struct Case {
+        const char* name;
+        RECT exclude;
+        bool below;
+    };
+    const Case cases[] = {
+        {"room below", {100, 40, 160, 60}, true},
+        {"at the screen's foot", {100, screenHeight - 20, 160, screenHeight}, false},
+    };
+    const auto measure = hook;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT first{}, last{};
+        hook = [&](HWND w, UINT m, WPARAM wParam, LPARAM lParam, LRESULT& r) {
+            if (m == WM_USER) {
+                GetMenuItemRect(owner, menu, 0, &first);
+                GetMenuItemRect(owner, menu, UINT(GetMenuItemCount(menu) - 1), &last);
+                SendMessage(w, WM_CANCELMODE, 0, 0);
+            }
+            return measure(w, m, wParam, lParam, r);
+        };
+        PostMessage(owner, WM_USER, 0, 0);
+        TPMPARAMS params;
+        params.rcExclude = c.exclude;
+        TrackPopupMenuEx(menu, TPM_RETURNCMD, c.exclude.left, c.exclude.top + 5, owner, &params);
+        if (c.below)
+            EXPECT_GE(first.top, c.exclude.bottom);
+        else
+            EXPECT_LE(last.bottom, c.exclude.top);
+        EXPECT_GE(first.left, c.exclude.left);
+    }
+    hook = measure;
+}
+
 TEST_F(MenuTest, TheDefaultItemIsDrawnInBold) {
     HMENU popup = CreatePopupMenu();
     AppendMenu(popup, MF_STRING, 1, "Open the monitor window");
