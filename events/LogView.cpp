@@ -2,6 +2,7 @@
 
 #include "config/CCfgLogGroup.h"
 #include "events/LogDoc.h"
+#include "events/LogTemplateDoc.h"
 #include "shell/model/EventInfo.h"
 #include "shell/model/ShellMessages.h"
 
@@ -87,6 +88,16 @@ void LogView::AddRow(const EventActive& entry) {
     list.SetItemText(row, 3, (levels ? info->GetLevelName(pair) : entry.m_GroupName).c_str());
     list.SetItemText(row, 4, time.c_str());
     list.SetItemText(row, 5, info->GetDisplayMessage().c_str());
+}
+
+void LogView::OnInitialUpdate() {
+    CListView::OnInitialUpdate();
+    const auto* document = dynamic_cast<const LogTemplateDoc*>(GetDocument());
+    if (!document) return;
+    m_DocKind = document->GetKind();
+    m_GroupFilter = document->GetGroupName();
+    m_Log = document->m_Log;
+    Fill();
 }
 
 BOOL LogView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -35,6 +35,8 @@ public:
     const CCfgLogGroup* m_LogGroup = nullptr;
 
     void OnDraw(HDC) override {}
+    // A view of a log-view document takes its group (or every entry) and the log from it.
+    void OnInitialUpdate() override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gui/WindowSystem.h"
+#include "platform/classlib/Dialog.h"
 #include "shell/TraceResult.h"
 
 #include <memory>
@@ -10,12 +10,13 @@
 
 namespace vq {
 
-// The trace-route dialog's report handlers, standing in until the dialog is built: each takes its
-// report and records which handler got which text.
-class CDlgTrace {
+// The trace-route dialog, standing in until the dialog is built: a modeless window showing its
+// target, device and detail texts, whose report handlers take each report and record which
+// handler got which text. It deletes itself with its window.
+class CDlgTrace : public CDialog {
 public:
-    CDlgTrace();
-    ~CDlgTrace();
+    explicit CDlgTrace(CWnd* parent = nullptr);
+    ~CDlgTrace() override;
     CDlgTrace(const CDlgTrace&) = delete;
     CDlgTrace& operator=(const CDlgTrace&) = delete;
 
@@ -29,8 +30,17 @@ public:
     void OnHopError(std::unique_ptr<TraceResult> report) { Record("hop error", std::move(report)); }
     void OnTraceCancelled(std::unique_ptr<TraceResult> report) { Record("cancelled", std::move(report)); }
 
-    HWND m_hWnd = 0;
+    BOOL OnInitDialog() override;
+
+    std::string m_Target;
+    std::string m_Device;
+    std::string m_Detail;
+    // Set by the view administration for a dialog that frees itself when its window goes.
+    bool m_DeleteWithWindow = false;
     std::vector<std::pair<std::string, std::string>> m_Reports;
+
+protected:
+    void PostNcDestroy() override;
 
 private:
     void Record(const char* handler, std::unique_ptr<TraceResult> report) {

@@ -12,6 +12,7 @@
 #include "platform/time/OleDateTime.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ExplorerWindow.h"
+#include "shell/OstrelixWorkspaceManager.h"
 #include "shell/OutputWindow.h"
 #include "shell/ReportDoc.h"
 #include "shell/ShellTexts.h"
@@ -236,10 +237,8 @@ void CMainFrame::SetUpToolBars() {
 void CMainFrame::SetUpWorkspaces() {
     const std::string location = ResourceString(IDS_REGISTRY_COMPANY) + ResourceString(IDS_REGISTRY_VERSION);
     m_App->m_WorkspacePath = location;
-    // The program's own workspace contents come with the view administration; until then the
-    // toolkit's manager keeps the frames and bars.
     m_WorkspaceManager = dynamic_cast<TkWorkspaceManagerEx*>(
-        CreateWorkspaceManager(("Software\\" + location).c_str(), 1, &TkWorkspaceManagerEx::Class(), FALSE));
+        CreateWorkspaceManager(("Software\\" + location).c_str(), 1, &OstrelixWorkspaceManager::Class(), FALSE));
 }
 
 BOOL CMainFrame::CreateDockingWindows() {

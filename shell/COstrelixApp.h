@@ -8,6 +8,7 @@
 #include "platform/time/OleDateTimeSpan.h"
 #include "runtime/HeadlessApp.h"
 #include "shell/DesktopOptions.h"
+#include "shell/ShortcutSetup.h"
 #include "shell/ViewAdmin.h"
 #include "shell/model/ExplorerInfo.h"
 #include "shell/model/MapiCredentials.h"
@@ -39,6 +40,7 @@ class Monitor;
 class MonitorDataReply;
 class MonitorStateAdaptersMessage;
 class ReportDoc;
+class ShortcutWindow;
 class ThreadMessage;
 struct TraceResult;
 
@@ -92,8 +94,33 @@ public:
     CMainFrame* GetMainFrame() const;
     // The templates in the order they are registered.
     CMultiDocTemplate* GetDeviceTemplate() const { return m_DeviceTemplate; }
-    CMultiDocTemplate* GetNetworkTemplate() const { return m_NetworkTemplate; }
+    CMultiDocTemplate* GetClassTemplate() const { return m_ClassTemplate; }
     CMultiDocTemplate* GetLogTemplate() const { return m_LogTemplate; }
+    CMultiDocTemplate* GetDeviceConfigTemplate() const { return m_DeviceConfigTemplate; }
+    CMultiDocTemplate* GetClassConfigTemplate() const { return m_ClassConfigTemplate; }
+    CMultiDocTemplate* GetNetworkConfigTemplate() const { return m_NetworkConfigTemplate; }
+    CMultiDocTemplate* GetEventTemplate() const { return m_EventTemplate; }
+    CMultiDocTemplate* GetLogGroupTemplate() const { return m_LogGroupTemplate; }
+    CMultiDocTemplate* GetReportTemplate() const { return m_ReportTemplate; }
+    CMultiDocTemplate* GetNetworkTemplate() const { return m_NetworkTemplate; }
+    CMultiDocTemplate* GetSystemSettingsTemplate() const { return m_SystemSettingsTemplate; }
+    CMultiDocTemplate* GetNetworkLoggingTemplate() const { return m_NetworkLoggingTemplate; }
+    CMultiDocTemplate* GetDeviceLoggingTemplate() const { return m_DeviceLoggingTemplate; }
+
+    // Keep the open documents bound after a configuration change: each document of the object's
+    // display and logging templates takes the replacement's record, or without one its windows
+    // close and its logging stops before the caller lets the object's record go.
+    void UpdateNetworkDocuments(ExplorerInfo* network, ExplorerInfo* replacement);
+    void UpdateDeviceDocuments(ExplorerInfo* device, ExplorerInfo* replacement);
+    void RebindAllNetworkDocuments();
+
+    // The shortcut set-up a workspace restored, until the shortcut window builds its bars.
+    void SetShortcutSetup(std::unique_ptr<ShortcutSetupMain> setup);
+    std::unique_ptr<ShortcutSetupMain> TakeShortcutSetup();
+    const ShortcutSetupMain* GetShortcutSetup() const { return m_ShortcutSetup.get(); }
+    // The shortcut window registers itself when it is made; null before and after.
+    ShortcutWindow* GetShortcutWindow() const { return m_ShortcutWindow; }
+    void SetShortcutWindow(ShortcutWindow* window) { m_ShortcutWindow = window; }
     void OnAppAbout();
     void OnAppExit();
 
@@ -349,6 +376,8 @@ private:
     CMultiDocTemplate* m_NetworkLoggingTemplate = nullptr;
     CMultiDocTemplate* m_DeviceLoggingTemplate = nullptr;
     bool m_ScreenshotPending = false;
+    std::unique_ptr<ShortcutSetupMain> m_ShortcutSetup;
+    ShortcutWindow* m_ShortcutWindow = nullptr;
 };
 
 } // namespace vq

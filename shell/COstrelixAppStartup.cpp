@@ -4,6 +4,8 @@
 #include "config/CCfgOstrelix.h"
 #include "config/CConfig.h"
 #include "events/LogDoc.h"
+#include "events/LogTemplateDoc.h"
+#include "events/LogView.h"
 #include "platform/classlib/CommandLineInfo.h"
 #include "platform/classlib/DocTemplate.h"
 #include "platform/gui/Clipboard.h"
@@ -15,6 +17,7 @@
 #include "shell/CDisplayDoc.h"
 #include "shell/CMainFrame.h"
 #include "shell/COstrelixApp.h"
+#include "shell/ClassDoc.h"
 #include "shell/DeviceDoc.h"
 #include "shell/NetworkDoc.h"
 #include "shell/OutputWindow.h"
@@ -163,21 +166,19 @@ bool COstrelixApp::RegisterClipboardFormats() {
 }
 
 void COstrelixApp::RegisterDocTemplates() {
-    const RuntimeClass& plain = PlainDocument::Class();
-    const RuntimeClass& view = TitleView::Class();
-    m_DeviceTemplate = AddTemplate(*this, DeviceDoc::Class(), view);
-    m_ClassTemplate = AddTemplate(*this, plain, view);
-    m_LogTemplate = AddTemplate(*this, plain, view);
-    m_DeviceConfigTemplate = AddTemplate(*this, DeviceDoc::Class(), view);
-    m_ClassConfigTemplate = AddTemplate(*this, plain, view);
-    m_NetworkConfigTemplate = AddTemplate(*this, NetworkDoc::Class(), view);
-    m_EventTemplate = AddTemplate(*this, plain, view);
-    m_LogGroupTemplate = AddTemplate(*this, plain, view);
-    m_ReportTemplate = AddTemplate(*this, plain, view);
-    m_NetworkTemplate = AddTemplate(*this, NetworkDoc::Class(), view);
-    m_SystemSettingsTemplate = AddTemplate(*this, plain, view);
-    m_NetworkLoggingTemplate = AddTemplate(*this, NetworkDoc::Class(), view);
-    m_DeviceLoggingTemplate = AddTemplate(*this, DeviceDoc::Class(), view);
+    m_DeviceTemplate = AddTemplate(*this, DeviceDoc::Class(), CDisplaySummary::Class());
+    m_ClassTemplate = AddTemplate(*this, ClassDoc::Class(), ClassSummary::Class());
+    m_LogTemplate = AddTemplate(*this, LogTemplateDoc::Class(), LogView::Class());
+    m_DeviceConfigTemplate = AddTemplate(*this, DeviceDoc::Class(), ConfigDeviceView::Class());
+    m_ClassConfigTemplate = AddTemplate(*this, ClassDoc::Class(), ConfigClassView::Class());
+    m_NetworkConfigTemplate = AddTemplate(*this, NetworkDoc::Class(), ConfigNetworkView::Class());
+    m_EventTemplate = AddTemplate(*this, EventDoc::Class(), ConfigEventView::Class());
+    m_LogGroupTemplate = AddTemplate(*this, LogGroupDoc::Class(), ConfigLogGroupView::Class());
+    m_ReportTemplate = AddTemplate(*this, ReportDoc::Class(), ConfigReportView::Class());
+    m_NetworkTemplate = AddTemplate(*this, NetworkDoc::Class(), NetworkSummary::Class());
+    m_SystemSettingsTemplate = AddTemplate(*this, OstrelixConfigDoc::Class(), OstrelixConfigView::Class());
+    m_NetworkLoggingTemplate = AddTemplate(*this, NetworkDoc::Class(), NetworkLoggingView::Class());
+    m_DeviceLoggingTemplate = AddTemplate(*this, DeviceDoc::Class(), NetworkLoggingView::Class());
 }
 
 CMainFrame* COstrelixApp::GetMainFrame() const {

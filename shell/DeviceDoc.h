@@ -2,11 +2,46 @@
 
 #include "shell/CDisplayDoc.h"
 
+#include <memory>
+
 namespace vq {
 
-// The device display document, standing in until the displays are built.
+class CCfgDevice;
+class CLogBaseFile;
+
+// The device display document, standing in until the displays are built: bound to a device and
+// its record, with an edit copy for a configuration window and a CSV log file for logging.
 class DeviceDoc : public CDisplayDoc {
     VQ_DECLARE_RUNTIME_CLASS(DeviceDoc)
+public:
+    DeviceDoc();
+    ~DeviceDoc() override;
+
+    void SetDevice(ExplorerInfo* device);
+    CCfgDevice* GetCfgDevice() const { return m_Record; }
+    // Makes the copy a configuration window edits.
+    void BeginEdit();
+    ExplorerInfo* GetEditCopy() const { return m_EditCopy; }
+    // Takes the record (with none it keeps its own) and looks the device up again by the record's
+    // name; the windows close when it is gone.
+    void RebindDevice(CCfgDevice* record);
+    // Opens the device's CSV log file in the log folder; false when it cannot be opened.
+    bool OpenLogFiles();
+    bool AreLogFilesOpen() const { return m_LogFile != nullptr; }
+    // The model's removal of a device made on the fly comes with editing the model; until then
+    // the request is noted.
+    void RemoveDeviceConfig() { m_RemoveRequested = true; }
+    bool m_RemoveRequested = false;
+
+    BOOL OnOpenDocument(const char* name) override;
+
+protected:
+    ExplorerInfo* FindObject(const std::string& name) const override;
+
+private:
+    CCfgDevice* m_Record = nullptr;
+    ExplorerInfo* m_EditCopy = nullptr;
+    std::unique_ptr<CLogBaseFile> m_LogFile;
 };
 
 } // namespace vq

@@ -2,11 +2,40 @@
 
 #include "shell/CDisplayDoc.h"
 
+#include <memory>
+
 namespace vq {
 
-// The network display document, standing in until the displays are built.
+class CCfgNet;
+class CLogBaseFile;
+
+// The network display document, standing in until the displays are built: bound to an interface
+// and its record, with an edit copy for a configuration window and a CSV log file for logging.
 class NetworkDoc : public CDisplayDoc {
     VQ_DECLARE_RUNTIME_CLASS(NetworkDoc)
+public:
+    NetworkDoc();
+    ~NetworkDoc() override;
+
+    void SetNetwork(ExplorerInfo* network);
+    CCfgNet* GetCfgNet() const { return m_Record; }
+    void BeginEdit();
+    ExplorerInfo* GetEditCopy() const { return m_EditCopy; }
+    // Takes the record (with none it keeps its own) and looks the interface up again by the
+    // record's name; the windows close when it is gone.
+    void RebindNetwork(CCfgNet* record);
+    bool OpenLogFiles();
+    bool AreLogFilesOpen() const { return m_LogFile != nullptr; }
+
+    BOOL OnOpenDocument(const char* name) override;
+
+protected:
+    ExplorerInfo* FindObject(const std::string& name) const override;
+
+private:
+    CCfgNet* m_Record = nullptr;
+    ExplorerInfo* m_EditCopy = nullptr;
+    std::unique_ptr<CLogBaseFile> m_LogFile;
 };
 
 } // namespace vq

@@ -1,22 +1,44 @@
 #include "shell/StandInWindows.h"
 
 #include "platform/gui/Gdi.h"
+#include "shell/ReportDoc.h"
+#include "shell/model/EventInfo.h"
 
 namespace vq {
 
 VQ_IMPLEMENT_DYNCREATE(PlainDocument, CDocument)
 VQ_IMPLEMENT_DYNCREATE(PlainWorksheet, TkWorksheet)
 VQ_IMPLEMENT_DYNCREATE(TitleView, CView)
+VQ_IMPLEMENT_DYNCREATE(CDisplaySummary, TitleView)
+VQ_IMPLEMENT_DYNCREATE(ClassSummary, CDisplaySummary)
+VQ_IMPLEMENT_DYNCREATE(NetworkSummary, CDisplaySummary)
+VQ_IMPLEMENT_DYNCREATE(ConfigDeviceView, TitleView)
+VQ_IMPLEMENT_DYNCREATE(ConfigClassView, TitleView)
+VQ_IMPLEMENT_DYNCREATE(ConfigNetworkView, TitleView)
+VQ_IMPLEMENT_DYNCREATE(ConfigEventView, TitleView)
+VQ_IMPLEMENT_DYNCREATE(ConfigLogGroupView, TitleView)
+VQ_IMPLEMENT_DYNCREATE(ConfigReportView, TitleView)
+VQ_IMPLEMENT_DYNCREATE(OstrelixConfigView, TitleView)
+VQ_IMPLEMENT_DYNCREATE(NetworkLoggingView, TitleView)
+VQ_IMPLEMENT_DYNCREATE(EventDoc, CDocument)
+VQ_IMPLEMENT_DYNCREATE(LogGroupDoc, CDocument)
+VQ_IMPLEMENT_DYNCREATE(OstrelixConfigDoc, CDocument)
+VQ_IMPLEMENT_DYNCREATE(ReportDoc, CDocument)
 
 void TitleView::OnDraw(HDC dc) {
     RECT client;
     GetClientRect(m_hWnd, &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
     const CDocument* document = GetDocument();
-    const std::string title = document ? document->GetTitle() : std::string();
+    const std::string title = document ? document->GetTitle() : GetParentFrame()->GetWindowText();
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     DrawText(dc, title.c_str(), -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+std::string EventDoc::GetTitleText() const {
+    if (!m_Event) return {};
+    return m_Event->GetObjectName() + ":Configure " + m_Event->GetTypeName();
 }
 
 } // namespace vq

@@ -4,7 +4,12 @@
 #include "platform/classlib/View.h"
 #include "toolkit/frames/TkWorkbook.h"
 
+#include <string>
+
 namespace vq {
+
+class CCfgLogGroup;
+class EventInfo;
 
 // The documents, frames and views of the document templates, standing in until the displays,
 // editors, log views and settings windows are built: a plain document where the program has none
@@ -21,6 +26,59 @@ class TitleView : public CView {
     VQ_DECLARE_RUNTIME_CLASS(TitleView)
 public:
     void OnDraw(HDC dc) override;
+};
+
+// The views of the templates by their kind, which is what the view administration asks of a
+// document's first view.
+// The summaries of classes and interfaces are device summaries as well.
+#define VQ_STAND_IN_VIEW(name, base)                                                                                  \
+    class name : public base {                                                                                        \
+        VQ_DECLARE_RUNTIME_CLASS(name)                                                                                \
+    };
+VQ_STAND_IN_VIEW(CDisplaySummary, TitleView)
+VQ_STAND_IN_VIEW(ClassSummary, CDisplaySummary)
+VQ_STAND_IN_VIEW(NetworkSummary, CDisplaySummary)
+VQ_STAND_IN_VIEW(ConfigDeviceView, TitleView)
+VQ_STAND_IN_VIEW(ConfigClassView, TitleView)
+VQ_STAND_IN_VIEW(ConfigNetworkView, TitleView)
+VQ_STAND_IN_VIEW(ConfigEventView, TitleView)
+VQ_STAND_IN_VIEW(ConfigLogGroupView, TitleView)
+VQ_STAND_IN_VIEW(ConfigReportView, TitleView)
+VQ_STAND_IN_VIEW(OstrelixConfigView, TitleView)
+VQ_STAND_IN_VIEW(NetworkLoggingView, TitleView)
+#undef VQ_STAND_IN_VIEW
+
+// The event editor's document: the event it edits and the view that opened it.
+class EventDoc : public CDocument {
+    VQ_DECLARE_RUNTIME_CLASS(EventDoc)
+public:
+    void SetEventInfo(EventInfo* event) { m_Event = event; }
+    EventInfo* GetEventInfo() const { return m_Event; }
+    void SetOwnerView(CView* owner) { m_Owner = owner; }
+    // The object's name, ":", "Configure " and the event type's name.
+    std::string GetTitleText() const;
+
+private:
+    EventInfo* m_Event = nullptr;
+    CView* m_Owner = nullptr;
+};
+
+// The log-group editor's document.
+class LogGroupDoc : public CDocument {
+    VQ_DECLARE_RUNTIME_CLASS(LogGroupDoc)
+public:
+    void SetGroupRecord(CCfgLogGroup* group) { m_Group = group; }
+    void Load(const std::string& name) { m_Name = name; }
+    const std::string& GetGroupName() const { return m_Name; }
+
+private:
+    CCfgLogGroup* m_Group = nullptr;
+    std::string m_Name;
+};
+
+// The system settings' document, which its window is opened without.
+class OstrelixConfigDoc : public CDocument {
+    VQ_DECLARE_RUNTIME_CLASS(OstrelixConfigDoc)
 };
 
 } // namespace vq

@@ -1,37 +1,112 @@
 #pragma once
 
+#include "platform/gui/WindowSystem.h"
+
+#include <functional>
 #include <string>
-#include <vector>
+#include <thread>
 
 namespace vq {
 
+class CCfgLogGroup;
+class CDlg_ActiveTestMonitor;
+class CDlg_LogActivity;
+class CDocument;
 class CFrameWnd;
+class CMultiDocTemplate;
 class COstrelixApp;
-class CWnd;
+class CView;
+class EventInfo;
 class ExplorerInfo;
+class RuntimeClass;
 
-// The view administration, standing in until it is built: it records what it is asked to open
-// and close, and opens the network displays of the default layout as plain windows.
+// Decides for every kind of window whether an existing one comes to the front or a new one
+// opens, closes the windows of an object being deleted or re-edited, starts the CSV-logging
+// documents and opens the modeless tool dialogs, refusing those whose service does not run.
+// Windows live on the main thread, so it is used there only.
 class ViewAdmin {
 public:
-    explicit ViewAdmin(COstrelixApp& app) : m_App(app) {}
+    explicit ViewAdmin(COstrelixApp& app);
+    ~ViewAdmin();
+    ViewAdmin(const ViewAdmin&) = delete;
+    ViewAdmin& operator=(const ViewAdmin&) = delete;
 
-    void StartNetworkLogging(ExplorerInfo* network);
-    void StartDeviceLogging(ExplorerInfo* device);
-    void OpenDeviceActiveTestDialog(ExplorerInfo* device);
-    // A window of the network display template titled with the interface's name.
+    // A new device display every time; false (and system event 280 with the name) for a device
+    // without an address type.
+    bool OpenDeviceView(ExplorerInfo* device);
+    bool OpenClassView(ExplorerInfo* cfgClass);
+    // A new network display every time, or the message box of an interface without adapter;
+    // answers the display's frame, null when none opened.
     CFrameWnd* OpenNetworkView(ExplorerInfo* network);
-    void CloseConfigWindows();
-    void CloseTransientDeviceViews();
+    void OpenDeviceConfig(ExplorerInfo* device);
+    void OpenClassConfig(ExplorerInfo* cfgClass);
+    void OpenNetworkConfig(ExplorerInfo* network);
+    void OpenEventConfig(EventInfo* event, CView* owner);
+    void OpenLogGroupConfig(CCfgLogGroup* group);
+    // One view per log group, one for every event (an empty name).
+    void OpenLogView(const std::string& groupName);
+    void OpenReportConfig(const std::string& reportName);
     void OpenSystemSettings();
-    void OpenLogActivity();
-    // The new Active Test Monitor window, or null when none was opened.
-    CWnd* OpenActiveTestMonitor();
+    CFrameWnd* ActivateNetworkDisplay();
 
-    std::vector<std::string> m_Started;
+    // The CSV-logging documents, which have no window.
+    bool StartDeviceLogging(ExplorerInfo* device);
+    // 1 started or running, 0 not started, -1 for an interface without adapter.
+    int StartNetworkLogging(ExplorerInfo* network);
+
+    // Each asks the windows of the object to close, posted: they go after the caller is done.
+    void CloseDeviceViews(ExplorerInfo* device);
+    void CloseNetworkViews(ExplorerInfo* network);
+    void CloseClassViews(ExplorerInfo* cfgClass);
+    void CloseLogGroupViews(const CCfgLogGroup* group);
+    void CloseTransientDeviceViews();
+    // Every configuration window, at once, in the order of their templates.
+    void CloseConfigWindows();
+
+    void OpenTraceDialog(const std::string& target, const std::string& device, const std::string& detail);
+    void OpenActiveTestDialog(const std::string& address, const std::string& name, const std::string& detail);
+    void OpenDeviceActiveTestDialog(ExplorerInfo* device);
+    // The new monitor dialog for the caller to attach, or null: refused, or one is open already.
+    CDlg_ActiveTestMonitor* OpenActiveTestMonitor();
+    void ForgetActiveTestMonitor() { m_Monitor = nullptr; }
+    void OpenLogActivity();
+    void ForgetLogActivity() { m_LogActivity = nullptr; }
+    void OpenNamesDialog(const std::string& first, const std::string& second, const std::string& third,
+                         const std::string& fourth, int number);
+
+    CDlg_ActiveTestMonitor* GetActiveTestMonitor() const { return m_Monitor; }
+    CDlg_LogActivity* GetLogActivity() const { return m_LogActivity; }
 
 private:
+    // The first document of the template that passes `shows`, whose first view is of `viewClass`
+    // where one is given. `ended` tells a matching document without views, which ends the caller.
+    CDocument* Find(CMultiDocTemplate* docTemplate, const std::function<bool(CDocument&)>& shows,
+                    const RuntimeClass* viewClass, bool& ended) const;
+    // Brings the frame of the document's first view to the front; false when it has no view.
+    static bool Activate(CDocument& document);
+    struct NewWindow {
+        std::string name;
+        std::function<void(CDocument&)> bind;
+        HICON icon = nullptr;
+        std::string title;
+        std::string caption;
+        bool keepName = false;
+    };
+    CDocument* Create(CMultiDocTemplate* docTemplate, const NewWindow& window);
+    CDocument* StartLogging(CMultiDocTemplate* docTemplate, ExplorerInfo* object);
+    void CloseWindows(CMultiDocTemplate* docTemplate, const std::function<bool(CDocument&)>& shows, bool send,
+                      bool firstOnly = false);
+    bool ServiceRefused(bool running) const;
+    void AssertMainThread() const;
+
     COstrelixApp& m_App;
+    std::thread::id m_Thread;
+    CDlg_ActiveTestMonitor* m_Monitor = nullptr;
+    CDlg_LogActivity* m_LogActivity = nullptr;
+    // The settings window has no document to be found by.
+    HWND m_SettingsFrame = 0;
+    HICON m_ConfigIcon = nullptr;
+    HICON m_ReportIcon = nullptr;
 };
 
 } // namespace vq

@@ -345,7 +345,9 @@ void CWnd::SetWindowText(const char* text) const {
 
 std::string CWnd::GetWindowText() const {
     std::string text(std::size_t(GetWindowTextLength(m_hWnd)) + 1, '\0');
-    text.resize(std::size_t(::vq::GetWindowText(m_hWnd, text.data(), int(text.size()))));
+    ::vq::GetWindowText(m_hWnd, text.data(), int(text.size()));
+    // The text ends at its terminator, whatever count a window's WM_GETTEXT answers.
+    text.resize(std::char_traits<char>::length(text.c_str()));
     return text;
 }
 

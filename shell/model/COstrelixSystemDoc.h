@@ -61,6 +61,8 @@ public:
     const CfgList<CCfgReport>& GetReports() const { return m_Reports; }
     CCfgLogGroupLevel* FindLogGroupLevel(const std::string& group, const std::string& level) const;
     bool GetLogGroupLevels(const std::string& group, std::vector<CCfgLogGroupLevel*>& levels) const;
+    // Every level of every log group, in the model's order.
+    const CfgList<CCfgLogGroupLevel>& GetLogGroupLevels() const { return m_Levels; }
     bool IsDeviceAddressKnown(int addressType, const std::string& address) const;
     bool IsAdapterAssigned(const std::string& macText) const;
     // Creates a device for a newly seen MAC address in the class; false when none was made. Stands

@@ -54,6 +54,10 @@ ExplorerInfo::ExplorerInfo() {
 
 ExplorerInfo::~ExplorerInfo() = default;
 
+HWND ExplorerInfo::GetExplorerStatusWindow() {
+    return statusWindows[0];
+}
+
 void ExplorerInfo::SetStatusWindows(HWND explorer, HWND shortcuts) {
     statusWindows[0] = explorer;
     statusWindows[1] = shortcuts;

@@ -22,6 +22,31 @@
 #define IDC_STARTUP_SECONDS 1174
 #define IDC_ABOUT_PRODUCT 1260
 
+// The view administration's icons, the bar-name dialog and the tool dialogs' templates.
+#define IDI_CONFIG_FRAME 256
+#define IDI_REPORT_FRAME 613
+#define IDD_ADD_SHORTCUT_BAR 252
+#define IDC_SHORTCUT_BAR_NAME 1182
+#define IDD_TRACE 408
+#define IDD_ACTIVE_TEST 336
+#define IDD_ACTIVE_TEST_MONITOR 337
+#define IDD_LOG_ACTIVITY 349
+#define IDD_NAMES 412
+#define IDC_TRACE_TARGET 1187
+#define IDC_TRACE_DEVICE 1101
+#define IDC_TRACE_DETAIL 1154
+#define IDC_TOOL_TEXT_1 1301
+#define IDC_TOOL_TEXT_2 1302
+#define IDC_TOOL_TEXT_3 1303
+#define IDC_TOOL_TEXT_4 1304
+
+// The object images of the explorer, the shortcut bars and the event views: small, large,
+// protocol filter tree, state strip and the two icons.
+#define IDB_SMALL_OBJECTS_FIRST 146
+#define IDB_STATE_IMAGES 329
+#define IDI_SET4_FIRST 410
+#define IDI_SET4_SECOND 411
+
 // Status pane bitmaps.
 #define IDB_MONITOR_RUNNING 250
 #define IDB_MONITOR_STOPPED 316
@@ -34,6 +59,24 @@
 
 // Strings.
 #define IDS_VERSION 4
+#define IDS_STATUS_WARNING 87
+#define IDS_STATUS_FAULT 88
+#define IDS_NO_CLASS 120
+#define IDS_SETTINGS_TITLE 143
+#define IDS_COLUMN_TYPE 148
+#define IDS_COLUMN_THRESHOLD 260
+#define IDS_COLUMN_SAMPLE 291
+#define IDS_COLUMN_FREQUENCY 292
+#define IDS_NETWORK_NOT_IN_USE 488
+#define IDS_LOG_VIEW_CAPTION 504
+#define IDS_CONFIGURE_CAPTION 505
+#define IDS_CLASS_VIEW_CAPTION 506
+#define IDS_FEATURE_NOT_AVAILABLE 519
+#define IDS_STATUS_OK 570
+#define IDS_STATUS_CONFIGURED 571
+#define IDS_UNSPECIFIED_ERROR 577
+#define IDS_DATABASE_ERROR 579
+#define IDS_CANNOT_START_LOGGING 609
 #define IDS_OLE_INIT_FAILED 100
 #define IDS_REGISTRY_COMPANY 101
 #define IDS_REGISTRY_VERSION 103
@@ -145,6 +188,7 @@
 #define ID_SHORTCUT_ADD_BAR 32930
 #define ID_SHORTCUT_DELETE_BAR 32931
 #define ID_SHORTCUT_RENAME_BAR 32960
+#define ID_SHORTCUT_NO_ACTION 32961
 #define ID_LOG_ACKNOWLEDGE 32910
 #define ID_LOG_RESET 32912
 

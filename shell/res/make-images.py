@@ -292,10 +292,10 @@ def icon_image(size):
     return p
 
 
-def write_ico(path, sizes):
+def write_ico(path, sizes, draw=None):
     images = []
     for size in sizes:
-        p = icon_image(size)
+        p = (draw or icon_image)(size)
         xor = bytearray()
         for y in reversed(range(size)):
             for colour in p.pixels[y]:
@@ -322,6 +322,78 @@ def write_ico(path, sizes):
             out.write(data)
 
 
+MAGENTA = 0xFF00FF
+# The object images: bitmaps of the small (16) and large (32) set, in the order of their image
+# index, each with its colour and letter; magenta is the transparent background.
+SMALL_OBJECTS = (146, 493, 137, 148, 150, 151, 158, 211, 212, 213, 623, 153, 404, 406, 409, 411, 413, 415, 417,
+                 419, 509)
+LARGE_OBJECTS = (203, 494, 206, 205, 200, 210, 198, 214, 216, 215, 657, 204, 405, 407, 408, 410, 412, 414, 416,
+                 418)
+OBJECT_LOOKS = ((0x000080, 'D'), (0x008000, 'N'), (0x800000, 'S'), (0x808000, 'R'), (0x008080, 'B'),
+                (0x800080, 'H'), (0x0000FF, 'P'), (0xFF0000, 'W'), (0x008000, 'G'), (0x000080, 'X'),
+                (GREY, 'N'), (0x808000, 'C'), (0x800000, 'L'), (0x008080, 'E'), (0x0000FF, 'F'),
+                (0x800080, 'T'), (0xFF0000, 'A'), (0x008000, 'K'), (0x000080, 'M'), (0x808000, 'V'),
+                (0x008080, 'Q'))
+PROTOCOLS = (311, 312, 313, 496, 503, 497, 504, 498, 507, 499, 506, 500, 505, 502, 501, 508)
+PROTOCOL_LETTERS = 'EIPTUHFSDNMLWKAV'
+
+
+def object_image(size, index):
+    p = Picture(size, size, background=MAGENTA)
+    colour, letter = OBJECT_LOOKS[index]
+    scale = size // 16
+    p.rect(1 * scale, 2 * scale, 14 * scale, 11 * scale, BLACK, colour)
+    p.rect(5 * scale, 12 * scale, 10 * scale, 13 * scale, BLACK, GREY)
+    for dy in range(scale):
+        for dx in range(scale):
+            q = Picture(4, 5, background=None)
+            q.text(0, 0, letter, WHITE)
+            for y in range(5):
+                for x in range(3):
+                    if q.pixels[y][x] is not None:
+                        p.put((6 + x) * scale + dx, (4 + y) * scale + dy, WHITE)
+    return p
+
+
+def protocol_image(index):
+    p = Picture(16, 16, background=MAGENTA)
+    p.rect(2, 2, 13, 13, BLACK, 0xFFFF00 if index % 2 else 0x00FFFF)
+    p.text(6, 6, PROTOCOL_LETTERS[index], BLACK)
+    return p
+
+
+def state_strip():
+    # Image 0 is no state; then OK, warning, fault and configured, as the tree's state images.
+    p = Picture(16 * 5, 16, background=MAGENTA)
+    for index, colour in enumerate((None, 0x00FF00, 0xFFFF00, 0xFF0000, 0x0000FF)):
+        if colour is not None:
+            p.disc(16 * index + 7.5, 7.5, 5, colour, BLACK)
+    return p
+
+
+def small_icon(colour, letter):
+    def draw(size):
+        p = Picture(size, size, background=None)
+        scale = size // 16
+        p.rect(1 * scale, 1 * scale, 14 * scale, 14 * scale, BLACK, WHITE)
+        for x in range(1 * scale + 1, 14 * scale):
+            for y in range(1 * scale + 1, 4 * scale):
+                p.put(x, y, colour)
+        p.text(6 * scale, 7 * scale, letter, colour)
+        return p
+    return draw
+
+
+def write_object_images():
+    for index, number in enumerate(SMALL_OBJECTS):
+        write_bmp(f'objects/small{number}.bmp', object_image(16, index))
+    for index, number in enumerate(LARGE_OBJECTS):
+        write_bmp(f'objects/large{number}.bmp', object_image(32, index))
+    for index, number in enumerate(PROTOCOLS):
+        write_bmp(f'objects/protocol{number}.bmp', protocol_image(index))
+    write_bmp('objects/state329.bmp', state_strip())
+
+
 if __name__ == '__main__':
     for name, buttons in (('toolbar132', BAR_132), ('toolbar156', BAR_156), ('toolbar157', BAR_157)):
         write_bmp(f'{name}.bmp', strip(buttons))
@@ -331,3 +403,8 @@ if __name__ == '__main__':
         draw(p)
         write_bmp(f'status{number}.bmp', p)
     write_ico('vorquel.ico', (32, 16))
+    write_object_images()
+    # The worksheet icons of the configuration and report windows, and the two icons of set 4.
+    for number, colour, letter in ((256, 0x000080, 'C'), (613, 0x800000, 'R'), (410, 0x008000, 'A'),
+                                   (411, 0xFF0000, 'X')):
+        write_ico(f'objects/icon{number}.ico', (32, 16), small_icon(colour, letter))

@@ -1,5 +1,7 @@
 #include "tests/app/DesktopDriverSupport.h"
 
+#include "config/CCfgClass.h"
+#include "config/CCfgDevice.h"
 #include "config/CCfgLogGroup.h"
 #include "config/CCfgNet.h"
 #include "config/CCfgOstrelix.h"
@@ -127,6 +129,26 @@ bool TemplateDatabase::AddLogGroup(const std::string& name) {
     CCfgLogGroup group;
     group.SetName(name);
     return m_Store->SaveLogGroup(group);
+}
+
+bool TemplateDatabase::AddClass(const std::string& name) {
+    if (!Open()) return false;
+    CCfgClass cfgClass;
+    cfgClass.SetDefaults();
+    cfgClass.SetName(name);
+    return m_Store->SaveClass(cfgClass);
+}
+
+bool TemplateDatabase::AddDevice(const std::string& name, const std::string& className, const std::string& address,
+                                 int addressType) {
+    if (!Open()) return false;
+    CCfgDevice device;
+    device.SetDefaults();
+    device.SetName(name);
+    device.SetClassName(className);
+    device.SetAddress(address);
+    device.SetAddressType(addressType);
+    return m_Store->SaveDevice(device);
 }
 
 bool TemplateDatabase::EditRoot(const std::function<void(CCfgOstrelix&)>& edit) {

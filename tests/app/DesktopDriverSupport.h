@@ -67,6 +67,10 @@ public:
     bool AddNetwork(const std::string& name, const std::string& mac,
                     const std::function<void(CCfgNet&)>& edit = {});
     bool AddLogGroup(const std::string& name);
+    bool AddClass(const std::string& name);
+    // A device of the class at an IP address; address type 0 leaves it without one.
+    bool AddDevice(const std::string& name, const std::string& className, const std::string& address,
+                   int addressType = 2);
     bool EditRoot(const std::function<void(CCfgOstrelix&)>& edit);
     // The interfaces as the database holds them now.
     std::vector<std::string> NetworkNames();

@@ -1,10 +1,13 @@
 // The built program and its start-up failures, run as a user runs them, and the order of a close.
+#include "config/CCfgDevice.h"
 #include "config/CCfgOstrelix.h"
 #include "events/LogDoc.h"
 #include "platform/gui/WindowSystem.h"
 #include "runtime/ThreadMessage.h"
 #include "shell/CMainFrame.h"
 #include "shell/ViewAdmin.h"
+#include "shell/model/COstrelixSystemDoc.h"
+#include "shell/model/ExplorerInfo.h"
 #include "tests/app/DesktopFixture.h"
 #include "tests/support/TestPaths.h"
 
@@ -146,10 +149,13 @@ public:
         if (closing && GetMonitor()) steps.push_back("stop monitor" + WindowsClosed());
         COstrelixApp::StopMonitor();
     }
+    // The settings window goes at once; the transient device's display has its close queued.
     std::string WindowsClosed() {
         std::string seen;
-        for (const std::string& done : GetViewAdmin().m_Started)
-            if (done.starts_with("close")) seen += ", after " + done;
+        if (settings && !IsWindow(settings)) seen += ", after close config windows";
+        MSG queued;
+        if (transient && PeekMessage(&queued, transient, WM_CLOSE, WM_CLOSE, PM_NOREMOVE))
+            seen += ", after close transient device views";
         return seen;
     }
     // A timer that is gone cannot be killed again.
@@ -159,6 +165,9 @@ public:
     }
     std::vector<std::string> steps;
     bool closing = false;
+    HWND settings = 0;
+    HWND transient = 0;
+    CCfgDevice record;
 };
 
 TEST_F(DesktopAppTest, ACloseStopsTestsClosesWindowsThenRefusesMessagesBeforeTheMonitorStops) {
@@ -169,6 +178,20 @@ TEST_F(DesktopAppTest, ACloseStopsTestsClosesWindowsThenRefusesMessagesBeforeThe
     ASSERT_TRUE(desktop->Start(Replay(), std::move(spy)));
     app.m_UseWorkspace = false;
     ASSERT_TRUE(app.AreActiveTestsRunning());
+    // A configuration window and the display of a device made on the fly are open.
+    app.GetViewAdmin().OpenSystemSettings();
+    app.settings = desktop->Frame().MDIGetActive()->m_hWnd;
+    app.record.SetName("pc9");
+    app.record.SetAddressType(2);
+    app.record.SetAddress("10.0.0.9");
+    ExplorerInfo* device = app.GetObjectList().Create();
+    device->m_Name = "pc9";
+    device->SetRecord(&app.record);
+    device->SetTransient();
+    app.GetSystemDoc().m_DeviceMap["pc9"] = device;
+    ASSERT_TRUE(app.GetViewAdmin().OpenDeviceView(device));
+    app.transient = desktop->Frame().MDIGetActive()->m_hWnd;
+    ASSERT_NE(app.transient, app.settings);
     EXPECT_EQ(desktop->Close(), 0);
     EXPECT_EQ(app.steps,
               (std::vector<std::string>{

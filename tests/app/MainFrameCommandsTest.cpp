@@ -5,6 +5,7 @@
 #include "events/LogDoc.h"
 #include "platform/gui/CommonDialogs.h"
 #include "shell/ExplorerWindow.h"
+#include "shell/StandInDialogs.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
@@ -167,8 +168,7 @@ TEST_F(MainFrameCommandsTest, ActiveTestStatusWithTheTestsOffDoesNothing) {
     ASSERT_TRUE(StartReplaying());
     ASSERT_FALSE(desktop->App().AreActiveTestsRunning());
     ASSERT_TRUE(desktop->ChooseMenu("&Tool", ID_TOOL_ACTIVE_TEST_STATUS, false));
-    const auto& started = desktop->App().GetViewAdmin().m_Started;
-    EXPECT_EQ(std::count(started.begin(), started.end(), "active test monitor"), 0);
+    EXPECT_TRUE(StandInToolDialog::Existing(IDD_ACTIVE_TEST_MONITOR).empty());
     EXPECT_TRUE(boxes.texts.empty());
     EXPECT_EQ(desktop->Close(), 0);
 }

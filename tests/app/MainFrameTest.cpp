@@ -7,6 +7,8 @@
 #include "platform/gui/SystemColours.h"
 #include "platform/registry/Registry.h"
 #include "platform/time/OleDateTime.h"
+#include "platform/classlib/DocTemplate.h"
+#include "shell/CDisplayDoc.h"
 #include "shell/ExplorerWindow.h"
 #include "shell/OutputWindow.h"
 #include "shell/ReportDoc.h"
@@ -133,7 +135,9 @@ TEST_F(DesktopAppTest, TheMainFrameShowsItsBarsPanesAndTheOneBoundInterfaceMaxim
     CMDIChildWnd* active = frame.MDIGetActive();
     ASSERT_NE(active, nullptr);
     EXPECT_TRUE(IsZoomed(active->m_hWnd));
-    EXPECT_EQ(desktop->App().GetViewAdmin().m_Started.back(), "network view Replay");
+    const auto& displays = desktop->App().GetNetworkTemplate()->GetDocuments();
+    ASSERT_EQ(displays.size(), 1u);
+    EXPECT_EQ(dynamic_cast<CDisplayDoc*>(displays.front())->GetExplorerInfo()->m_Name, "Replay");
 
     EXPECT_TRUE(InProcessDesktop::Screenshot(frame.m_hWnd, "desktop-main-frame.png"));
     EXPECT_EQ(desktop->Close(), 0);

@@ -2,7 +2,9 @@
 #include "events/ActiveTestInfo.h"
 #include "events/ActiveTestManager.h"
 #include "platform/thread/QueueRegistry.h"
+#include "shell/StandInDialogs.h"
 #include "shell/model/ShellMessages.h"
+#include "shell/res/VorquelIds.h"
 #include "tests/events/EventsFixture.h"
 #include "tests/events/TestNetwork.h"
 #include "tests/shell/ScriptedEchoes.h"
@@ -73,8 +75,11 @@ TEST_F(ActiveTestAppTest, OpeningADevicesDialogGoesThroughTheManagerToTheApplica
         auto request = ActiveTestInfo::Naming(Device("pc7"));
         ASSERT_TRUE(PostThreadMessage(Manager().GetThreadId(), open, WPARAM(request.release()), 0));
     }
-    const std::vector<std::string> opened{"active test pc7", "active test pc7"};
-    EXPECT_TRUE(PumpUntil([&] { return m_App->GetViewAdmin().m_Started == opened; }));
+    EXPECT_TRUE(PumpUntil([&] { return StandInToolDialog::Existing(IDD_ACTIVE_TEST).size() == 2; }));
+    for (StandInToolDialog* dialog : StandInToolDialog::Existing(IDD_ACTIVE_TEST)) {
+        EXPECT_EQ(dialog->GetTexts(), (std::vector<std::string>{"10.0.0.7", "pc7", ""}));
+        dialog->DestroyWindow();
+    }
 }
 
 TEST_F(ActiveTestAppTest, AFiredEventIsRaisedBeforeTheResultReachesTheDevice) {

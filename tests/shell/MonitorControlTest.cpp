@@ -15,7 +15,9 @@
 #include "platform/thread/MessageQueue.h"
 #include "runtime/EngineGlobals.h"
 #include "shell/CDlg_AssignAdapter.h"
+#include "platform/classlib/DocTemplate.h"
 #include "shell/COstrelixApp.h"
+#include "shell/NetworkDoc.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/ExplorerInfo.h"
 #include "tests/netmodel/ModelFixtures.h"
@@ -120,6 +122,10 @@ TEST_P(MonitorStartTest, AReplayAdapterStartsMonitoringOnTheInterfacesBoundToIt)
     SetMachineAdapterList(std::vector<std::string>{ReplayAdapter()});
     Load({{"Lan", kReplayMac, true}, {"Spare", kAbsentMac, false}});
     m_App->SetDisableDns(dnsDisabled);
+    // CSV logging on, with its folder, so that the interface's logging document opens its file.
+    m_App->RegisterDocTemplates();
+    m_App->GetRootRecord()->SetCsvLogging(true);
+    std::filesystem::create_directories(LogDoc::LogFolder(m_Dir.Path().string(), "net.vqd"));
     Environment& live = *TheMonitorGlobals().m_Environment;
     live.GetMacTable().SetLookup(true);
 
@@ -149,7 +155,10 @@ TEST_P(MonitorStartTest, AReplayAdapterStartsMonitoringOnTheInterfacesBoundToIt)
     EXPECT_EQ(codes[0], 493);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 493), 1);
     EXPECT_EQ(m_Handler->armAllCalls, 1);
-    EXPECT_EQ(m_App->GetViewAdmin().m_Started, std::vector<std::string>{"network Lan"});
+    const auto& logging = m_App->GetNetworkLoggingTemplate()->GetDocuments();
+    ASSERT_EQ(logging.size(), 1u);
+    EXPECT_EQ(dynamic_cast<NetworkDoc*>(logging.front())->GetExplorerInfo(), m_App->GetSystemDoc().FindNetwork("Lan"));
+    EXPECT_TRUE(dynamic_cast<NetworkDoc*>(logging.front())->AreLogFilesOpen());
     ASSERT_NE(m_App->GetKeptAdapterReport(), nullptr);
     // Name look-ups go off only when they are disabled.
     EXPECT_EQ(live.GetMacTable().GetLookup(), !dnsDisabled);
