@@ -212,6 +212,7 @@ protected:
                   unsigned shading, int rop2);
 
 private:
+    void CloseOutline(std::span<const POINT> points);
     void DrawBevel(RECT r, int depth, HPEN upper, HPEN lower);
     void DrawEtched(RECT r, int depth);
     double MarginPixels(double value, int dpi, int extent) const;

@@ -144,6 +144,16 @@ void ChartComponent::FillPolygon(std::span<const POINT> points, const ChartStyle
     if (m_chart) m_chart->RestoreClip();
 }
 
+// A shape's points need not repeat the first one: its outline is closed all the same.
+void ChartComponent::CloseOutline(std::span<const POINT> points) {
+    const POINT first = points.front(), last = points.back();
+    if (points.size() < 3 || (first.x == last.x && first.y == last.y)) return;
+    POINT position{};
+    MoveToEx(m_dc, last.x, last.y, &position);
+    LineTo(m_dc, first.x, first.y);
+    MoveToEx(m_dc, position.x, position.y, nullptr);
+}
+
 void ChartComponent::OutlinePolygon(std::span<const POINT> points, const ChartStyle& style, int outlineKind) {
     if (points.empty() || !m_dc) return;
     const int kind = outlineKind ? outlineKind : OutlineKindOf(style);
@@ -160,6 +170,7 @@ void ChartComponent::OutlinePolygon(std::span<const POINT> points, const ChartSt
         if (!pen) return;
         ScopedSelect select(m_dc, pen);
         Polyline(m_dc, points.data(), count);
+        CloseOutline(points);
         return;
     }
     if (!m_chart) return;

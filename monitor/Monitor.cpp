@@ -196,6 +196,7 @@ bool Monitor::PumpMessage() {
             if (!m_Wakes) m_Wakes.emplace();
             m_AdapterSet->ServiceSlot(eventIndex);
             m_Wakes->WakeHeldAfter(kWakeDelayNs);
+            CheckMemoryOnGrowth();
             break;
         case WAIT_TIMEOUT:
             PostNotification(3, 0, "timeout expired", "Monitor", "PumpMessage", nullptr, nullptr, -1);
@@ -297,6 +298,33 @@ bool Monitor::CompactHeap() {
                      "Monitor", "CompactHeap", nullptr, nullptr, -1);
     OnPausedForMemory();
     return false;
+}
+
+// Measured on a flood of new hosts: the frozen conversation with its tuple and its hosts' copies,
+// and what the history thread builds from them to write the interval.
+constexpr std::uint64_t kReserveBytesPerConversation = 1536;
+
+std::uint64_t Monitor::MemoryReserve() const {
+    return OpenConversations() * kReserveBytesPerConversation;
+}
+
+uint64_t Monitor::OpenConversations() const {
+    if (!m_DataSet) return 0;
+    uint64_t count = 0;
+    for (const IntervalData* data : {m_DataSet->GetCurrent(), &m_DataSet->GetLatest()}) {
+        const TrafficStore* store = data ? data->GetTraffic() : nullptr;
+        const Traffic* conversations = store ? store->GetConversations() : nullptr;
+        if (conversations) count += uint64_t(conversations->GetCount());
+    }
+    return count;
+}
+
+void Monitor::CheckMemoryOnGrowth() {
+    const uint64_t open = OpenConversations();
+    if (open < m_ConversationsAtMemoryCheck) m_ConversationsAtMemoryCheck = open;
+    if (open - m_ConversationsAtMemoryCheck < kConversationsPerMemoryCheck) return;
+    m_ConversationsAtMemoryCheck = open;
+    CheckMemory();
 }
 
 bool Monitor::ResetMemoryLevel() {

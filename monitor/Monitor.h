@@ -61,6 +61,9 @@ public:
     void OnTick(const Timestamp& now) override;
     bool CompactHeap() override;
     bool ResetMemoryLevel() override;
+    // What the history's copy of the open interval will take once it closes: the guard keeps that
+    // much free, so that writing the interval does not take the process over its ceiling.
+    std::uint64_t MemoryReserve() const override;
     // A name look-up answer for the live model's IP addresses.
     void OnNameReply(std::uintptr_t first, std::intptr_t second) override;
 
@@ -167,6 +170,13 @@ private:
     // second.
     static constexpr int64_t kWakeDelayNs = 10'000'000;
     std::optional<WakeBatch> m_Wakes;
+    // A flood of new conversations grows the model faster than the tick looks at memory: the guard
+    // also looks whenever the open interval has gained this many conversations.
+    static constexpr uint64_t kConversationsPerMemoryCheck = 4096;
+    uint64_t m_ConversationsAtMemoryCheck = 0;
+    // The open interval's conversations, those of the running step included.
+    uint64_t OpenConversations() const;
+    void CheckMemoryOnGrowth();
 };
 
 // Starts the thread and registers it; a thread the registry refuses is stopped again.

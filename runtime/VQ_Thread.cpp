@@ -222,7 +222,9 @@ std::uint64_t VQ_Thread::AvailableMemory(const MemoryStatus& status) {
 
 void VQ_Thread::CheckMemory() {
     m_MemoryStatus = QueryMemoryStatus();
-    const std::uint64_t available = AvailableMemory(m_MemoryStatus);
+    const std::uint64_t room = AvailableMemory(m_MemoryStatus);
+    const std::uint64_t reserve = MemoryReserve();
+    const std::uint64_t available = room > reserve ? room - reserve : 0;
     if (Engine().m_State.m_CaptureActive) {
         if (available > m_ThresholdHigh)
             m_MemoryLevel = 0;

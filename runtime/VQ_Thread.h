@@ -49,6 +49,9 @@ public:
     virtual void OnTick(const Timestamp& now);
     virtual void OnMemoryTimer(const Timestamp& now);
     virtual void CheckMemory();
+    // Bytes the thread will need on top of what it holds now, kept free under the ceiling: the
+    // guard judges the room left after them.
+    virtual std::uint64_t MemoryReserve() const { return 0; }
     virtual void OnMemoryLevel();
     virtual void OnMemoryRecovered();
     virtual bool CompactHeap();

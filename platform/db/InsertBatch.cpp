@@ -166,7 +166,10 @@ void InsertBatch::Write(size_t first, size_t run, std::string_view texts) {
                 insert.Bind(parameter, value.number);
                 break;
             case BatchValue::Kind::Text:
-                insert.Bind(parameter, texts.substr(value.text.offset, value.text.size));
+                // The batch's texts stay put until the run below has stepped, and every text is
+                // bound again before each run (texts are never the same), as every other user of
+                // a cached statement binds each parameter: SQLite needs no copy of its own.
+                insert.BindInPlace(parameter, texts.substr(value.text.offset, value.text.size));
                 break;
             }
             *held = value;

@@ -67,6 +67,12 @@ Statement& Statement::Bind(int parameter, std::string_view text) {
     return *this;
 }
 
+Statement& Statement::BindInPlace(int parameter, std::string_view text) {
+    CheckBind(sqlite3_bind_text64(m_Handle, parameter, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8),
+              parameter);
+    return *this;
+}
+
 Statement& Statement::BindNull(int parameter) {
     CheckBind(sqlite3_bind_null(m_Handle, parameter), parameter);
     return *this;

@@ -28,6 +28,9 @@ public:
     Statement& Bind(int parameter, std::string_view text);
     Statement& Bind(int parameter, const char* text) { return Bind(parameter, std::string_view(text)); }
     Statement& BindNull(int parameter);
+    // Binds the text where it lies, without SQLite's copy: the caller keeps those bytes unchanged
+    // until the statement has run, and binds the parameter again before any later step.
+    Statement& BindInPlace(int parameter, std::string_view text);
 
     // Advances to the next result row; false when there is none left.
     bool Step();

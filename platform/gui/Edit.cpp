@@ -246,6 +246,8 @@ void OnKeyDown(HWND window, WPARAM vk) {
 QWidget* NewLineEdit(DWORD style) {
     auto* line = new QLineEdit;
     line->setFrame(false);
+    // Room for the caret before the first character, which it would otherwise cover.
+    line->setTextMargins(1, 0, 1, 0);
     line->setReadOnly(style & ES_READONLY);
     if (style & ES_PASSWORD) line->setEchoMode(QLineEdit::Password);
     line->setAlignment((style & ES_RIGHT)    ? Qt::AlignRight

@@ -139,6 +139,18 @@ TEST_F(DesktopAppTest, TheMainFrameShowsItsBarsPanesAndTheOneBoundInterfaceMaxim
     ASSERT_EQ(displays.size(), 1u);
     EXPECT_EQ(dynamic_cast<CDisplayDoc*>(displays.front())->GetExplorerInfo()->m_Name, "Replay");
 
+    // The caption starts with the program's icon, which drops the system menu, not an empty square.
+    const RECT window = WindowRect(frame);
+    const int border = GetSystemMetrics(SM_CXFRAME), icon = GetSystemMetrics(SM_CXSMICON);
+    EXPECT_EQ(SendMessage(frame.m_hWnd, WM_NCHITTEST, 0,
+                          MAKELPARAM(window.left + border + 1 + icon / 2, window.top + border + icon / 2)),
+              HTSYSMENU);
+    int drawn = 0;
+    for (int y = border; y < border + icon; ++y)
+        for (int x = border + 1; x < border + 1 + icon; ++x)
+            drawn += OffscreenHarness::Pixel(frame.m_hWnd, x, y) != GetSysColor(COLOR_ACTIVECAPTION);
+    EXPECT_GT(drawn, icon * icon / 4);
+
     EXPECT_TRUE(InProcessDesktop::Screenshot(frame.m_hWnd, "desktop-main-frame.png"));
     EXPECT_EQ(desktop->Close(), 0);
 }

@@ -87,10 +87,11 @@ TEST(ChartDataDrawing, SegmentsDrawLinesMarkersAndLineEndsByMarkerKind) {
         const char* name;
         std::size_t lines, polygons;
     };
-    // Polygons: the stock marker at the end point, then each line end.
+    // Polygons: the stock marker at the end point, then each line end. Lines: the segment, then the
+    // edge that closes each line end's outline (the shape does not repeat its first point).
     const Case cases[] = {
-        {0, "ARROW|ARROW", 0, 0}, {2, "", 0, 1},      {1, "ARROW|ARROW", 1, 3},
-        {1, "ARROW|", 1, 2},      {1, "ARROW", 1, 1},
+        {0, "ARROW|ARROW", 0, 0}, {2, "", 0, 1},      {1, "ARROW|ARROW", 3, 3},
+        {1, "ARROW|", 2, 2},      {1, "ARROW", 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + std::string(" kind ") + std::to_string(c.marker));

@@ -511,6 +511,13 @@ TEST_F(XYWindow, BubblesAndArrows) {
     EXPECT_EQ(At((at.x + head.x) / 2, at.y), ChartSeriesColour(6)) << "bearing 270 points left";
     EXPECT_EQ(At(head.x + 6, head.y + 2), ChartSeriesColour(6)) << "the arrow head";
     EXPECT_EQ(At(head.x - 3, head.y + 3), kWhite);
+    // Points on the plot's edge keep their whole markers, and so does an arrow head there.
+    at = Mapped(3, 3);
+    EXPECT_EQ(At(at.x, at.y - 3), ChartSeriesColour(2)) << "the top half of a point at the range's maximum";
+    at = Mapped(8, 2);
+    EXPECT_EQ(At(at.x + 3, at.y), ChartSeriesColour(7)) << "the right half of a point at the X maximum";
+    at = Mapped(3.8, 3);
+    EXPECT_EQ(At(at.x - 6, at.y - 3), ChartSeriesColour(2)) << "the upper half of the arrow head";
     Save("chart-xy-vectors.png");
 }
 

@@ -446,6 +446,45 @@ TEST_F(MonitorLoopTest, TheCeilingPausesCaptureOnceAndTheResumeCountsTheFramesLo
     }
 }
 
+// A flood of new conversations outruns the tick: the guard looks again once the open interval has
+// gained 4096 of them, and keeps free what the history's copy of that interval will take.
+TEST_F(MonitorLoopTest, AFloodOfNewConversationsPausesCaptureBeforeTheTickWithRoomForTheInterval) {
+    SetHeapCompactor([] { return true; });
+    constexpr std::uint64_t kLimit = 512u << 20;
+    engine.Get().m_State.m_MemoryLimit = kLimit;
+    int readings = 0;
+    SetMemoryProbe([&] {
+        ++readings;
+        return MemoryStatus{std::uint64_t(64) << 30, kLimit - (6u << 20), std::uint64_t(16) << 30};
+    });
+    engine.Get().m_State.m_CaptureActive = true;
+    FakeAdapters& adapters = monitor.Adapters();
+    adapters.m_Receiving = true;
+    adapters.m_AdapterReceiving = {true};
+    adapters.Register(0, 0);
+    int next = 0;
+    adapters.onService = [&](int32_t) {
+        for (int i = 0; i < 1000; ++i, ++next) {
+            char mac[18];
+            std::snprintf(mac, sizeof mac, "02:00:00:%02x:%02x:%02x", next >> 16 & 0xff, next >> 8 & 0xff,
+                          next & 0xff);
+            monitor.GetDataSet()->AddPacket(test::MacFrame("00:00:00:00:00:01", mac));
+        }
+    };
+    const auto serviceUntil = [&](size_t services) {
+        while (adapters.serviced.size() < services) {
+            adapters.Signal(0);
+            Pump(1);
+        }
+    };
+    serviceUntil(4);
+    EXPECT_EQ(readings, 0);
+    EXPECT_EQ(adapters.pauses, 0);
+    serviceUntil(5);
+    EXPECT_GT(readings, 0);
+    EXPECT_EQ(adapters.pauses, 1);
+}
+
 TEST_F(MonitorLoopTest, CapturePausedForAnotherReasonStaysPausedWhenMemoryIsFine) {
     SetMemoryProbe([] { return MemoryStatus{64 * 1024 * 1024}; });
     engine.Get().m_State.m_CaptureActive = false;

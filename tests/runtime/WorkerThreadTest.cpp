@@ -71,12 +71,14 @@ public:
         if (pauseCaptureOnCompact) Engine().m_State.m_CaptureActive = false;
         return !pauseCaptureOnCompact;
     }
+    std::uint64_t MemoryReserve() const override { return reserve; }
     // As the capturing thread does: recovering memory resumes capture.
     bool ResetMemoryLevel() override {
         if (pauseCaptureOnCompact) Engine().m_State.m_CaptureActive = true;
         return VQ_Thread::ResetMemoryLevel();
     }
 
+    std::uint64_t reserve = 0;
     std::vector<std::string> events;
     std::vector<Timestamp> ticks;
     std::vector<Timestamp> memoryTicks;
@@ -467,6 +469,43 @@ TEST_F(WorkerThreadTest, MemoryLevelFollowsFreePageFileWithStrictThresholds) {
         EXPECT_EQ(worker.levelsSeen, c.levels);
         EXPECT_EQ(worker.GetMemoryLevel(), 0u);
     }
+    worker.Detach();
+}
+
+// What the thread will need next is kept free: the levels follow the room left after the reserve,
+// which may exceed the room, and capture resumes only once the reserve fits again.
+TEST_F(WorkerThreadTest, MemoryLevelsLeaveTheThreadsReserveFree) {
+    const struct {
+        std::uint64_t available, reserve;
+        std::vector<std::uint32_t> levels;
+    } cases[] = {
+        {2'000'000, 0, {}},
+        {2'000'000, 951'423, {}},
+        {2'000'000, 951'424, {6144}},
+        {2'000'000, 1'868'928, {12288}},
+        {2'000'000, 5'000'000, {12288}},
+    };
+    TestWorker worker;
+    worker.Attach();
+    engine.Get().m_State.m_CaptureActive = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reserve);
+        SetMemoryProbe([&] { return MemoryStatus{c.available}; });
+        worker.reserve = c.reserve;
+        worker.levelsSeen.clear();
+        worker.CheckMemory();
+        EXPECT_EQ(worker.levelsSeen, c.levels);
+    }
+
+    worker.pauseCaptureOnCompact = true;
+    worker.CheckMemory();
+    ASSERT_FALSE(engine.Get().m_State.m_CaptureActive);
+    worker.reserve = 1'868'928;
+    worker.CheckMemory();
+    EXPECT_FALSE(engine.Get().m_State.m_CaptureActive);
+    worker.reserve = 1'868'927;
+    worker.CheckMemory();
+    EXPECT_TRUE(engine.Get().m_State.m_CaptureActive);
     worker.Detach();
 }
 

@@ -315,5 +315,31 @@ TEST_F(InsertBatchTest, RowsWhoseKeysFollowWriteTheSameFileAsOneRowInsertsDo) {
     EXPECT_TRUE(batched == Contents(m_Dir.File("single.db")));
 }
 
+TEST_F(InsertBatchTest, TextsReadWhereTheBatchHoldsThemAreStoredAsGivenWhileItsRoomMoves) {
+    const TableDeclaration table("T", {{"Id", ColumnType::Integer}, {"S", ColumnType::VarChar, 255}});
+    m_Database->Execute(table.CreateTableSql());
+    InsertBatch batch(*m_Statements, table);
+    auto text = [](int64_t key) {
+        return std::string(size_t(key), char('a' + key % 26)) + std::to_string(key);
+    };
+    int64_t key = 0;
+    // Each round's texts are longer than the last's, so the batch's room for them moves; between
+    // rounds another caller writes a row of its own through the single-row statement.
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 50 * (round + 1); ++i, ++key)
+            batch.Append({key, text(key)});
+        batch.Flush();
+        Statement& single = m_Statements->Get(table.InsertSql());
+        single.Bind(1, key).Bind(2, text(key)).Run();
+        single.Rewind();
+        ++key;
+    }
+    auto rows = m_Database->Prepare("SELECT Id, S FROM T ORDER BY Id");
+    int64_t count = 0;
+    for (; rows.Step(); ++count)
+        ASSERT_EQ(rows.GetText(1), text(rows.GetInt64(0)));
+    EXPECT_EQ(count, key);
+}
+
 } // namespace
 } // namespace vq::db
