@@ -146,7 +146,9 @@ BOOL TkToolBarManager::SetMenuBarMenus(const std::vector<UINT>& menuIds) {
     TkMenuBar* bar = GetFrameMenuBar();
     if (!bar) return FALSE;
     std::vector<TkBtnMapEntry> table;
-    const BOOL built = bar->BuildMenuTable(menuIds, table);
+    std::deque<std::string> texts;
+    const BOOL built = bar->BuildMenuTable(menuIds, table, texts);
+    m_menuTexts = std::move(texts);
     m_menuButtonMap = std::move(table);
     m_menuBarIds.clear();
     for (const TkBtnMapEntry& record : m_menuButtonMap)
