@@ -11,6 +11,7 @@
 #include "toolkit/controls/TkSysMetrics.h"
 #include "toolkit/frames/TkCustomToolBarInfoEx.h"
 #include "toolkit/frames/TkDrawing.h"
+#include "toolkit/frames/TkFrameWnd.h"
 #include "toolkit/frames/TkMenuTemplate.h"
 #include "toolkit/frames/TkToolBarManager.h"
 
@@ -224,9 +225,12 @@ BOOL TkMenuBar::SelectMenuById(UINT menuId) {
     auto it = m_mapMenus.find(menuId);
     if (it == m_mapMenus.end() && menuId == IDR_TK_CHILDFLOAT) {
         // The frames of bars floated in the main window show the main window's own menu.
-        if (CWinApp* app = AfxGetApp())
+        if (CWinApp* app = AfxGetApp()) {
             if (auto* main = dynamic_cast<TkMDIFrameWnd*>(app->m_pMainWnd))
                 it = m_mapMenus.find(main->m_nFrameResourceId);
+            else if (auto* single = dynamic_cast<TkFrameWnd*>(app->m_pMainWnd))
+                it = m_mapMenus.find(single->m_nMenuId);
+        }
     }
     if (it == m_mapMenus.end()) return FALSE;
     SetMenuMask(it->second, FALSE);

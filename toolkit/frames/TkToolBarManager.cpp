@@ -138,7 +138,8 @@ void TkToolBarManager::DelayedFrameLayout() {
 }
 
 TkMenuBar* TkToolBarManager::GetFrameMenuBar() const {
-    auto* frame = dynamic_cast<TkMDIFrameWnd*>(GetFrameWnd());
+    // Either toolkit main frame, MDI or single-document, may carry one.
+    auto* frame = dynamic_cast<TkDockingFrameHost*>(GetFrameWnd());
     return frame ? dynamic_cast<TkMenuBar*>(frame->GetMenuBar()) : nullptr;
 }
 

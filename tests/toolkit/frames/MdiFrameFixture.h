@@ -115,7 +115,7 @@ public:
 
 class SpyFactory : public TkFramePlugInFactory {
 public:
-    std::unique_ptr<TkWndPlugIn> CreateFramePlugIn(TkMDIFrameWnd&, TkMenuBarLink*, BOOL) override {
+    std::unique_ptr<TkWndPlugIn> CreateFramePlugIn(CFrameWnd&, TkMenuBarLink*, BOOL) override {
         return std::make_unique<SpyFramePlugIn>();
     }
 };
