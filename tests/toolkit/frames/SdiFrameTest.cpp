@@ -1,5 +1,7 @@
 #include "menubar.h"
 #include "platform/gui/SystemColours.h"
+#include "platform/registry/Registry.h"
+#include "tests/support/TempDir.h"
 #include "tests/toolkit/frames/MdiFrameFixture.h"
 #include "toolkit/frames/TkFrameWnd.h"
 #include "toolkit/frames/TkMenuBar.h"
@@ -173,6 +175,81 @@ TEST_F(SdiFrameTest, GradientCaptionPaintsTheTitleBar) {
     EXPECT_NEAR(GetBValue(right), GetBValue(active), 12);
     EXPECT_NEAR(GetRValue(right), GetRValue(active), 12);
     SaveShot(window, "sdi_frame_gradient.png");
+}
+
+// The application's profile in a folder of the test's own.
+class SdiBarStateTest : public SdiFrameTest {
+protected:
+    TempDir dir;
+
+    void SetUp() override {
+        SetUserRegistryFolder(dir.File("registry"));
+        app.SetRegistryKey("Test Maker");
+        SdiFrameTest::SetUp();
+    }
+    void TearDown() override {
+        SdiFrameTest::TearDown();
+        SetUserRegistryFolder(std::nullopt);
+    }
+};
+
+TEST_F(SdiBarStateTest, SavedBarStateBringsFloatedAndRedockedBarsBack) {
+    struct Place {
+        UINT dockBar;
+        bool floating;
+        RECT window;
+    };
+    auto makeBars = [&] {
+        std::vector<ModeBar*> made;
+        for (UINT id = 220; id < 223; ++id) {
+            made.push_back(MakeModeBar(id));
+            sdi->DockControlBar(made.back(), AFX_IDW_DOCKBAR_TOP);
+        }
+        return made;
+    };
+    auto places = [](const std::vector<ModeBar*>& made) {
+        std::vector<Place> all;
+        for (ModeBar* each : made) {
+            Place p{each->m_pDockBar ? UINT(each->m_pDockBar->GetDlgCtrlID()) : 0u, each->IsFloating() != FALSE, {}};
+            if (p.floating) GetWindowRect(each->GetParentFrame()->m_hWnd, &p.window);
+            all.push_back(p);
+        }
+        return all;
+    };
+    sdi = MakeSdi(IDR_MB_NOMENU, nullptr);
+    ASSERT_NE(sdi, nullptr);
+    std::vector<ModeBar*> made = makeBars();
+    sdi->DockControlBar(made[0], AFX_IDW_DOCKBAR_LEFT);
+    sdi->FloatControlBar(made[1], 400, 300, CBRS_ALIGN_TOP);
+    // Dragged out to float and back again.
+    sdi->FloatControlBar(made[2], 350, 350, CBRS_ALIGN_TOP);
+    sdi->ReDockControlBar(made[2], nullptr, nullptr);
+    sdi->RecalcLayout();
+    OffscreenHarness::RunUntilIdle();
+    const std::vector<Place> before = places(made);
+    ASSERT_TRUE(before[1].floating);
+    ASSERT_FALSE(before[2].floating);
+    sdi->SaveBarState("Single");
+    sdi->DestroyWindow();
+    modeBars.clear();
+    OffscreenHarness::RunUntilIdle();
+
+    sdi = MakeSdi(IDR_MB_NOMENU, nullptr);
+    ASSERT_NE(sdi, nullptr);
+    made = makeBars();
+    sdi->LoadBarState("Single");
+    sdi->RecalcLayout();
+    OffscreenHarness::RunUntilIdle();
+    const std::vector<Place> after = places(made);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i].dockBar, before[i].dockBar);
+        EXPECT_EQ(after[i].floating, before[i].floating);
+        EXPECT_EQ(after[i].window.left, before[i].window.left);
+        EXPECT_EQ(after[i].window.top, before[i].window.top);
+    }
+    SaveShot(sdi->m_hWnd, "sdi_frame_bar_state_loaded.png");
 }
 
 } // namespace vq::test
