@@ -9,6 +9,9 @@
 #include "toolkit/frames/TkMenuBarFeature.h"
 #include "toolkit/frames/TkToolBarManager.h"
 
+#include <QPainter>
+#include <algorithm>
+
 namespace vq::test {
 namespace {
 
@@ -22,11 +25,24 @@ void Key(int qtKey, Qt::KeyboardModifiers held, const QString& text, bool press)
     OffscreenHarness::Key(qtKey, held, text, press);
 }
 
-// A pixel of the screen as the main window shows it, at a screen point.
-COLORREF ScreenPixel(HWND window, POINT screen) {
+// The main window as the user sees it, with its children and an open popup, which is a window of
+// its own, drawn where it stands.
+QImage WindowWithPopup(HWND window, HWND popup) {
+    QImage picture = OffscreenHarness::Composite(window);
+    RECT w, p;
+    GetWindowRect(window, &w);
+    GetWindowRect(popup, &p);
+    QPainter painter(&picture);
+    painter.drawImage(QPoint(p.left - w.left, p.top - w.top), OffscreenHarness::Composite(popup));
+    return picture;
+}
+
+// The colour of a picture of the window at a screen point.
+COLORREF PixelAt(const QImage& picture, HWND window, POINT screen) {
     RECT w;
     GetWindowRect(window, &w);
-    return OffscreenHarness::Pixel(window, screen.x - w.left, screen.y - w.top);
+    const QRgb pixel = picture.pixel(screen.x - w.left, screen.y - w.top);
+    return RGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
 }
 
 TEST_F(DesktopAppTest, TheMenuBarStandsFirstAtTheTopAndTheKeysWorkItLikeAMenu) {
@@ -56,6 +72,7 @@ TEST_F(DesktopAppTest, TheMenuBarStandsFirstAtTheTopAndTheKeysWorkItLikeAMenu) {
     ASSERT_TRUE(menu);
     int fileSelected = -2, nextSelected = -2;
     COLORREF buttonEdge = 0, itemColour = 0;
+    std::vector<COLORREF> gripperRow;
     desktop->WhileIdle({
         [&] {
             if (!TkMenuBarMessages::IsPopupOpen() || SelectedItem(GetSubMenu(menu, 0)) < 0) return false;
@@ -64,9 +81,18 @@ TEST_F(DesktopAppTest, TheMenuBarStandsFirstAtTheTopAndTheKeysWorkItLikeAMenu) {
             desktop->MenuButtonRect(0, &onBar);
             GetMenuItemRect(frame.m_hWnd, GetSubMenu(menu, 0), 0, &item);
             OffscreenHarness::RunUntilIdle();
-            buttonEdge = ScreenPixel(frame.m_hWnd, POINT{onBar.left, onBar.top});
-            itemColour = ScreenPixel(WindowFromPoint(POINT{item.left + 4, item.top + 4}), POINT{item.left + 4, item.top + 4});
-            EXPECT_TRUE(InProcessDesktop::Screenshot(frame.m_hWnd, "desktop-menu-bar-file-popup.png"));
+            const POINT inItem{item.left + 4, item.top + 4};
+            const QImage shot = WindowWithPopup(frame.m_hWnd, WindowFromPoint(inItem));
+            EXPECT_TRUE(shot.save(QString::fromStdString(TestOutputFile("desktop-menu-bar-file-popup.png"))));
+            buttonEdge = PixelAt(shot, frame.m_hWnd, POINT{onBar.left, onBar.top});
+            itemColour = PixelAt(shot, frame.m_hWnd, inItem);
+            RECT barRect;
+            GetWindowRect(bar.m_hWnd, &barRect);
+            for (int x = barRect.left; x < barRect.left + 20; ++x)
+                if (const COLORREF c =
+                        PixelAt(shot, frame.m_hWnd, POINT{x, (barRect.top + barRect.bottom) / 2});
+                    gripperRow.empty() || gripperRow.back() != c)
+                    gripperRow.push_back(c);
             PostMessage(frame.m_hWnd, WM_KEYDOWN, VK_RIGHT, 0);
             return true;
         },
@@ -86,9 +112,15 @@ TEST_F(DesktopAppTest, TheMenuBarStandsFirstAtTheTopAndTheKeysWorkItLikeAMenu) {
     EXPECT_EQ(fileSelected, 0);
     EXPECT_EQ(nextSelected, 0);
     EXPECT_FALSE(TkMenuBarMessages::IsPopupOpen());
-    // The pressed button shows its sunken edge, the selected item the highlight.
-    EXPECT_NE(buttonEdge, tkSysMetrics.m_crButtonFace);
+    // In the picture, the pressed button shows its sunken edge, the selected item the highlight and
+    // the bar's gripper at its left end two raised lines, each lit at the left and shaded at the right.
+    const COLORREF lit = tkSysMetrics.m_crButtonHighlight, face = tkSysMetrics.m_crButtonFace,
+                   shade = tkSysMetrics.m_crButtonShadow;
+    EXPECT_EQ(buttonEdge, shade);
     EXPECT_EQ(itemColour, GetSysColor(COLOR_HIGHLIGHT));
+    const std::vector<COLORREF> gripper{lit, face, shade, face, lit, face, shade};
+    EXPECT_NE(std::search(gripperRow.begin(), gripperRow.end(), gripper.begin(), gripper.end()),
+              gripperRow.end());
     EXPECT_EQ(desktop->Close(), 0);
 }
 
