@@ -7,7 +7,10 @@
 #include "toolkit/controls/TkSysMetrics.h"
 #include "toolkit/frames/TkMenuBar.h"
 #include "toolkit/frames/TkMenuBarFeature.h"
+#include "toolkit/frames/TkPTNStrategy.h"
+#include "toolkit/frames/TkPersistentTreeNode.h"
 #include "toolkit/frames/TkToolBarManager.h"
+#include "toolkit/frames/TkWorkspaceManagerEx.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -121,6 +124,62 @@ TEST_F(DesktopAppTest, TheMenuBarStandsFirstAtTheTopAndTheKeysWorkItLikeAMenu) {
     const std::vector<COLORREF> gripper{lit, face, shade, face, lit, face, shade};
     EXPECT_NE(std::search(gripperRow.begin(), gripperRow.end(), gripper.begin(), gripper.end()),
               gripperRow.end());
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// A user with "Use Workspace" on drags the menu bar by its gripper to the bottom of the main window;
+// closed and started again, the program puts it back there from the workspace, which keeps it as a
+// menu bar, with the display's icon and caption buttons at its ends.
+TEST_F(DesktopAppTest, WithUseWorkspaceTheMenuBarComesBackWhereTheUserDraggedIt) {
+    ASSERT_TRUE(StartReplaying());
+    ASSERT_TRUE(desktop->Frame().GetWorkspaceManager()->SaveWorkspace("Desk"));
+    desktop->App().m_UseWorkspace = true;
+    desktop->App().m_WorkspaceName = "Desk";
+    CMainFrame& frame = desktop->Frame();
+    TkMDIMenuBar& bar = frame.GetMenuBarWindow();
+    RECT barRect, bottomDock;
+    GetWindowRect(bar.m_hWnd, &barRect);
+    GetWindowRect(frame.GetControlBar(AFX_IDW_DOCKBAR_BOTTOM)->m_hWnd, &bottomDock);
+    const POINT gripper{barRect.left + 4, (barRect.top + barRect.bottom) / 2};
+    const POINT drop{gripper.x + 40, bottomDock.top - 4};
+    // Long after any earlier click, so the press is no double click.
+    desktop->TimerClock().AdvanceMilliseconds(1000);
+    OffscreenHarness::MousePress(gripper);
+    OffscreenHarness::MouseMove(POINT{drop.x, gripper.y + 100}, Qt::LeftButton);
+    OffscreenHarness::MouseMove(drop, Qt::LeftButton);
+    OffscreenHarness::MouseRelease(drop);
+    desktop->Idle();
+    ASSERT_NE(bar.m_pDockBar, nullptr);
+    ASSERT_EQ(bar.m_pDockBar->GetDlgCtrlID(), int(AFX_IDW_DOCKBAR_BOTTOM));
+    EXPECT_TRUE(InProcessDesktop::Screenshot(frame.m_hWnd, "desktop-menu-bar-dragged.png"));
+    EXPECT_EQ(desktop->Close(), 0);
+
+    Restart();
+    ASSERT_TRUE(StartReplaying());
+    TkMDIMenuBar& again = desktop->Frame().GetMenuBarWindow();
+    ASSERT_NE(again.m_pDockBar, nullptr);
+    EXPECT_EQ(again.m_pDockBar->GetDlgCtrlID(), int(AFX_IDW_DOCKBAR_BOTTOM));
+    EXPECT_EQ(again.IndexOfButton(again.GetSystemMenuButton()), 0);
+    EXPECT_EQ(again.IndexOfButton(again.GetCaptionButtons()), again.GetButtonCount() - 1);
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "desktop-menu-bar-restored.png"));
+
+    TkPersistentTreeNode root;
+    ASSERT_EQ(root.Create(kWorkspaceRootName, nullptr), 0);
+    const std::unique_ptr<TkPTNStrategy> strategy =
+        desktop->Frame().GetWorkspaceManager()->CreateStrategy("Desk");
+    ASSERT_EQ(root.Load(strategy.get()), 1);
+    const TkPersistentTreeNode* dockState = root.FindChild("DockState");
+    ASSERT_NE(dockState, nullptr);
+    std::vector<std::string> menuBarTypes;
+    for (const std::string& name : dockState->GetChildNames()) {
+        TkPersistentTreeNode* record = dockState->FindChild(name);
+        std::string id, type;
+        record->GetValue("BarID", id, "");
+        record->GetValue("TypeID", type, "");
+        if (id == std::to_string(kMenuBarId)) menuBarTypes.push_back(type);
+    }
+    EXPECT_EQ(menuBarTypes, std::vector<std::string>{"14947"});
+    desktop->App().m_UseWorkspace = false;
     EXPECT_EQ(desktop->Close(), 0);
 }
 
