@@ -7,6 +7,8 @@
 #include "toolkit/frames/TkMenuBar.h"
 #include "toolkit/frames/TkToolBarManager.h"
 
+#include <algorithm>
+
 namespace vq::test {
 namespace {
 
@@ -69,6 +71,7 @@ protected:
         app.m_pMainWnd = sdi;
         manager = std::make_unique<TkToolBarManager>(sdi, sdi);
         sdi->SetControlBarManager(manager.get());
+        manager->SetCoolLook(TRUE, kCoolLookBits);
         ASSERT_TRUE(manager->SetMenuBarMenus({IDR_MAIN, IDR_DOC}));
         ASSERT_TRUE(manager->CreateDefaultBars());
         bar.SelectMenu(IDR_MAIN);
@@ -174,6 +177,22 @@ TEST_F(SdiFrameTest, GradientCaptionPaintsTheTitleBar) {
     EXPECT_LT(GetBValue(middle), GetBValue(right));
     EXPECT_NEAR(GetBValue(right), GetBValue(active), 12);
     EXPECT_NEAR(GetRValue(right), GetRValue(active), 12);
+    // The menu bar docked at the top shows its gripper at its left end in the frame's picture: two
+    // raised lines, each lit at the left and shaded at the right.
+    const QImage picture = OffscreenHarness::Composite(window);
+    RECT frameRect, barRect;
+    GetWindowRect(window, &frameRect);
+    GetWindowRect(bar.m_hWnd, &barRect);
+    std::vector<COLORREF> row;
+    for (int x = barRect.left; x < barRect.left + 20; ++x) {
+        const QRgb p = picture.pixel(x - frameRect.left, (barRect.top + barRect.bottom) / 2 - frameRect.top);
+        if (const COLORREF c = RGB(qRed(p), qGreen(p), qBlue(p)); row.empty() || row.back() != c)
+            row.push_back(c);
+    }
+    const COLORREF lit = GetSysColor(COLOR_BTNHIGHLIGHT), face = GetSysColor(COLOR_BTNFACE),
+                   shade = GetSysColor(COLOR_BTNSHADOW);
+    const std::vector<COLORREF> gripper{lit, face, shade, face, lit, face, shade};
+    EXPECT_NE(std::search(row.begin(), row.end(), gripper.begin(), gripper.end()), row.end());
     SaveShot(window, "sdi_frame_gradient.png");
 }
 
