@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 namespace vq::test {
@@ -23,6 +24,13 @@ constexpr auto kEndLimit = 60s;
 // lie the views and panes, which change with the monitor's figures.
 constexpr int kToolBarRowBottom = 48;
 
+// Keys as X names them.
+constexpr std::uint32_t kAltKey = 0xFFE9, kRightKey = 0xFF53, kEscapeKey = 0xFF1B;
+// The system's highlight colour, in which a popup shows its selected item.
+constexpr QRgb kHighlight = qRgb(0, 0, 128);
+// How long a change the keys make may take to reach the screen.
+constexpr auto kShowLimit = 20s;
+
 // The first of the top `rows` rows in which the two pictures' colours differ, or -1. The byte that
 // RGB32 leaves unused differs between a grab of the screen and a picture read from a file.
 int FirstRowApart(const QImage& left, const QImage& right, int rows) {
@@ -30,6 +38,39 @@ int FirstRowApart(const QImage& left, const QImage& right, int rows) {
         for (int x = 0; x < std::min(left.width(), right.width()); ++x)
             if ((left.pixel(x, row) ^ right.pixel(x, row)) & 0xFFFFFF) return row;
     return -1;
+}
+
+// The bounding box of the pixels in which the two pictures differ within their top `rows` rows.
+QRect Difference(const QImage& left, const QImage& right, int rows) {
+    QRect box;
+    for (int row = 0; row < std::min({rows, left.height(), right.height()}); ++row)
+        for (int x = 0; x < std::min(left.width(), right.width()); ++x)
+            if ((left.pixel(x, row) ^ right.pixel(x, row)) & 0xFFFFFF) box |= QRect(x, row, 1, 1);
+    return box;
+}
+
+// Where a run of at least `length` pixels of `colour` along a row starts inside `within` (it may
+// reach beyond its right edge); none when there is no such run.
+std::optional<QPoint> FindRun(const QImage& image, QRgb colour, int length, const QRect& within) {
+    const QRect area = within & image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if ((image.pixel(x, y) & 0xFFFFFF) != (colour & 0xFFFFFF)) continue;
+            int end = x;
+            while (end < image.width() && (image.pixel(end, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                ++end;
+            if (end - x >= length) return QPoint(x, y);
+            x = end;
+        }
+    return std::nullopt;
+}
+
+// Presses the keys in order and lets them go in the reverse order, as a user types a chord.
+void Type(XDisplay& display, std::initializer_list<std::uint32_t> keys) {
+    for (const auto key : keys)
+        display.Key(key, true);
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+        display.Key(*key, false);
 }
 
 // Waits until the program has written its own picture of the main window.
@@ -88,6 +129,89 @@ TEST(VorquelXvfbTest, ShowsTheMainFrameAndEndsOnCloseAndOnTermination) {
     ASSERT_TRUE(terminated) << "SIGTERM did not end it";
     EXPECT_EQ(DescribeStatus(*terminated), "status 0");
     EXPECT_EQ(SanitizerReport(second->Log()), "");
+}
+
+// The menu bar of the built program as a user types at it. The maximised display's icon is the
+// bar's first menu button, so Alt alone makes that hot and Right then File; Alt with a letter no
+// button has leaves the bar as it was. Alt+F drops File's popup under its button with the first
+// item selected, Right moves on to the next popup and Escape closes it. The whole screen with the
+// popup is saved, for the popup is a window of its own.
+TEST(VorquelXvfbTest, TheMenuBarAnswersAltAndItsLettersTypedOnTheKeyboard) {
+    const XvfbServer server(TestPath("VQ_XVFB"));
+    XDisplay display(server.Display());
+    DesktopFolders folders;
+    TemplateDatabase(folders.DefaultDatabase()).Close();
+    const std::string output = TestPath("VQ_TEST_OUTPUT_DIR");
+    const std::string own = output + "/vorquel-xvfb-menu-own.png";
+    std::filesystem::remove(own);
+
+    auto run = StartOnDisplay(folders, server.ClientEnvironment(), {"--screenshot", own});
+    const auto window = display.WaitForWindow("Vorquel", kStartLimit);
+    ASSERT_TRUE(window) << run->Log();
+    const QImage ownImage = WaitForOwnScreenshot(own, *run);
+    ASSERT_FALSE(ownImage.isNull()) << run->Log();
+    display.Focus(*window);
+    ASSERT_TRUE(display.Ping(*window, kEndLimit));
+    const auto area = display.Area(*window);
+    ASSERT_TRUE(area);
+    const auto asAtStart = [&](const QImage& image) {
+        return FirstRowApart(image, ownImage, kToolBarRowBottom) < 0;
+    };
+    ASSERT_TRUE(asAtStart(display.GrabUntil(*area, asAtStart, kShowLimit)));
+
+    // Had Alt+Q entered the keyboard menu mode, the next Alt would leave it and Right do nothing.
+    Type(display, {kAltKey, 'q'});
+    Type(display, {kAltKey});
+    Type(display, {kRightKey});
+    const QImage hot = display.GrabUntil(
+        *area, [&](const QImage& image) { return !asAtStart(image); }, kShowLimit);
+    const QRect file = Difference(hot, ownImage, kToolBarRowBottom).translated(area->x, area->y);
+    ASSERT_FALSE(file.isEmpty()) << "Alt and Right made no button hot";
+    Type(display, {kAltKey});
+    EXPECT_TRUE(asAtStart(display.GrabUntil(*area, asAtStart, kShowLimit))) << "Alt did not leave the mode";
+
+    // The popup hangs from the button's bottom-left corner, its first item in the highlight. The
+    // active view's border, in the same colour, lies further down.
+    const QRect underFile(file.left() - 4, file.bottom() + 1, 12, 30);
+    const QRect underBar(file.left() - 4, file.bottom() + 1, 300, 30);
+    Type(display, {kAltKey, 'f'});
+    const QImage popup = display.GrabUntil(
+        display.Screen(),
+        [&](const QImage& image) { return FindRun(image, kHighlight, 60, underFile).has_value(); },
+        kShowLimit);
+    popup.save(QString::fromStdString(output + "/vorquel-xvfb-file-popup.png"));
+    const auto selected = FindRun(popup, kHighlight, 60, underFile);
+    ASSERT_TRUE(selected) << "no popup with a selected item under File";
+    EXPECT_LT(selected->y(), file.bottom() + 12) << "the selected item is not the popup's first";
+    EXPECT_FALSE(asAtStart(popup.copy(area->x, area->y, area->width, area->height))) << "File is not pressed";
+
+    const QRect rightOfFile(file.right() + 1, file.bottom() + 1, 100, 30);
+    Type(display, {kRightKey});
+    const QImage next = display.GrabUntil(
+        display.Screen(),
+        [&](const QImage& image) {
+            return FindRun(image, kHighlight, 40, rightOfFile) && !FindRun(image, kHighlight, 60, underFile);
+        },
+        kShowLimit);
+    EXPECT_TRUE(FindRun(next, kHighlight, 40, rightOfFile)) << "Right opened no popup under the next button";
+    EXPECT_FALSE(FindRun(next, kHighlight, 60, underFile)) << "File's popup stayed open";
+
+    Type(display, {kEscapeKey});
+    const QImage closed = display.GrabUntil(
+        display.Screen(),
+        [&](const QImage& image) {
+            return !FindRun(image, kHighlight, 40, underBar) &&
+                   asAtStart(image.copy(area->x, area->y, area->width, area->height));
+        },
+        kShowLimit);
+    EXPECT_FALSE(FindRun(closed, kHighlight, 40, underBar)) << "Escape left a popup open";
+    EXPECT_TRUE(asAtStart(closed.copy(area->x, area->y, area->width, area->height))) << "a button stayed hot";
+
+    display.RequestClose(*window);
+    const auto status = run->WaitForExit(kEndLimit);
+    ASSERT_TRUE(status) << "the close request did not end it";
+    EXPECT_EQ(DescribeStatus(*status), "status 0");
+    EXPECT_EQ(SanitizerReport(run->Log()), "");
 }
 
 } // namespace

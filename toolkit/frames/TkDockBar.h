@@ -9,6 +9,7 @@
 namespace vq {
 
 class TkControlBarManager;
+class TkMenuBarLink;
 
 class TkControlBar;
 
@@ -35,6 +36,8 @@ public:
     virtual TkControlBarManager* GetControlBarManager() const { return nullptr; }
     virtual CFrameWnd* CreateFloatingFrameAsMDIChild(DWORD) { return nullptr; }
     virtual BOOL IsToolkitMDIFrame() const { return FALSE; }
+    // The frame's menu bar; null for none.
+    virtual TkMenuBarLink* GetMenuBar() const { return nullptr; }
 };
 
 // The toolkit's dock bar: rows of bars along one side of a frame (or inside a floating frame),

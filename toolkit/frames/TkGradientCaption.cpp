@@ -140,7 +140,7 @@ BOOL TkGradientCaption::Enable(HWND window, BOOL enable, BOOL redraw) {
     const BOOL old = m_bGradient;
     m_bGradient = enable;
     if (window && IsWindow(window)) {
-        if (redraw) SendMessage(window, WM_NCPAINT, 1, 0);
+        if (redraw) Redraw(window);
         // The handler decides the real state itself.
         PostMessage(window, WM_NCACTIVATE, 0, 0);
     }
@@ -149,7 +149,14 @@ BOOL TkGradientCaption::Enable(HWND window, BOOL enable, BOOL redraw) {
 
 void TkGradientCaption::SetAlignment(HWND window, int alignment, BOOL redraw) {
     m_nAlignment = alignment;
-    if (redraw && window && IsWindow(window)) SendMessage(window, WM_NCPAINT, 1, 0);
+    if (redraw && window && IsWindow(window)) Redraw(window);
+}
+
+void TkGradientCaption::Redraw(HWND window) const {
+    if (m_bPostRedraw)
+        PostMessage(window, WM_NCPAINT, 1, 0);
+    else
+        SendMessage(window, WM_NCPAINT, 1, 0);
 }
 
 void TkGradientCaption::Draw(HWND window, HFONT titleFont, HFONT textFont) {

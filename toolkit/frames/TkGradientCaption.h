@@ -43,8 +43,11 @@ public:
     BOOL m_bActive = FALSE;
     BOOL m_bGradient = FALSE;
     BOOL m_bNewShell = TRUE;
+    // The single-document frame asks for its redraw by a posted message, not a sent one.
+    BOOL m_bPostRedraw = FALSE;
 
 private:
+    void Redraw(HWND window) const;
     void DrawText(HDC dc, const RECT& area, const std::string& text, HFONT italic, HFONT plain);
     void DrawIconSquare(HWND window, HDC dc, RECT& area) const;
     // The layer's caption boxes on the title bar, whose window rectangle is `bar`.

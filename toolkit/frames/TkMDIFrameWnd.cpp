@@ -4,6 +4,7 @@
 #include "toolkit/frames/TkControlBar.h"
 #include "toolkit/frames/TkControlBarManager.h"
 #include "toolkit/frames/TkDockState.h"
+#include "toolkit/frames/TkFrameDocking.h"
 #include "toolkit/frames/TkMiniDockFrameWnd.h"
 #include "platform/classlib/View.h"
 #include "platform/classlib/WinApp.h"
@@ -14,50 +15,6 @@
 #include <new>
 
 namespace vq {
-
-namespace {
-
-struct DockBarEntry {
-    UINT id;
-    DWORD style;
-};
-// Searched in this order: top, bottom, left, right.
-constexpr DockBarEntry kDockBars[] = {
-    {AFX_IDW_DOCKBAR_TOP, CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM},
-    {AFX_IDW_DOCKBAR_BOTTOM, CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP},
-    {AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT},
-    {AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT},
-};
-
-// A floated bar's frame keeps its bar upright: side alignments float as top ones.
-DWORD FloatingStyle(const CControlBar* bar, DWORD style) {
-    if (!(bar->m_dwStyle & CBRS_SIZE_DYNAMIC)) return style;
-    style |= CBRS_SIZE_DYNAMIC;
-    if (style & CBRS_ORIENT_VERT) style = (style & ~CBRS_ALIGN_ANY) | CBRS_ALIGN_TOP;
-    return style;
-}
-
-// The floating frame the bar sits in alone, when its dock bar's alignment fits the style.
-CFrameWnd* AloneInFloatingFrame(const CControlBar* bar, DWORD style) {
-    const CDockBar* dockBar = bar->m_pDockBar;
-    if (!bar->m_pDockSite || !dockBar || !dockBar->m_bFloating || dockBar->GetDockedCount() != 1 ||
-        !(dockBar->m_dwStyle & style & CBRS_ALIGN_ANY))
-        return nullptr;
-    return dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(GetParent(dockBar->m_hWnd)));
-}
-
-void Repaint(HWND window) {
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME | RDW_UPDATENOW);
-}
-
-void DockInto(CDockBar* dockBar, CControlBar* bar, const RECT* rect) {
-    if (auto* tk = dynamic_cast<TkDockBar*>(dockBar))
-        tk->DockControlBar(bar, rect);
-    else
-        dockBar->CDockBar::DockControlBar(bar, rect);
-}
-
-} // namespace
 
 VQ_IMPLEMENT_DYNCREATE(TkMDIFrameWnd, CMDIFrameWnd)
 
@@ -78,18 +35,7 @@ void TkMDIFrameWnd::EnableDocking(DWORD dockStyle, DWORD extraStyle) {
     if (!m_pFloatingFrameClass) m_pFloatingFrameClass = &TkMiniDockFrameWnd::Class();
     if (!m_pDockBarClass) m_pDockBarClass = &TkDockBar::Class();
     if (!m_pChildFloatClass) m_pChildFloatClass = &TkControlBarMDIChildWnd::Class();
-    for (const DockBarEntry& entry : kDockBars) {
-        if (!(entry.style & dockStyle & CBRS_ALIGN_ANY) || GetControlBar(entry.id)) continue;
-        std::unique_ptr<CDockBar> dockBar(CreateDockBar());
-        if (!dockBar ||
-            !dockBar->Create(this, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | entry.style | extraStyle,
-                             entry.id))
-            throw ResourceException();
-        if (auto* tk = dynamic_cast<TkDockBar*>(dockBar.get())) tk->SetHost(this);
-        // The frame's window owns its dock bars from here on; they delete themselves.
-        dockBar->m_bAutoDelete = TRUE;
-        dockBar.release();
-    }
+    TkFrameDocking::EnableDocking(*this, dockStyle, extraStyle, this, [this] { return CreateDockBar(); });
 }
 
 CDockBar* TkMDIFrameWnd::CreateDockBar() {
@@ -100,14 +46,11 @@ CDockBar* TkMDIFrameWnd::CreateDockBar() {
 }
 
 CDockBar* TkMDIFrameWnd::DockBarForAlignment(DWORD barStyle) const {
-    for (const DockBarEntry& entry : kDockBars)
-        if ((entry.style & CBRS_ALIGN_ANY) == (barStyle & CBRS_ALIGN_ANY))
-            return dynamic_cast<CDockBar*>(GetControlBar(entry.id));
-    return nullptr;
+    return TkFrameDocking::DockBarForAlignment(*this, barStyle);
 }
 
 void TkMDIFrameWnd::Notify(CControlBar* bar, void (TkControlBar::*step)()) {
-    if (auto* tk = dynamic_cast<TkControlBar*>(bar)) (tk->*step)();
+    TkFrameDocking::Notify(bar, step);
 }
 
 void TkMDIFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, const RECT* rect) {
@@ -115,38 +58,11 @@ void TkMDIFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, const RECT*
 }
 
 void TkMDIFrameWnd::DockControlBar(CControlBar* bar, CDockBar* dockBar, const RECT* rect) {
-    if (!bar) return;
-    Notify(bar, &TkControlBar::PreDock);
-    if (!dockBar) dockBar = DockBarForAlignment(bar->m_dwStyle);
-    if (dockBar) DockInto(dockBar, bar, rect);
-    Notify(bar, &TkControlBar::OnDocked);
+    TkFrameDocking::DockControlBar(*this, bar, dockBar, rect);
 }
 
 void TkMDIFrameWnd::ReDockControlBar(CControlBar* bar, CDockBar* dockBar, const RECT* rect) {
-    if (!bar) return;
-    Notify(bar, &TkControlBar::PreDock);
-    if (!dockBar) {
-        // The placeholder an earlier docking left brings the bar back to its place.
-        const UINT id = bar->GetDlgCtrlID();
-        for (const DockBarEntry& entry : kDockBars) {
-            auto* candidate = dynamic_cast<CDockBar*>(GetControlBar(entry.id));
-            if (!candidate) continue;
-            const auto& bars = candidate->m_arrBars;
-            const bool placed = std::any_of(bars.begin() + 1, bars.end(), [id](const DockEntry& e) {
-                return e.IsPlaceholder() && e.placeholder == id;
-            });
-            if (placed) {
-                dockBar = candidate;
-                break;
-            }
-        }
-    }
-    if (!dockBar) dockBar = DockBarForAlignment(bar->m_dwStyle);
-    if (auto* tk = dynamic_cast<TkDockBar*>(dockBar))
-        tk->ReDockControlBar(bar, rect);
-    else if (dockBar)
-        dockBar->CDockBar::ReDockControlBar(bar, rect);
-    Notify(bar, &TkControlBar::OnDocked);
+    TkFrameDocking::ReDockControlBar(*this, bar, dockBar, rect);
 }
 
 void TkMDIFrameWnd::DockControlBarPlaced(CControlBar* bar, const TkDockPosition& placement, UINT dockBarId,
@@ -155,20 +71,13 @@ void TkMDIFrameWnd::DockControlBarPlaced(CControlBar* bar, const TkDockPosition&
     Notify(bar, &TkControlBar::PreDock);
     CDockBar* dockBar = dockBarId ? dynamic_cast<CDockBar*>(GetControlBar(dockBarId)) : nullptr;
     if (!dockBar) dockBar = DockBarForAlignment(bar->m_dwStyle);
-    if (auto* tk = dynamic_cast<TkControlBar*>(bar)) tk->m_fPctWidth = share;
     const UINT id = dockBar ? dockBar->GetDlgCtrlID() : 0;
-    DWORD mode = LM_COMMIT;
+    DWORD mode = LM_HORZ | LM_MRUWIDTH | LM_LENGTHY;
     if (id == AFX_IDW_DOCKBAR_TOP || id == AFX_IDW_DOCKBAR_BOTTOM)
-        mode |= LM_HORZ | LM_HORZDOCK | LM_LENGTHY;
+        mode = LM_HORZ | LM_HORZDOCK | LM_LENGTHY;
     else if (id == AFX_IDW_DOCKBAR_LEFT || id == AFX_IDW_DOCKBAR_RIGHT)
-        mode |= LM_VERTDOCK;
-    else
-        mode |= LM_HORZ | LM_MRUWIDTH | LM_LENGTHY;
-    bar->CalcDynamicLayout(length, mode);
-    if (auto* tk = dynamic_cast<TkDockBar*>(dockBar))
-        tk->DockControlBarEx(bar, placement);
-    else if (dockBar)
-        dockBar->CDockBar::DockControlBar(bar, nullptr);
+        mode = LM_VERTDOCK;
+    TkFrameDocking::DockPlaced(bar, dockBar, placement, share, length, mode);
     Notify(bar, &TkControlBar::OnDocked);
 }
 
@@ -182,39 +91,12 @@ void TkMDIFrameWnd::DockControlBarPlacedAt(CControlBar* bar, UINT dockBarId, int
 }
 
 void TkMDIFrameWnd::FloatControlBar(CControlBar* bar, std::int32_t x, std::int32_t y, DWORD style) {
-    if (!bar) return;
-    if (auto* frame = dynamic_cast<TkMiniDockFrameWnd*>(AloneInFloatingFrame(bar, style))) {
-        frame->RecalcLayoutAt(x, y, TRUE);
-        Repaint(frame->m_hWnd);
-        return;
-    }
+    if (!bar || TkFrameDocking::MoveAloneFloatingFrame(bar, x, y, style)) return;
     FloatControlBar(bar, POINT{x, y}, style);
 }
 
 void TkMDIFrameWnd::FloatControlBar(CControlBar* bar, POINT screen, DWORD style) {
-    if (!bar) return;
-    Notify(bar, &TkControlBar::PreFloat);
-    style = FloatingStyle(bar, style);
-    CFrameWnd* frame = CreateFloatingFrame(style);
-    if (!frame) return;
-    if (!GetWindow(frame->m_hWnd, GW_OWNER)) frame->SetOwner(bar);
-    auto* floatBar = dynamic_cast<CDockBar*>(frame->GetDlgItem(AFX_IDW_DOCKBAR_FLOAT));
-    if (!floatBar) return;
-    if (auto* tk = dynamic_cast<TkDockBar*>(floatBar))
-        tk->ReDockControlBar(bar, nullptr);
-    else
-        floatBar->CDockBar::DockControlBar(bar, nullptr);
-    auto* tkBar = dynamic_cast<TkControlBar*>(bar);
-    if (tkBar && !(tkBar->m_dwExStyle & CBX_TOOLBARLIKE)) {
-        const DWORD frameStyle = DWORD(GetWindowLongPtr(frame->m_hWnd, GWL_STYLE));
-        SetWindowLongPtr(frame->m_hWnd, GWL_STYLE, std::intptr_t(frameStyle | WS_THICKFRAME));
-        SetWindowPos(frame->m_hWnd, 0, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    }
-    frame->PlaceFloating(screen);
-    ShowWindow(frame->m_hWnd, SW_SHOWNA);
-    Repaint(frame->m_hWnd);
-    Notify(bar, &TkControlBar::OnFloated);
+    TkFrameDocking::FloatControlBar(*this, bar, screen, style);
 }
 
 void TkMDIFrameWnd::FloatControlBarAsChild(CControlBar* bar, std::int32_t x, std::int32_t y, DWORD style) {
@@ -237,12 +119,12 @@ void TkMDIFrameWnd::FloatControlBarAsChild(CControlBar* bar, std::int32_t x, std
     if (at.x < 1) at.x = 0;
     at.y = std::min(at.y, client.Height() - 30);
     if (at.y < 1) at.y = 0;
-    CFrameWnd* existing = AloneInFloatingFrame(bar, style);
+    CFrameWnd* existing = TkFrameDocking::AloneInFloatingFrame(bar, style);
     if (existing && (existing->GetStyle() & WS_CHILD)) {
         SetWindowPos(existing->m_hWnd, 0, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         existing->RecalcLayout(TRUE);
-        Repaint(existing->m_hWnd);
-    } else if (CFrameWnd* frame = CreateChildFloatingFrame(FloatingStyle(bar, style), bar)) {
+        TkFrameDocking::Repaint(existing->m_hWnd);
+    } else if (CFrameWnd* frame = CreateChildFloatingFrame(TkFrameDocking::FloatingStyle(bar, style), bar)) {
         auto* child = dynamic_cast<TkChildFloatSite*>(frame);
         if (child) child->m_wndDockBar.DockControlBar(bar, nullptr);
         // The frame starts at the size the bar floats with.
@@ -252,7 +134,7 @@ void TkMDIFrameWnd::FloatControlBarAsChild(CControlBar* bar, std::int32_t x, std
         SetWindowPos(frame->m_hWnd, 0, at.x, at.y, outer.Width(), outer.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
         frame->RecalcLayout(TRUE);
         ShowWindow(frame->m_hWnd, SW_SHOWNA);
-        Repaint(frame->m_hWnd);
+        TkFrameDocking::Repaint(frame->m_hWnd);
         if (const LRESULT icon = bar->SendMessage(WM_GETICON, ICON_SMALL, 0))
             frame->SendMessage(WM_SETICON, ICON_SMALL, icon);
     }
@@ -288,49 +170,11 @@ void TkMDIFrameWnd::FloatControlBarBack(CControlBar* bar, POINT point, DWORD sty
 }
 
 void TkMDIFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay) {
-    if (!bar) return;
-    CFrameWnd* site = bar->GetDockingFrame();
-    if (!site) site = this;
-    if (delay) {
-        bar->DelayShow(show);
-        site->DelayRecalcLayout(TRUE);
-    } else {
-        SetWindowPos(bar->m_hWnd, 0, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
-                         (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-        bar->DelayShow(show);
-        if (show || !bar->IsFloating()) site->RecalcLayout(FALSE);
-    }
-    if (bar->IsFloating()) {
-        CDockBar* dockBar = bar->m_pDockBar;
-        auto* frame = dockBar ? dynamic_cast<CFrameWnd*>(dockBar->GetParent()) : nullptr;
-        const int visible = dockBar ? dockBar->GetDockedVisibleCount() : (show ? 1 : 0);
-        if (frame) {
-            if (visible == 1 && show) {
-                if (delay) {
-                    frame->DelayShowFrame(SW_SHOWNOACTIVATE);
-                    frame->RecalcLayout();
-                } else {
-                    ShowWindow(frame->m_hWnd, SW_SHOWNOACTIVATE);
-                }
-            } else if (visible == 0) {
-                if (delay)
-                    frame->DelayShowFrame(SW_HIDE);
-                else
-                    ShowWindow(frame->m_hWnd, SW_HIDE);
-            } else if (!delay) {
-                frame->RecalcLayout();
-            }
-        }
-    }
-    if (auto* tk = dynamic_cast<TkDockBar*>(bar->m_pDockBar)) tk->QueueRowRedraw(bar);
+    TkFrameDocking::ShowControlBar(*this, bar, show, delay);
 }
 
 TkControlBar* TkMDIFrameWnd::FindControlBar(UINT controlId) const {
-    for (CControlBar* bar : m_listControlBars)
-        if (auto* tk = dynamic_cast<TkControlBar*>(bar); tk && tk->m_hWnd && tk->GetDlgCtrlID() == controlId)
-            return tk;
-    return nullptr;
+    return TkFrameDocking::FindControlBar(*this, controlId);
 }
 
 void TkMDIFrameWnd::SetBarsHideInPlace() {
@@ -354,15 +198,7 @@ void TkMDIFrameWnd::SaveBarState(const char* profile) {
 void TkMDIFrameWnd::RecalcLayout(BOOL notify) {
     if (m_bInRecalcLayout) return;
     CMDIFrameWnd::RecalcLayout(notify);
-    RECT rest{};
-    RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &rest);
-    if (m_rectLastLayout.IsEmpty() || rest.IsEmpty()) {
-        Repaint(m_hWnd);
-    } else {
-        for (HWND child = GetWindow(m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (auto* dockBar = dynamic_cast<TkDockBar*>(FromHandlePermanent(child))) dockBar->RedrawNow();
-    }
-    m_rectLastLayout = rest;
+    TkFrameDocking::RedrawAfterLayout(*this, m_rectLastLayout);
 }
 
 LRESULT TkMDIFrameWnd::OnExtendBarMenu(WPARAM wParam, LPARAM lParam) {

@@ -58,7 +58,7 @@ public:
 class TkFramePlugInFactory {
 public:
     virtual ~TkFramePlugInFactory() = default;
-    virtual std::unique_ptr<TkWndPlugIn> CreateFramePlugIn(TkMDIFrameWnd& frame, TkMenuBarLink* menuBar,
+    virtual std::unique_ptr<TkWndPlugIn> CreateFramePlugIn(CFrameWnd& frame, TkMenuBarLink* menuBar,
                                                            BOOL bitmapMenus) = 0;
 };
 
@@ -166,7 +166,7 @@ public:
     // Menus per document type.
     BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CWnd* parent = nullptr,
                    CCreateContext* context = nullptr) override;
-    TkMenuBarLink* GetMenuBar() const { return m_pMenuBar; }
+    TkMenuBarLink* GetMenuBar() const override { return m_pMenuBar; }
     virtual HMENU GetFrameMenu() const;
     HMENU GetCurrentMenu() const;
     virtual HMENU GetMenuById(UINT menuId) const;

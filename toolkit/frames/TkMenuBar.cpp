@@ -11,6 +11,7 @@
 #include "toolkit/controls/TkSysMetrics.h"
 #include "toolkit/frames/TkCustomToolBarInfoEx.h"
 #include "toolkit/frames/TkDrawing.h"
+#include "toolkit/frames/TkFrameWnd.h"
 #include "toolkit/frames/TkMenuTemplate.h"
 #include "toolkit/frames/TkToolBarManager.h"
 
@@ -104,30 +105,31 @@ BOOL TkMenuBar::ReadTopLevelItems(std::span<const unsigned char> bytes, std::vec
     }
 }
 
-BOOL TkMenuBar::BuildMenuTable(const std::vector<UINT>& menuIds, std::vector<TkBtnMapEntry>& table) {
+BOOL TkMenuBar::BuildMenuTable(const std::vector<UINT>& menuIds, std::vector<TkBtnMapEntry>& table,
+                               std::deque<std::string>& texts) {
     table.clear();
-    m_arrTexts.clear();
+    texts.clear();
     m_mapMenus.clear();
     std::vector<std::pair<UINT, std::vector<std::string>>> menus;
     for (UINT id : menuIds) {
         if (int(menus.size()) == kMaxMenus) break;
-        std::vector<std::string> texts;
-        if (ReadTopLevelItems(FindResource(RT_MENU, id), texts) && !texts.empty())
-            menus.emplace_back(id, std::move(texts));
+        std::vector<std::string> items;
+        if (ReadTopLevelItems(FindResource(RT_MENU, id), items) && !items.empty())
+            menus.emplace_back(id, std::move(items));
     }
     if (menus.empty()) return FALSE;
     DWORD bit = 1;
     std::uintptr_t buttonId = 0;
-    for (auto& [id, texts] : menus) {
-        for (std::size_t index = 0; index < texts.size(); ++index) {
-            m_arrTexts.push_back(std::move(texts[index]));
+    for (auto& [id, items] : menus) {
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            texts.push_back(std::move(items[index]));
             TkBtnMapEntry record;
             record.m_pClass = &TkTBMenuBtn::kClass;
             record.m_nID = UINT(buttonId++);
             record.m_dwStyle = kMenuButtonStyle;
             record.m_data[0] = id;
             record.m_data[1] = index;
-            record.m_data[2] = reinterpret_cast<std::uintptr_t>(m_arrTexts.back().c_str());
+            record.m_data[2] = reinterpret_cast<std::uintptr_t>(texts.back().c_str());
             record.m_data[3] = bit;
             table.push_back(record);
         }
@@ -140,7 +142,7 @@ BOOL TkMenuBar::BuildMenuTable(const std::vector<UINT>& menuIds, std::vector<TkB
 
 BOOL TkMenuBar::SetMenus(const std::vector<UINT>& menuIds) {
     std::vector<TkBtnMapEntry> table;
-    const BOOL built = BuildMenuTable(menuIds, table);
+    const BOOL built = BuildMenuTable(menuIds, table, m_arrTexts);
     m_ownTable = std::move(table);
     if (!built) return FALSE;
     std::vector<UINT> ids;
@@ -223,9 +225,12 @@ BOOL TkMenuBar::SelectMenuById(UINT menuId) {
     auto it = m_mapMenus.find(menuId);
     if (it == m_mapMenus.end() && menuId == IDR_TK_CHILDFLOAT) {
         // The frames of bars floated in the main window show the main window's own menu.
-        if (CWinApp* app = AfxGetApp())
+        if (CWinApp* app = AfxGetApp()) {
             if (auto* main = dynamic_cast<TkMDIFrameWnd*>(app->m_pMainWnd))
                 it = m_mapMenus.find(main->m_nFrameResourceId);
+            else if (auto* single = dynamic_cast<TkFrameWnd*>(app->m_pMainWnd))
+                it = m_mapMenus.find(single->m_nMenuId);
+        }
     }
     if (it == m_mapMenus.end()) return FALSE;
     SetMenuMask(it->second, FALSE);

@@ -18,13 +18,6 @@ inline constexpr DWORD kMenuButtonStyle = TKBS_KEEPENABLED | TKBS_CENTREVERT;
 // The id of the two buttons a maximised MDI child puts on the bar.
 inline constexpr UINT kCaptionButtonId = 0x80000000;
 
-// What a menu-button table is made of: one record per top-level item of each readable menu,
-// the menu id to bit map, and the item texts the records point at.
-struct TkMenuTable {
-    std::vector<TkBtnMapEntry> records;
-    std::map<UINT, DWORD> bits;
-};
-
 // A dockable tool bar whose buttons are the top-level items of one or more menu resources. Each
 // button carries the bit of its menu; the bar shows the buttons whose bit is in its mask, so
 // switching menus is switching masks. Pressing a button drops its popup through the frame's
@@ -37,7 +30,7 @@ public:
     ~TkMenuBar() override;
 
     std::map<UINT, DWORD> m_mapMenus;
-    // Stable addresses: table records point at these texts.
+    // The texts of the bar's own table (stable addresses: its records point at them).
     std::deque<std::string> m_arrTexts;
     BOOL m_bFloatFixup = FALSE;
     HFONT m_hMenuFont = nullptr;
@@ -55,10 +48,12 @@ public:
     // FALSE when none of the menus can be read; the bar keeps no table then.
     virtual BOOL SetMenus(const std::vector<UINT>& menuIds);
 
-    // Builds a table from the menus, empties and refills the bar's texts and map. Menus that
-    // cannot be read, and any past the 32nd readable one, give no buttons and no bit. FALSE, with
-    // an empty table, when no menu gives an item.
-    BOOL BuildMenuTable(const std::vector<UINT>& menuIds, std::vector<TkBtnMapEntry>& table);
+    // Builds a table from the menus and refills the bar's menu map; the records point at texts
+    // kept in `texts`, which the caller owns and which is emptied first, so that a table outlives
+    // any later table of the bar. Menus that cannot be read, and any past the 32nd readable one,
+    // give no buttons and no bit. FALSE, with an empty table, when no menu gives an item.
+    BOOL BuildMenuTable(const std::vector<UINT>& menuIds, std::vector<TkBtnMapEntry>& table,
+                        std::deque<std::string>& texts);
     // The top-level item texts of a menu template; FALSE when the template is unreadable.
     static BOOL ReadTopLevelItems(std::span<const unsigned char> bytes, std::vector<std::string>& texts);
     DWORD GetMenuMask() const { return m_dwMenuMask; }

@@ -500,7 +500,7 @@ TkDefaultPlugInFactory& TkDefaultPlugInFactory::Instance() {
     return factory;
 }
 
-std::unique_ptr<TkWndPlugIn> TkDefaultPlugInFactory::CreateFramePlugIn(TkMDIFrameWnd&, TkMenuBarLink* menuBar,
+std::unique_ptr<TkWndPlugIn> TkDefaultPlugInFactory::CreateFramePlugIn(CFrameWnd&, TkMenuBarLink* menuBar,
                                                                        BOOL bitmapMenus) {
     if (auto* bar = dynamic_cast<TkMenuBar*>(menuBar)) {
         auto feature = std::make_unique<TkMenuBarFeature>();

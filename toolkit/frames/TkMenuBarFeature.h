@@ -94,7 +94,7 @@ public:
 // bitmap-menu plug-in when bitmap menus are on; frames use it when nothing else is set.
 class TkDefaultPlugInFactory : public TkFramePlugInFactory {
 public:
-    std::unique_ptr<TkWndPlugIn> CreateFramePlugIn(TkMDIFrameWnd& frame, TkMenuBarLink* menuBar,
+    std::unique_ptr<TkWndPlugIn> CreateFramePlugIn(CFrameWnd& frame, TkMenuBarLink* menuBar,
                                                    BOOL bitmapMenus) override;
     static TkDefaultPlugInFactory& Instance();
 };

@@ -138,7 +138,8 @@ void TkToolBarManager::DelayedFrameLayout() {
 }
 
 TkMenuBar* TkToolBarManager::GetFrameMenuBar() const {
-    auto* frame = dynamic_cast<TkMDIFrameWnd*>(GetFrameWnd());
+    // Either toolkit main frame, MDI or single-document, may carry one.
+    auto* frame = dynamic_cast<TkDockingFrameHost*>(GetFrameWnd());
     return frame ? dynamic_cast<TkMenuBar*>(frame->GetMenuBar()) : nullptr;
 }
 
@@ -146,7 +147,9 @@ BOOL TkToolBarManager::SetMenuBarMenus(const std::vector<UINT>& menuIds) {
     TkMenuBar* bar = GetFrameMenuBar();
     if (!bar) return FALSE;
     std::vector<TkBtnMapEntry> table;
-    const BOOL built = bar->BuildMenuTable(menuIds, table);
+    std::deque<std::string> texts;
+    const BOOL built = bar->BuildMenuTable(menuIds, table, texts);
+    m_menuTexts = std::move(texts);
     m_menuButtonMap = std::move(table);
     m_menuBarIds.clear();
     for (const TkBtnMapEntry& record : m_menuButtonMap)

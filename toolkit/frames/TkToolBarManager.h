@@ -5,6 +5,7 @@
 #include "toolkit/frames/TkStdBtn.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,9 @@ private:
     BOOL m_bLargeButtons = FALSE;
     const TkBtnMapEntry* m_pButtonMap = nullptr;
     std::vector<TkBtnMapEntry> m_menuButtonMap;
+    // The texts the menu-bar records point at: the manager's own, so a later table of the bar
+    // leaves them standing.
+    std::deque<std::string> m_menuTexts;
     TkCustomToolBar* m_pSelectedBar = nullptr;
     std::vector<UINT> m_menuBarIds;
     TkBmpMgr* m_pBmpMgr = nullptr;

@@ -6,3 +6,5 @@
 #define ID_MB_ITEM 32900
 #define ID_MB_SUBITEM 32901
 #define ID_MB_OTHER 32902
+// A frame resource with a title and an icon but no menu.
+#define IDR_MB_NOMENU 450

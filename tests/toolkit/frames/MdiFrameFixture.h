@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vq::test {
@@ -115,7 +116,7 @@ public:
 
 class SpyFactory : public TkFramePlugInFactory {
 public:
-    std::unique_ptr<TkWndPlugIn> CreateFramePlugIn(TkMDIFrameWnd&, TkMenuBarLink*, BOOL) override {
+    std::unique_ptr<TkWndPlugIn> CreateFramePlugIn(CFrameWnd&, TkMenuBarLink*, BOOL) override {
         return std::make_unique<SpyFramePlugIn>();
     }
 };
@@ -127,8 +128,11 @@ public:
     // The context menu a bar built last, as the bar hands it over to be extended.
     static inline HMENU lastBarMenu = nullptr;
     LRESULT OnUser7(WPARAM, LPARAM) { return ++userMessages; }
+    // The system keys and commands that reached the frame's own handling: (message, wParam, lParam).
+    std::vector<std::tuple<UINT, WPARAM, LPARAM>> systemMessages;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
         if (message == WM_EXTENDBARMENU) lastBarMenu = reinterpret_cast<HMENU>(lParam);
+        if (message == WM_SYSKEYDOWN || message == WM_SYSCOMMAND) systemMessages.emplace_back(message, wParam, lParam);
         return TkMDIFrameWnd::OnWndMsg(message, wParam, lParam, result);
     }
     void OnFrameCommand() { Log().push_back("frame"); }

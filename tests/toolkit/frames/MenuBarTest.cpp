@@ -11,6 +11,7 @@
 #include "toolkit/frames/TkToolBarManager.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -228,6 +229,20 @@ TEST_F(MenuBarFrameTest, ManagerDocksTheMenuBarFirstAndItSavesAsItsOwnType) {
     ASSERT_TRUE(bar.SelectMenuById(IDR_DOC));
     ASSERT_TRUE(bar.SelectMenuById(IDR_TK_CHILDFLOAT));
     EXPECT_EQ(bar.GetMenuMask(), 1u);
+
+    // The manager's table keeps its texts when the bar builds a table of its own.
+    auto texts = [&] {
+        std::vector<std::string> all;
+        for (int i = 0; i < bar.GetButtonCount(); ++i)
+            if (const auto* button = dynamic_cast<const TkTBMenuBtn*>(bar.GetButtonAt(i)))
+                all.push_back(button->m_strText);
+        return all;
+    };
+    const std::vector<std::string> before = texts();
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(bar.SetMenus({IDR_DOC, IDR_MAIN}));
+    bar.ResetButtons(TRUE);
+    EXPECT_EQ(texts(), before);
 }
 
 TEST_F(MenuBarFrameTest, MaximisedChildPutsItsIconAndCaptionButtonsOnTheBar) {
@@ -440,6 +455,35 @@ TEST_F(MenuBarFrameTest, AltAndAMnemonicOpenThatPopupWithItsFirstItemSelected) {
     EXPECT_FALSE(bar.IsMenuMode());
 }
 
+TEST_F(MenuBarFrameTest, AltAndALetterNoButtonHasPassesTheKeyOnAndAbsorbsItsMenuKey) {
+    MakeMenuBarFrame();
+    frame->systemMessages.clear();
+    bool opened = false;
+    // A popup would hold the test in its loop: close it and remember.
+    WhileTracking({[&] {
+        if (!TkMenuBarMessages::IsPopupOpen()) return false;
+        opened = true;
+        PostMessage(frame->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        return true;
+    }});
+    AltLetter(Qt::Key_Q, "q");
+    Pump();
+    const auto& seen = frame->systemMessages;
+    EXPECT_NE(std::find_if(seen.begin(), seen.end(),
+                           [](const auto& m) { return std::get<0>(m) == WM_SYSKEYDOWN && std::get<1>(m) == 'Q'; }),
+              seen.end());
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(bar.IsMenuMode());
+    EXPECT_FALSE(TkMenuBarMessages::AreKeyboardAndMouseHooked());
+
+    // The menu key a dock bar posts for such a letter never reaches the frame.
+    frame->systemMessages.clear();
+    PostMessage(frame->m_hWnd, WM_SYSCOMMAND, SC_KEYMENU, 'q');
+    Pump();
+    EXPECT_TRUE(frame->systemMessages.empty());
+    EXPECT_FALSE(TkMenuBarMessages::IsPopupOpen());
+}
+
 TEST_F(MenuBarFrameTest, RightInAPopupOpensTheNextPopupOrTheSubmenuAndLeftFromTheFirstOpensTheSystemMenu) {
     MakeMenuBarFrame();
     ASSERT_TRUE(bar.SelectMenuById(IDR_MAIN));
@@ -616,6 +660,12 @@ TEST_F(MenuBarFrameTest, DeactivationClosesEverythingAndClosingInKeyboardModeLea
 TEST_F(MenuBarFrameTest, LargerMenuFontWidensTheButtons) {
     MakeMenuBarFrame();
     const int before = bar.GetButtonAt(1)->m_cx;
+    auto clientTop = [&] {
+        RECT r;
+        GetWindowRect(frame->m_hWndMDIClient, &r);
+        return r.top;
+    };
+    const int clientTopBefore = clientTop();
     NONCLIENTMETRICS metrics;
     ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
     const NONCLIENTMETRICS original = metrics;
@@ -626,12 +676,17 @@ TEST_F(MenuBarFrameTest, LargerMenuFontWidensTheButtons) {
     const int after = bar.GetButtonAt(1)->m_cx;
     RECT barRect;
     GetWindowRect(bar.m_hWnd, &barRect);
+    const int clientTopAfter = clientTop();
     NONCLIENTMETRICS restore = original;
     SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof restore, &restore, SPIF_SENDCHANGE);
     Pump();
     EXPECT_GT(after, before + 8);
     EXPECT_GE(barRect.bottom - barRect.top, bar.GetButtonAt(1)->m_cy);
+    // The frame was laid out again: the client starts below the taller bar.
+    EXPECT_GT(clientTopAfter, clientTopBefore);
+    EXPECT_GE(clientTopAfter, barRect.bottom);
     EXPECT_EQ(bar.GetButtonAt(1)->m_cx, before);
+    EXPECT_EQ(clientTop(), clientTopBefore);
 }
 
 } // namespace vq::test

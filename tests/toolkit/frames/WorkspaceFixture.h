@@ -95,7 +95,7 @@ public:
 
 class PlainPlugInFactory : public TkFramePlugInFactory {
 public:
-    std::unique_ptr<TkWndPlugIn> CreateFramePlugIn(TkMDIFrameWnd&, TkMenuBarLink*, BOOL) override {
+    std::unique_ptr<TkWndPlugIn> CreateFramePlugIn(CFrameWnd&, TkMenuBarLink*, BOOL) override {
         return std::make_unique<TkWndPlugIn>();
     }
 };
