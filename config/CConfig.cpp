@@ -506,8 +506,8 @@ bool CConfig::SaveNetworkEvent(const CCfgNetworkEvent& event) {
     });
 }
 
-template <class Event>
-int CConfig::ReplaceEvents(const ConfigTable& table, const CfgList<Event>& events, const std::string& owner) {
+template <class Events>
+int CConfig::ReplaceEvents(const ConfigTable& table, const Events& events, const std::string& owner) {
     return Guarded(0, [&](db::Database& database) {
         db::Transaction transaction(database);
         DeleteRows(table, owner);
@@ -526,6 +526,14 @@ int CConfig::ReplaceClassEvents(const CfgList<CCfgClassEvent>& events, const CCf
 }
 
 int CConfig::ReplaceDeviceEvents(const CfgList<CCfgDeviceEvent>& events, const CCfgDevice& device) {
+    return ReplaceEvents(kDeviceEventTable, events, device.GetName());
+}
+
+int CConfig::ReplaceClassEvents(const std::vector<CCfgClassEvent*>& events, const CCfgClass& cfgClass) {
+    return ReplaceEvents(kClassEventTable, events, cfgClass.GetName());
+}
+
+int CConfig::ReplaceDeviceEvents(const std::vector<CCfgDeviceEvent*>& events, const CCfgDevice& device) {
     return ReplaceEvents(kDeviceEventTable, events, device.GetName());
 }
 

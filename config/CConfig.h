@@ -95,6 +95,9 @@ public:
     int ReplaceDeviceEvents(const CfgList<CCfgDeviceEvent>& events, const CCfgDevice& device);
     // The events take the network's name.
     int ReplaceNetworkEvents(CfgList<CCfgNetworkEvent>& events, const CCfgNet& network);
+    // The same for records that the configuration model's lists own.
+    int ReplaceClassEvents(const std::vector<CCfgClassEvent*>& events, const CCfgClass& cfgClass);
+    int ReplaceDeviceEvents(const std::vector<CCfgDeviceEvent*>& events, const CCfgDevice& device);
 
     bool LoadNetworks(CfgList<CCfgNet>& list);
     bool SaveNetwork(const CCfgNet& network);
@@ -125,8 +128,8 @@ private:
     void DeleteRows(const ConfigTable& table, const std::string& key);
     bool Delete(const ConfigTable& table, const std::string& key);
     void Execute(db::Statement& statement);
-    template <class Event>
-    int ReplaceEvents(const ConfigTable& table, const CfgList<Event>& events, const std::string& owner);
+    template <class Events>
+    int ReplaceEvents(const ConfigTable& table, const Events& events, const std::string& owner);
     void ShowMessage(const std::string& text) const;
     void ShowCreateFailure(const std::system_error& error) const;
     bool CopyTemplate(const std::string& templatePath, const std::string& path);
