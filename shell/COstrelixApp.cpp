@@ -18,6 +18,8 @@
 #include "runtime/NotificationThreadMessage.h"
 #include "shell/CDlg_DBPathName.h"
 #include "shell/ReportDoc.h"
+#include "shell/ShellFunctions.h"
+#include "shell/res/VorquelIds.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/FileNames.h"
 
@@ -101,6 +103,18 @@ void COstrelixApp::RebuildProtocolIndex() {
 
 void COstrelixApp::EndWithFatalError(const std::string& text, int code) {
     FatalError(text, code);
+}
+
+void COstrelixApp::ArmEvent(EventInfo& event) {
+    m_EventHandler->ArmEvent(event, false);
+}
+
+void COstrelixApp::DisarmEvent(EventInfo& event) {
+    m_EventHandler->DisarmEvent(event);
+}
+
+void COstrelixApp::ShowDatabaseError(const std::string& label, const std::string& error) {
+    vq::ShowDatabaseError(IDS_DATABASE_ERROR, error, label);
 }
 
 bool COstrelixApp::LoadConfiguration() {

@@ -255,6 +255,9 @@ public:
     void RebuildProtocolIndex() override;
     void SetDataMonitorDisabled(bool disabled) override { m_DataMonitorDisabled = disabled; }
     [[noreturn]] void EndWithFatalError(const std::string& text, int code) override;
+    void ArmEvent(EventInfo& event) override;
+    void DisarmEvent(EventInfo& event) override;
+    void ShowDatabaseError(const std::string& label, const std::string& error) override;
 
     std::map<int32_t, int32_t> m_ProtocolsByNumber;
     std::map<int32_t, int32_t> m_ProtocolsByTreePosition;

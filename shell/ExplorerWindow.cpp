@@ -20,4 +20,16 @@ ExplorerTreeNodes::Item ExplorerWindow::InsertNode(Item parent, int image, const
     return reinterpret_cast<Item>(item);
 }
 
+void ExplorerWindow::RemoveNode(Item item) {
+    if (item) m_Tree.DeleteItem(reinterpret_cast<HTREEITEM>(item));
+}
+
+void ExplorerWindow::SetNodeText(Item item, const std::string& name) {
+    if (item) m_Tree.SetItemText(reinterpret_cast<HTREEITEM>(item), name.c_str());
+}
+
+void ExplorerWindow::SetNodeObject(Item item, ExplorerInfo* object) {
+    if (item) m_Tree.SetItemData(reinterpret_cast<HTREEITEM>(item), LPARAM(object));
+}
+
 } // namespace vq

@@ -15,6 +15,9 @@ public:
     // Makes the tree inside the bar; false when its window cannot be made.
     bool CreateTree();
     Item InsertNode(Item parent, int image, const std::string& name, ExplorerInfo* object) override;
+    void RemoveNode(Item item) override;
+    void SetNodeText(Item item, const std::string& name) override;
+    void SetNodeObject(Item item, ExplorerInfo* object) override;
     TkTreeCtrl& GetTree() { return m_Tree; }
 
 private:

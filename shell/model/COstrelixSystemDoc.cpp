@@ -31,6 +31,7 @@ constexpr std::array<std::pair<int, const char*>, 11> kDeviceTypes{{
     {15, "Printer"}, {16, "LANDisk"}, {17, "PDA"}, {18, "Wireless"}, {19, "WAN"},
 }};
 constexpr int kWanCode = 19;
+constexpr int kMacAddressType = 1;
 
 void ShowMessage(const std::string& text) {
     MessageBox(0, text.c_str(), "Vorquel", MB_OK | MB_ICONEXCLAMATION);
@@ -75,6 +76,36 @@ void BindEvents(CfgList<Record>& list, int kind, const COstrelixSystemDoc::NameM
                                                         : static_cast<Object*>(object->GetClass());
         object->AddEvent(event);
     }
+}
+
+template <class Record> bool Holds(const CfgList<Record>& list, const Record* record) {
+    return record && std::any_of(list.begin(), list.end(), [record](const auto& held) { return held.get() == record; });
+}
+
+// A record handed over by its creator joins the list unless the list holds it already.
+template <class Record> void TakeOver(CfgList<Record>& list, Record* record) {
+    if (!Holds(list, record)) list.emplace_back(record);
+}
+
+// Answers the record, now the caller's, or null when the list does not hold it.
+template <class Record> std::unique_ptr<Record> TakeOut(CfgList<Record>& list, const Record* record) {
+    auto found = std::find_if(list.begin(), list.end(), [record](const auto& held) { return held.get() == record; });
+    if (found == list.end()) return nullptr;
+    std::unique_ptr<Record> taken = std::move(*found);
+    list.erase(found);
+    return taken;
+}
+
+// Puts `replacement` in the place of `record`, which is destroyed; appended when it had none.
+template <class Record> void Replace(CfgList<Record>& list, const Record* record, Record* replacement) {
+    if (record == replacement) return;
+    auto found = std::find_if(list.begin(), list.end(), [record](const auto& held) { return held.get() == record; });
+    if (found == list.end() || Holds(list, replacement)) {
+        TakeOver(list, replacement);
+        if (found != list.end()) list.erase(found);
+        return;
+    }
+    found->reset(replacement);
 }
 
 } // namespace
@@ -272,9 +303,265 @@ bool COstrelixSystemDoc::IsAdapterAssigned(const std::string& macText) const {
                        [&](const auto& network) { return network->GetAdapterAddress() == macText; });
 }
 
-bool COstrelixSystemDoc::CreateMacDevice(const std::string& name, bool local, const std::string& className) {
-    m_MacDeviceRequests.push_back(name + (local ? " local " : " ") + className);
-    return false;
+void COstrelixSystemDoc::ShowDatabaseError(const std::string& label) {
+    m_App.ShowDatabaseError(label, m_Store->TakeLastError());
+}
+
+ExplorerTreeNodes::Item COstrelixSystemDoc::InsertNode(ExplorerInfo& parent, int image, const std::string& name,
+                                                       ExplorerInfo& object) {
+    return m_Tree ? m_Tree->InsertNode(parent.m_TreeItem, image, name, &object) : 0;
+}
+
+void COstrelixSystemDoc::RemoveObjectNode(ExplorerInfo& object) {
+    if (m_Tree && object.m_TreeItem) m_Tree->RemoveNode(object.m_TreeItem);
+    object.m_TreeItem = 0;
+    object.SetValid(false);
+}
+
+ExplorerInfo* COstrelixSystemDoc::CreateTransientDevice(const std::string& name) {
+    if (m_DeviceMap.count(name)) return nullptr;
+    auto record = std::make_unique<CCfgDevice>();
+    record->SetNew(true);
+    record->SetName(name);
+    ExplorerInfo* object = m_App.GetObjectList().Create();
+    object->SetTransient();
+    object->m_Kind = ExplorerInfo::kDevice;
+    object->m_Name = name;
+    object->SetRecord(record.get());
+    m_DeviceMap[name] = object;
+    m_Devices.push_back(std::move(record));
+    return object;
+}
+
+ExplorerInfo* COstrelixSystemDoc::CreateNewDeviceQuiet(const std::string& name, const std::string& className,
+                                                       const CCfgDevice* model) {
+    if (m_DeviceMap.count(name)) return nullptr;
+    auto record = model ? std::make_unique<CCfgDevice>(*model) : std::make_unique<CCfgDevice>();
+    record->SetNew(true);
+    record->SetName(name);
+    record->SetClassName(className);
+    ExplorerInfo* object = m_App.GetObjectList().Create();
+    object->m_Kind = ExplorerInfo::kDevice;
+    object->m_Name = name;
+    object->SetRecord(record.get());
+    m_DeviceMap[name] = object;
+    CCfgDevice& written = *record;
+    m_Devices.push_back(std::move(record));
+    if (!m_Store->SaveDevice(written)) {
+        ShowDatabaseError("CreateNewDeviceQuiet");
+        return nullptr;
+    }
+    return object;
+}
+
+bool COstrelixSystemDoc::CreateMacDevice(const std::string& macText, bool local, const std::string& className) {
+    if (IsDeviceAddressKnown(kMacAddressType, macText)) return false;
+    ExplorerInfo* object = CreateNewDeviceQuiet((local ? "LOCAL MAC-" : "MAC-") + macText, className, nullptr);
+    if (!object) return false;
+    CCfgDevice& record = *object->GetDevice();
+    record.SetAddress(macText);
+    record.SetAddressType(kMacAddressType);
+    InsertDeviceNode(record, *object, *m_DeviceRoot);
+    if (!m_Store->SaveDevice(record)) {
+        ShowDatabaseError("CreateNewMACDevice");
+        return false;
+    }
+    return true;
+}
+
+void COstrelixSystemDoc::InsertDeviceNode(CCfgDevice& record, ExplorerInfo& object, ExplorerInfo& parent) {
+    const std::string name = record.GetName();
+    object.m_Image = DeviceTypeFromName(record.GetBitmap());
+    object.m_TreeItem = InsertNode(parent, object.m_Image, name, object);
+    m_DeviceMap[name] = &object;
+    object.m_Name = name;
+    object.m_Kind = ExplorerInfo::kDevice;
+    object.m_NodeType = 1;
+    object.SetRecord(&record);
+}
+
+void COstrelixSystemDoc::AddDevice(ExplorerInfo& object) {
+    CCfgDevice* record = object.GetDevice();
+    if (!m_Store->SaveDevice(*record)) {
+        ShowDatabaseError("AddDevice(1)");
+        return;
+    }
+    const std::string name = record->GetName();
+    m_DeviceMap[name] = &object;
+    TakeOver(m_Devices, record);
+
+    if (FindDevice(name) != &object) {
+        ShowMessage("Device not found");
+        return;
+    }
+    ExplorerInfo* parent = m_DeviceRoot;
+    const std::string className = record->GetClassName();
+    if (!className.empty()) {
+        if (ExplorerInfo* cfgClass = FindClass(className)) {
+            parent = cfgClass;
+        } else {
+            ShowMessage("Class " + className + " does not exist; device " + name + " is shown without a class.");
+            record->SetClassName("");
+        }
+    }
+    InsertDeviceNode(*record, object, *parent);
+
+    std::vector<CCfgDeviceEvent*> events;
+    for (int index = 0; index < object.GetEventCount(); ++index) {
+        EventInfo& event = *object.GetEventAt(index);
+        auto* eventRecord = static_cast<CCfgDeviceEvent*>(event.m_CfgEvent);
+        if (!eventRecord) continue;
+        events.push_back(eventRecord);
+        TakeOver(m_DeviceEvents, eventRecord);
+        m_App.ArmEvent(event);
+    }
+    if (object.GetEventCount() > 0 && m_Store->ReplaceDeviceEvents(events, *record) != object.GetEventCount())
+        ShowDatabaseError("AddDevice(2)");
+}
+
+void COstrelixSystemDoc::DeleteDevice(CCfgDevice* record) {
+    std::unique_ptr<CCfgDevice> owned = TakeOut(m_Devices, record);
+    const std::string name = record->GetName();
+    ExplorerInfo* object = FindDevice(name);
+    if (object) {
+        RemoveObjectNode(*object);
+        m_DeviceMap.erase(name);
+    }
+    if (!m_Store->DeleteDevice(name)) ShowDatabaseError("DeleteDevice");
+    if (object) {
+        for (int index = 0; index < object->GetEventCount(); ++index) {
+            EventInfo& event = *object->GetEventAt(index);
+            auto* eventRecord = static_cast<CCfgDeviceEvent*>(event.m_CfgEvent);
+            if (!Holds(m_DeviceEvents, eventRecord)) continue;
+            m_App.DisarmEvent(event);
+            TakeOut(m_DeviceEvents, eventRecord);
+            event.m_CfgEvent = nullptr;
+        }
+        if (!m_Store->DeleteDeviceEvents(name)) ShowDatabaseError("DeleteDeviceEvents");
+        // Whoever still holds the invalid object finds no record rather than a freed one.
+        object->SetRecord(static_cast<CCfgDevice*>(nullptr));
+    }
+}
+
+void COstrelixSystemDoc::RemoveDevice(CCfgDevice* record) {
+    const std::string name = record->GetName();
+    if (ExplorerInfo* object = FindDevice(name)) {
+        object->SetRecord(static_cast<CCfgDevice*>(nullptr));
+        m_DeviceMap.erase(name);
+    }
+    TakeOut(m_Devices, record);
+}
+
+ExplorerInfo* COstrelixSystemDoc::CreateNewClass(const std::string& name, const CCfgClass* model) {
+    if (m_ClassMap.count(name)) return nullptr;
+    auto record = model ? std::make_unique<CCfgClass>(*model) : std::make_unique<CCfgClass>();
+    record->SetName(name);
+    if (!m_Store->SaveClass(*record)) {
+        ShowDatabaseError("CreateNewClass");
+        return nullptr;
+    }
+    ExplorerInfo* object = m_App.GetObjectList().Create();
+    object->m_Kind = ExplorerInfo::kClass;
+    object->m_Name = name;
+    object->m_Image = 6;
+    object->SetRecord(record.release());
+    return object;
+}
+
+void COstrelixSystemDoc::InsertClassNode(CCfgClass& record, ExplorerInfo& object, ExplorerInfo& parent) {
+    const std::string name = record.GetName();
+    object.m_Image = DeviceTypeFromName(record.GetBitmap());
+    object.m_TreeItem = InsertNode(parent, object.m_Image, name, object);
+    m_ClassMap[name] = &object;
+    object.m_Name = name;
+    object.m_Kind = ExplorerInfo::kClass;
+    object.m_NodeType = 2;
+    object.SetRecord(&record);
+}
+
+// The class lists take over the object's event records and store them as the class's rows.
+bool COstrelixSystemDoc::StoreClassEvents(ExplorerInfo& object) {
+    std::vector<CCfgClassEvent*> events;
+    for (int index = 0; index < object.GetEventCount(); ++index) {
+        auto* eventRecord = static_cast<CCfgClassEvent*>(object.GetEventAt(index)->m_CfgEvent);
+        if (!eventRecord) continue;
+        events.push_back(eventRecord);
+        TakeOver(m_ClassEvents, eventRecord);
+    }
+    return m_Store->ReplaceClassEvents(events, *object.GetClass()) == object.GetEventCount();
+}
+
+void COstrelixSystemDoc::AddClass(ExplorerInfo& object) {
+    CCfgClass* record = object.GetClass();
+    if (!m_Store->SaveClass(*record)) {
+        ShowDatabaseError("AddClass(1)");
+        return;
+    }
+    m_ClassMap[record->GetName()] = &object;
+    TakeOver(m_Classes, record);
+    InsertClassNode(*record, object, *m_DeviceRoot);
+    if (object.GetEventCount() > 0 && !StoreClassEvents(object)) ShowDatabaseError("AddClass(2)");
+}
+
+void COstrelixSystemDoc::ModifyClass(ExplorerInfo& copy, ExplorerInfo& live) {
+    CCfgClass* record = copy.GetClass();
+    const std::string oldName = live.GetClass()->GetName();
+    const std::string newName = record->GetName();
+    if (m_Tree && copy.m_TreeItem) {
+        m_Tree->SetNodeText(copy.m_TreeItem, newName);
+        m_Tree->SetNodeObject(copy.m_TreeItem, &copy);
+        copy.m_Name = newName;
+    } else {
+        InsertClassNode(*record, copy, *m_DeviceRoot);
+    }
+    if (!m_Store->SaveClass(*record, oldName)) ShowDatabaseError("ModifyClass");
+    // The copy replaces the live record and its events in the lists, so that lookups find what
+    // was committed.
+    for (int index = 0; index < live.GetEventCount(); ++index) {
+        EventInfo& event = *live.GetEventAt(index);
+        if (TakeOut(m_ClassEvents, static_cast<CCfgClassEvent*>(event.m_CfgEvent))) event.m_CfgEvent = nullptr;
+    }
+    Replace(m_Classes, live.GetClass(), record);
+    live.SetRecord(static_cast<CCfgClass*>(nullptr));
+    live.m_TreeItem = 0;
+    live.SetValid(false);
+    m_Store->DeleteClassEvents(oldName);
+    if (copy.GetEventCount() > 0 && !StoreClassEvents(copy)) ShowDatabaseError("ModifyClass(1)");
+    m_ClassMap.erase(oldName);
+    m_ClassMap[newName] = &copy;
+    if (newName == oldName) return;
+    for (const auto& device : m_Devices) {
+        if (device->GetClassName() != oldName) continue;
+        device->SetClassName(newName);
+        if (!m_Store->SaveDevice(*device)) ShowDatabaseError("ModifyClass(2)");
+    }
+}
+
+void COstrelixSystemDoc::DeleteClass(CCfgClass* record) {
+    std::unique_ptr<CCfgClass> owned = TakeOut(m_Classes, record);
+    const std::string name = record->GetName();
+    ExplorerInfo* object = FindClass(name);
+    if (object) {
+        // The class's devices stay configured: their nodes move to the device root before the
+        // class node takes its children with it.
+        for (const auto& device : m_Devices) {
+            ExplorerInfo* member = device->GetClassName() == name ? FindDevice(device->GetName()) : nullptr;
+            if (!member || !member->m_TreeItem) continue;
+            if (m_Tree) m_Tree->RemoveNode(member->m_TreeItem);
+            member->m_TreeItem = InsertNode(*m_DeviceRoot, member->m_Image, member->m_Name, *member);
+        }
+        RemoveObjectNode(*object);
+        m_ClassMap.erase(name);
+    }
+    if (!m_Store->DeleteClass(name)) ShowDatabaseError("DeleteClass");
+    if (object) {
+        for (int index = 0; index < object->GetEventCount(); ++index) {
+            EventInfo& event = *object->GetEventAt(index);
+            if (TakeOut(m_ClassEvents, static_cast<CCfgClassEvent*>(event.m_CfgEvent))) event.m_CfgEvent = nullptr;
+        }
+        if (!m_Store->DeleteClassEvents(name)) ShowDatabaseError("DeleteClassEvents");
+        object->SetRecord(static_cast<CCfgClass*>(nullptr));
+    }
 }
 
 std::unique_ptr<CCfgEvent> COstrelixSystemDoc::ReleaseEventRecord(const CCfgEvent* record) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/CConfig.h"
+#include "shell/model/ExplorerTreeNodes.h"
 #include "platform/core/RuntimeClass.h"
 
 #include <functional>
@@ -22,7 +23,6 @@ class CCfgNet;
 class CCfgNetworkEvent;
 class CCfgReport;
 class ExplorerInfo;
-class ExplorerTreeNodes;
 class SystemDocHost;
 
 // Device type codes, which are also the explorer's images of devices and classes.
@@ -65,10 +65,39 @@ public:
     const CfgList<CCfgLogGroupLevel>& GetLogGroupLevels() const { return m_Levels; }
     bool IsDeviceAddressKnown(int addressType, const std::string& address) const;
     bool IsAdapterAssigned(const std::string& macText) const;
-    // Creates a device for a newly seen MAC address in the class; false when none was made. Stands
-    // in until editing the model is built: it records the call and makes nothing.
-    bool CreateMacDevice(const std::string& name, bool local, const std::string& className);
-    std::vector<std::string> m_MacDeviceRequests;
+
+    // Editing. Every change of the configuration goes through these, which keep the database, the
+    // record lists, the name maps, the tree and the armed events in step, in that order; a failed
+    // write is shown with the operation's label.
+
+    // A device made on the fly and never stored; none when the name is taken.
+    ExplorerInfo* CreateTransientDevice(const std::string& name);
+    // A new device written at once, without a tree node; none when the name is taken or the write
+    // failed (the object then stays in the map and the list).
+    ExplorerInfo* CreateNewDeviceQuiet(const std::string& name, const std::string& className,
+                                       const CCfgDevice* model);
+    // Creates "MAC-" or, with `local`, "LOCAL MAC-" + the MAC text in the class; false when none
+    // was made, also when a device configured by MAC address holds the MAC already.
+    bool CreateMacDevice(const std::string& macText, bool local, const std::string& className);
+    // The commit of a new or edited device: the lists take over its record and its event records.
+    void AddDevice(ExplorerInfo& object);
+    // Deletes the device and its events; its explorer record stays on the object list, invalid.
+    void DeleteDevice(CCfgDevice* record);
+    // Forgets a transient device.
+    void RemoveDevice(CCfgDevice* record);
+    void InsertDeviceNode(CCfgDevice& record, ExplorerInfo& object, ExplorerInfo& parent);
+
+    // A new class written at once and kept by the caller, outside the lists and the tree; none
+    // when the name is taken or the write failed.
+    ExplorerInfo* CreateNewClass(const std::string& name, const CCfgClass* model);
+    void AddClass(ExplorerInfo& object);
+    // The commit of an edited class: the copy takes the live object's place, its devices follow a
+    // new name.
+    void ModifyClass(ExplorerInfo& copy, ExplorerInfo& live);
+    // Deletes the class and its events; its devices keep their class name and move under the
+    // device root.
+    void DeleteClass(CCfgClass* record);
+    void InsertClassNode(CCfgClass& record, ExplorerInfo& object, ExplorerInfo& parent);
 
     // Takes an event record out of the model's lists for its explorer record to delete; null when
     // the model does not hold it.
@@ -106,6 +135,11 @@ private:
     bool LoadLogGroups();
     void LoadEvents();
     ExplorerInfo* NewObject(int kind, int nodeType, int image, const std::string& name, ExplorerInfo* parent);
+    void ShowDatabaseError(const std::string& label);
+    // Takes the node out of the tree; the object is no longer valid.
+    void RemoveObjectNode(ExplorerInfo& object);
+    bool StoreClassEvents(ExplorerInfo& object);
+    ExplorerTreeNodes::Item InsertNode(ExplorerInfo& parent, int image, const std::string& name, ExplorerInfo& object);
 
     SystemDocHost& m_App;
     std::unique_ptr<CConfig> m_Store;

@@ -7,6 +7,7 @@ namespace vq {
 
 class CCfgOstrelix;
 class COstrelixSystemDoc;
+class EventInfo;
 class ExplorerObjectList;
 
 // What the configuration model asks of the program that holds it: where the explorer records and
@@ -27,6 +28,11 @@ public:
     virtual void SetDataMonitorDisabled(bool disabled) = 0;
     virtual void AddMacFilterEntry(const std::string& macText) = 0;
     virtual void RemoveMacFilterEntry(const std::string& macText) = 0;
+    // The event handler's arming (never forced) and disarming of one event.
+    virtual void ArmEvent(EventInfo& event) = 0;
+    virtual void DisarmEvent(EventInfo& event) = 0;
+    // The one form of database errors: the label of the failed operation and the store's text.
+    virtual void ShowDatabaseError(const std::string& label, const std::string& error) = 0;
     // Shows "Fatal Error <code> - <text>" and ends the process.
     [[noreturn]] virtual void EndWithFatalError(const std::string& text, int code) = 0;
 };

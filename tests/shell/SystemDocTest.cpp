@@ -6,10 +6,12 @@
 #include "config/CConfig.h"
 #include "platform/db/Database.h"
 #include "shell/COstrelixApp.h"
+#include "shell/model/EventInfo.h"
 #include "shell/model/ExplorerInfo.h"
 #include "shell/model/ExplorerTreeNodes.h"
 #include "tests/shell/ShellFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,12 +24,48 @@ class RecordingTree : public ExplorerTreeNodes {
 public:
     Item InsertNode(Item parent, int image, const std::string& name, ExplorerInfo*) override {
         names.push_back(name);
+        parents.push_back(parent);
+        images.push_back(image);
+        removed.push_back(false);
         const std::string parentName = parent ? names[parent - 1] : "";
         nodes.push_back(parentName + "/" + name + "@" + std::to_string(image));
         return names.size();
     }
+    void RemoveNode(Item item) override { removed[item - 1] = true; }
+    void SetNodeText(Item item, const std::string& name) override { names[item - 1] = name; }
+    void SetNodeObject(Item, ExplorerInfo*) override {}
+
+    // The nodes still in the tree, with their current texts, in the order they were made.
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> shown;
+        for (std::size_t item = 1; item <= names.size(); ++item) {
+            if (Gone(item)) continue;
+            shown.push_back((parents[item - 1] ? names[parents[item - 1] - 1] : "") + "/" + names[item - 1] + "@" +
+                            std::to_string(images[item - 1]));
+        }
+        return shown;
+    }
+    bool Gone(std::size_t item) const {
+        for (; item; item = parents[item - 1])
+            if (removed[item - 1]) return true;
+        return false;
+    }
     std::vector<std::string> names;
+    std::vector<Item> parents;
+    std::vector<int> images;
+    std::vector<bool> removed;
     std::vector<std::string> nodes;
+};
+
+// The application with the event handler's arming recorded by event owner name.
+class RecordingApp : public COstrelixApp {
+public:
+    void ArmEvent(EventInfo& event) override { armed.push_back(event.m_Owner ? event.m_Owner->m_Name : ""); }
+    void DisarmEvent(EventInfo& event) override {
+        disarmed.push_back(event.m_Owner ? event.m_Owner->m_Name : "");
+    }
+    std::vector<std::string> armed;
+    std::vector<std::string> disarmed;
 };
 
 class SystemDocTest : public test::ShellFixture {
@@ -57,19 +95,29 @@ protected:
         record.SetBitmap("Server");
         ASSERT_TRUE(m_Store.SaveDevice(record)) << m_Store.TakeLastError();
     }
-    void SaveDeviceEvent(const std::string& owner) {
+    void SaveDeviceEvent(const std::string& owner, int type = 0) {
         CCfgDeviceEvent record;
         record.SetOwnerName(owner);
+        record.SetType(type);
         ASSERT_TRUE(m_Store.SaveDeviceEvent(record)) << m_Store.TakeLastError();
     }
 
     // The application, pointed at the test database with the recording tree.
-    std::unique_ptr<COstrelixApp> MakeApp() {
-        auto app = std::make_unique<COstrelixApp>();
+    std::unique_ptr<RecordingApp> MakeApp() {
+        auto app = std::make_unique<RecordingApp>();
         app->GetSystemDoc().SetPath(m_Dir.Path().string());
         app->GetSystemDoc().SetName("net.vqd");
         app->GetSystemDoc().SetTree(&m_Tree);
         return app;
+    }
+
+    // The values of a query on the database file, one text per row.
+    std::vector<std::string> Rows(const std::string& sql) const {
+        auto statement = db::Database::Open(Path())->Prepare(sql);
+        std::vector<std::string> rows;
+        while (statement.Step())
+            rows.push_back(statement.GetText(0));
+        return rows;
     }
 
     CConfig m_Store{{}, [](const std::string&) {}};
@@ -154,6 +202,139 @@ TEST_F(SystemDocTest, AnyOtherStoreFailureEndsTheProgramWithCode802) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 802 & 0xFF);
     EXPECT_EQ(test::ReadFile(shown).rfind("Fatal Error 802 - ", 0), 0u) << test::ReadFile(shown);
+}
+
+TEST_F(SystemDocTest, CommittingADeviceReplacesItsRowsRecordsNodeAndArmedEvents) {
+    SaveClass("Servers", "Server");
+    SaveDevice("Router1", "Servers");
+    SaveDeviceEvent("Router1", 3);
+    SaveDeviceEvent("other", 3);
+    auto app = MakeApp();
+    ASSERT_TRUE(app->LoadConfiguration());
+    m_Boxes.texts.clear();
+    COstrelixSystemDoc& model = app->GetSystemDoc();
+    ExplorerInfo* live = model.FindDevice("Router1");
+    ExplorerInfo* copy = app->GetObjectList().Create();
+    copy->CopyFrom(*live);
+    for (int type : {5, 7}) {
+        auto* record = new CCfgDeviceEvent;
+        record->SetType(type);
+        record->SetOwnerName("Router1");
+        auto* event = new EventInfo;
+        event->m_CfgEvent = record;
+        event->m_Type = type;
+        copy->AddEvent(event);
+    }
+
+    model.DeleteDevice(live->GetDevice());
+    EXPECT_FALSE(live->IsValid());
+    EXPECT_EQ(live->GetDevice(), nullptr) << "no freed record is left behind";
+    EXPECT_EQ(app->disarmed, std::vector<std::string>{"Router1"});
+    model.AddDevice(*copy);
+
+    EXPECT_EQ(Rows("SELECT ClassName FROM CFGDEVICE WHERE DEVName = 'Router1'"), std::vector<std::string>{"Servers"});
+    EXPECT_EQ(Rows("SELECT Type FROM CFGDEVICEEVENT WHERE DEVICENAME = 'Router1' ORDER BY Type"),
+              (std::vector<std::string>{"3", "5", "7"}));
+    EXPECT_EQ(Rows("SELECT Type FROM CFGDEVICEEVENT WHERE DEVICENAME = 'other'").size(), 1u);
+    EXPECT_EQ(model.GetDeviceEvents().size(), 4u);
+    EXPECT_EQ(app->armed, std::vector<std::string>(3, "Router1"));
+    EXPECT_EQ(model.FindDevice("Router1"), copy);
+    EXPECT_EQ(model.GetDevices().size(), 1u);
+    EXPECT_EQ(m_Tree.Shown(),
+              (std::vector<std::string>{"/Network@1", "/Device@0", "/Log@2", "Device/Servers@7", "Servers/Router1@7"}));
+    EXPECT_TRUE(m_Boxes.texts.empty()) << m_Boxes.texts.front();
+
+    model.DeleteDevice(copy->GetDevice());
+    EXPECT_TRUE(Rows("SELECT DEVName FROM CFGDEVICE").empty());
+    EXPECT_EQ(Rows("SELECT DEVICENAME FROM CFGDEVICEEVENT"), std::vector<std::string>{"other"});
+    EXPECT_EQ(model.GetDeviceEvents().size(), 1u);
+    EXPECT_EQ(app->disarmed.size(), 4u);
+}
+
+TEST_F(SystemDocTest, AFailedWriteIsShownWithItsLabelAndTheStoreText) {
+    auto app = MakeApp();
+    ASSERT_TRUE(app->LoadConfiguration());
+    Raw("CREATE TRIGGER refuse BEFORE INSERT ON CFGDEVICE BEGIN SELECT RAISE(ABORT, 'no more devices'); END");
+    COstrelixSystemDoc& model = app->GetSystemDoc();
+    EXPECT_EQ(model.CreateNewDeviceQuiet("Router1", "", nullptr), nullptr);
+    ASSERT_EQ(m_Boxes.texts.size(), 1u);
+    EXPECT_EQ(m_Boxes.texts[0].rfind("Database access error. CreateNewDeviceQuiet  : ", 0), 0u) << m_Boxes.texts[0];
+    EXPECT_NE(m_Boxes.texts[0].find("no more devices"), std::string::npos) << m_Boxes.texts[0];
+    EXPECT_NE(model.FindDevice("Router1"), nullptr) << "the unwritten device stays in the map";
+    EXPECT_EQ(model.CreateNewDeviceQuiet("Router1", "", nullptr), nullptr);
+    EXPECT_EQ(m_Boxes.texts.size(), 1u) << "a taken name is no database error";
+}
+
+TEST_F(SystemDocTest, AMacDeviceIsRefusedOnlyWhenAMacTypeDeviceHoldsTheMac) {
+    const std::string mac = "00:a0:c9:00:00:01";
+    for (int addressType : {1, 2}) {
+        SCOPED_TRACE(addressType);
+        m_Tree = RecordingTree();
+        CCfgDevice held;
+        held.SetName("held" + std::to_string(addressType));
+        held.SetAddressType(addressType);
+        held.SetAddress(mac);
+        ASSERT_TRUE(m_Store.SaveDevice(held));
+        auto app = MakeApp();
+        ASSERT_TRUE(app->LoadConfiguration());
+        COstrelixSystemDoc& model = app->GetSystemDoc();
+        EXPECT_EQ(model.CreateMacDevice(mac, false, "New"), addressType != 1);
+        EXPECT_EQ(model.FindDevice("MAC-" + mac) != nullptr, addressType != 1);
+        EXPECT_EQ(Rows("SELECT AddressType FROM CFGDEVICE WHERE DEVName = 'MAC-" + mac + "'").size(),
+                  addressType != 1 ? 1u : 0u);
+        EXPECT_FALSE(model.CreateMacDevice(mac, true, "New")) << "a MAC device holds it now or already did";
+        ASSERT_TRUE(m_Store.DeleteDevice(held.GetName()));
+        m_Store.DeleteDevice("MAC-" + mac);
+    }
+}
+
+TEST_F(SystemDocTest, ClassesAreCreatedRenamedAndDeletedWithTheirDevices) {
+    SaveClass("Servers", "Server");
+    SaveClass("Printers", "Printer");
+    SaveDevice("a", "Servers");
+    SaveDevice("b", "Servers");
+    SaveDevice("lp", "Printers");
+    auto app = MakeApp();
+    ASSERT_TRUE(app->LoadConfiguration());
+    COstrelixSystemDoc& model = app->GetSystemDoc();
+
+    EXPECT_EQ(model.CreateNewClass("Servers", nullptr), nullptr);
+    EXPECT_EQ(Rows("SELECT CLASSNAME FROM CFGCLASS WHERE CLASSNAME = 'Servers'").size(), 1u);
+    ExplorerInfo* fresh = model.CreateNewClass("Routers", model.FindClass("Servers")->GetClass());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(model.FindClass("Routers"), nullptr) << "the caller adds it";
+    model.AddClass(*fresh);
+    EXPECT_EQ(model.FindClass("Routers"), fresh);
+
+    ExplorerInfo* live = model.FindClass("Servers");
+    ExplorerInfo* copy = app->GetObjectList().Create();
+    copy->CopyFrom(*live);
+    copy->GetClass()->SetName("Hosts");
+    model.ModifyClass(*copy, *live);
+    EXPECT_EQ(model.FindClass("Hosts"), copy);
+    EXPECT_EQ(model.FindClass("Servers"), nullptr);
+    EXPECT_EQ(model.FindDevice("a")->GetDevice()->GetClassName(), "Hosts");
+    EXPECT_EQ(model.FindDevice("lp")->GetDevice()->GetClassName(), "Printers");
+    EXPECT_EQ(Rows("SELECT DEVName FROM CFGDEVICE WHERE ClassName = 'Hosts' ORDER BY DEVName"),
+              (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Rows("SELECT CLASSNAME FROM CFGCLASS ORDER BY CLASSNAME"),
+              (std::vector<std::string>{"Hosts", "Printers", "Routers"}));
+    EXPECT_EQ(model.GetClasses().size(), 3u);
+    EXPECT_EQ(std::count_if(model.GetClasses().begin(), model.GetClasses().end(),
+                            [&](const auto& held) { return held.get() == copy->GetClass(); }),
+              1);
+
+    model.DeleteClass(copy->GetClass());
+    EXPECT_FALSE(copy->IsValid());
+    EXPECT_EQ(model.FindClass("Hosts"), nullptr);
+    EXPECT_EQ(Rows("SELECT DEVName FROM CFGDEVICE WHERE ClassName = 'Hosts' ORDER BY DEVName"),
+              (std::vector<std::string>{"a", "b"}))
+        << "the devices keep their class name";
+    EXPECT_EQ(m_Tree.Shown(),
+              (std::vector<std::string>{"/Network@1", "/Device@0", "/Log@2", "Device/Printers@15", "Printers/lp@7",
+                                        "Device/Routers@7", "Device/a@7", "Device/b@7"}));
+    EXPECT_TRUE(model.FindDevice("a")->IsValid());
+    EXPECT_TRUE(m_Boxes.texts.empty()) << m_Boxes.texts.front();
 }
 
 TEST(DeviceTypes, NamesAndCodes) {
