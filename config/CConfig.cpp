@@ -297,9 +297,9 @@ bool CConfig::LoadLogGroups(CfgList<CCfgLogGroup>& list) {
                      [](const RowReader& row, CCfgLogGroup& group) { ReadColumns(row, group); });
 }
 
-bool CConfig::SaveLogGroup(const CCfgLogGroup& group) {
+bool CConfig::SaveLogGroup(const CCfgLogGroup& group, const std::optional<std::string>& oldName) {
     return Guarded(false, [&](db::Database&) {
-        WriteRow(kLogGroupTable, FindRow(kLogGroupTable, group.GetName()),
+        WriteRow(kLogGroupTable, FindRow(kLogGroupTable, oldName.value_or(group.GetName())),
                  [&](RowWriter& row) { WriteColumns(row, group); });
         return true;
     });
@@ -317,7 +317,7 @@ bool CConfig::SaveLogGroupLevel(const CCfgLogGroupLevel& level) {
     });
 }
 
-int CConfig::ReplaceLogGroupLevels(const std::string& groupName, const CfgList<CCfgLogGroupLevel>& levels) {
+template <class Levels> int CConfig::ReplaceLevels(const std::string& groupName, const Levels& levels) {
     return Guarded(0, [&](db::Database& database) {
         db::Transaction transaction(database);
         DeleteRows(kLevelTable, groupName);
@@ -329,6 +329,14 @@ int CConfig::ReplaceLogGroupLevels(const std::string& groupName, const CfgList<C
         transaction.Commit();
         return written;
     });
+}
+
+int CConfig::ReplaceLogGroupLevels(const std::string& groupName, const CfgList<CCfgLogGroupLevel>& levels) {
+    return ReplaceLevels(groupName, levels);
+}
+
+int CConfig::ReplaceLogGroupLevelRecords(const std::string& groupName, const std::vector<CCfgLogGroupLevel*>& levels) {
+    return ReplaceLevels(groupName, levels);
 }
 
 int32_t CConfig::GetReportId(const std::string& name) {
@@ -529,12 +537,18 @@ int CConfig::ReplaceDeviceEvents(const CfgList<CCfgDeviceEvent>& events, const C
     return ReplaceEvents(kDeviceEventTable, events, device.GetName());
 }
 
-int CConfig::ReplaceClassEvents(const std::vector<CCfgClassEvent*>& events, const CCfgClass& cfgClass) {
+int CConfig::ReplaceClassEventRecords(const std::vector<CCfgClassEvent*>& events, const CCfgClass& cfgClass) {
     return ReplaceEvents(kClassEventTable, events, cfgClass.GetName());
 }
 
-int CConfig::ReplaceDeviceEvents(const std::vector<CCfgDeviceEvent*>& events, const CCfgDevice& device) {
+int CConfig::ReplaceDeviceEventRecords(const std::vector<CCfgDeviceEvent*>& events, const CCfgDevice& device) {
     return ReplaceEvents(kDeviceEventTable, events, device.GetName());
+}
+
+int CConfig::ReplaceNetworkEventRecords(const std::vector<CCfgNetworkEvent*>& events, const CCfgNet& network) {
+    for (CCfgNetworkEvent* event : events)
+        event->SetOwnerName(network.GetName());
+    return ReplaceEvents(kNetworkEventTable, events, network.GetName());
 }
 
 int CConfig::ReplaceNetworkEvents(CfgList<CCfgNetworkEvent>& events, const CCfgNet& network) {

@@ -96,14 +96,17 @@ public:
     // The events take the network's name.
     int ReplaceNetworkEvents(CfgList<CCfgNetworkEvent>& events, const CCfgNet& network);
     // The same for records that the configuration model's lists own.
-    int ReplaceClassEvents(const std::vector<CCfgClassEvent*>& events, const CCfgClass& cfgClass);
-    int ReplaceDeviceEvents(const std::vector<CCfgDeviceEvent*>& events, const CCfgDevice& device);
+    int ReplaceClassEventRecords(const std::vector<CCfgClassEvent*>& events, const CCfgClass& cfgClass);
+    int ReplaceDeviceEventRecords(const std::vector<CCfgDeviceEvent*>& events, const CCfgDevice& device);
+    int ReplaceNetworkEventRecords(const std::vector<CCfgNetworkEvent*>& events, const CCfgNet& network);
+    int ReplaceLogGroupLevelRecords(const std::string& groupName, const std::vector<CCfgLogGroupLevel*>& levels);
 
     bool LoadNetworks(CfgList<CCfgNet>& list);
     bool SaveNetwork(const CCfgNet& network);
 
     bool LoadLogGroups(CfgList<CCfgLogGroup>& list);
-    bool SaveLogGroup(const CCfgLogGroup& group);
+    // `oldName` finds the row of a renamed group.
+    bool SaveLogGroup(const CCfgLogGroup& group, const std::optional<std::string>& oldName = std::nullopt);
     bool LoadLogGroupLevels(CfgList<CCfgLogGroupLevel>& list);
     bool SaveLogGroupLevel(const CCfgLogGroupLevel& level);
     int ReplaceLogGroupLevels(const std::string& groupName, const CfgList<CCfgLogGroupLevel>& levels);
@@ -128,6 +131,7 @@ private:
     void DeleteRows(const ConfigTable& table, const std::string& key);
     bool Delete(const ConfigTable& table, const std::string& key);
     void Execute(db::Statement& statement);
+    template <class Levels> int ReplaceLevels(const std::string& groupName, const Levels& levels);
     template <class Events>
     int ReplaceEvents(const ConfigTable& table, const Events& events, const std::string& owner);
     void ShowMessage(const std::string& text) const;
