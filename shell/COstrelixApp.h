@@ -258,6 +258,7 @@ public:
     void ArmEvent(EventInfo& event) override;
     void DisarmEvent(EventInfo& event) override;
     void ShowDatabaseError(const std::string& label, const std::string& error) override;
+    void CloseLogGroupViews(const std::string& group) override { m_ViewAdmin.CloseLogGroupViews(group); }
 
     std::map<int32_t, int32_t> m_ProtocolsByNumber;
     std::map<int32_t, int32_t> m_ProtocolsByTreePosition;

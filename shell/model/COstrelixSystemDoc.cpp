@@ -415,7 +415,7 @@ void COstrelixSystemDoc::AddDevice(ExplorerInfo& object) {
         TakeOver(m_DeviceEvents, eventRecord);
         m_App.ArmEvent(event);
     }
-    if (object.GetEventCount() > 0 && m_Store->ReplaceDeviceEvents(events, *record) != object.GetEventCount())
+    if (object.GetEventCount() > 0 && m_Store->ReplaceDeviceEventRecords(events, *record) != object.GetEventCount())
         ShowDatabaseError("AddDevice(2)");
 }
 
@@ -488,7 +488,7 @@ bool COstrelixSystemDoc::StoreClassEvents(ExplorerInfo& object) {
         events.push_back(eventRecord);
         TakeOver(m_ClassEvents, eventRecord);
     }
-    return m_Store->ReplaceClassEvents(events, *object.GetClass()) == object.GetEventCount();
+    return m_Store->ReplaceClassEventRecords(events, *object.GetClass()) == object.GetEventCount();
 }
 
 void COstrelixSystemDoc::AddClass(ExplorerInfo& object) {
@@ -562,6 +562,137 @@ void COstrelixSystemDoc::DeleteClass(CCfgClass* record) {
         if (!m_Store->DeleteClassEvents(name)) ShowDatabaseError("DeleteClassEvents");
         object->SetRecord(static_cast<CCfgClass*>(nullptr));
     }
+}
+
+ExplorerInfo* COstrelixSystemDoc::CreateNewNetworkQuiet(const std::string& name, const CCfgNet* model,
+                                                        const std::string* description) {
+    if (m_NetworkMap.count(name)) return nullptr;
+    auto record = model ? std::make_unique<CCfgNet>(*model) : std::make_unique<CCfgNet>();
+    if (description) record->SetDescription(*description);
+    record->SetNew(true);
+    record->SetName(name);
+    if (!m_Store->SaveNetwork(*record)) {
+        ShowDatabaseError("CreateNewNetworkQuiet");
+        return nullptr;
+    }
+    ExplorerInfo* object = m_App.GetObjectList().Create();
+    object->m_Kind = ExplorerInfo::kNetwork;
+    object->m_Name = name;
+    object->SetRecord(record.release());
+    return object;
+}
+
+void COstrelixSystemDoc::AddNetwork(ExplorerInfo& object, bool inUse) {
+    CCfgNet* record = object.GetNetwork();
+    if (!m_Store->SaveNetwork(*record)) {
+        ShowDatabaseError("AddNetwork(1)");
+        return;
+    }
+    const std::string name = record->GetName();
+    m_NetworkMap[name] = &object;
+    object.m_Name = name;
+    object.m_Kind = ExplorerInfo::kNetwork;
+    object.m_NodeType = 1;
+    object.m_Image = inUse ? 1 : 10;
+    object.m_TreeItem = InsertNode(*m_NetworkRoot, object.m_Image, name, object);
+    TakeOver(m_Networks, record);
+
+    std::vector<CCfgNetworkEvent*> events;
+    for (int index = 0; index < object.GetEventCount(); ++index) {
+        EventInfo& event = *object.GetEventAt(index);
+        auto* eventRecord = static_cast<CCfgNetworkEvent*>(event.m_CfgEvent);
+        if (!eventRecord) continue;
+        events.push_back(eventRecord);
+        TakeOver(m_NetworkEvents, eventRecord);
+        m_App.ArmEvent(event);
+    }
+    if (object.GetEventCount() > 0 && m_Store->ReplaceNetworkEventRecords(events, *record) != object.GetEventCount())
+        ShowDatabaseError("AddNetwork(2)");
+}
+
+void COstrelixSystemDoc::DeleteNetwork(CCfgNet* record) {
+    std::unique_ptr<CCfgNet> owned = TakeOut(m_Networks, record);
+    const std::string name = record->GetName();
+    if (ExplorerInfo* object = FindNetwork(name)) {
+        if (object->m_TreeItem) {
+            RemoveObjectNode(*object);
+            for (int index = 0; index < object->GetEventCount(); ++index) {
+                EventInfo& event = *object->GetEventAt(index);
+                auto* eventRecord = static_cast<CCfgNetworkEvent*>(event.m_CfgEvent);
+                if (!Holds(m_NetworkEvents, eventRecord)) continue;
+                m_App.DisarmEvent(event);
+                TakeOut(m_NetworkEvents, eventRecord);
+                event.m_CfgEvent = nullptr;
+            }
+            if (!m_Store->DeleteNetworkEvents(name)) ShowDatabaseError("DeleteNetworkEvents");
+        }
+        m_NetworkMap.erase(name);
+        object->SetValid(false);
+        object->SetRecord(static_cast<CCfgNet*>(nullptr));
+    }
+    if (!m_Store->DeleteNetwork(name)) ShowDatabaseError("DeleteNetwork");
+}
+
+CCfgLogGroupLevel* COstrelixSystemDoc::AddLogGroupLevel(const std::string& group, const std::string& level,
+                                                        const CCfgLogGroupLevel* model) {
+    auto record = model ? std::make_unique<CCfgLogGroupLevel>(level, *model) : std::make_unique<CCfgLogGroupLevel>();
+    record->SetName(level);
+    record->SetGroupName(group);
+    m_Levels.push_back(std::move(record));
+    return m_Levels.back().get();
+}
+
+ExplorerInfo* COstrelixSystemDoc::CreateLogGroupObject(const std::string& name) {
+    auto record = std::make_unique<CCfgLogGroup>();
+    record->SetName(name);
+    CCfgLogGroupLevel* level = AddLogGroupLevel(name, "default", nullptr);
+    ExplorerInfo* object = m_App.GetObjectList().Create();
+    object->m_Name = name;
+    object->m_Kind = ExplorerInfo::kLogGroup;
+    object->m_NodeType = 4;
+    object->m_Image = 2;
+    object->SetRecord(record.get());
+    m_LogGroupMap[name] = object;
+    CCfgLogGroup& group = *record;
+    m_LogGroups.push_back(std::move(record));
+    object->m_TreeItem = InsertNode(*m_LogRoot, 2, name, *object);
+    SaveLogGroup(group, {level}, std::nullopt);
+    return object;
+}
+
+int COstrelixSystemDoc::SaveLogGroup(CCfgLogGroup& group, const std::vector<CCfgLogGroupLevel*>& levels,
+                                     const std::optional<std::string>& oldName) {
+    if (!m_Store->SaveLogGroup(group, oldName)) return -1;
+    const std::string name = group.GetName();
+    if (oldName) {
+        if (ExplorerInfo* object = FindLogGroup(*oldName)) {
+            m_App.CloseLogGroupViews(*oldName);
+            if (m_Tree && object->m_TreeItem) m_Tree->SetNodeText(object->m_TreeItem, name);
+            // A second rename finds the group only when the map key and the object's name follow.
+            object->m_Name = name;
+            m_LogGroupMap.erase(*oldName);
+            m_LogGroupMap[name] = object;
+        }
+        // The levels stored under the old name would otherwise stay behind as another group's.
+        if (*oldName != name) m_Store->DeleteLogGroupLevels(*oldName);
+    }
+    return m_Store->ReplaceLogGroupLevelRecords(name, levels);
+}
+
+void COstrelixSystemDoc::DeleteLogGroup(CCfgLogGroup* group) {
+    std::unique_ptr<CCfgLogGroup> owned = TakeOut(m_LogGroups, group);
+    const std::string name = group->GetName();
+    if (ExplorerInfo* object = FindLogGroup(name)) {
+        RemoveObjectNode(*object);
+        m_LogGroupMap.erase(name);
+        object->SetRecord(static_cast<CCfgLogGroup*>(nullptr));
+    }
+    if (!m_Store->DeleteLogGroupLevels(name)) ShowDatabaseError("DeleteLogGroup(1)");
+    if (!m_Store->DeleteLogGroup(*group)) ShowDatabaseError("DeleteLogGroup(2)");
+    owned.reset();
+    std::erase_if(m_Levels, [&](const auto& level) { return level->GetGroupName() == name; });
+    LogGroupsChanged();
+    m_App.CloseLogGroupViews(name);
 }
 
 std::unique_ptr<CCfgEvent> COstrelixSystemDoc::ReleaseEventRecord(const CCfgEvent* record) {

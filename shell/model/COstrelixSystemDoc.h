@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,23 @@ public:
     // device root.
     void DeleteClass(CCfgClass* record);
     void InsertClassNode(CCfgClass& record, ExplorerInfo& object, ExplorerInfo& parent);
+
+    // A new network interface written at once and kept by the caller, outside the lists and the
+    // tree; none when the name is taken or the write failed.
+    ExplorerInfo* CreateNewNetworkQuiet(const std::string& name, const CCfgNet* model, const std::string* description);
+    // The commit of a new or edited interface, shown as in use (image 1) or not (10).
+    void AddNetwork(ExplorerInfo& object, bool inUse);
+    void DeleteNetwork(CCfgNet* record);
+
+    // A new log group with one level, "default", in the tree and written.
+    ExplorerInfo* CreateLogGroupObject(const std::string& name);
+    CCfgLogGroupLevel* AddLogGroupLevel(const std::string& group, const std::string& level,
+                                        const CCfgLogGroupLevel* model);
+    // Writes the group and replaces its levels by `levels`; with `oldName`, the group was renamed
+    // from it: its node, map key and views follow. Answers the levels written, or -1.
+    int SaveLogGroup(CCfgLogGroup& group, const std::vector<CCfgLogGroupLevel*>& levels,
+                     const std::optional<std::string>& oldName);
+    void DeleteLogGroup(CCfgLogGroup* group);
 
     // Takes an event record out of the model's lists for its explorer record to delete; null when
     // the model does not hold it.

@@ -33,6 +33,8 @@ public:
     virtual void DisarmEvent(EventInfo& event) = 0;
     // The one form of database errors: the label of the failed operation and the store's text.
     virtual void ShowDatabaseError(const std::string& label, const std::string& error) = 0;
+    // Closes the log views of the named group.
+    virtual void CloseLogGroupViews(const std::string& group) = 0;
     // Shows "Fatal Error <code> - <text>" and ends the process.
     [[noreturn]] virtual void EndWithFatalError(const std::string& text, int code) = 0;
 };

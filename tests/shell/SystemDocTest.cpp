@@ -3,6 +3,10 @@
 #include "config/CCfgClass.h"
 #include "config/CCfgDevice.h"
 #include "config/CCfgDeviceEvent.h"
+#include "config/CCfgLogGroup.h"
+#include "config/CCfgLogGroupLevel.h"
+#include "config/CCfgNet.h"
+#include "config/CCfgNetworkEvent.h"
 #include "config/CConfig.h"
 #include "platform/db/Database.h"
 #include "shell/COstrelixApp.h"
@@ -334,6 +338,79 @@ TEST_F(SystemDocTest, ClassesAreCreatedRenamedAndDeletedWithTheirDevices) {
               (std::vector<std::string>{"/Network@1", "/Device@0", "/Log@2", "Device/Printers@15", "Printers/lp@7",
                                         "Device/Routers@7", "Device/a@7", "Device/b@7"}));
     EXPECT_TRUE(model.FindDevice("a")->IsValid());
+    EXPECT_TRUE(m_Boxes.texts.empty()) << m_Boxes.texts.front();
+}
+
+TEST_F(SystemDocTest, NetworkInterfacesAreAddedAndDeletedWithTheirEvents) {
+    auto app = MakeApp();
+    ASSERT_TRUE(app->LoadConfiguration());
+    COstrelixSystemDoc& model = app->GetSystemDoc();
+    const std::string description = "upstairs";
+    ExplorerInfo* lan = model.CreateNewNetworkQuiet("Lan", nullptr, &description);
+    ASSERT_NE(lan, nullptr);
+    EXPECT_EQ(model.FindNetwork("Lan"), nullptr) << "the caller adds it";
+    EXPECT_EQ(Rows("SELECT Description FROM CFGNETWORK WHERE NETWORKNAME = 'Lan'"), std::vector<std::string>{"upstairs"});
+    auto* record = new CCfgNetworkEvent;
+    record->SetType(5);
+    auto* event = new EventInfo;
+    event->m_CfgEvent = record;
+    lan->AddEvent(event);
+    model.AddNetwork(*lan, false);
+    EXPECT_EQ(model.FindNetwork("Lan"), lan);
+    EXPECT_EQ(lan->m_Image, 10);
+    EXPECT_EQ(m_Tree.Shown().back(), "Network/Lan@10");
+    EXPECT_EQ(Rows("SELECT NETWORKNAME FROM CFGNETWORKEVENT"), std::vector<std::string>{"Lan"});
+    EXPECT_EQ(app->armed, std::vector<std::string>{"Lan"});
+    EXPECT_EQ(model.CreateNewNetworkQuiet("Lan", nullptr, nullptr), nullptr);
+
+    model.DeleteNetwork(lan->GetNetwork());
+    EXPECT_FALSE(lan->IsValid());
+    EXPECT_EQ(lan->GetNetwork(), nullptr);
+    EXPECT_EQ(model.FindNetwork("Lan"), nullptr);
+    EXPECT_TRUE(model.GetNetworks().empty());
+    EXPECT_TRUE(Rows("SELECT NETWORKNAME FROM CFGNETWORK").empty());
+    EXPECT_TRUE(Rows("SELECT NETWORKNAME FROM CFGNETWORKEVENT").empty());
+    EXPECT_EQ(app->disarmed, std::vector<std::string>{"Lan"});
+    EXPECT_EQ(m_Tree.Shown().back(), "/Log@2");
+    EXPECT_TRUE(m_Boxes.texts.empty()) << m_Boxes.texts.front();
+}
+
+TEST_F(SystemDocTest, ALogGroupRenamedTwiceKeepsNodeMapKeyNameAndRowsInStep) {
+    auto app = MakeApp();
+    ASSERT_TRUE(app->LoadConfiguration());
+    COstrelixSystemDoc& model = app->GetSystemDoc();
+    int changes = 0;
+    model.SetLogGroupsChangedHook([&] { ++changes; });
+    ExplorerInfo* group = model.CreateLogGroupObject("G");
+    EXPECT_EQ(m_Tree.Shown().back(), "Log/G@2");
+    EXPECT_EQ(Rows("SELECT LevelName FROM CFGLOGGROUP_LEVEL WHERE LOGGROUPNAME = 'G'"),
+              std::vector<std::string>{"default"});
+    std::vector<CCfgLogGroupLevel*> levels;
+    ASSERT_TRUE(model.GetLogGroupLevels("G", levels));
+    ASSERT_EQ(levels.size(), 1u);
+
+    std::string previous = "G";
+    for (const char* name : {"H", "I"}) {
+        group->GetLogGroup()->SetName(name);
+        levels[0]->SetGroupName(name);
+        EXPECT_EQ(model.SaveLogGroup(*group->GetLogGroup(), levels, previous), 1);
+        EXPECT_EQ(model.FindLogGroup(name), group);
+        EXPECT_EQ(model.FindLogGroup(previous), nullptr);
+        EXPECT_EQ(group->m_Name, name);
+        EXPECT_EQ(m_Tree.Shown().back(), std::string("Log/") + name + "@2");
+        previous = name;
+    }
+    EXPECT_EQ(Rows("SELECT LOGGROUP_NAME FROM CFGLOGGROUP"), std::vector<std::string>{"I"});
+    EXPECT_EQ(Rows("SELECT LOGGROUPNAME FROM CFGLOGGROUP_LEVEL"), std::vector<std::string>{"I"});
+
+    model.DeleteLogGroup(group->GetLogGroup());
+    EXPECT_EQ(model.FindLogGroup("I"), nullptr);
+    EXPECT_FALSE(group->IsValid());
+    EXPECT_TRUE(model.GetLogGroups().empty());
+    EXPECT_TRUE(model.GetLogGroupLevels().empty());
+    EXPECT_TRUE(Rows("SELECT LOGGROUP_NAME FROM CFGLOGGROUP").empty());
+    EXPECT_TRUE(Rows("SELECT LOGGROUPNAME FROM CFGLOGGROUP_LEVEL").empty());
+    EXPECT_EQ(changes, 1);
     EXPECT_TRUE(m_Boxes.texts.empty()) << m_Boxes.texts.front();
 }
 
