@@ -19,6 +19,7 @@
 #include "shell/CDlg_DBPathName.h"
 #include "shell/ReportDoc.h"
 #include "shell/ShellFunctions.h"
+#include "shell/ShortcutWindow.h"
 #include "shell/res/VorquelIds.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/FileNames.h"
@@ -115,6 +116,10 @@ void COstrelixApp::DisarmEvent(EventInfo& event) {
 
 void COstrelixApp::ShowDatabaseError(const std::string& label, const std::string& error) {
     vq::ShowDatabaseError(IDS_DATABASE_ERROR, error, label);
+}
+
+void COstrelixApp::RemoveShortcuts(ExplorerInfo& object) {
+    if (m_ShortcutWindow) m_ShortcutWindow->RemoveObject(&object);
 }
 
 bool COstrelixApp::LoadConfiguration() {

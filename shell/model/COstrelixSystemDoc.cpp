@@ -380,19 +380,44 @@ void COstrelixSystemDoc::InsertDeviceNode(CCfgDevice& record, ExplorerInfo& obje
     object.SetRecord(&record);
 }
 
-void COstrelixSystemDoc::AddDevice(ExplorerInfo& object) {
+bool COstrelixSystemDoc::CreateDevice(const std::string& name, const std::string& className) {
+    ExplorerInfo* object = CreateNewDeviceQuiet(name, className, nullptr);
+    if (!object) return false;
+    m_App.OpenDeviceConfig(*object);
+    return true;
+}
+
+namespace {
+
+std::vector<CCfgDeviceEvent*> DeviceEventRecords(const ExplorerInfo& object) {
+    std::vector<CCfgDeviceEvent*> events;
+    for (int index = 0; index < object.GetEventCount(); ++index)
+        if (auto* record = static_cast<CCfgDeviceEvent*>(object.GetEventAt(index)->m_CfgEvent))
+            events.push_back(record);
+    return events;
+}
+
+std::vector<CCfgNetworkEvent*> NetworkEventRecords(const ExplorerInfo& object) {
+    std::vector<CCfgNetworkEvent*> events;
+    for (int index = 0; index < object.GetEventCount(); ++index)
+        if (auto* record = static_cast<CCfgNetworkEvent*>(object.GetEventAt(index)->m_CfgEvent))
+            events.push_back(record);
+    return events;
+}
+
+} // namespace
+
+// Steps 2 to 4 of a device's commit, after its row was written; false when the device could not
+// be found again and has no node.
+bool COstrelixSystemDoc::PlaceDevice(ExplorerInfo& object, std::vector<CCfgDeviceEvent*>& events) {
     CCfgDevice* record = object.GetDevice();
-    if (!m_Store->SaveDevice(*record)) {
-        ShowDatabaseError("AddDevice(1)");
-        return;
-    }
     const std::string name = record->GetName();
     m_DeviceMap[name] = &object;
     TakeOver(m_Devices, record);
 
     if (FindDevice(name) != &object) {
         ShowMessage("Device not found");
-        return;
+        return false;
     }
     ExplorerInfo* parent = m_DeviceRoot;
     const std::string className = record->GetClassName();
@@ -406,20 +431,36 @@ void COstrelixSystemDoc::AddDevice(ExplorerInfo& object) {
     }
     InsertDeviceNode(*record, object, *parent);
 
-    std::vector<CCfgDeviceEvent*> events;
+    events = DeviceEventRecords(object);
     for (int index = 0; index < object.GetEventCount(); ++index) {
         EventInfo& event = *object.GetEventAt(index);
         auto* eventRecord = static_cast<CCfgDeviceEvent*>(event.m_CfgEvent);
         if (!eventRecord) continue;
-        events.push_back(eventRecord);
         TakeOver(m_DeviceEvents, eventRecord);
         m_App.ArmEvent(event);
     }
+    return true;
+}
+
+void COstrelixSystemDoc::AddDevice(ExplorerInfo& object) {
+    CCfgDevice* record = object.GetDevice();
+    if (!m_Store->SaveDevice(*record)) {
+        ShowDatabaseError("AddDevice(1)");
+        return;
+    }
+    std::vector<CCfgDeviceEvent*> events;
+    if (!PlaceDevice(object, events)) return;
     if (object.GetEventCount() > 0 && m_Store->ReplaceDeviceEventRecords(events, *record) != object.GetEventCount())
         ShowDatabaseError("AddDevice(2)");
 }
 
 void COstrelixSystemDoc::DeleteDevice(CCfgDevice* record) {
+    ForgetDevice(record, true);
+}
+
+// The delete of a device; without `deleteRows` its rows are left to the caller, who deleted them
+// already.
+void COstrelixSystemDoc::ForgetDevice(CCfgDevice* record, bool deleteRows) {
     std::unique_ptr<CCfgDevice> owned = TakeOut(m_Devices, record);
     const std::string name = record->GetName();
     ExplorerInfo* object = FindDevice(name);
@@ -427,7 +468,7 @@ void COstrelixSystemDoc::DeleteDevice(CCfgDevice* record) {
         RemoveObjectNode(*object);
         m_DeviceMap.erase(name);
     }
-    if (!m_Store->DeleteDevice(name)) ShowDatabaseError("DeleteDevice");
+    if (deleteRows && !m_Store->DeleteDevice(name)) ShowDatabaseError("DeleteDevice");
     if (object) {
         for (int index = 0; index < object->GetEventCount(); ++index) {
             EventInfo& event = *object->GetEventAt(index);
@@ -437,10 +478,39 @@ void COstrelixSystemDoc::DeleteDevice(CCfgDevice* record) {
             TakeOut(m_DeviceEvents, eventRecord);
             event.m_CfgEvent = nullptr;
         }
-        if (!m_Store->DeleteDeviceEvents(name)) ShowDatabaseError("DeleteDeviceEvents");
+        if (deleteRows && !m_Store->DeleteDeviceEvents(name)) ShowDatabaseError("DeleteDeviceEvents");
         // Whoever still holds the invalid object finds no record rather than a freed one.
         object->SetRecord(static_cast<CCfgDevice*>(nullptr));
     }
+}
+
+bool COstrelixSystemDoc::ReplaceDevice(ExplorerInfo& live, ExplorerInfo& copy) {
+    CCfgDevice* liveRecord = live.GetDevice();
+    CCfgDevice* record = copy.GetDevice();
+    if (!liveRecord || !record) return false;
+    const std::string liveName = liveRecord->GetName();
+    std::vector<CCfgDeviceEvent*> events = DeviceEventRecords(copy);
+    const char* failed = nullptr;
+    {
+        CConfig::Transaction transaction(*m_Store);
+        if (!transaction.IsOpen() || !m_Store->DeleteDevice(liveName))
+            failed = "DeleteDevice";
+        else if (!m_Store->DeleteDeviceEvents(liveName))
+            failed = "DeleteDeviceEvents";
+        else if (!m_Store->SaveDevice(*record))
+            failed = "AddDevice(1)";
+        else if (!events.empty() && m_Store->ReplaceDeviceEventRecords(events, *record) != int(events.size()))
+            failed = "AddDevice(2)";
+        else if (!transaction.Commit())
+            failed = "AddDevice(1)";
+    }
+    if (failed) {
+        ShowDatabaseError(failed);
+        return false;
+    }
+    ForgetDevice(liveRecord, false);
+    PlaceDevice(copy, events);
+    return true;
 }
 
 void COstrelixSystemDoc::RemoveDevice(CCfgDevice* record) {
@@ -582,12 +652,16 @@ ExplorerInfo* COstrelixSystemDoc::CreateNewNetworkQuiet(const std::string& name,
     return object;
 }
 
-void COstrelixSystemDoc::AddNetwork(ExplorerInfo& object, bool inUse) {
+bool COstrelixSystemDoc::CreateNetwork(const std::string& name) {
+    ExplorerInfo* object = CreateNewNetworkQuiet(name, nullptr, nullptr);
+    if (!object) return false;
+    m_App.OpenNetworkConfig(*object);
+    return true;
+}
+
+// Steps 2 to 4 of an interface's commit, after its row was written.
+void COstrelixSystemDoc::PlaceNetwork(ExplorerInfo& object, bool inUse, std::vector<CCfgNetworkEvent*>& events) {
     CCfgNet* record = object.GetNetwork();
-    if (!m_Store->SaveNetwork(*record)) {
-        ShowDatabaseError("AddNetwork(1)");
-        return;
-    }
     const std::string name = record->GetName();
     m_NetworkMap[name] = &object;
     object.m_Name = name;
@@ -597,20 +671,33 @@ void COstrelixSystemDoc::AddNetwork(ExplorerInfo& object, bool inUse) {
     object.m_TreeItem = InsertNode(*m_NetworkRoot, object.m_Image, name, object);
     TakeOver(m_Networks, record);
 
-    std::vector<CCfgNetworkEvent*> events;
+    events = NetworkEventRecords(object);
     for (int index = 0; index < object.GetEventCount(); ++index) {
         EventInfo& event = *object.GetEventAt(index);
         auto* eventRecord = static_cast<CCfgNetworkEvent*>(event.m_CfgEvent);
         if (!eventRecord) continue;
-        events.push_back(eventRecord);
         TakeOver(m_NetworkEvents, eventRecord);
         m_App.ArmEvent(event);
     }
+}
+
+void COstrelixSystemDoc::AddNetwork(ExplorerInfo& object, bool inUse) {
+    CCfgNet* record = object.GetNetwork();
+    if (!m_Store->SaveNetwork(*record)) {
+        ShowDatabaseError("AddNetwork(1)");
+        return;
+    }
+    std::vector<CCfgNetworkEvent*> events;
+    PlaceNetwork(object, inUse, events);
     if (object.GetEventCount() > 0 && m_Store->ReplaceNetworkEventRecords(events, *record) != object.GetEventCount())
         ShowDatabaseError("AddNetwork(2)");
 }
 
 void COstrelixSystemDoc::DeleteNetwork(CCfgNet* record) {
+    ForgetNetwork(record, true);
+}
+
+void COstrelixSystemDoc::ForgetNetwork(CCfgNet* record, bool deleteRows) {
     std::unique_ptr<CCfgNet> owned = TakeOut(m_Networks, record);
     const std::string name = record->GetName();
     if (ExplorerInfo* object = FindNetwork(name)) {
@@ -624,13 +711,133 @@ void COstrelixSystemDoc::DeleteNetwork(CCfgNet* record) {
                 TakeOut(m_NetworkEvents, eventRecord);
                 event.m_CfgEvent = nullptr;
             }
-            if (!m_Store->DeleteNetworkEvents(name)) ShowDatabaseError("DeleteNetworkEvents");
+            if (deleteRows && !m_Store->DeleteNetworkEvents(name)) ShowDatabaseError("DeleteNetworkEvents");
         }
         m_NetworkMap.erase(name);
         object->SetValid(false);
         object->SetRecord(static_cast<CCfgNet*>(nullptr));
     }
-    if (!m_Store->DeleteNetwork(name)) ShowDatabaseError("DeleteNetwork");
+    if (deleteRows && !m_Store->DeleteNetwork(name)) ShowDatabaseError("DeleteNetwork");
+}
+
+bool COstrelixSystemDoc::ReplaceNetwork(ExplorerInfo& live, ExplorerInfo& copy, bool inUse) {
+    CCfgNet* liveRecord = live.GetNetwork();
+    CCfgNet* record = copy.GetNetwork();
+    if (!liveRecord || !record) return false;
+    const std::string liveName = liveRecord->GetName();
+    std::vector<CCfgNetworkEvent*> events = NetworkEventRecords(copy);
+    const char* failed = nullptr;
+    {
+        CConfig::Transaction transaction(*m_Store);
+        if (!transaction.IsOpen() || !m_Store->DeleteNetworkEvents(liveName))
+            failed = "DeleteNetworkEvents";
+        else if (!m_Store->DeleteNetwork(liveName))
+            failed = "DeleteNetwork";
+        else if (!m_Store->SaveNetwork(*record))
+            failed = "AddNetwork(1)";
+        else if (!events.empty() && m_Store->ReplaceNetworkEventRecords(events, *record) != int(events.size()))
+            failed = "AddNetwork(2)";
+        else if (!transaction.Commit())
+            failed = "AddNetwork(1)";
+    }
+    if (failed) {
+        ShowDatabaseError(failed);
+        return false;
+    }
+    ForgetNetwork(liveRecord, false);
+    PlaceNetwork(copy, inUse, events);
+    return true;
+}
+
+template <class Record> void COstrelixSystemDoc::MarkCut(Record& record, ExplorerInfo* object) {
+    record.SetName(kCutPrefix + record.GetName());
+    if (!object) return;
+    // The cut object raises nothing any more; a pasted copy arms events of its own.
+    for (int index = 0; index < object->GetEventCount(); ++index)
+        if (object->GetEventAt(index)->m_CfgEvent) m_App.DisarmEvent(*object->GetEventAt(index));
+    m_App.RemoveShortcuts(*object);
+}
+
+bool COstrelixSystemDoc::DeleteDeviceRows(CCfgDevice* record) {
+    if (record->IsNew()) return true;
+    const std::string name = record->GetName();
+    ExplorerInfo* object = FindDevice(name);
+    if (object) {
+        RemoveObjectNode(*object);
+        m_DeviceMap.erase(name);
+    }
+    const bool deleted = m_Store->DeleteDevice(name);
+    MarkCut(*record, object);
+    if (!m_Store->DeleteDeviceEvents(name)) ShowDatabaseError("DeleteDeviceDBOnly");
+    return deleted;
+}
+
+bool COstrelixSystemDoc::DeleteNetworkRows(CCfgNet* record) {
+    if (record->IsNew()) return true;
+    const std::string name = record->GetName();
+    ExplorerInfo* object = FindNetwork(name);
+    if (object) {
+        RemoveObjectNode(*object);
+        m_NetworkMap.erase(name);
+    }
+    const bool deleted = m_Store->DeleteNetwork(name);
+    MarkCut(*record, object);
+    if (!m_Store->DeleteNetworkEvents(name)) ShowDatabaseError("DeleteNetworkDBOnly");
+    return deleted;
+}
+
+bool COstrelixSystemDoc::DeleteClassRows(CCfgClass* record) {
+    const std::string name = record->GetName();
+    ExplorerInfo* object = FindClass(name);
+    if (object) {
+        RemoveObjectNode(*object);
+        m_ClassMap.erase(name);
+    }
+    const bool deleted = m_Store->DeleteClass(name);
+    MarkCut(*record, object);
+    m_Store->DeleteClassEvents(name);
+    return deleted;
+}
+
+template <class EventRecord, class EventList>
+std::vector<EventRecord*> COstrelixSystemDoc::CopyEvents(EventList& list, ExplorerInfo& target,
+                                                         const ExplorerInfo& source, Object* targetRecord) {
+    std::vector<EventRecord*> copies;
+    for (int index = 0; index < source.GetEventCount(); ++index) {
+        const EventInfo& sourceEvent = *source.GetEventAt(index);
+        const auto* sourceRecord = static_cast<const EventRecord*>(sourceEvent.m_CfgEvent);
+        if (!sourceRecord) break;
+        auto record = std::make_unique<EventRecord>(*sourceRecord);
+        record->SetOwnerName(target.m_Name);
+        auto* event = new EventInfo(sourceEvent);
+        event->m_CfgEvent = record.get();
+        event->m_Object = targetRecord;
+        copies.push_back(record.get());
+        list.push_back(std::move(record));
+        target.AddEvent(event);
+    }
+    return copies;
+}
+
+void COstrelixSystemDoc::CopyDeviceEvents(ExplorerInfo& target, const ExplorerInfo& source) {
+    CCfgDevice& record = *target.GetDevice();
+    const auto copies = CopyEvents<CCfgDeviceEvent>(m_DeviceEvents, target, source, &record);
+    if (m_Store->ReplaceDeviceEventRecords(copies, record) != source.GetEventCount())
+        ShowDatabaseError("CopyDeviceEvents");
+}
+
+void COstrelixSystemDoc::CopyNetworkEvents(ExplorerInfo& target, const ExplorerInfo& source) {
+    CCfgNet& record = *target.GetNetwork();
+    const auto copies = CopyEvents<CCfgNetworkEvent>(m_NetworkEvents, target, source, &record);
+    if (m_Store->ReplaceNetworkEventRecords(copies, record) != source.GetEventCount())
+        ShowDatabaseError("CopyNetworkEvents");
+}
+
+void COstrelixSystemDoc::CopyClassEvents(ExplorerInfo& target, const ExplorerInfo& source) {
+    CCfgClass& record = *target.GetClass();
+    const auto copies = CopyEvents<CCfgClassEvent>(m_ClassEvents, target, source, &record);
+    if (m_Store->ReplaceClassEventRecords(copies, record) != source.GetEventCount())
+        ShowDatabaseError("CopyClassEvents");
 }
 
 CCfgLogGroupLevel* COstrelixSystemDoc::AddLogGroupLevel(const std::string& group, const std::string& level,
@@ -658,6 +865,12 @@ ExplorerInfo* COstrelixSystemDoc::CreateLogGroupObject(const std::string& name) 
     object->m_TreeItem = InsertNode(*m_LogRoot, 2, name, *object);
     SaveLogGroup(group, {level}, std::nullopt);
     return object;
+}
+
+void COstrelixSystemDoc::CreateLogGroup(const std::string& name) {
+    ExplorerInfo* object = CreateLogGroupObject(name);
+    LogGroupsChanged();
+    m_App.OpenLogGroupConfig(*object->GetLogGroup());
 }
 
 int COstrelixSystemDoc::SaveLogGroup(CCfgLogGroup& group, const std::vector<CCfgLogGroupLevel*>& levels,

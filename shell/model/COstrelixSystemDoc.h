@@ -77,6 +77,8 @@ public:
     // failed (the object then stays in the map and the list).
     ExplorerInfo* CreateNewDeviceQuiet(const std::string& name, const std::string& className,
                                        const CCfgDevice* model);
+    // A new device written at once, its configuration window opened; false when none was made.
+    bool CreateDevice(const std::string& name, const std::string& className);
     // Creates "MAC-" or, with `local`, "LOCAL MAC-" + the MAC text in the class; false when none
     // was made, also when a device configured by MAC address holds the MAC already.
     bool CreateMacDevice(const std::string& macText, bool local, const std::string& className);
@@ -84,6 +86,10 @@ public:
     void AddDevice(ExplorerInfo& object);
     // Deletes the device and its events; its explorer record stays on the object list, invalid.
     void DeleteDevice(CCfgDevice* record);
+    // The commit of an edited device in place of the live one: the rows of both are written as
+    // one, and only once they are stored does the model change. False, with the failed write shown
+    // and nothing changed, when the database refused.
+    bool ReplaceDevice(ExplorerInfo& live, ExplorerInfo& copy);
     // Forgets a transient device.
     void RemoveDevice(CCfgDevice* record);
     void InsertDeviceNode(CCfgDevice& record, ExplorerInfo& object, ExplorerInfo& parent);
@@ -103,10 +109,28 @@ public:
     // A new network interface written at once and kept by the caller, outside the lists and the
     // tree; none when the name is taken or the write failed.
     ExplorerInfo* CreateNewNetworkQuiet(const std::string& name, const CCfgNet* model, const std::string* description);
+    bool CreateNetwork(const std::string& name);
     // The commit of a new or edited interface, shown as in use (image 1) or not (10).
     void AddNetwork(ExplorerInfo& object, bool inUse);
+    // As ReplaceDevice, for an interface.
+    bool ReplaceNetwork(ExplorerInfo& live, ExplorerInfo& copy, bool inUse);
     void DeleteNetwork(CCfgNet* record);
 
+    // A cut: the object's rows are deleted and it leaves the tree, its map and the shortcut bars,
+    // its events disarmed; its record stays in the list renamed kCutPrefix + name, the source of a
+    // later paste. Answers whether the object's row was deleted.
+    static constexpr const char* kCutPrefix = "DELxxyyzzDEL";
+    bool DeleteDeviceRows(CCfgDevice* record);
+    bool DeleteNetworkRows(CCfgNet* record);
+    bool DeleteClassRows(CCfgClass* record);
+    // A paste: the target, made from the source's record, gets copies of the source's events,
+    // stored as its rows.
+    void CopyDeviceEvents(ExplorerInfo& target, const ExplorerInfo& source);
+    void CopyNetworkEvents(ExplorerInfo& target, const ExplorerInfo& source);
+    void CopyClassEvents(ExplorerInfo& target, const ExplorerInfo& source);
+
+    // A new log group, its configuration window opened.
+    void CreateLogGroup(const std::string& name);
     // A new log group with one level, "default", in the tree and written.
     ExplorerInfo* CreateLogGroupObject(const std::string& name);
     CCfgLogGroupLevel* AddLogGroupLevel(const std::string& group, const std::string& level,
@@ -154,6 +178,15 @@ private:
     void LoadEvents();
     ExplorerInfo* NewObject(int kind, int nodeType, int image, const std::string& name, ExplorerInfo* parent);
     void ShowDatabaseError(const std::string& label);
+    void ForgetDevice(CCfgDevice* record, bool deleteRows);
+    bool PlaceDevice(ExplorerInfo& object, std::vector<CCfgDeviceEvent*>& events);
+    void ForgetNetwork(CCfgNet* record, bool deleteRows);
+    void PlaceNetwork(ExplorerInfo& object, bool inUse, std::vector<CCfgNetworkEvent*>& events);
+    // The cut's steps after the row went: the record's new name, the events, the shortcuts.
+    template <class Record> void MarkCut(Record& record, ExplorerInfo* object);
+    template <class EventRecord, class EventList>
+    std::vector<EventRecord*> CopyEvents(EventList& list, ExplorerInfo& target, const ExplorerInfo& source,
+                                         Object* targetRecord);
     // Takes the node out of the tree; the object is no longer valid.
     void RemoveObjectNode(ExplorerInfo& object);
     bool StoreClassEvents(ExplorerInfo& object);

@@ -5,9 +5,11 @@
 
 namespace vq {
 
+class CCfgLogGroup;
 class CCfgOstrelix;
 class COstrelixSystemDoc;
 class EventInfo;
+class ExplorerInfo;
 class ExplorerObjectList;
 
 // What the configuration model asks of the program that holds it: where the explorer records and
@@ -33,6 +35,12 @@ public:
     virtual void DisarmEvent(EventInfo& event) = 0;
     // The one form of database errors: the label of the failed operation and the store's text.
     virtual void ShowDatabaseError(const std::string& label, const std::string& error) = 0;
+    // The configuration windows a new object opens in.
+    virtual void OpenDeviceConfig(ExplorerInfo& device) = 0;
+    virtual void OpenNetworkConfig(ExplorerInfo& network) = 0;
+    virtual void OpenLogGroupConfig(CCfgLogGroup& group) = 0;
+    // Takes the object's items off the shortcut bars.
+    virtual void RemoveShortcuts(ExplorerInfo& object) = 0;
     // Closes the log views of the named group.
     virtual void CloseLogGroupViews(const std::string& group) = 0;
     // Shows "Fatal Error <code> - <text>" and ends the process.

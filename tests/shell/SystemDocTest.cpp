@@ -68,9 +68,26 @@ public:
     void DisarmEvent(EventInfo& event) override {
         disarmed.push_back(event.m_Owner ? event.m_Owner->m_Name : "");
     }
+    void OpenDeviceConfig(ExplorerInfo& device) override { opened.push_back("device " + device.m_Name); }
+    void OpenNetworkConfig(ExplorerInfo& network) override { opened.push_back("network " + network.m_Name); }
+    void OpenLogGroupConfig(CCfgLogGroup& group) override { opened.push_back("log group " + group.GetName()); }
+    void RemoveShortcuts(ExplorerInfo& object) override { unpinned.push_back(object.m_Name); }
     std::vector<std::string> armed;
     std::vector<std::string> disarmed;
+    std::vector<std::string> opened;
+    std::vector<std::string> unpinned;
 };
+
+// A device event record of the type, owned by the caller until an object takes it.
+EventInfo* NewDeviceEvent(const std::string& owner, int type) {
+    auto* record = new CCfgDeviceEvent;
+    record->SetType(type);
+    record->SetOwnerName(owner);
+    auto* event = new EventInfo;
+    event->m_CfgEvent = record;
+    event->m_Type = type;
+    return event;
+}
 
 class SystemDocTest : public test::ShellFixture {
 protected:
@@ -412,6 +429,139 @@ TEST_F(SystemDocTest, ALogGroupRenamedTwiceKeepsNodeMapKeyNameAndRowsInStep) {
     EXPECT_TRUE(Rows("SELECT LOGGROUPNAME FROM CFGLOGGROUP_LEVEL").empty());
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(m_Boxes.texts.empty()) << m_Boxes.texts.front();
+}
+
+TEST_F(SystemDocTest, ACommitIsOneWriteThatALockedDatabaseRefusesWithoutAnyChange) {
+    SaveClass("Servers", "Server");
+    SaveDevice("Router1", "Servers");
+    SaveDeviceEvent("Router1", 3);
+    auto app = MakeApp();
+    ASSERT_TRUE(app->LoadConfiguration());
+    COstrelixSystemDoc& model = app->GetSystemDoc();
+    model.GetStore().SetBusyTimeout(std::chrono::milliseconds(10));
+    ExplorerInfo* live = model.FindDevice("Router1");
+    ExplorerInfo* copy = app->GetObjectList().Create();
+    copy->CopyFrom(*live);
+    for (int type : {5, 7})
+        copy->AddEvent(NewDeviceEvent("Router1", type));
+    const std::vector<std::string> tree = m_Tree.Shown();
+
+    auto writer = db::Database::Open(Path());
+    writer->Execute("BEGIN IMMEDIATE");
+    EXPECT_FALSE(model.ReplaceDevice(*live, *copy));
+    ASSERT_EQ(m_Boxes.texts.size(), 1u);
+    EXPECT_EQ(m_Boxes.texts[0].rfind("Database access error. DeleteDevice  : ", 0), 0u) << m_Boxes.texts[0];
+    writer->Execute("ROLLBACK");
+    EXPECT_EQ(Rows("SELECT DEVName FROM CFGDEVICE"), std::vector<std::string>{"Router1"});
+    EXPECT_EQ(Rows("SELECT Type FROM CFGDEVICEEVENT"), std::vector<std::string>{"3"});
+    EXPECT_EQ(model.FindDevice("Router1"), live);
+    EXPECT_TRUE(live->IsValid());
+    EXPECT_EQ(model.GetDeviceEvents().size(), 1u);
+    EXPECT_EQ(m_Tree.Shown(), tree);
+    EXPECT_TRUE(app->armed.empty());
+    EXPECT_TRUE(app->disarmed.empty());
+
+    // A write failing after the first leaves the first undone too.
+    Raw("CREATE TRIGGER refuse BEFORE INSERT ON CFGDEVICEEVENT BEGIN SELECT RAISE(ABORT, 'no events'); END");
+    EXPECT_FALSE(model.ReplaceDevice(*live, *copy));
+    EXPECT_EQ(m_Boxes.texts.back().rfind("Database access error. AddDevice(2)  : ", 0), 0u) << m_Boxes.texts.back();
+    EXPECT_EQ(Rows("SELECT DEVName FROM CFGDEVICE"), std::vector<std::string>{"Router1"});
+    EXPECT_EQ(Rows("SELECT Type FROM CFGDEVICEEVENT"), std::vector<std::string>{"3"});
+    EXPECT_EQ(model.FindDevice("Router1"), live);
+    Raw("DROP TRIGGER refuse");
+
+    EXPECT_TRUE(model.ReplaceDevice(*live, *copy));
+    EXPECT_EQ(Rows("SELECT ClassName FROM CFGDEVICE"), std::vector<std::string>{"Servers"});
+    EXPECT_EQ(Rows("SELECT Type FROM CFGDEVICEEVENT ORDER BY Type"), (std::vector<std::string>{"3", "5", "7"}));
+    EXPECT_EQ(model.FindDevice("Router1"), copy);
+    EXPECT_FALSE(live->IsValid());
+    EXPECT_EQ(model.GetDeviceEvents().size(), 3u);
+    EXPECT_EQ(app->armed, std::vector<std::string>(3, "Router1"));
+    EXPECT_EQ(app->disarmed, std::vector<std::string>{"Router1"});
+    EXPECT_EQ(m_Tree.Shown().back(), "Servers/Router1@7");
+    EXPECT_EQ(m_Boxes.texts.size(), 2u);
+}
+
+TEST_F(SystemDocTest, AnInterfaceCommitIsOneWriteToo) {
+    auto app = MakeApp();
+    ASSERT_TRUE(app->LoadConfiguration());
+    COstrelixSystemDoc& model = app->GetSystemDoc();
+    ExplorerInfo* live = model.CreateNewNetworkQuiet("Lan", nullptr, nullptr);
+    ASSERT_NE(live, nullptr);
+    model.AddNetwork(*live, true);
+    ExplorerInfo* copy = app->GetObjectList().Create();
+    copy->CopyFrom(*live);
+    copy->GetNetwork()->SetName("Wan");
+    Raw("CREATE TRIGGER refuse BEFORE INSERT ON CFGNETWORK BEGIN SELECT RAISE(ABORT, 'full'); END");
+    EXPECT_FALSE(model.ReplaceNetwork(*live, *copy, true));
+    EXPECT_EQ(Rows("SELECT NETWORKNAME FROM CFGNETWORK"), std::vector<std::string>{"Lan"});
+    EXPECT_EQ(model.FindNetwork("Lan"), live);
+    Raw("DROP TRIGGER refuse");
+    EXPECT_TRUE(model.ReplaceNetwork(*live, *copy, true));
+    EXPECT_EQ(Rows("SELECT NETWORKNAME FROM CFGNETWORK"), std::vector<std::string>{"Wan"});
+    EXPECT_EQ(model.FindNetwork("Wan"), copy);
+    EXPECT_EQ(model.FindNetwork("Lan"), nullptr);
+    EXPECT_EQ(m_Tree.Shown().back(), "Network/Wan@1");
+}
+
+TEST_F(SystemDocTest, ACutDeviceLeavesItsRowsAndStaysTheSourceOfAPaste) {
+    SaveClass("Servers", "Server");
+    SaveClass("Routers", "Router");
+    SaveDevice("Router1", "Servers");
+    SaveDeviceEvent("Router1", 3);
+    SaveDeviceEvent("Router1", 5);
+    auto app = MakeApp();
+    ASSERT_TRUE(app->LoadConfiguration());
+    COstrelixSystemDoc& model = app->GetSystemDoc();
+    ExplorerInfo* cut = model.FindDevice("Router1");
+    CCfgDevice* record = cut->GetDevice();
+
+    EXPECT_TRUE(model.DeleteDeviceRows(record));
+    EXPECT_TRUE(Rows("SELECT DEVName FROM CFGDEVICE").empty());
+    EXPECT_TRUE(Rows("SELECT DEVICENAME FROM CFGDEVICEEVENT").empty());
+    EXPECT_EQ(record->GetName(), "DELxxyyzzDELRouter1");
+    EXPECT_EQ(model.FindDevice("Router1"), nullptr);
+    EXPECT_FALSE(cut->IsValid());
+    EXPECT_EQ(m_Tree.Shown().back(), "Device/Routers@8");
+    EXPECT_EQ(app->disarmed, std::vector<std::string>(2, "Router1"));
+    EXPECT_EQ(app->unpinned, std::vector<std::string>{"Router1"});
+
+    ExplorerInfo* pasted = model.CreateNewDeviceQuiet("Router1", "Routers", record);
+    ASSERT_NE(pasted, nullptr);
+    model.CopyDeviceEvents(*pasted, *cut);
+    EXPECT_EQ(Rows("SELECT ClassName FROM CFGDEVICE WHERE DEVName = 'Router1'"), std::vector<std::string>{"Routers"});
+    EXPECT_EQ(Rows("SELECT Type FROM CFGDEVICEEVENT WHERE DEVICENAME = 'Router1' ORDER BY Type"),
+              (std::vector<std::string>{"3", "5"}));
+    ASSERT_EQ(pasted->GetEventCount(), 2);
+    EXPECT_EQ(pasted->GetEventAt(0)->m_Object, pasted->GetDevice());
+    EXPECT_NE(pasted->GetEventAt(0)->m_CfgEvent, cut->GetEventAt(0)->m_CfgEvent);
+    EXPECT_EQ(model.GetDeviceEvents().size(), 4u) << "the cut record's events stay with it";
+    EXPECT_TRUE(m_Boxes.texts.empty()) << m_Boxes.texts.front();
+}
+
+TEST_F(SystemDocTest, NewObjectsOpenTheirConfigurationWindows) {
+    auto app = MakeApp();
+    ASSERT_TRUE(app->LoadConfiguration());
+    COstrelixSystemDoc& model = app->GetSystemDoc();
+    int changes = 0;
+    model.SetLogGroupsChangedHook([&] { ++changes; });
+    EXPECT_TRUE(model.CreateDevice("Router1", ""));
+    EXPECT_FALSE(model.CreateDevice("Router1", ""));
+    EXPECT_TRUE(model.CreateNetwork("Lan"));
+    model.CreateLogGroup("G");
+    EXPECT_EQ(app->opened, (std::vector<std::string>{"device Router1", "network Lan", "log group G"}));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(SystemDocTest, AWriteOnAReadOnlyConnectionIsShownWithTheStoreText) {
+    auto app = MakeApp();
+    ASSERT_TRUE(app->LoadConfiguration());
+    COstrelixSystemDoc& model = app->GetSystemDoc();
+    ASSERT_TRUE(model.GetStore().Open(Path(), m_Dir.Path().string(), db::OpenMode::ReadOnly));
+    EXPECT_EQ(model.CreateNewDeviceQuiet("Router1", "", nullptr), nullptr);
+    ASSERT_EQ(m_Boxes.texts.size(), 1u);
+    EXPECT_EQ(m_Boxes.texts[0].rfind("Database access error. CreateNewDeviceQuiet  : ", 0), 0u) << m_Boxes.texts[0];
+    EXPECT_NE(m_Boxes.texts[0].find("readonly"), std::string::npos) << m_Boxes.texts[0];
 }
 
 TEST(DeviceTypes, NamesAndCodes) {
