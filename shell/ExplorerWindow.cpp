@@ -55,7 +55,8 @@ std::optional<NodeMenu> MenuOf(const ExplorerInfo& object) {
     switch (object.m_Kind) {
     case ExplorerInfo::kDevice: return object.m_Root ? NodeMenu{9, 1, true, false} : NodeMenu{0, 6, false, true};
     case ExplorerInfo::kNetwork: return object.m_Root ? NodeMenu{10, 1, true, false} : NodeMenu{5, 4, false, true};
-    case ExplorerInfo::kClass: return NodeMenu{8, 3, false, true};
+    // A class takes a pasted device into it, so its popup offers Paste too.
+    case ExplorerInfo::kClass: return NodeMenu{8, 3, true, true};
     case ExplorerInfo::kLogGroup: return object.m_Root ? NodeMenu{11, 1, false, false} : NodeMenu{6, 4, false, false};
     default: return std::nullopt;
     }
@@ -195,16 +196,6 @@ BOOL ExplorerWindow::QueryHide() {
 
 BOOL ExplorerWindow::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (message) {
-    case WM_SIZE: {
-        const BOOL handled = TkControlBar::OnWndMsg(message, wParam, lParam, result);
-        if (IsWindow(m_Tree.m_hWnd)) {
-            RECT client;
-            GetClientRect(m_hWnd, &client);
-            SetWindowPos(m_Tree.m_hWnd, 0, 0, 0, client.right - client.left, client.bottom - client.top,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        return handled;
-    }
     case WM_CONTEXTMENU:
         if (!OnContextMenu(lParam)) break;
         *result = 0;
@@ -268,8 +259,10 @@ void ExplorerWindow::OnObjectStatus(ExplorerInfo* object) {
 bool ExplorerWindow::OnContextMenu(LPARAM point) {
     POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
     if (at.x == -1 && at.y == -1) {
+        // The keyboard's menu opens where the bar's content begins: the bar draws its gripper
+        // inside its own client area, so that is the tree's origin.
         at = POINT{0, 0};
-        ClientToScreen(m_hWnd, &at);
+        ClientToScreen(m_Tree.m_hWnd, &at);
     }
     m_Current = nullptr;
     POINT inTree = at;
