@@ -2,6 +2,8 @@
 // popups, and cut, copy, paste and delete of objects through the message path.
 #include "config/CCfgDevice.h"
 #include "config/CCfgDeviceEvent.h"
+#include "config/CCfgOstrelix.h"
+#include "events/LogDoc.h"
 #include "platform/classlib/DocTemplate.h"
 #include "platform/db/Database.h"
 #include "platform/gui/Clipboard.h"
@@ -391,6 +393,64 @@ TEST_F(ExplorerWindowTest, ACutDeviceLeavesAtOnceAndOnlyThisRunsLiveTokensPaste)
     Popup(Node(mail), 0, ID_EDIT_COPY);
     CloseClipboard();
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"Cannot open the clipboard."});
+}
+
+TEST_F(ExplorerWindowTest, DeleteClosesWhatUsesTheObjectBeforeItsRecordGoes) {
+    CCfgDeviceEvent fault;
+    fault.SetOwnerName("Solo");
+    fault.SetType(3);
+    ASSERT_TRUE(database->Store().SaveDeviceEvent(fault));
+    ASSERT_TRUE(database->EditRoot([](CCfgOstrelix& root) { root.SetCsvLogging(true); }));
+    ASSERT_TRUE(Start());
+    ConfigurationMode(true);
+    const std::string mac = "02:00:00:00:00:99";
+    App().SetMacOnlyReporting(true);
+    App().AddMacFilterEntry(mac);
+
+    // A device with a display, a logging document and a raised event.
+    ExplorerInfo* solo = Model().FindDevice("Solo");
+    const std::size_t displays = Documents(App().GetDeviceTemplate());
+    DoubleClick(Node(solo));
+    ASSERT_EQ(Documents(App().GetDeviceTemplate()), displays + 1);
+    ASSERT_TRUE(App().GetViewAdmin().StartDeviceLogging(solo));
+    ASSERT_EQ(Documents(App().GetDeviceLoggingTemplate()), 1u);
+    ASSERT_EQ(solo->GetEventCount(), 1);
+    App().GetLogDoc()->RaiseEvent(*solo->GetEventAt(0), OleDateTime::GetCurrentTime());
+    ASSERT_EQ(App().GetLogDoc()->CountObjectEvents(*solo), 1);
+    Popup(Node(solo), 0, ID_OBJECT_DELETE);
+    EXPECT_EQ(Documents(App().GetDeviceTemplate()), displays);
+    EXPECT_EQ(Documents(App().GetDeviceLoggingTemplate()), 0u);
+    EXPECT_EQ(App().GetLogDoc()->CountObjectEvents(*solo), 0);
+    EXPECT_FALSE(App().HasMacFilterEntry(mac));
+    EXPECT_TRUE(Rows("SELECT DEVName FROM CFGDEVICE WHERE DEVName = 'Solo'").empty());
+    EXPECT_TRUE(Rows("SELECT DEVICENAME FROM CFGDEVICEEVENT WHERE DEVICENAME = 'Solo'").empty());
+    EXPECT_EQ(Model().FindDevice("Solo"), nullptr);
+    desktop->Idle();
+
+    // An interface.
+    Popup(Node(Model().FindNetwork("Wan")), 5, ID_OBJECT_DELETE);
+    EXPECT_EQ(Model().FindNetwork("Wan"), nullptr);
+    EXPECT_EQ(Children(Node(Model().GetNetworkRoot())), std::vector<std::string>{"Lan"});
+    EXPECT_TRUE(Rows("SELECT NETWORKNAME FROM CFGNETWORK WHERE NETWORKNAME = 'Wan'").empty());
+
+    // A class: its devices stay, under the device root, and their status still shows.
+    Popup(Node(Model().FindClass("Servers")), 8, ID_OBJECT_DELETE);
+    EXPECT_EQ(Children(DeviceRoot()), (std::vector<std::string>{"Routers", "Web", "Mail"}));
+    EXPECT_EQ(Rows("SELECT ClassName FROM CFGDEVICE WHERE DEVName = 'Web'"), std::vector<std::string>{"Servers"});
+    ExplorerInfo* web = Model().FindDevice("Web");
+    web->RaiseStatus(4);
+    desktop->Idle();
+    EXPECT_EQ(Tree().GetItemState(Node(web), TVIS_STATEIMAGEMASK), kFaultState);
+
+    // A log group: its views close.
+    const std::size_t logs = Documents(App().GetLogTemplate());
+    DoubleClick(Node(Model().FindLogGroup("G")));
+    ASSERT_EQ(Documents(App().GetLogTemplate()), logs + 1);
+    Popup(Node(Model().FindLogGroup("G")), 6, ID_OBJECT_DELETE);
+    desktop->Idle();
+    EXPECT_EQ(Documents(App().GetLogTemplate()), logs);
+    EXPECT_EQ(Model().FindLogGroup("G"), nullptr);
+    EXPECT_TRUE(Children(Node(Model().GetLogRoot())).empty());
 }
 
 } // namespace
