@@ -17,6 +17,7 @@
 #include "shell/model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
+#include "toolkit/frames/TkWorkbook.h"
 
 #include <QtCore/Qt>
 #include <algorithm>
@@ -42,26 +43,9 @@ public:
     std::vector<std::string> disarmed;
 };
 
-class ExplorerWindowTest : public DesktopAppTest {
+// The explorer's parts and the ways a user reaches them.
+class ExplorerDesktopTest : public DesktopAppTest {
 protected:
-    void SetUp() override {
-        DesktopAppTest::SetUp();
-        ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
-        ASSERT_TRUE(database->AddNetwork("Wan", kWanMac));
-        ASSERT_TRUE(database->AddClass("Servers"));
-        ASSERT_TRUE(database->AddClass("Routers"));
-        ASSERT_TRUE(database->AddDevice("Web", "Servers", "10.0.0.2"));
-        ASSERT_TRUE(database->AddDevice("Mail", "Servers", "10.0.0.3"));
-        ASSERT_TRUE(database->AddDevice("Router1", "Routers", "10.0.0.1"));
-        ASSERT_TRUE(database->AddDevice("Solo", "", "02:00:00:00:00:99", 1));
-        ASSERT_TRUE(database->AddLogGroup("G"));
-        for (int type : {3, 5}) {
-            CCfgDeviceEvent event;
-            event.SetOwnerName("Router1");
-            event.SetType(type);
-            ASSERT_TRUE(database->Store().SaveDeviceEvent(event));
-        }
-    }
     bool Start() {
         database->Close();
         desktop->WhileIdle({UntilTick(1), InProcessDesktop::UntilMonitorRuns(*desktop), UntilTick(10)});
@@ -120,7 +104,30 @@ protected:
     ArmingSpy* m_Spy = nullptr;
 };
 
-std::vector<UINT> ExplorerWindowTest::Popup(HTREEITEM item, int position, UINT command,
+// Two interfaces, two classes holding three devices, a class-less device and a log group.
+class ExplorerWindowTest : public ExplorerDesktopTest {
+protected:
+    void SetUp() override {
+        DesktopAppTest::SetUp();
+        ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
+        ASSERT_TRUE(database->AddNetwork("Wan", kWanMac));
+        ASSERT_TRUE(database->AddClass("Servers"));
+        ASSERT_TRUE(database->AddClass("Routers"));
+        ASSERT_TRUE(database->AddDevice("Web", "Servers", "10.0.0.2"));
+        ASSERT_TRUE(database->AddDevice("Mail", "Servers", "10.0.0.3"));
+        ASSERT_TRUE(database->AddDevice("Router1", "Routers", "10.0.0.1"));
+        ASSERT_TRUE(database->AddDevice("Solo", "", "02:00:00:00:00:99", 1));
+        ASSERT_TRUE(database->AddLogGroup("G"));
+        for (int type : {3, 5}) {
+            CCfgDeviceEvent event;
+            event.SetOwnerName("Router1");
+            event.SetType(type);
+            ASSERT_TRUE(database->Store().SaveDeviceEvent(event));
+        }
+    }
+};
+
+std::vector<UINT> ExplorerDesktopTest::Popup(HTREEITEM item, int position, UINT command,
                                             std::vector<InProcessDesktop::Step> after) {
     const HMENU popup = GetSubMenu(App().GetContextMenu(), position);
     const HWND owner = Explorer().m_hWnd;
@@ -451,6 +458,70 @@ TEST_F(ExplorerWindowTest, DeleteClosesWhatUsesTheObjectBeforeItsRecordGoes) {
     EXPECT_EQ(Documents(App().GetLogTemplate()), logs);
     EXPECT_EQ(Model().FindLogGroup("G"), nullptr);
     EXPECT_TRUE(Children(Node(Model().GetLogRoot())).empty());
+}
+
+// Whether the pixel at a point of the window's client area is as dark as letters are.
+bool DarkAt(HWND window, int x, int y) {
+    POINT at{x, y};
+    ClientToScreen(window, &at);
+    RECT frame;
+    GetWindowRect(window, &frame);
+    const COLORREF pixel = OffscreenHarness::Pixel(window, at.x - frame.left, at.y - frame.top);
+    return (pixel & 0xFF) < 0x60 && (pixel >> 8 & 0xFF) < 0x60 && (pixel >> 16 & 0xFF) < 0x60;
+}
+
+int DarkIn(HWND window, const RECT& rect) {
+    int dark = 0;
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x)
+            dark += DarkAt(window, x, y) ? 1 : 0;
+    return dark;
+}
+
+// The interface on the replay's adapter, one class and one device.
+class ExplorerRunTest : public ExplorerDesktopTest {
+protected:
+    void SetUp() override {
+        DesktopAppTest::SetUp();
+        ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
+        ASSERT_TRUE(database->AddClass("Servers"));
+        ASSERT_TRUE(database->AddDevice("Router1", "", "10.0.0.1"));
+    }
+};
+
+TEST_F(ExplorerRunTest, ACopyPastedInTheRunningProgramIsStoredAndComesBackAtTheNextStart) {
+    ASSERT_TRUE(Start());
+    ConfigurationMode(true);
+    const std::size_t displays = Documents(App().GetNetworkTemplate());
+    DoubleClick(Node(Model().FindNetwork("Lan")));
+    ASSERT_EQ(Documents(App().GetNetworkTemplate()), displays + 1);
+
+    Popup(Node(Model().FindDevice("Router1")), 0, ID_EDIT_COPY);
+    HTREEITEM servers = Node(Model().FindClass("Servers"));
+    Popup(servers, 8, ID_EDIT_PASTE, AnswerPaste("Router2", IDOK));
+    EXPECT_EQ(Children(servers), std::vector<std::string>{"Router2"});
+    EXPECT_EQ(Rows("SELECT ClassName FROM CFGDEVICE WHERE DEVName = 'Router2'"), std::vector<std::string>{"Servers"});
+
+    desktop->Frame().SendMessage(WM_COMMAND, ID_SHOW_TABS, 0);
+    Tree().Expand(servers, TVE_EXPAND);
+    desktop->Idle();
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "desktop-explorer-paste.png"));
+    // The new node's label and the display's tab are drawn.
+    RECT label;
+    ASSERT_TRUE(Tree().GetItemRect(Node(Model().FindDevice("Router2")), &label, LVIR_LABEL));
+    EXPECT_GT(DarkIn(Tree().m_hWnd, label), 8);
+    auto* sheet = dynamic_cast<TkWorksheet*>(desktop->Frame().MDIGetActive());
+    ASSERT_NE(sheet, nullptr);
+    const RECT tab = desktop->Frame().GetTabTextRect(desktop->Frame().GetTabPolygon(sheet), 16);
+    EXPECT_GT(DarkIn(desktop->Frame().m_hWnd, tab), 10);
+    EXPECT_EQ(desktop->Close(), 0);
+
+    Restart();
+    ASSERT_TRUE(Start());
+    ExplorerInfo* pasted = Model().FindDevice("Router2");
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(Children(Node(Model().FindClass("Servers"))), std::vector<std::string>{"Router2"});
+    EXPECT_EQ(desktop->Close(), 0);
 }
 
 } // namespace
