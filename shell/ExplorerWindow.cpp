@@ -23,6 +23,9 @@
 #include "shell/model/ShellMessages.h"
 #include "shell/res/VorquelIds.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vq {
 
 namespace {
@@ -41,6 +44,14 @@ constexpr int kDomainName = 3;
 constexpr int kDeviceFormat = 0;
 constexpr int kNetworkFormat = 1;
 constexpr int kClassFormat = 2;
+
+// The commands of the node popups.
+constexpr UINT kCommands[] = {ID_OBJECT_ADD_SHORTCUT, ID_OBJECT_HISTORY, ID_OBJECT_ACTIVE_TEST, ID_DEVICE_VIEW,
+                              ID_OBJECT_TRACE, ID_DEVICE_MODIFY, ID_CLASS_MODIFY, ID_NETWORK_MODIFY,
+                              ID_NETWORK_DISABLE_TRENDS, ID_NETWORK_DISABLE_CONVERSATIONS,
+                              ID_NETWORK_DISABLE_PROTOCOLS, ID_DEVICE_DISABLE_TRENDS, ID_DEVICE_DISABLE_CONVERSATIONS,
+                              ID_DEVICE_DISABLE_PROTOCOLS, ID_NETWORK_SUMMARY, ID_LOG_GROUP_MODIFY, ID_CLASS_VIEW,
+                              ID_OBJECT_DELETE, ID_ROOT_VIEW, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE};
 
 // Where a node's popup sits in the context menus, which entry configuration mode enables, and
 // which clipboard commands it offers.
@@ -132,7 +143,9 @@ ExplorerTreeNodes::Item ExplorerWindow::InsertNode(Item parent, int image, const
 
 void ExplorerWindow::RemoveNode(Item item) {
     if (!item) return;
-    if (m_Current == AsTreeItem(item)) m_Current = nullptr;
+    // The current node goes when it or a node above it goes.
+    for (HTREEITEM above = m_Current; above; above = m_Tree.GetParentItem(above))
+        if (above == AsTreeItem(item)) m_Current = nullptr;
     m_Tree.DeleteItem(AsTreeItem(item));
     InvalidateRect(m_Tree.m_hWnd, nullptr, TRUE);
 }
@@ -295,13 +308,14 @@ void ExplorerWindow::PreparePopup(HMENU popup, const ExplorerInfo& object, int e
         check(ID_NETWORK_DISABLE_CONVERSATIONS, object.IsConversationViewEnabled());
         check(ID_NETWORK_DISABLE_PROTOCOLS, object.IsProtocolViewEnabled());
     }
+    // The popups are loaded once, so what an earlier popup enabled is greyed again first.
+    for (UINT command : {ID_EDIT_PASTE, ID_EDIT_COPY, ID_EDIT_CUT})
+        EnableMenuItem(popup, command, MF_BYCOMMAND | MF_GRAYED);
     if (!m_App->GetConfigurationMode()) {
         EnableMenuItem(popup, UINT(enablePosition), MF_BYPOSITION | MF_GRAYED);
         return;
     }
     EnableMenuItem(popup, UINT(enablePosition), MF_BYPOSITION | MF_ENABLED);
-    for (UINT command : {ID_EDIT_PASTE, ID_EDIT_COPY, ID_EDIT_CUT})
-        EnableMenuItem(popup, command, MF_BYCOMMAND | MF_GRAYED);
     if (cutCopy)
         for (UINT command : {ID_EDIT_COPY, ID_EDIT_CUT})
             EnableMenuItem(popup, command, MF_BYCOMMAND | MF_ENABLED);
@@ -334,33 +348,7 @@ bool ExplorerWindow::OnCommand(UINT command) {
         (views.*close)(object);
         (object->*set)(!(object->*get)());
     };
-    switch (command) {
-    case ID_OBJECT_ADD_SHORTCUT:
-    case ID_OBJECT_HISTORY:
-    case ID_OBJECT_ACTIVE_TEST:
-    case ID_DEVICE_VIEW:
-    case ID_OBJECT_TRACE:
-    case ID_DEVICE_MODIFY:
-    case ID_CLASS_MODIFY:
-    case ID_NETWORK_MODIFY:
-    case ID_NETWORK_DISABLE_TRENDS:
-    case ID_NETWORK_DISABLE_CONVERSATIONS:
-    case ID_NETWORK_DISABLE_PROTOCOLS:
-    case ID_DEVICE_DISABLE_TRENDS:
-    case ID_DEVICE_DISABLE_CONVERSATIONS:
-    case ID_DEVICE_DISABLE_PROTOCOLS:
-    case ID_NETWORK_SUMMARY:
-    case ID_LOG_GROUP_MODIFY:
-    case ID_CLASS_VIEW:
-    case ID_OBJECT_DELETE:
-    case ID_ROOT_VIEW:
-    case ID_EDIT_CUT:
-    case ID_EDIT_COPY:
-    case ID_EDIT_PASTE:
-        break;
-    default:
-        return false;
-    }
+    if (std::find(std::begin(kCommands), std::end(kCommands), command) == std::end(kCommands)) return false;
     if (!object) return true;
     switch (command) {
     case ID_OBJECT_ADD_SHORTCUT: OnAddShortcut(*object); break;

@@ -607,19 +607,23 @@ void COstrelixSystemDoc::ModifyClass(ExplorerInfo& copy, ExplorerInfo& live) {
     }
 }
 
+// The class's devices stay configured: their nodes move to the device root before the class node
+// takes its children with it.
+void COstrelixSystemDoc::MoveDevicesToRoot(const std::string& className) {
+    for (const auto& device : m_Devices) {
+        ExplorerInfo* member = device->GetClassName() == className ? FindDevice(device->GetName()) : nullptr;
+        if (!member || !member->m_TreeItem) continue;
+        if (m_Tree) m_Tree->RemoveNode(member->m_TreeItem);
+        member->m_TreeItem = InsertNode(*m_DeviceRoot, member->m_Image, member->m_Name, *member);
+    }
+}
+
 void COstrelixSystemDoc::DeleteClass(CCfgClass* record) {
     std::unique_ptr<CCfgClass> owned = TakeOut(m_Classes, record);
     const std::string name = record->GetName();
     ExplorerInfo* object = FindClass(name);
     if (object) {
-        // The class's devices stay configured: their nodes move to the device root before the
-        // class node takes its children with it.
-        for (const auto& device : m_Devices) {
-            ExplorerInfo* member = device->GetClassName() == name ? FindDevice(device->GetName()) : nullptr;
-            if (!member || !member->m_TreeItem) continue;
-            if (m_Tree) m_Tree->RemoveNode(member->m_TreeItem);
-            member->m_TreeItem = InsertNode(*m_DeviceRoot, member->m_Image, member->m_Name, *member);
-        }
+        MoveDevicesToRoot(name);
         RemoveObjectNode(*object);
         m_ClassMap.erase(name);
     }
@@ -790,6 +794,7 @@ bool COstrelixSystemDoc::DeleteClassRows(CCfgClass* record) {
     const std::string name = record->GetName();
     ExplorerInfo* object = FindClass(name);
     if (object) {
+        MoveDevicesToRoot(name);
         RemoveObjectNode(*object);
         m_ClassMap.erase(name);
     }

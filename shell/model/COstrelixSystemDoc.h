@@ -179,6 +179,7 @@ private:
     ExplorerInfo* NewObject(int kind, int nodeType, int image, const std::string& name, ExplorerInfo* parent);
     void ShowDatabaseError(const std::string& label);
     void ForgetDevice(CCfgDevice* record, bool deleteRows);
+    void MoveDevicesToRoot(const std::string& className);
     bool PlaceDevice(ExplorerInfo& object, std::vector<CCfgDeviceEvent*>& events);
     void ForgetNetwork(CCfgNet* record, bool deleteRows);
     void PlaceNetwork(ExplorerInfo& object, bool inUse, std::vector<CCfgNetworkEvent*>& events);

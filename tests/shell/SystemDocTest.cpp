@@ -536,6 +536,15 @@ TEST_F(SystemDocTest, ACutDeviceLeavesItsRowsAndStaysTheSourceOfAPaste) {
     EXPECT_EQ(pasted->GetEventAt(0)->m_Object, pasted->GetDevice());
     EXPECT_NE(pasted->GetEventAt(0)->m_CfgEvent, cut->GetEventAt(0)->m_CfgEvent);
     EXPECT_EQ(model.GetDeviceEvents().size(), 4u) << "the cut record's events stay with it";
+
+    // A cut class leaves its devices shown under the device root, not freed with its node.
+    ExplorerInfo* routers = model.FindClass("Routers");
+    model.InsertDeviceNode(*pasted->GetDevice(), *pasted, *routers);
+    EXPECT_TRUE(model.DeleteClassRows(routers->GetClass()));
+    EXPECT_EQ(routers->GetClass()->GetName(), "DELxxyyzzDELRouters");
+    EXPECT_TRUE(Rows("SELECT CLASSNAME FROM CFGCLASS WHERE CLASSNAME = 'Routers'").empty());
+    EXPECT_EQ(m_Tree.Shown().back(), "Device/Router1@7");
+    EXPECT_TRUE(pasted->IsValid());
     EXPECT_TRUE(m_Boxes.texts.empty()) << m_Boxes.texts.front();
 }
 
