@@ -557,6 +557,8 @@ TEST_F(SystemDocTest, NewObjectsOpenTheirConfigurationWindows) {
     EXPECT_TRUE(model.CreateDevice("Router1", ""));
     EXPECT_FALSE(model.CreateDevice("Router1", ""));
     EXPECT_TRUE(model.CreateNetwork("Lan"));
+    // Uncommitted, the new interface's record is the editor's to discard.
+    app->GetObjectList().GetRecords().back()->DeleteRecords();
     model.CreateLogGroup("G");
     EXPECT_EQ(app->opened, (std::vector<std::string>{"device Router1", "network Lan", "log group G"}));
     EXPECT_EQ(changes, 1);
