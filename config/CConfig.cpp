@@ -115,7 +115,7 @@ CConfig::CConfig(ConnectionFactory factory, MessageBox messageBox)
 
 CConfig::~CConfig() = default;
 
-bool CConfig::Open(const std::string& path, const std::string& folder) {
+bool CConfig::Open(const std::string& path, const std::string& folder, db::OpenMode mode) {
     m_ExecuteComplete = false;
     m_Armed = false;
     if (path.empty()) return false;
@@ -127,7 +127,7 @@ bool CConfig::Open(const std::string& path, const std::string& folder) {
         return false;
     }
     try {
-        m_Database = db::Database::Open(path);
+        m_Database = db::Database::Open(path, mode);
     } catch (const db::DatabaseError& error) {
         m_LastError = error.what();
         return false;
@@ -136,6 +136,77 @@ bool CConfig::Open(const std::string& path, const std::string& folder) {
     m_Folder = folder;
     return true;
 }
+
+void CConfig::SetBusyTimeout(std::chrono::milliseconds timeout) {
+    if (m_Database) m_Database->SetBusyTimeout(timeout);
+}
+
+CConfig::Transaction::Transaction(CConfig& store) : m_Store(store) {
+    m_Open = !store.m_InTransaction && store.Guarded(false, [](db::Database& database) {
+        database.Execute("BEGIN IMMEDIATE");
+        return true;
+    });
+    store.m_InTransaction = m_Open;
+}
+
+CConfig::Transaction::~Transaction() {
+    if (!m_Open) return;
+    m_Store.m_InTransaction = false;
+    try {
+        m_Store.m_Database->Execute("ROLLBACK");
+    } catch (const std::exception&) {
+        // SQLite has rolled back already when the failure that ended the scope ended the
+        // transaction; the reason of that failure stays for TakeLastError.
+    }
+}
+
+bool CConfig::Transaction::Commit() {
+    if (!m_Open) return false;
+    if (!m_Store.Guarded(false, [](db::Database& database) {
+            database.Execute("COMMIT");
+            return true;
+        }))
+        return false;
+    m_Open = false;
+    m_Store.m_InTransaction = false;
+    return true;
+}
+
+// The unit of one multi-row write: a transaction of its own, or a savepoint inside the caller's
+// open scope, so that a failed write still leaves the owner's rows as they were.
+class CConfig::WriteUnit {
+public:
+    explicit WriteUnit(CConfig& store) : m_Database(*store.m_Database), m_Nested(store.m_InTransaction) {
+        if (m_Nested)
+            m_Database.Execute("SAVEPOINT config_write");
+        else
+            m_Transaction.emplace(m_Database);
+    }
+    WriteUnit(const WriteUnit&) = delete;
+    WriteUnit& operator=(const WriteUnit&) = delete;
+    ~WriteUnit() {
+        if (!m_Nested || m_Done) return;
+        try {
+            m_Database.Execute("ROLLBACK TO config_write");
+            m_Database.Execute("RELEASE config_write");
+        } catch (const db::DatabaseError&) {
+            // The enclosing scope rolls back what is left when it ends.
+        }
+    }
+    void Commit() {
+        if (m_Nested)
+            m_Database.Execute("RELEASE config_write");
+        else
+            m_Transaction->Commit();
+        m_Done = true;
+    }
+
+private:
+    db::Database& m_Database;
+    bool m_Nested;
+    bool m_Done = false;
+    std::optional<db::Transaction> m_Transaction;
+};
 
 bool CConfig::ProbeAdo() {
     std::string reason;
@@ -297,9 +368,9 @@ bool CConfig::LoadLogGroups(CfgList<CCfgLogGroup>& list) {
                      [](const RowReader& row, CCfgLogGroup& group) { ReadColumns(row, group); });
 }
 
-bool CConfig::SaveLogGroup(const CCfgLogGroup& group) {
+bool CConfig::SaveLogGroup(const CCfgLogGroup& group, const std::optional<std::string>& oldName) {
     return Guarded(false, [&](db::Database&) {
-        WriteRow(kLogGroupTable, FindRow(kLogGroupTable, group.GetName()),
+        WriteRow(kLogGroupTable, FindRow(kLogGroupTable, oldName.value_or(group.GetName())),
                  [&](RowWriter& row) { WriteColumns(row, group); });
         return true;
     });
@@ -317,9 +388,9 @@ bool CConfig::SaveLogGroupLevel(const CCfgLogGroupLevel& level) {
     });
 }
 
-int CConfig::ReplaceLogGroupLevels(const std::string& groupName, const CfgList<CCfgLogGroupLevel>& levels) {
-    return Guarded(0, [&](db::Database& database) {
-        db::Transaction transaction(database);
+template <class Levels> int CConfig::ReplaceLevels(const std::string& groupName, const Levels& levels) {
+    return Guarded(0, [&](db::Database&) {
+        WriteUnit transaction(*this);
         DeleteRows(kLevelTable, groupName);
         int written = 0;
         for (const auto& level : levels) {
@@ -329,6 +400,14 @@ int CConfig::ReplaceLogGroupLevels(const std::string& groupName, const CfgList<C
         transaction.Commit();
         return written;
     });
+}
+
+int CConfig::ReplaceLogGroupLevels(const std::string& groupName, const CfgList<CCfgLogGroupLevel>& levels) {
+    return ReplaceLevels(groupName, levels);
+}
+
+int CConfig::ReplaceLogGroupLevelRecords(const std::string& groupName, const std::vector<CCfgLogGroupLevel*>& levels) {
+    return ReplaceLevels(groupName, levels);
 }
 
 int32_t CConfig::GetReportId(const std::string& name) {
@@ -406,8 +485,8 @@ bool CConfig::LoadReports(CfgList<CCfgReport>& list) {
 }
 
 bool CConfig::SaveReport(CCfgReport& report, const std::optional<std::string>& oldName) {
-    return Guarded(false, [&](db::Database& database) {
-        db::Transaction transaction(database);
+    return Guarded(false, [&](db::Database&) {
+        WriteUnit transaction(*this);
         auto id = FindRow(kReportTable, oldName.value_or(report.GetName()));
         int64_t written = WriteRow(kReportTable, id, [&](RowWriter& row) { WriteColumns(row, report); });
         if (!id && written > kMaxReportId) {
@@ -506,10 +585,10 @@ bool CConfig::SaveNetworkEvent(const CCfgNetworkEvent& event) {
     });
 }
 
-template <class Event>
-int CConfig::ReplaceEvents(const ConfigTable& table, const CfgList<Event>& events, const std::string& owner) {
-    return Guarded(0, [&](db::Database& database) {
-        db::Transaction transaction(database);
+template <class Events>
+int CConfig::ReplaceEvents(const ConfigTable& table, const Events& events, const std::string& owner) {
+    return Guarded(0, [&](db::Database&) {
+        WriteUnit transaction(*this);
         DeleteRows(table, owner);
         int written = 0;
         for (const auto& event : events) {
@@ -527,6 +606,20 @@ int CConfig::ReplaceClassEvents(const CfgList<CCfgClassEvent>& events, const CCf
 
 int CConfig::ReplaceDeviceEvents(const CfgList<CCfgDeviceEvent>& events, const CCfgDevice& device) {
     return ReplaceEvents(kDeviceEventTable, events, device.GetName());
+}
+
+int CConfig::ReplaceClassEventRecords(const std::vector<CCfgClassEvent*>& events, const CCfgClass& cfgClass) {
+    return ReplaceEvents(kClassEventTable, events, cfgClass.GetName());
+}
+
+int CConfig::ReplaceDeviceEventRecords(const std::vector<CCfgDeviceEvent*>& events, const CCfgDevice& device) {
+    return ReplaceEvents(kDeviceEventTable, events, device.GetName());
+}
+
+int CConfig::ReplaceNetworkEventRecords(const std::vector<CCfgNetworkEvent*>& events, const CCfgNet& network) {
+    for (CCfgNetworkEvent* event : events)
+        event->SetOwnerName(network.GetName());
+    return ReplaceEvents(kNetworkEventTable, events, network.GetName());
 }
 
 int CConfig::ReplaceNetworkEvents(CfgList<CCfgNetworkEvent>& events, const CCfgNet& network) {

@@ -3,6 +3,7 @@
 #include "platform/core/Types.h"
 #include "platform/db/Database.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,7 +52,29 @@ public:
     CConfig& operator=(const CConfig&) = delete;
     virtual ~CConfig();
 
-    bool Open(const std::string& path, const std::string& folder);
+    // Several writes as one: while a scope is open every write of the store joins it, and they
+    // all stay or all go. The write lock is taken at the start, so a database that another
+    // connection is writing fails there, before anything changed. Scopes do not nest.
+    class Transaction {
+    public:
+        explicit Transaction(CConfig& store);
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        // Rolls back unless committed.
+        ~Transaction();
+        // False when the scope could not begin; the reason is left for TakeLastError.
+        bool IsOpen() const { return m_Open; }
+        bool Commit();
+
+    private:
+        CConfig& m_Store;
+        bool m_Open = false;
+    };
+
+    bool Open(const std::string& path, const std::string& folder,
+              db::OpenMode mode = db::OpenMode::ReadWrite);
+    // How long a write waits for another connection's lock before it fails.
+    void SetBusyTimeout(std::chrono::milliseconds timeout);
     bool ProbeAdo();
     std::string TakeLastError();
     // Whether the open file can be a configuration database at all: long enough and an SQLite
@@ -95,12 +118,18 @@ public:
     int ReplaceDeviceEvents(const CfgList<CCfgDeviceEvent>& events, const CCfgDevice& device);
     // The events take the network's name.
     int ReplaceNetworkEvents(CfgList<CCfgNetworkEvent>& events, const CCfgNet& network);
+    // The same for records that the configuration model's lists own.
+    int ReplaceClassEventRecords(const std::vector<CCfgClassEvent*>& events, const CCfgClass& cfgClass);
+    int ReplaceDeviceEventRecords(const std::vector<CCfgDeviceEvent*>& events, const CCfgDevice& device);
+    int ReplaceNetworkEventRecords(const std::vector<CCfgNetworkEvent*>& events, const CCfgNet& network);
+    int ReplaceLogGroupLevelRecords(const std::string& groupName, const std::vector<CCfgLogGroupLevel*>& levels);
 
     bool LoadNetworks(CfgList<CCfgNet>& list);
     bool SaveNetwork(const CCfgNet& network);
 
     bool LoadLogGroups(CfgList<CCfgLogGroup>& list);
-    bool SaveLogGroup(const CCfgLogGroup& group);
+    // `oldName` finds the row of a renamed group.
+    bool SaveLogGroup(const CCfgLogGroup& group, const std::optional<std::string>& oldName = std::nullopt);
     bool LoadLogGroupLevels(CfgList<CCfgLogGroupLevel>& list);
     bool SaveLogGroupLevel(const CCfgLogGroupLevel& level);
     int ReplaceLogGroupLevels(const std::string& groupName, const CfgList<CCfgLogGroupLevel>& levels);
@@ -117,6 +146,8 @@ public:
     bool DeleteNetworkEvents(const std::string& networkName);
 
 private:
+    class WriteUnit;
+
     template <class Result, class Work> Result Guarded(Result failure, Work&& work);
     template <class Record, class Read>
     bool LoadTable(const ConfigTable& table, CfgList<Record>& list, Read read);
@@ -125,8 +156,9 @@ private:
     void DeleteRows(const ConfigTable& table, const std::string& key);
     bool Delete(const ConfigTable& table, const std::string& key);
     void Execute(db::Statement& statement);
-    template <class Event>
-    int ReplaceEvents(const ConfigTable& table, const CfgList<Event>& events, const std::string& owner);
+    template <class Levels> int ReplaceLevels(const std::string& groupName, const Levels& levels);
+    template <class Events>
+    int ReplaceEvents(const ConfigTable& table, const Events& events, const std::string& owner);
     void ShowMessage(const std::string& text) const;
     void ShowCreateFailure(const std::system_error& error) const;
     bool CopyTemplate(const std::string& templatePath, const std::string& path);
@@ -138,6 +170,7 @@ private:
     bool m_ExecuteComplete = false;
     bool m_Armed = false;
     bool m_ArchiveMode = false;
+    bool m_InTransaction = false;
     std::string m_LastError;
     std::string m_Folder;
     std::string m_Path;

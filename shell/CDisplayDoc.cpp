@@ -96,7 +96,10 @@ void CDisplayDoc::CloseViews() {
 }
 
 DeviceDoc::DeviceDoc() = default;
-DeviceDoc::~DeviceDoc() = default;
+// An edit copy nobody committed takes its records along.
+DeviceDoc::~DeviceDoc() {
+    if (m_EditCopy) m_EditCopy->DeleteRecords();
+}
 
 void DeviceDoc::SetDevice(ExplorerInfo* device) {
     m_Object = device;
@@ -137,7 +140,9 @@ ExplorerInfo* DeviceDoc::FindObject(const std::string& name) const {
 }
 
 NetworkDoc::NetworkDoc() = default;
-NetworkDoc::~NetworkDoc() = default;
+NetworkDoc::~NetworkDoc() {
+    if (m_EditCopy) m_EditCopy->DeleteRecords();
+}
 
 void NetworkDoc::SetNetwork(ExplorerInfo* network) {
     m_Object = network;
@@ -175,6 +180,10 @@ BOOL NetworkDoc::OnOpenDocument(const char* name) {
 ExplorerInfo* NetworkDoc::FindObject(const std::string& name) const {
     COstrelixApp* app = TheApp();
     return app ? app->GetSystemDoc().FindNetwork(name) : nullptr;
+}
+
+ClassDoc::~ClassDoc() {
+    if (m_EditCopy) m_EditCopy->DeleteRecords();
 }
 
 void ClassDoc::BeginEdit() {

@@ -18,6 +18,9 @@
 #include "runtime/NotificationThreadMessage.h"
 #include "shell/CDlg_DBPathName.h"
 #include "shell/ReportDoc.h"
+#include "shell/ShellFunctions.h"
+#include "shell/ShortcutWindow.h"
+#include "shell/res/VorquelIds.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/FileNames.h"
 
@@ -101,6 +104,22 @@ void COstrelixApp::RebuildProtocolIndex() {
 
 void COstrelixApp::EndWithFatalError(const std::string& text, int code) {
     FatalError(text, code);
+}
+
+void COstrelixApp::ArmEvent(EventInfo& event) {
+    m_EventHandler->ArmEvent(event, false);
+}
+
+void COstrelixApp::DisarmEvent(EventInfo& event) {
+    m_EventHandler->DisarmEvent(event);
+}
+
+void COstrelixApp::ShowDatabaseError(const std::string& label, const std::string& error) {
+    vq::ShowDatabaseError(IDS_DATABASE_ERROR, error, label);
+}
+
+void COstrelixApp::RemoveShortcuts(ExplorerInfo& object) {
+    if (m_ShortcutWindow) m_ShortcutWindow->RemoveObject(&object);
 }
 
 bool COstrelixApp::LoadConfiguration() {

@@ -255,6 +255,14 @@ public:
     void RebuildProtocolIndex() override;
     void SetDataMonitorDisabled(bool disabled) override { m_DataMonitorDisabled = disabled; }
     [[noreturn]] void EndWithFatalError(const std::string& text, int code) override;
+    void ArmEvent(EventInfo& event) override;
+    void DisarmEvent(EventInfo& event) override;
+    void ShowDatabaseError(const std::string& label, const std::string& error) override;
+    void CloseLogGroupViews(const std::string& group) override { m_ViewAdmin.CloseLogGroupViews(group); }
+    void OpenDeviceConfig(ExplorerInfo& device) override { m_ViewAdmin.OpenDeviceConfig(&device); }
+    void OpenNetworkConfig(ExplorerInfo& network) override { m_ViewAdmin.OpenNetworkConfig(&network); }
+    void OpenLogGroupConfig(CCfgLogGroup& group) override { m_ViewAdmin.OpenLogGroupConfig(&group); }
+    void RemoveShortcuts(ExplorerInfo& object) override;
 
     std::map<int32_t, int32_t> m_ProtocolsByNumber;
     std::map<int32_t, int32_t> m_ProtocolsByTreePosition;

@@ -384,13 +384,13 @@ void COstrelixApp::OnStateAddress(WPARAM, LPARAM message) {
             const std::string className = m_Root->GetNewDeviceClass();
             if (!m_SystemDoc->IsAdapterAssigned(mac)) {
                 if (create) {
-                    if (m_SystemDoc->CreateMacDevice("MAC-" + mac, false, className))
+                    if (m_SystemDoc->CreateMacDevice(mac, false, className))
                         LogSystemEvent(kMacDeviceAdded, mac);
                 } else if (report) {
                     LogSystemEvent(kNewLocalDevice, mac);
                 }
             }
-            if (create && m_SystemDoc->CreateMacDevice("LOCAL MAC-" + mac, true, className))
+            if (create && m_SystemDoc->CreateMacDevice(mac, true, className))
                 LogSystemEvent(kMacDeviceAdded, mac);
         }
         if (report && (bits & kIpBits) && host.HasIp()) {

@@ -8,6 +8,7 @@ namespace vq {
 class ClassDoc : public CDisplayDoc {
     VQ_DECLARE_RUNTIME_CLASS(ClassDoc)
 public:
+    ~ClassDoc() override;
     void BeginEdit();
     ExplorerInfo* GetEditCopy() const { return m_EditCopy; }
 

@@ -449,9 +449,12 @@ void ViewAdmin::CloseClassViews(ExplorerInfo* cfgClass) {
 }
 
 void ViewAdmin::CloseLogGroupViews(const CCfgLogGroup* group) {
+    if (group) CloseLogGroupViews(group->GetName());
+}
+
+void ViewAdmin::CloseLogGroupViews(const std::string& name) {
     AssertMainThread();
-    if (!group || !m_App.GetLogTemplate()) return;
-    const std::string name = group->GetName();
+    if (!m_App.GetLogTemplate()) return;
     std::vector<HWND> frames;
     for (CDocument* document : m_App.GetLogTemplate()->GetDocuments())
         for (CView* view : document->GetViews())

@@ -59,6 +59,8 @@ public:
     void CloseNetworkViews(ExplorerInfo* network);
     void CloseClassViews(ExplorerInfo* cfgClass);
     void CloseLogGroupViews(const CCfgLogGroup* group);
+    // The views of the group of that name, as a renamed group's views still show its old name.
+    void CloseLogGroupViews(const std::string& name);
     void CloseTransientDeviceViews();
     // Every configuration window, at once, in the order of their templates.
     void CloseConfigWindows();

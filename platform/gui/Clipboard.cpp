@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,7 @@ namespace {
 constexpr UINT FirstRegisteredFormat = 0xC000;
 // Text as this program wrote it: bytes that are not UTF-8 survive the trip.
 const QString ExactTextType = QStringLiteral("application/x-vorquel-text");
+const QString RegisteredTypePrefix = QStringLiteral("application/x-vorquel-format;name=");
 
 struct ClipboardState {
     bool open = false;
@@ -30,12 +32,19 @@ QString MimeTypeOf(UINT format) {
     if (format == CF_TEXT) return ExactTextType;
     const auto& names = State().names;
     if (format < FirstRegisteredFormat || format - FirstRegisteredFormat >= names.size()) return {};
-    return QStringLiteral("application/x-vorquel-format;name=") +
-           QString::fromUtf8(names[format - FirstRegisteredFormat]);
+    return RegisteredTypePrefix + QString::fromUtf8(names[format - FirstRegisteredFormat]);
 }
 
 QClipboard* SystemClipboard() {
     return qGuiApp ? QGuiApplication::clipboard() : nullptr;
+}
+
+
+// The format a MIME type carries, 0 for one that is none of ours.
+UINT FormatOfMimeType(const QString& type) {
+    if (type == ExactTextType || type == QStringLiteral("text/plain")) return CF_TEXT;
+    if (!type.startsWith(RegisteredTypePrefix)) return 0;
+    return RegisterClipboardFormat(type.mid(RegisteredTypePrefix.size()).toUtf8().constData());
 }
 
 } // namespace
@@ -85,6 +94,20 @@ BOOL SetClipboardData(UINT format, const std::string& data) {
 
 BOOL IsClipboardFormatAvailable(UINT format) {
     return GetClipboardData(format).has_value();
+}
+
+UINT EnumClipboardFormats(UINT format) {
+    QClipboard* clipboard = SystemClipboard();
+    const QMimeData* mime = clipboard ? clipboard->mimeData() : nullptr;
+    if (!State().open || !mime) return 0;
+    std::vector<UINT> held;
+    for (const QString& type : mime->formats()) {
+        const UINT id = FormatOfMimeType(type);
+        if (id && std::find(held.begin(), held.end(), id) == held.end()) held.push_back(id);
+    }
+    if (format == 0) return held.empty() ? 0 : held.front();
+    const auto at = std::find(held.begin(), held.end(), format);
+    return at == held.end() || at + 1 == held.end() ? 0 : *(at + 1);
 }
 
 std::optional<std::string> GetClipboardData(UINT format) {

@@ -19,6 +19,10 @@ BOOL EmptyClipboard();
 UINT RegisterClipboardFormat(const char* name);
 BOOL SetClipboardData(UINT format, const std::string& data);
 BOOL IsClipboardFormatAvailable(UINT format);
+// The formats the clipboard holds, in the order they were set: 0 gives the first, a format the
+// one after it, and 0 comes back after the last. Another program's registered formats are
+// registered here under their names. The clipboard must be open.
+UINT EnumClipboardFormats(UINT format);
 // The bytes of a format, or nothing when the clipboard does not hold it.
 std::optional<std::string> GetClipboardData(UINT format);
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "config/CConfig.h"
+#include "shell/model/ExplorerTreeNodes.h"
 #include "platform/core/RuntimeClass.h"
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,6 @@ class CCfgNet;
 class CCfgNetworkEvent;
 class CCfgReport;
 class ExplorerInfo;
-class ExplorerTreeNodes;
 class SystemDocHost;
 
 // Device type codes, which are also the explorer's images of devices and classes.
@@ -65,10 +66,80 @@ public:
     const CfgList<CCfgLogGroupLevel>& GetLogGroupLevels() const { return m_Levels; }
     bool IsDeviceAddressKnown(int addressType, const std::string& address) const;
     bool IsAdapterAssigned(const std::string& macText) const;
-    // Creates a device for a newly seen MAC address in the class; false when none was made. Stands
-    // in until editing the model is built: it records the call and makes nothing.
-    bool CreateMacDevice(const std::string& name, bool local, const std::string& className);
-    std::vector<std::string> m_MacDeviceRequests;
+
+    // Editing. Every change of the configuration goes through these, which keep the database, the
+    // record lists, the name maps, the tree and the armed events in step, in that order; a failed
+    // write is shown with the operation's label.
+
+    // A device made on the fly and never stored; none when the name is taken.
+    ExplorerInfo* CreateTransientDevice(const std::string& name);
+    // A new device written at once, without a tree node; none when the name is taken or the write
+    // failed (the object then stays in the map and the list).
+    ExplorerInfo* CreateNewDeviceQuiet(const std::string& name, const std::string& className,
+                                       const CCfgDevice* model);
+    // A new device written at once, its configuration window opened; false when none was made.
+    bool CreateDevice(const std::string& name, const std::string& className);
+    // Creates "MAC-" or, with `local`, "LOCAL MAC-" + the MAC text in the class; false when none
+    // was made, also when a device configured by MAC address holds the MAC already.
+    bool CreateMacDevice(const std::string& macText, bool local, const std::string& className);
+    // The commit of a new or edited device: the lists take over its record and its event records.
+    void AddDevice(ExplorerInfo& object);
+    // Deletes the device and its events; its explorer record stays on the object list, invalid.
+    void DeleteDevice(CCfgDevice* record);
+    // The commit of an edited device in place of the live one: the rows of both are written as
+    // one, and only once they are stored does the model change. False, with the failed write shown
+    // and nothing changed, when the database refused.
+    bool ReplaceDevice(ExplorerInfo& live, ExplorerInfo& copy);
+    // Forgets a transient device.
+    void RemoveDevice(CCfgDevice* record);
+    void InsertDeviceNode(CCfgDevice& record, ExplorerInfo& object, ExplorerInfo& parent);
+
+    // A new class written at once and kept by the caller, outside the lists and the tree; none
+    // when the name is taken or the write failed.
+    ExplorerInfo* CreateNewClass(const std::string& name, const CCfgClass* model);
+    void AddClass(ExplorerInfo& object);
+    // The commit of an edited class: the copy takes the live object's place, its devices follow a
+    // new name.
+    void ModifyClass(ExplorerInfo& copy, ExplorerInfo& live);
+    // Deletes the class and its events; its devices keep their class name and move under the
+    // device root.
+    void DeleteClass(CCfgClass* record);
+    void InsertClassNode(CCfgClass& record, ExplorerInfo& object, ExplorerInfo& parent);
+
+    // A new network interface written at once and kept by the caller, outside the lists and the
+    // tree; none when the name is taken or the write failed.
+    ExplorerInfo* CreateNewNetworkQuiet(const std::string& name, const CCfgNet* model, const std::string* description);
+    bool CreateNetwork(const std::string& name);
+    // The commit of a new or edited interface, shown as in use (image 1) or not (10).
+    void AddNetwork(ExplorerInfo& object, bool inUse);
+    // As ReplaceDevice, for an interface.
+    bool ReplaceNetwork(ExplorerInfo& live, ExplorerInfo& copy, bool inUse);
+    void DeleteNetwork(CCfgNet* record);
+
+    // A cut: the object's rows are deleted and it leaves the tree, its map and the shortcut bars,
+    // its events disarmed; its record stays in the list renamed kCutPrefix + name, the source of a
+    // later paste. Answers whether the object's row was deleted.
+    static constexpr const char* kCutPrefix = "DELxxyyzzDEL";
+    bool DeleteDeviceRows(CCfgDevice* record);
+    bool DeleteNetworkRows(CCfgNet* record);
+    bool DeleteClassRows(CCfgClass* record);
+    // A paste: the target, made from the source's record, gets copies of the source's events,
+    // stored as its rows.
+    void CopyDeviceEvents(ExplorerInfo& target, const ExplorerInfo& source);
+    void CopyNetworkEvents(ExplorerInfo& target, const ExplorerInfo& source);
+    void CopyClassEvents(ExplorerInfo& target, const ExplorerInfo& source);
+
+    // A new log group, its configuration window opened.
+    void CreateLogGroup(const std::string& name);
+    // A new log group with one level, "default", in the tree and written.
+    ExplorerInfo* CreateLogGroupObject(const std::string& name);
+    CCfgLogGroupLevel* AddLogGroupLevel(const std::string& group, const std::string& level,
+                                        const CCfgLogGroupLevel* model);
+    // Writes the group and replaces its levels by `levels`; with `oldName`, the group was renamed
+    // from it: its node, map key and views follow. Answers the levels written, or -1.
+    int SaveLogGroup(CCfgLogGroup& group, const std::vector<CCfgLogGroupLevel*>& levels,
+                     const std::optional<std::string>& oldName);
+    void DeleteLogGroup(CCfgLogGroup* group);
 
     // Takes an event record out of the model's lists for its explorer record to delete; null when
     // the model does not hold it.
@@ -106,6 +177,21 @@ private:
     bool LoadLogGroups();
     void LoadEvents();
     ExplorerInfo* NewObject(int kind, int nodeType, int image, const std::string& name, ExplorerInfo* parent);
+    void ShowDatabaseError(const std::string& label);
+    void ForgetDevice(CCfgDevice* record, bool deleteRows);
+    void MoveDevicesToRoot(const std::string& className);
+    bool PlaceDevice(ExplorerInfo& object, std::vector<CCfgDeviceEvent*>& events);
+    void ForgetNetwork(CCfgNet* record, bool deleteRows);
+    void PlaceNetwork(ExplorerInfo& object, bool inUse, std::vector<CCfgNetworkEvent*>& events);
+    // The cut's steps after the row went: the record's new name, the events, the shortcuts.
+    template <class Record> void MarkCut(Record& record, ExplorerInfo* object);
+    template <class EventRecord, class EventList>
+    std::vector<EventRecord*> CopyEvents(EventList& list, ExplorerInfo& target, const ExplorerInfo& source,
+                                         Object* targetRecord);
+    // Takes the node out of the tree; the object is no longer valid.
+    void RemoveObjectNode(ExplorerInfo& object);
+    bool StoreClassEvents(ExplorerInfo& object);
+    ExplorerTreeNodes::Item InsertNode(ExplorerInfo& parent, int image, const std::string& name, ExplorerInfo& object);
 
     SystemDocHost& m_App;
     std::unique_ptr<CConfig> m_Store;

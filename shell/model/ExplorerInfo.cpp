@@ -58,6 +58,10 @@ HWND ExplorerInfo::GetExplorerStatusWindow() {
     return statusWindows[0];
 }
 
+HWND ExplorerInfo::GetShortcutStatusWindow() {
+    return statusWindows[1];
+}
+
 void ExplorerInfo::SetStatusWindows(HWND explorer, HWND shortcuts) {
     statusWindows[0] = explorer;
     statusWindows[1] = shortcuts;

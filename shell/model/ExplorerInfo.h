@@ -91,6 +91,7 @@ public:
     // Where status changes are posted: the explorer first, then the shortcut bar.
     static void SetStatusWindows(HWND explorer, HWND shortcuts);
     static HWND GetExplorerStatusWindow();
+    static HWND GetShortcutStatusWindow();
 
     // Written by the application when an active-test result arrives.
     int32_t m_LastTestStatus = 0;

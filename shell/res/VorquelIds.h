@@ -39,6 +39,13 @@
 #define IDC_TOOL_TEXT_2 1302
 #define IDC_TOOL_TEXT_3 1303
 #define IDC_TOOL_TEXT_4 1304
+#define IDD_NEW_NAME 247
+#define IDC_NEW_NAME 1000
+#define IDC_OK_EDIT 1163
+#define IDS_NAME_IN_USE 206
+#define IDS_CLIPBOARD_OPEN_FAILED 233
+#define IDS_CLIPBOARD_SET_FAILED 234
+#define IDS_NO_TRACE 405
 
 // The object images of the explorer, the shortcut bars and the event views: small, large,
 // protocol filter tree, state strip and the two icons.

@@ -245,15 +245,24 @@ TEST_F(MonitorControlTest, LearnedAddressesRaiseTheirSystemEvents) {
     } cases[] = {
         {"new MAC reported", 0x03, false, true, &stranger, nullptr, {{484, "00:a0:c9:12:34:56"}}, {}},
         {"new MAC silent", 0x03, false, false, &stranger, nullptr, {}, {}},
-        {"new MAC made into devices",
+        // The local device is refused: the MAC device just made holds the MAC.
+        {"new MAC made into a device",
          0x01,
          true,
          true,
          &stranger,
          nullptr,
-         {},
-         {"MAC-00:a0:c9:12:34:56 New", "LOCAL MAC-00:a0:c9:12:34:56 local New"}},
-        {"adapter MAC", 0x03, true, true, &adapter, nullptr, {}, {"LOCAL MAC-02:00:00:00:00:01 local New"}},
+         {{411, "00:a0:c9:12:34:56"}},
+         {"MAC-00:a0:c9:12:34:56"}},
+        {"new MAC made into a device once", 0x01, true, true, &stranger, nullptr, {}, {}},
+        {"adapter MAC",
+         0x03,
+         true,
+         true,
+         &adapter,
+         nullptr,
+         {{411, "02:00:00:00:00:01"}},
+         {"LOCAL MAC-02:00:00:00:00:01"}},
         {"adapter MAC reported", 0x03, false, true, &adapter, nullptr, {}, {}},
         {"misrouted IP", 0x04, false, true, nullptr, &newIp, {{414, "10.0.0.77"}}, {}},
         {"duplicate IP", 0x08, false, true, nullptr, &newIp, {{416, "10.0.0.77"}}, {}},
@@ -281,14 +290,20 @@ TEST_F(MonitorControlTest, LearnedAddressesRaiseTheirSystemEvents) {
         if (c.ip) host.SetIpCopy(*c.ip, 0);
         host.SetIpxCopy(ipx, 0);
         const auto before = test::SystemEvents(*m_App->GetLogDoc()).size();
-        m_App->GetSystemDoc().m_MacDeviceRequests.clear();
+        const auto devicesBefore = m_App->GetSystemDoc().GetDevices().size();
         ASSERT_TRUE(
             (new MonitorStateAddressMessage(c.bits, host, false, true))->Send(&m_App->GetThreadObject()));
         Pump();
         auto events = test::SystemEvents(*m_App->GetLogDoc());
         events.erase(events.begin(), events.begin() + std::ptrdiff_t(before));
         EXPECT_EQ(events, c.events);
-        EXPECT_EQ(m_App->GetSystemDoc().m_MacDeviceRequests, c.devices);
+        EXPECT_EQ(m_App->GetSystemDoc().GetDevices().size(), devicesBefore + c.devices.size());
+        for (const std::string& name : c.devices) {
+            ExplorerInfo* device = m_App->GetSystemDoc().FindDevice(name);
+            ASSERT_NE(device, nullptr) << name;
+            EXPECT_EQ(device->GetDevice()->GetClassName(), "New");
+            EXPECT_EQ(device->GetDevice()->GetAddressType(), 1);
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include "platform/gui/Clipboard.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <gtest/gtest.h>
 
 namespace vq {
@@ -37,6 +40,35 @@ TEST(Clipboard, TextAndRegisteredFormatsRoundTripByteForByte) {
     EXPECT_EQ(GetClipboardData(CF_TEXT), "a\xB0"
                                          "b");
     EXPECT_FALSE(IsClipboardFormatAvailable(format));
+}
+
+TEST(Clipboard, FormatsAreEnumeratedInTheOrderTheyWereSetAnotherProgramsByName) {
+    const UINT first = RegisterClipboardFormat("VQ_TEST_FIRST");
+    const UINT second = RegisterClipboardFormat("VQ_TEST_SECOND");
+    ASSERT_TRUE(OpenClipboard(0));
+    EmptyClipboard();
+    EXPECT_EQ(EnumClipboardFormats(0), 0u);
+    SetClipboardData(second, "2");
+    SetClipboardData(first, "1");
+    EXPECT_EQ(EnumClipboardFormats(0), second);
+    EXPECT_EQ(EnumClipboardFormats(second), first);
+    EXPECT_EQ(EnumClipboardFormats(first), 0u);
+    EXPECT_EQ(EnumClipboardFormats(0xC7FF), 0u) << "a format not held ends the walk";
+    CloseClipboard();
+    EXPECT_EQ(EnumClipboardFormats(0), 0u) << "a closed clipboard enumerates nothing";
+
+    // What another program put there arrives as MIME types only.
+    auto* mime = new QMimeData;
+    mime->setData("application/x-other", "?");
+    mime->setData("application/x-vorquel-format;name=VQ_TEST_FOREIGN", "f");
+    mime->setText("t");
+    QGuiApplication::clipboard()->setMimeData(mime);
+    ASSERT_TRUE(OpenClipboard(0));
+    const UINT foreign = EnumClipboardFormats(0);
+    EXPECT_EQ(foreign, RegisterClipboardFormat("VQ_TEST_FOREIGN"));
+    EXPECT_EQ(EnumClipboardFormats(foreign), UINT(CF_TEXT));
+    EXPECT_EQ(EnumClipboardFormats(CF_TEXT), 0u);
+    CloseClipboard();
 }
 
 } // namespace
