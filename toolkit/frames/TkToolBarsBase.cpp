@@ -6,6 +6,7 @@
 #include "platform/gui/ControlTypes.h"
 #include "platform/res/Resources.h"
 #include "toolkit/frames/TkCustomToolBar.h"
+#include "toolkit/frames/TkMenuBar.h"
 #include "toolkit/frames/TkNewToolBar.h"
 #include "toolkit/frames/TkToolBarManager.h"
 
@@ -182,6 +183,10 @@ void TkToolBarsBase::ResetOrDeleteBar() {
     if (IsUserBarId(id)) {
         // The bar deletes itself; its notice takes the item off the list.
         bar->DestroyWindow();
+        return;
+    }
+    if (auto* menuBar = dynamic_cast<TkMenuBar*>(bar)) {
+        menuBar->ResetButtons(FALSE);
         return;
     }
     const TkToolBarManager::DefaultBarInfo* info = m_pManager->FindDefaultBar(id);
