@@ -90,6 +90,12 @@ void InProcessDesktop::WhileIdle(std::vector<Step> steps) {
 
 void InProcessDesktop::RunStep() {
     if (m_Next < m_Steps.size() && m_Steps[m_Next]()) ++m_Next;
+    // After a failed assertion no later step closes the dialogs the steps drive: they are ended
+    // here, so that the test stops with its failure instead of waiting for ever.
+    if (::testing::Test::HasFatalFailure()) {
+        m_Next = m_Steps.size();
+        EndModalLoops(ResetModalLoopEnding);
+    }
     if (m_Next >= m_Steps.size()) m_StepTimer.stop();
 }
 
