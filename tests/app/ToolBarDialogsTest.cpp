@@ -1,5 +1,6 @@
 // Tool > Modify Toolbar: the Toolbars dialog, the New Toolbar dialog and the customisation sheet,
 // driven by keys and mouse in the running program.
+#include "platform/classlib/CheckListBox.h"
 #include "platform/classlib/ControlBar.h"
 #include "platform/gui/ControlTypes.h"
 #include "platform/gui/Desktop.h"
@@ -98,6 +99,11 @@ std::vector<std::string> Items(HWND list) {
     return items;
 }
 
+int Checked(HWND list, int index) {
+    auto* checks = dynamic_cast<CCheckListBox*>(CWnd::FromHandlePermanent(list));
+    return checks ? checks->GetCheck(index) : -1;
+}
+
 std::string Text(HWND window) {
     char text[512] = {};
     GetWindowText(window, text, sizeof text);
@@ -180,28 +186,50 @@ TEST_F(ToolBarDialogsTest, TheToolbarsDialogShowsHidesRenamesMakesResetsAndDelet
     const std::vector<HWND> enabledBefore = EnabledChildren();
     TkCustomToolBar* userInterface = Bar(ID_BAR_USER_INTERFACE);
     const int defaultButtons = userInterface->GetButtonCount();
+    const int menuButtons = Bar(kMenuBarId)->GetButtonCount();
     const std::string tooLong(200, 'x');
     HWND list = 0;
     ModifyToolbar({
         WaitFor("Toolbars"),
         Then([&] {
             list = Control("Toolbars", IDC_TK_BAR_LIST);
-            EXPECT_EQ(Items(list), (std::vector<std::string>{"User Interface", "Print", "Active Views", "Summary Views",
-                                                             "Configure", "Device Functions", "Protocol Levels"}));
-            for (int i = 0; i < 7; ++i) {
-                EXPECT_EQ(SendMessage(list, LB_GETITEMDATA, WPARAM(i), 0), LPARAM(ID_BAR_USER_INTERFACE + UINT(i)));
+            EXPECT_EQ(Items(list), (std::vector<std::string>{"Menu bar", "User Interface", "Print", "Active Views",
+                                                             "Summary Views", "Configure", "Device Functions",
+                                                             "Protocol Levels"}));
+            EXPECT_EQ(SendMessage(list, LB_GETITEMDATA, 0, 0), LPARAM(kMenuBarId));
+            for (int i = 1; i < 8; ++i) {
+                EXPECT_EQ(SendMessage(list, LB_GETITEMDATA, WPARAM(i), 0), LPARAM(ID_BAR_USER_INTERFACE + UINT(i - 1)));
+                EXPECT_EQ(Checked(list, i), 1);
             }
             // The frame takes drags; everything in it but its dock bars waits.
             EXPECT_TRUE(IsWindowEnabled(desktop->Frame().m_hWnd));
             for (HWND child : enabledBefore)
                 EXPECT_EQ(IsWindowEnabled(child) != 0, IsDockBar(child)) << child;
             EXPECT_TRUE(manager->GetCustomizeMode());
-            ClickItem(list, 1, true);
+            // The menu bar's item checks itself again.
+            ClickItem(list, 0, true);
+        }),
+        Then([&] {
+            EXPECT_EQ(Checked(list, 0), 1);
+            EXPECT_TRUE(IsWindowVisible(Bar(kMenuBarId)->m_hWnd));
+            EXPECT_EQ(Text(Control("Toolbars", IDC_TK_RESET_BAR)), "&Reset");
+            EXPECT_FALSE(IsWindowEnabled(Control("Toolbars", IDC_TK_BAR_NAME)));
+            // Reset gives the menu bar its menus back: its second menu is taken away first.
+            TkCustomToolBar* menuBar = Bar(kMenuBarId);
+            for (int i = 0; i < menuBar->GetButtonCount(); ++i)
+                if (menuBar->GetButtonCommand(i) == 1) menuBar->RemoveButton(i, FALSE);
+            EXPECT_EQ(menuBar->GetButtonCount(), menuButtons - 1);
+            ClickControl(Control("Toolbars", IDC_TK_RESET_BAR));
+        }),
+        Then([&] {
+            EXPECT_EQ(Bar(kMenuBarId)->GetButtonCount(), menuButtons);
+            ClickItem(list, 2, true);
         }),
         Then([&] {
             EXPECT_FALSE(IsWindowVisible(Bar(ID_BAR_PRINT)->m_hWnd));
+            EXPECT_EQ(Checked(list, 2), 0);
             EXPECT_TRUE(IsWindowVisible(Bar(ID_BAR_USER_INTERFACE)->m_hWnd));
-            ClickItem(list, 0, false);
+            ClickItem(list, 1, false);
         }),
         Then([&] {
             EXPECT_EQ(Text(Control("Toolbars", IDC_TK_RESET_BAR)), "&Reset");
@@ -258,7 +286,7 @@ TEST_F(ToolBarDialogsTest, TheToolbarsDialogShowsHidesRenamesMakesResetsAndDelet
         Then([&] {
             list = Control("Toolbars", IDC_TK_BAR_LIST);
             EXPECT_EQ(Items(list).back(), "Mine");
-            ClickItem(list, 7, false);
+            ClickItem(list, 8, false);
         }),
         Then([&] {
             const HWND name = Control("Toolbars", IDC_TK_BAR_NAME);
@@ -282,7 +310,7 @@ TEST_F(ToolBarDialogsTest, TheToolbarsDialogShowsHidesRenamesMakesResetsAndDelet
         }),
         Then([&] {
             EXPECT_EQ(Bar(kFirstUserBarId), nullptr);
-            EXPECT_EQ(Items(list).size(), 7u);
+            EXPECT_EQ(Items(list).size(), 8u);
             ClickControl(Control("Toolbars", IDC_TK_COOL_LOOK));
         }),
         // Esc keeps what the check boxes did.
@@ -404,8 +432,8 @@ TEST_F(ToolBarDialogsTest, ModifyToolbarFromTheMenuCustomisesTheBarsAndOkKeepsTh
         {WaitFor("Toolbars"),
          Then([&] {
              const HWND list = Control("Toolbars", IDC_TK_BAR_LIST);
-             EXPECT_EQ(Items(list).size(), 7u);
-             ClickItem(list, 1, true);
+             EXPECT_EQ(Items(list).size(), 8u);
+             ClickItem(list, 2, true);
          }),
          Then([&] {
              EXPECT_FALSE(IsWindowVisible(Bar(ID_BAR_PRINT)->m_hWnd));

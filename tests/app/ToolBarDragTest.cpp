@@ -57,6 +57,7 @@ protected:
     }
     void Lay(TkCustomToolBar* bar, const Ids& ids) {
         bar->SetButtons(ids.data(), int(ids.size()));
+        if (bar->IsFloating()) bar->GetParentFrame()->RecalcLayout();
         desktop->Frame().RecalcLayout();
         desktop->Idle();
     }
@@ -145,6 +146,10 @@ TEST_F(ToolBarDragTest, MovesAndCopiesBetweenBarsIntoFreeSpaceAndOntoTheCustomis
     const RECT client = ScreenRect(desktop->Frame().GetOutputWindow()->m_hWnd);
     const POINT freeSpace{(client.left + client.right) / 2, client.top - 120};
     manager->SetCustomizeWindow(&recorder);
+    // Docked, every bar has the menu bar or another bar just above it, which would take a drop
+    // above its buttons: the target floats in the middle of the frame.
+    const RECT frame = ScreenRect(desktop->Frame().m_hWnd);
+    desktop->Frame().FloatControlBar(target, POINT{frame.left + 300, frame.top + 200}, CBRS_ALIGN_TOP);
 
     struct Case {
         const char* name;
