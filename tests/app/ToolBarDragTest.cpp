@@ -5,6 +5,7 @@
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
 #include "toolkit/frames/TkCustomToolBar.h"
+#include "toolkit/frames/TkMenuBar.h"
 #include "toolkit/frames/TkToolBarManager.h"
 
 namespace vq::test {
@@ -250,6 +251,52 @@ TEST_F(ToolBarDragTest, ACopyIntoFreeSpaceFloatsANewBarWhoseLastButtonTakesItAwa
     EXPECT_NE(std::find(recorder.notices.begin(), recorder.notices.end(),
                         std::pair<WPARAM, LPARAM>{kFirstUserBarId, 3}),
               recorder.notices.end());
+}
+
+TEST_F(ToolBarDragTest, MenuBarButtonsMoveWhileTheChildsButtonsKeepTheEndsOfTheBar) {
+    manager->SetCustomizeMode(TRUE);
+    TkMDIMenuBar& bar = desktop->Frame().GetMenuBarWindow();
+    auto menus = [&bar] {
+        Ids ids;
+        for (int i = 0; i < bar.GetButtonCount(); ++i)
+            if (bar.GetButtonAt(i) != bar.GetSystemMenuButton() && bar.GetButtonAt(i) != bar.GetCaptionButtons())
+                ids.push_back(bar.GetButtonCommand(i));
+        return ids;
+    };
+    auto ends = [&bar] {
+        EXPECT_EQ(bar.GetButtonAt(0), bar.GetSystemMenuButton());
+        EXPECT_EQ(bar.GetButtonAt(bar.GetButtonCount() - 1), bar.GetCaptionButtons());
+    };
+    // The maximised view puts its system menu in front and its caption buttons behind.
+    ASSERT_EQ(bar.IndexOfButton(bar.GetSystemMenuButton()), 0);
+    const Ids start = menus();
+    ASSERT_GE(start.size(), 3u);
+    const int last = bar.GetButtonCount() - 2;
+    const UINT help = bar.GetButtonCommand(last);
+
+    // The last menu dropped in front of the system-menu button becomes the first menu.
+    POINT from = Centre(&bar, last);
+    RECT sysMenu = bar.GetButtonRect(0);
+    POINT to{sysMenu.left + 2, (sysMenu.top + sysMenu.bottom) / 2};
+    ClientToScreen(bar.m_hWnd, &to);
+    Drag(from, {{from.x - 30, from.y}, to});
+    Ids expected = start;
+    expected.pop_back();
+    expected.insert(expected.begin(), help);
+    EXPECT_EQ(menus(), expected);
+    ends();
+    EXPECT_EQ(bar.GetButtonCommand(bar.m_nCurrent), help);
+
+    // The first menu dropped behind the caption buttons becomes the last menu.
+    from = Centre(&bar, 1);
+    const RECT caption = bar.GetButtonRect(bar.GetButtonCount() - 1);
+    to = POINT{caption.right + 8, (caption.top + caption.bottom) / 2};
+    ClientToScreen(bar.m_hWnd, &to);
+    Drag(from, {{from.x + 30, from.y}, to});
+    EXPECT_EQ(menus(), start);
+    ends();
+    EXPECT_EQ(bar.GetButtonCommand(bar.m_nCurrent), help);
+    manager->SetCustomizeMode(FALSE);
 }
 
 TEST_F(ToolBarDragTest, AnAltDragOutsideCustomiseModeMovesAndLeavesNoSelectionAndACopyShowsItsCursor) {
