@@ -19,17 +19,6 @@ const TkBtnMapEntry* FindEntry(const TkBtnMapEntry* map, UINT id) {
     return nullptr;
 }
 
-// The menu text of a command that the menu bar shows as a menu button, without its mnemonic mark.
-bool MenuText(TkToolBarManager& manager, UINT id, std::string& text) {
-    const TkBtnMapEntry* entry = FindEntry(manager.GetButtonMap(), id);
-    if (!entry) entry = FindEntry(manager.GetMenuButtonMap(), id);
-    if (!entry || entry->m_pClass != &TkTBMenuBtn::kClass || !entry->m_data[2]) return false;
-    text = reinterpret_cast<const char*>(entry->m_data[2]);
-    if (text.size() > kMaxMenuText) text.resize(kMaxMenuText);
-    if (const std::size_t amp = text.find('&'); amp != std::string::npos) text.erase(amp, 1);
-    return true;
-}
-
 } // namespace
 
 TkBtnGroup::TkBtnGroup(const char* title, int count, const UINT* ids)
@@ -71,6 +60,16 @@ void TkTBBtnGroup::ActivateGroup(BOOL on) {
 
 TkMenuBtnGroup::TkMenuBtnGroup(const char* title, int count, const UINT* ids) : TkBtnGroup(title, count, ids) {
     m_pWnd = std::make_unique<TkMenuListBox>();
+}
+
+BOOL TkMenuBtnGroup::MenuText(const TkToolBarManager& manager, UINT id, std::string& text) {
+    const TkBtnMapEntry* entry = FindEntry(manager.GetButtonMap(), id);
+    if (!entry) entry = FindEntry(manager.GetMenuButtonMap(), id);
+    if (!entry || entry->m_pClass != &TkTBMenuBtn::kClass || !entry->m_data[2]) return FALSE;
+    text = reinterpret_cast<const char*>(entry->m_data[2]);
+    if (text.size() > kMaxMenuText) text.resize(kMaxMenuText);
+    if (const std::size_t amp = text.find('&'); amp != std::string::npos) text.erase(amp, 1);
+    return TRUE;
 }
 
 BOOL TkMenuBtnGroup::CreateGroupWindow(CWnd* parent, TkToolBarManager* manager, UINT id) {

@@ -48,6 +48,9 @@ public:
     TkMenuBtnGroup(const char* title, int count, const UINT* ids);
 
     BOOL CreateGroupWindow(CWnd* parent, TkToolBarManager* manager, UINT id) override;
+    // The menu text of a command the manager's maps give a menu button, without its mnemonic
+    // mark; FALSE for any other command.
+    static BOOL MenuText(const TkToolBarManager& manager, UINT id, std::string& text);
 };
 
 // The list of a menu group: a press on an entry shows its description and drags a copy of its

@@ -6,6 +6,8 @@
 #include "platform/gui/Gdi.h"
 #include "platform/res/Resources.h"
 #include "toolkit/frames/TkCustomToolBar.h"
+#include "toolkit/frames/TkMenuBar.h"
+#include "toolkit/frames/TkStdBtn.h"
 #include "toolkit/frames/TkToolBarManager.h"
 #include "toolkit/frames/TkToolBarsBase.h"
 
@@ -56,6 +58,21 @@ void TkToolBarCmdPage::AddButtonGroup(const char* title, int count, const UINT* 
 
 void TkToolBarCmdPage::AddMenuGroup(const char* title, int count, const UINT* ids) {
     m_groups.push_back(std::make_unique<TkMenuBtnGroup>(title, count, ids));
+}
+
+void TkToolBarCmdPage::AddMenuBarGroup(const char* title) {
+    TkMenuBar* menuBar = m_pManager ? m_pManager->GetFrameMenuBar() : nullptr;
+    if (!menuBar) return;
+    std::vector<UINT> ids;
+    const DWORD shown = menuBar->GetMenuMask();
+    for (int i = 0; i < menuBar->GetButtonCount(); ++i) {
+        const auto* button = dynamic_cast<const TkTBMenuBtn*>(menuBar->GetButtonAt(i));
+        std::string text;
+        if (button && (button->m_dwMenuBit & shown) && TkMenuBtnGroup::MenuText(*m_pManager, button->m_nID, text))
+            ids.push_back(button->m_nID);
+    }
+    const std::vector<UINT>& kept = m_menuBarIds.emplace_back(std::move(ids));
+    AddMenuGroup(title, int(kept.size()), kept.data());
 }
 
 void TkToolBarCmdPage::AttachManager(TkToolBarManager* manager) {

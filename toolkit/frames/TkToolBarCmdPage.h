@@ -3,6 +3,7 @@
 #include "platform/classlib/PropertySheet.h"
 #include "toolkit/frames/TkBtnGroup.h"
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     // The ids stay the caller's.
     void AddButtonGroup(const char* title, int count, const UINT* ids);
     void AddMenuGroup(const char* title, int count, const UINT* ids);
+    // A menu group of the menu buttons the frame's menu bar shows for the current menu.
+    void AddMenuBarGroup(const char* title);
     void AttachManager(TkToolBarManager* manager);
     // The first line of the command's string, or nothing for -1 or a command without one.
     void ShowDescription(UINT command);
@@ -49,6 +52,8 @@ private:
     CGroupArray m_groups;
     TkToolBarManager* m_pManager = nullptr;
     int m_nActiveGroup = -1;
+    // The commands of menu-bar groups, which hold pointers into them: kept where they are.
+    std::deque<std::vector<UINT>> m_menuBarIds;
 };
 
 } // namespace vq
