@@ -118,6 +118,9 @@ BOOL TkToolBarCmdPage::OnInitDialog() {
         ::vq::SendMessage(categories, LB_ADDSTRING, 0, LPARAM(group.GetTitle().c_str()));
     }
     ::vq::SendMessage(categories, LB_SETCURSEL, 0, 0);
+    // Its group box comes first in the template and would paint over it.
+    SetWindowPos(::vq::GetDlgItem(m_hWnd, int(IDC_TK_DESCRIPTION)), HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return result;
 }
 
