@@ -17,6 +17,7 @@
 #include "toolkit/frames/TkToolBarsPage.h"
 
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 
 namespace vq::test {
@@ -170,6 +171,11 @@ protected:
         EXPECT_TRUE(desktop->StepsDone());
     }
     TkCustomToolBar* Bar(UINT id) const { return manager->BarFromId(id); }
+    // A drag a while after the last press, which it would otherwise double-click.
+    void DragButton(POINT from, POINT to, bool ctrl = false) {
+        desktop->TimerClock().AdvanceMilliseconds(1'000);
+        DragFromTo(from, to, ctrl);
+    }
     std::vector<HWND> EnabledChildren() const {
         std::vector<HWND> enabled;
         for (HWND child = GetWindow(desktop->Frame().m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
@@ -391,7 +397,8 @@ protected:
         ToolBarDialogsTest::TearDown();
     }
     // The sheet run modally over the frame with the steps.
-    int RunSheet(TkToolBarsPage& bars, TkToolBarCmdPage& commands, std::vector<Step> steps) {
+    int RunSheet(TkToolBarsPage& bars, TkToolBarCmdPage& commands, std::vector<Step> steps,
+                 bool menuBarGroup = false) {
         TkToolBarSheet sheet("Customize", &desktop->Frame());
         commands.AddButtonGroup("First", 2, kFirstGroup);
         commands.AddButtonGroup("Second", 2, kSecondGroup);
@@ -400,6 +407,7 @@ protected:
         sheet.AddPage(&commands);
         bars.AttachManager(manager);
         commands.AttachManager(manager);
+        if (menuBarGroup) commands.AddMenuBarGroup("Menu bar");
         desktop->WhileIdle(std::move(steps));
         const int result = int(sheet.DoModal());
         EXPECT_TRUE(desktop->StepsDone());
@@ -421,6 +429,157 @@ TEST_F(ToolBarSheetTest, PagesChangeByKeysInOrderAndEscResetsEachMadePageThenCan
     for (TkCustomToolBar* bar : manager->GetCustomBars())
         EXPECT_FALSE(bar->m_bCustomize) << bar->GetDlgCtrlID();
     EXPECT_EQ(EnabledChildren(), enabledBefore);
+}
+
+TEST_F(ToolBarSheetTest, TheCommandsPageOffersGroupsAndMenuCommandsToDragToAndFromTheBars) {
+    TkToolBarsPage bars;
+    TkToolBarCmdPage commands;
+    TkCustomToolBar* target = Bar(ID_BAR_USER_INTERFACE);
+    const int count = target->GetButtonCount();
+    const BOOL coolBefore = manager->GetCoolLook();
+    HWND sheet = 0;
+    HWND categories = 0;
+    TkCustomToolBar* first = nullptr;
+    TkCustomToolBar* second = nullptr;
+    HWND menus = 0;
+    const int result = RunSheet(
+        bars, commands,
+        {WaitFor("Customize"),
+         Then([&] {
+             sheet = InProcessDesktop::FindWindowByTitle("Customize");
+             // Out of the way of the tool bars, as a user would move it.
+             const RECT frame = ScreenRect(desktop->Frame().m_hWnd);
+             SetWindowPos(sheet, 0, frame.left + 40, frame.top + 330, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+             CtrlTab();
+         }),
+         Then([&] {
+             categories = PageControl(sheet, IDC_TK_BAR_LIST);
+             EXPECT_EQ(Items(categories), (std::vector<std::string>{"First", "Second", "Menus", "Menu bar"}));
+             first = GroupBar(sheet, TkToolBarCmdPage::kFirstGroupId);
+             second = GroupBar(sheet, TkToolBarCmdPage::kFirstGroupId - 1);
+             menus = GetDlgItem(GetParent(first->m_hWnd), int(TkToolBarCmdPage::kFirstGroupId - 2));
+             ASSERT_TRUE(first && second && menus);
+             EXPECT_TRUE(IsWindowVisible(first->m_hWnd));
+             EXPECT_FALSE(IsWindowVisible(second->m_hWnd));
+             // The group lies inside its group box.
+             const RECT box = ScreenRect(PageControl(sheet, IDC_TK_BUTTON_GROUPS));
+             const RECT area = ScreenRect(first->m_hWnd);
+             EXPECT_GT(area.left, box.left);
+             EXPECT_GT(area.top, box.top);
+             EXPECT_LT(area.right, box.right);
+             EXPECT_LT(area.bottom, box.bottom);
+             ClickItem(categories, 1, false);
+         }),
+         Then([&] {
+             EXPECT_FALSE(IsWindowVisible(first->m_hWnd));
+             EXPECT_TRUE(IsWindowVisible(second->m_hWnd));
+             EXPECT_FALSE(IsWindowVisible(menus));
+             const POINT print = ButtonCentre(second, 0);
+             OffscreenHarness::MousePress(print);
+             OffscreenHarness::MouseRelease(print);
+         }),
+         Then([&] {
+             EXPECT_EQ(Text(PageControl(sheet, IDC_TK_DESCRIPTION)), "Prints the active window");
+             EXPECT_TRUE(SaveFrameWithDialogs(desktop->Frame().m_hWnd, "customize-commands-page.png"));
+             // The text is seen, not hidden by the description's group box.
+             const RECT description = ScreenRect(PageControl(sheet, IDC_TK_DESCRIPTION));
+             const QImage screen = ScreenComposite();
+             int ink = 0;
+             for (int x = description.left; x < description.right; ++x)
+                 for (int y = description.top; y < description.bottom; ++y)
+                     ink += screen.pixel(x, y) != qRgb(GetRValue(GetSysColor(COLOR_BTNFACE)),
+                                                        GetGValue(GetSysColor(COLOR_BTNFACE)),
+                                                        GetBValue(GetSysColor(COLOR_BTNFACE)))
+                                ? 1
+                                : 0;
+             EXPECT_GT(ink, 20);
+             DragButton(ButtonCentre(second, 0), ButtonCentre(target, count - 1));
+         }),
+         Then([&] {
+             ASSERT_EQ(target->GetButtonCount(), count + 1);
+             EXPECT_EQ(target->GetButtonCommand(count), UINT(ID_FILE_PRINT));
+             EXPECT_EQ(second->GetButtonCount(), 2);
+             // A bar's button onto a group: Ctrl keeps it, a plain drag takes it away.
+             DragButton(ButtonCentre(target, count), ButtonCentre(second, 1), true);
+         }),
+         Then([&] {
+             EXPECT_EQ(target->GetButtonCount(), count + 1);
+             DragButton(ButtonCentre(target, count), ButtonCentre(second, 1));
+         }),
+         Then([&] {
+             EXPECT_EQ(target->GetButtonCount(), count);
+             EXPECT_EQ(second->GetButtonCount(), 2);
+             ClickItem(categories, 2, false);
+         }),
+         Then([&] {
+             EXPECT_TRUE(IsWindowVisible(menus));
+             // Only commands with a menu button are listed, without the mnemonic mark.
+             EXPECT_EQ(Items(menus), (std::vector<std::string>{"Device...", "Class..."}));
+             RECT item;
+             SendMessage(menus, LB_GETITEMRECT, 1, LPARAM(&item));
+             POINT from = Middle(item);
+             ClientToScreen(menus, &from);
+             DragButton(from, ButtonCentre(target, count - 1));
+         }),
+         Then([&] {
+             EXPECT_EQ(Text(PageControl(sheet, IDC_TK_DESCRIPTION)), "Opens the display of a device class");
+             ASSERT_EQ(target->GetButtonCount(), count + 1);
+             EXPECT_EQ(target->GetButtonCommand(count), UINT(ID_VIEW_CLASS));
+             // The menu bar's group: the menus the bar shows now.
+             ClickItem(categories, 3, false);
+         }),
+         Then([&] {
+             const HWND menuBar = GetDlgItem(GetParent(first->m_hWnd), int(TkToolBarCmdPage::kFirstGroupId - 3));
+             EXPECT_TRUE(IsWindowVisible(menuBar));
+             EXPECT_EQ(Items(menuBar), (std::vector<std::string>{"File", "View", "Device", "Configure", "Tool",
+                                                                 "Window", "Help"}));
+             CtrlTab();
+         }),
+         // Back on the Toolbars page: cool look off re-lays the groups with raised buttons.
+         Then([&] { ClickControl(PageControl(sheet, IDC_TK_COOL_LOOK)); }),
+         Then([&] {
+             EXPECT_EQ(manager->GetCoolLook(), !coolBefore);
+             EXPECT_EQ((second->m_dwExStyle & kCoolLookBits) != 0, !coolBefore);
+             ClickControl(PageControl(sheet, IDC_TK_NEW_BAR));
+         }),
+         WaitFor("New Toolbar"),
+         Then([&] {
+             SetFocus(Control("New Toolbar", IDC_TK_NEW_NAME));
+             Type("Mine");
+         }),
+         Then([&] { Stroke(Qt::Key_Return); }),
+         Then([&] {
+             // The sheet stays; the new bar's item comes in before the first item of a larger id.
+             EXPECT_TRUE(InProcessDesktop::FindWindowByTitle("Customize"));
+             const HWND list = PageControl(sheet, IDC_TK_BAR_LIST);
+             const std::vector<std::string> items = Items(list);
+             const auto mine = std::find(items.begin(), items.end(), "Mine");
+             ASSERT_NE(mine, items.end());
+             const int at = int(mine - items.begin());
+             EXPECT_EQ(SendMessage(list, LB_GETITEMDATA, WPARAM(at), 0), LPARAM(kFirstUserBarId));
+             EXPECT_EQ(Checked(list, at), 1);
+             if (at + 1 < int(items.size()))
+                 EXPECT_GT(SendMessage(list, LB_GETITEMDATA, WPARAM(at + 1), 0), LPARAM(kFirstUserBarId));
+             if (at > 0) EXPECT_LT(SendMessage(list, LB_GETITEMDATA, WPARAM(at - 1), 0), LPARAM(kFirstUserBarId));
+             EXPECT_TRUE(SaveFrameWithDialogs(desktop->Frame().m_hWnd, "customize-toolbars-page.png"));
+             Stroke(Qt::Key_Escape);
+         })},
+        true);
+    EXPECT_EQ(result, IDCANCEL);
+    // Cancel puts back the switches the sheet started with; the new bar stays.
+    EXPECT_EQ(manager->GetCoolLook(), coolBefore);
+    EXPECT_NE(Bar(kFirstUserBarId), nullptr);
+
+    TkToolBarsPage okBars;
+    TkToolBarCmdPage okCommands;
+    EXPECT_EQ(RunSheet(okBars, okCommands,
+                       {WaitFor("Customize"),
+                        Then([&] {
+                            ClickControl(PageControl(InProcessDesktop::FindWindowByTitle("Customize"), IDC_TK_COOL_LOOK));
+                        }),
+                        Then([&] { ClickControl(Control("Customize", IDOK)); })}),
+              IDOK);
+    EXPECT_EQ(manager->GetCoolLook(), !coolBefore);
 }
 
 TEST_F(ToolBarDialogsTest, ModifyToolbarFromTheMenuCustomisesTheBarsAndOkKeepsTheNewButton) {
@@ -456,7 +615,7 @@ TEST_F(ToolBarDialogsTest, ModifyToolbarFromTheMenuCustomisesTheBarsAndOkKeepsTh
              ASSERT_NE(log, nullptr);
              ASSERT_TRUE(IsWindowVisible(log->m_hWnd));
              EXPECT_EQ(log->GetButtonCommand(0), 174u);
-             DragFromTo(ButtonCentre(log, 0),
+             DragButton(ButtonCentre(log, 0),
                                     ButtonCentre(userInterface, buttons - 1));
          }),
          Then([&] {
