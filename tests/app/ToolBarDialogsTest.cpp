@@ -15,6 +15,7 @@
 #include "toolkit/frames/TkToolBarSheet.h"
 #include "toolkit/frames/TkToolBarsBase.h"
 #include "toolkit/frames/TkToolBarsPage.h"
+#include "toolkit/frames/TkWorkspaceManagerEx.h"
 
 #include <QImage>
 #include <algorithm>
@@ -583,6 +584,9 @@ TEST_F(ToolBarSheetTest, TheCommandsPageOffersGroupsAndMenuCommandsToDragToAndFr
 }
 
 TEST_F(ToolBarDialogsTest, ModifyToolbarFromTheMenuCustomisesTheBarsAndOkKeepsTheNewButton) {
+    ASSERT_TRUE(desktop->Frame().GetWorkspaceManager()->SaveWorkspace("Desk"));
+    desktop->App().m_UseWorkspace = true;
+    desktop->App().m_WorkspaceName = "Desk";
     TkCustomToolBar* userInterface = Bar(ID_BAR_USER_INTERFACE);
     const int buttons = userInterface->GetButtonCount();
     HWND sheet = 0;
@@ -639,6 +643,17 @@ TEST_F(ToolBarDialogsTest, ModifyToolbarFromTheMenuCustomisesTheBarsAndOkKeepsTh
                      ? 1
                      : 0;
     EXPECT_GT(drawn, 3);
+
+    // With "Use Workspace" on, the close keeps the bars in the workspace and the next run finds
+    // them as they were left.
+    EXPECT_EQ(desktop->Close(), 0);
+    Restart();
+    ASSERT_TRUE(StartReplaying());
+    manager = desktop->Frame().GetToolBarManager();
+    TkCustomToolBar* restored = Bar(ID_BAR_USER_INTERFACE);
+    ASSERT_EQ(restored->GetButtonCount(), buttons + 1);
+    EXPECT_EQ(restored->GetButtonCommand(buttons), 174u);
+    EXPECT_FALSE(IsWindowVisible(Bar(ID_BAR_PRINT)->m_hWnd));
 }
 
 } // namespace
