@@ -559,11 +559,14 @@ TEST_F(ToolBarSheetTest, TheCommandsPageOffersGroupsAndMenuCommandsToDragToAndFr
              const int at = int(mine - items.begin());
              EXPECT_EQ(SendMessage(list, LB_GETITEMDATA, WPARAM(at), 0), LPARAM(kFirstUserBarId));
              EXPECT_EQ(Checked(list, at), 1);
-             if (at + 1 < int(items.size()))
+             if (at + 1 < int(items.size())) {
                  EXPECT_GT(SendMessage(list, LB_GETITEMDATA, WPARAM(at + 1), 0), LPARAM(kFirstUserBarId));
-             if (at > 0) EXPECT_LT(SendMessage(list, LB_GETITEMDATA, WPARAM(at - 1), 0), LPARAM(kFirstUserBarId));
+             }
+             if (at > 0) {
+                 EXPECT_LT(SendMessage(list, LB_GETITEMDATA, WPARAM(at - 1), 0), LPARAM(kFirstUserBarId));
+             }
              EXPECT_TRUE(SaveFrameWithDialogs(desktop->Frame().m_hWnd, "customize-toolbars-page.png"));
-             Stroke(Qt::Key_Escape);
+             ClickControl(GetDlgItem(sheet, IDCANCEL));
          })},
         true);
     EXPECT_EQ(result, IDCANCEL);
