@@ -82,6 +82,9 @@ public:
     void OnToggleShortcut();
     void OnToggleOutput();
     void OnModifyToolbar();
+    // The customisation sheet: the Toolbars page and the Commands page with the program's eight
+    // button groups.
+    void CustomizeToolBars();
     void OnAutoDiscovery();
     void OnActiveTestStatus();
     void OnLogActivity();
@@ -98,7 +101,6 @@ public:
     void OnUpdateShortcut(CCmdUI* ui);
     void OnUpdateOutput(CCmdUI* ui);
     void OnUpdatePacketCapture(CCmdUI* ui);
-    void OnUpdateModifyToolbar(CCmdUI* ui);
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;

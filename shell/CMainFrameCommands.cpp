@@ -20,6 +20,10 @@
 #include "shell/model/ExplorerInfo.h"
 #include "shell/model/ShellMessages.h"
 #include "shell/res/VorquelIds.h"
+#include "toolkit/frames/TkToolBarCmdPage.h"
+#include "toolkit/frames/TkToolBarManager.h"
+#include "toolkit/frames/TkToolBarSheet.h"
+#include "toolkit/frames/TkToolBarsPage.h"
 
 namespace vq {
 
@@ -68,7 +72,6 @@ VQ_ON_UPDATE_COMMAND_UI(ID_WINDOW_EXPLORER, OnUpdateExplorer)
 VQ_ON_UPDATE_COMMAND_UI(ID_WINDOW_SHORTCUT, OnUpdateShortcut)
 VQ_ON_UPDATE_COMMAND_UI(ID_TOGGLE_LOG, OnUpdateOutput)
 VQ_ON_UPDATE_COMMAND_UI(ID_TOOL_PACKET_CAPTURE, OnUpdatePacketCapture)
-VQ_ON_UPDATE_COMMAND_UI(ID_TOOL_MODIFY_TOOLBAR, OnUpdateModifyToolbar)
 VQ_ON_UPDATE_COMMAND_UI(ID_SHOW_TABS, OnUpdateToggleTabs)
 VQ_END_MESSAGE_MAP()
 
@@ -78,6 +81,8 @@ constexpr DWORD kCaptureDialogFlags = 0x806;
 constexpr int kCaptureStarted = 660;
 constexpr int kCaptureStopped = 661;
 constexpr int kMonitorWasReset = 492;
+// The log's commands, offered as a button group of the customisation sheet.
+constexpr UINT kLogButtons[] = {174, 179, 180, 181, ID_TOOL_LOG_ACTIVITY, 182, 183, 184};
 
 // The selection dialogs and the configuration password come with the settings and log dialogs;
 // until then each one is left as its user's Cancel leaves it.
@@ -149,7 +154,41 @@ void CMainFrame::OnToggleOutput() {
 }
 
 void CMainFrame::OnModifyToolbar() {
-    // The tool bars dialog comes with tool bar customisation; the command stays greyed until then.
+    if (m_ToolBarManager && m_ToolBarManager->ShowToolBarsDialog() == int(IDC_TK_CUSTOMIZE)) CustomizeToolBars();
+}
+
+void CMainFrame::CustomizeToolBars() {
+    if (!m_ToolBarManager) return;
+    TkToolBarSheet sheet(ResourceString(IDS_TK_CUSTOMIZE).c_str(), this);
+    TkToolBarsPage bars;
+    TkToolBarCmdPage commands(IDD_TK_COMMANDS_PAGE, IDS_TK_COMMANDS);
+    struct Group {
+        UINT title;
+        UINT bar;
+    };
+    // The groups offer the buttons of the default bars, in this order, with the log's commands
+    // fourth.
+    constexpr Group kGroups[] = {{IDS_BAR_USER_INTERFACE, ID_BAR_USER_INTERFACE},
+                                 {IDS_BAR_PRINT, ID_BAR_PRINT},
+                                 {IDS_BAR_CONFIGURE, ID_BAR_CONFIGURE},
+                                 {IDS_GROUP_LOG, 0},
+                                 {IDS_BAR_DEVICE_FUNCTIONS, ID_BAR_DEVICE_FUNCTIONS},
+                                 {IDS_BAR_PROTOCOL_LEVELS, ID_BAR_PROTOCOL_LEVELS},
+                                 {IDS_BAR_ACTIVE_VIEWS, ID_BAR_ACTIVE_VIEWS},
+                                 {IDS_BAR_SUMMARY_VIEWS, ID_BAR_SUMMARY_VIEWS}};
+    for (const Group& group : kGroups) {
+        const std::string title = ResourceString(group.title);
+        if (!group.bar) {
+            commands.AddButtonGroup(title.c_str(), int(std::size(kLogButtons)), kLogButtons);
+        } else if (const auto* info = m_ToolBarManager->FindDefaultBar(group.bar)) {
+            commands.AddButtonGroup(title.c_str(), info->m_nCount, info->m_pIDs);
+        }
+    }
+    sheet.AddPage(&bars);
+    sheet.AddPage(&commands);
+    bars.AttachManager(m_ToolBarManager.get());
+    commands.AttachManager(m_ToolBarManager.get());
+    sheet.DoModal();
 }
 
 void CMainFrame::OnAutoDiscovery() {
@@ -255,10 +294,6 @@ void CMainFrame::OnUpdateOutput(CCmdUI* ui) {
 void CMainFrame::OnUpdatePacketCapture(CCmdUI* ui) {
     const bool enabled = m_App->GetRootRecord() && m_App->GetRootRecord()->GetCaptureEnabled();
     ui->SetCheck(enabled && m_App->IsCaptureOn() ? 1 : 0);
-}
-
-void CMainFrame::OnUpdateModifyToolbar(CCmdUI* ui) {
-    ui->Enable(FALSE);
 }
 
 } // namespace vq

@@ -17,9 +17,13 @@ RECT ChildRect(HWND window) {
     return OffsetRectBy(r, topLeft.x - r.left, topLeft.y - r.top);
 }
 
+// A bar in a dialog belongs to no frame: the walk ends at the first window that is not a child,
+// whose parent is only its owner.
 CFrameWnd* FrameAbove(HWND window) {
-    for (HWND w = GetParent(window); w; w = GetParent(w))
+    for (HWND w = GetParent(window); w; w = GetParent(w)) {
         if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(w))) return frame;
+        if (!(GetWindowLongPtr(w, GWL_STYLE) & WS_CHILD)) return nullptr;
+    }
     return nullptr;
 }
 

@@ -10,8 +10,10 @@
 #include "platform/gui/Gdi.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/StandardControls.h"
+#include "platform/gui/SystemColours.h"
 #include "platform/res/Resources.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -359,6 +361,26 @@ CFrameWnd* CWnd::GetParentFrame() const {
     for (HWND window = ::vq::GetParent(m_hWnd); window; window = ::vq::GetParent(window))
         if (auto* frame = dynamic_cast<CFrameWnd*>(FromHandlePermanent(window))) return frame;
     return nullptr;
+}
+
+void CWnd::CenterWindow() const {
+    RECT own;
+    GetWindowRect(m_hWnd, &own);
+    const HWND around = ::vq::GetParent(m_hWnd);
+    const bool child = (GetStyle() & WS_CHILD) != 0;
+    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT centre = screen;
+    if (around && child)
+        GetClientRect(around, &centre);
+    else if (around && IsWindowVisible(around))
+        GetWindowRect(around, &centre);
+    std::int32_t x = (centre.left + centre.right - own.Width()) / 2;
+    std::int32_t y = (centre.top + centre.bottom - own.Height()) / 2;
+    if (!child) {
+        x = std::clamp<std::int32_t>(x, screen.left, std::max(screen.left, screen.right - own.Width()));
+        y = std::clamp<std::int32_t>(y, screen.top, std::max(screen.top, screen.bottom - own.Height()));
+    }
+    SetWindowPos(m_hWnd, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CWnd::MapDialogRect(RECT* rect) const {

@@ -73,6 +73,9 @@ public:
     // Dialog units to pixels as the template of this window converted them; a window made
     // otherwise uses the system's dialog units.
     void MapDialogRect(RECT* rect) const;
+    // Puts a popup in the middle of its owner (a child in the middle of its parent), or of the
+    // screen when it has none, kept on the screen.
+    void CenterWindow() const;
     CWnd* GetDlgItem(UINT id) const;
     UINT GetDlgCtrlID() const;
     DWORD GetStyle() const;

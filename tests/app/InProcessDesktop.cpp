@@ -90,6 +90,12 @@ void InProcessDesktop::WhileIdle(std::vector<Step> steps) {
 
 void InProcessDesktop::RunStep() {
     if (m_Next < m_Steps.size() && m_Steps[m_Next]()) ++m_Next;
+    // After a failed assertion no later step closes the dialogs the steps drive: they are ended
+    // here, so that the test stops with its failure instead of waiting for ever.
+    if (::testing::Test::HasFatalFailure()) {
+        m_Next = m_Steps.size();
+        EndModalLoops(ResetModalLoopEnding);
+    }
     if (m_Next >= m_Steps.size()) m_StepTimer.stop();
 }
 
@@ -210,13 +216,14 @@ MenuPlace FindCommand(const std::string& popupText, UINT command) {
 
 } // namespace
 
-bool InProcessDesktop::ChooseMenu(const std::string& popup, UINT command, bool byKeys) {
+bool InProcessDesktop::ChooseMenu(const std::string& popup, UINT command, bool byKeys, std::vector<Step> then) {
     const HWND frame = Frame().m_hWnd;
     const HMENU menu = Frame().GetCurrentMenu();
     const MenuPlace place = FindCommand(popup, command);
     if (place.item < 0 || !menu) return false;
     const HMENU items = GetSubMenu(menu, place.popup);
     if (byKeys) {
+        if (!then.empty()) WhileIdle(std::move(then));
         Stroke(MnemonicOf(place.popupText), true);
         Stroke(MnemonicOf(place.itemText), false);
         PumpInput();
@@ -226,7 +233,7 @@ bool InProcessDesktop::ChooseMenu(const std::string& popup, UINT command, bool b
     RECT onBar;
     if (!MenuButtonRect(place.popup, &onBar)) return false;
     bool clicked = false;
-    WhileIdle({[&clicked, frame, items, place] {
+    std::vector<Step> steps{[&clicked, frame, items, place] {
         RECT inPopup;
         if (!GetMenuItemRect(frame, items, UINT(place.item), &inPopup)) return false;
         // The popup's window takes the click inside the menu's loop, as its own input.
@@ -238,7 +245,9 @@ bool InProcessDesktop::ChooseMenu(const std::string& popup, UINT command, bool b
         PostMessage(popupWindow, WM_LBUTTONUP, 0, MAKELPARAM(local.x, local.y));
         clicked = true;
         return true;
-    }});
+    }};
+    steps.insert(steps.end(), then.begin(), then.end());
+    WhileIdle(std::move(steps));
     OffscreenHarness::MousePress(Centre(onBar));
     OffscreenHarness::MouseRelease(Centre(onBar));
     Idle();

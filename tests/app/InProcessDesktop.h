@@ -63,8 +63,8 @@ public:
 
     // Chooses a command of the main menu as a user does: the popup whose text is `popup` (as in
     // the menu, "&" included), then its item of that command, by mouse clicks or by Alt and the
-    // mnemonics.
-    bool ChooseMenu(const std::string& popup, UINT command, bool byKeys);
+    // mnemonics. The steps `then` run once the item is chosen, while its command runs.
+    bool ChooseMenu(const std::string& popup, UINT command, bool byKeys, std::vector<Step> then = {});
     // The screen rectangle of the menu bar's button for the main menu's popup at that place.
     bool MenuButtonRect(int popup, RECT* screen);
     // The state of a main menu item after the menu's popup was opened (MF_ flags).

@@ -332,7 +332,7 @@ void TkCustomToolBar::InsertButton(int index, UINT id, BOOL separator, BOOL noUp
     m_nMRUWidth += button->m_cx;
     m_buttons.insert(m_buttons.begin() + index, std::move(button));
     m_bDirtyFloat = m_bDirtyHorz = m_bDirtyVert = TRUE;
-    if (m_bCustomize && m_nCurrent >= index) {
+    if (HoldsSelection() && m_nCurrent >= index) {
         ++m_nCurrent;
         Invalidate(FALSE);
     }
@@ -377,7 +377,8 @@ BOOL TkCustomToolBar::RemoveButton(int index, BOOL noUpdate) {
         at -= int(std::count_if(removed.begin(), removed.end(), [at](int r) { return r < at; }));
         return false;
     };
-    if (m_bCustomize) follow(m_nCurrent);
+    if (HoldsSelection() && follow(m_nCurrent))
+        if (TkToolBarManager* manager = GetToolBarManager()) manager->SetSelectedBar(nullptr);
     if (follow(m_nHot)) StopHotTimer();
     m_bDirtyFloat = m_bDirtyHorz = m_bDirtyVert = TRUE;
     if (noUpdate) return !m_buttons.empty();
@@ -453,17 +454,6 @@ void TkCustomToolBar::SetOrientation(DWORD orientation) {
         button->SetBarMode(orientation);
 }
 
-void TkCustomToolBar::ClearSelection(BOOL redraw) {
-    if (!m_bCustomize || m_nCurrent < 0) return;
-    if (TkStdBtn* button = GetButtonAt(m_nCurrent)) {
-        button->SetStyleWord(button->GetStyleWord() & ~DWORD(TKBS_CUSTOMSELECTED));
-        if (redraw) InvalidateButton(m_nCurrent);
-    }
-    m_nCurrent = -1;
-    if (TkToolBarManager* manager = GetToolBarManager(); manager && manager->GetSelectedBar() == this)
-        manager->SetSelectedBar(nullptr);
-}
-
 void TkCustomToolBar::EnableCustomize(BOOL on) {
     if (bool(on) == bool(m_bCustomize)) return;
     ClearSelection(FALSE);
@@ -532,6 +522,10 @@ void TkCustomToolBar::PressAt(POINT p) {
         TkControlBar::OnLButtonDown(0, MAKELPARAM(p.x, p.y));
         return;
     }
+    if (alt && GetToolBarManager()) {
+        AltDrag(index, p);
+        return;
+    }
     UpdateButton(index);
     if (!button->OnPress(p.x, p.y)) return;
     m_nCurrent = index;
@@ -541,8 +535,16 @@ void TkCustomToolBar::PressAt(POINT p) {
 }
 
 LRESULT TkCustomToolBar::OnLButtonDownMsg(WPARAM wParam, LPARAM lParam) {
-    if (m_bCustomize) return TkControlBar::OnLButtonDown(wParam, lParam);
-    PressAt(PointOf(lParam));
+    const POINT p = PointOf(lParam);
+    if (!m_bCustomize) {
+        PressAt(p);
+        return 0;
+    }
+    const int index = ButtonFromPoint(p.x, p.y, nullptr);
+    TkStdBtn* button = GetButtonAt(index);
+    if (!button || !button->CanDrag()) return TkControlBar::OnLButtonDown(wParam, lParam);
+    // The drag may destroy this bar: nothing after it may touch a member.
+    DragButton(index, p.x, p.y);
     return 0;
 }
 
@@ -595,7 +597,7 @@ LRESULT TkCustomToolBar::OnLButtonUpMsg(WPARAM wParam, LPARAM lParam) {
 
 LRESULT TkCustomToolBar::OnCancelModeMsg(WPARAM, LPARAM) {
     if (m_bMenuMode) EndMenuMode();
-    if (!m_bCustomize && m_nCurrent >= 0) {
+    if (!m_bCustomize && !IsAltDragging() && m_nCurrent >= 0) {
         if (GetCapture() == m_hWnd) ReleaseCapture();
         if (TkStdBtn* button = GetButtonAt(m_nCurrent)) button->CancelPress();
         RedrawButtonNow(m_nCurrent);
@@ -617,7 +619,9 @@ void TkCustomToolBar::StopHotTimer() {
 }
 
 void TkCustomToolBar::UpdateHotButton(BOOL updateNow) {
-    if (!IsCoolLook() || !m_hWnd || !GetActiveWindow() || IsCommandInProgress() || m_nCurrent >= 0) return;
+    if (!IsCoolLook() || !m_hWnd || !GetActiveWindow() || IsCommandInProgress() || IsAltDragging() ||
+        m_nCurrent >= 0)
+        return;
     if (m_nMenuSel >= 0 && m_nMenuSel == m_nHot) return;
     int target = m_nMenuSel;
     if (target < 0) {

@@ -42,6 +42,9 @@ struct TkToolBarNotify {
     std::uint32_t dwReserved = 0;
 };
 
+// The cursor of a drag that copies its button.
+inline constexpr UINT IDC_TK_COPYBUTTON = 20691;
+
 // The hot-tracking timer of cool-look bars.
 inline constexpr std::uintptr_t kHotTimerId = 57346;
 
@@ -147,6 +150,28 @@ public:
     virtual void UpdateButton(int index);
     virtual std::unique_ptr<TkStdBtn> CreateButton(UINT id, TkCustomToolBar* owner);
     virtual std::unique_ptr<TkStdBtn> CreateSeparator(TkCustomToolBar* owner);
+    // Drags the button at the index from the client point (x, y); FALSE when this bar, emptied by
+    // the drop, destroyed itself: the caller must not touch it again.
+    virtual BOOL DragButton(int index, std::int32_t x, std::int32_t y);
+    // Drops a button dragged in the rectangle (client coordinates) onto this bar; FALSE when the
+    // bar the drag came from was emptied and destroyed itself. The dragged button may be deleted
+    // on the way: only its command and save data are used.
+    virtual BOOL DropButton(const RECT& rect, TkStdBtn* button, BOOL copy, BOOL noUpdate);
+
+    // The drag of a button from a source bar, a group bar or a menu list: the tracker follows the
+    // pointer from (x, y) in the tracking window, and the drop moves, copies, removes the button
+    // or makes a new floating bar. FALSE when the source bar was emptied and destroyed itself.
+    static BOOL TrackButtonDrag(TkToolBarManager* manager, TkStdBtn* button, int index, std::int32_t x,
+                                std::int32_t y, TkCustomToolBar* source, CWnd* tracking, BOOL copy);
+    // The custom bar under a screen point: the bar itself, or the one a floating frame holds.
+    static TkCustomToolBar* BarFromPoint(POINT screen);
+    // A new floating user bar at the screen point holding a button of the command, made the
+    // selection unless `noSelection`.
+    static void CreateBarAtPoint(POINT screen, UINT id, const std::vector<std::uint8_t>& data,
+                                 TkToolBarManager* manager, BOOL noSelection);
+    // Set while a drag started with Alt outside customise mode runs; hot tracking waits meanwhile.
+    static BOOL IsAltDragging();
+    static void SetAltDragging(BOOL on);
 
     int GetButtonCount() const { return int(m_buttons.size()); }
     int IndexOfCommand(UINT id) const;
@@ -165,7 +190,17 @@ public:
     void SetOrientation(DWORD orientation);
     void SetBarButtonMap(const TkBtnMapEntry* map) { m_pPrimaryMap = map; }
     const TkBtnMapEntry* GetBarButtonMap() const { return m_pPrimaryMap; }
+    // The customise selection: at most one button of the frame, named by the manager's selected
+    // bar and that bar's current index.
+    void SelectButton(int index, BOOL redraw);
+    void SelectButtonObject(const TkStdBtn* button, BOOL redraw);
     void ClearSelection(BOOL redraw);
+    BOOL HoldsSelection() const;
+    // The first and last index of the row a drop rectangle's middle height falls in.
+    void FindDropRow(const RECT& inside, const RECT& drop, int& first, int& last) const;
+    // A drop near the selected button of its own row adds or removes a group separator; TRUE when
+    // the drop is handled so.
+    BOOL NudgeSelectedButton(const RECT& drop, int first, int last, BOOL copy, BOOL noUpdate);
     void UpdateHotButton(BOOL updateNow);
     TkBtnPaintContext* GetPaintContext();
     BOOL LoadButtonsFromResource(UINT toolBar);
@@ -198,6 +233,12 @@ protected:
 private:
     // The pointer went down on a button: press it, or hand the click to the bar.
     void PressAt(POINT p);
+    // FALSE when this bar destroyed itself during the drag.
+    BOOL AltDrag(int index, POINT p);
+    // The client area less the borders, for the bar's alignment.
+    RECT DropInsideRect();
+    // The insertion index of a drop on the row.
+    int DropIndex(const RECT& inside, const RECT& drop, int first, int last) const;
     void RedrawButtonNow(int index);
     void StopHotTimer();
     // A row of the layout: the buttons from `first` to `last`, one row high, centred.

@@ -543,11 +543,19 @@ void TkMDIMenuBar::ResetButtons(BOOL noLayout) {
 }
 
 void TkMDIMenuBar::RestoreSpecialButtons(BOOL noUpdate) {
+    const TkStdBtn* current = GetButtonAt(m_nCurrent);
     TakeOutSpecialButtons();
     PutBackSpecialButtons();
+    if (current) m_nCurrent = IndexOfButton(current);
     if (noUpdate || !m_hWnd) return;
     if (CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout(TRUE);
     Invalidate(TRUE);
+}
+
+BOOL TkMDIMenuBar::DropButton(const RECT& rect, TkStdBtn* button, BOOL copy, BOOL noUpdate) {
+    const BOOL result = TkMenuBar::DropButton(rect, button, copy, noUpdate);
+    RestoreSpecialButtons(noUpdate);
+    return result;
 }
 
 void TkMDIMenuBar::SwitchMenu(UINT menuId) {

@@ -153,8 +153,10 @@ public:
     void OnSetBarInfoEx(TkControlBarInfo* info, CFrameWnd* frame) override;
     void ResetButtons(BOOL noLayout) override;
     // After buttons were moved about: the system-menu button back to the front, the caption
-    // buttons back to the end.
+    // buttons back to the end, the current index still on its button.
     void RestoreSpecialButtons(BOOL noUpdate);
+    // A drop may land in front of the system-menu button or behind the caption buttons.
+    BOOL DropButton(const RECT& rect, TkStdBtn* button, BOOL copy, BOOL noUpdate) override;
 
     TkBtnCaption* GetCaptionButtons() const { return m_pCaption; }
     TkCapMenuBtn* GetSystemMenuButton() const { return m_pSysMenu; }

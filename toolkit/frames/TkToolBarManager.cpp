@@ -9,6 +9,7 @@
 #include "toolkit/frames/TkMenuBar.h"
 #include "toolkit/frames/TkPTNFactory.h"
 #include "toolkit/frames/TkPersistentTreeNode.h"
+#include "toolkit/frames/TkToolBarsDlg.h"
 
 #include <algorithm>
 
@@ -91,6 +92,12 @@ const TkToolBarManager::DefaultBarInfo* TkToolBarManager::FindDefaultBar(UINT id
     for (const auto& info : m_defaultBars)
         if (info->m_nBarID == id) return info.get();
     return nullptr;
+}
+
+int TkToolBarManager::ShowToolBarsDialog() {
+    TkToolBarsDlg dialog(GetFrameWnd());
+    dialog.AttachManager(this);
+    return dialog.DoModal();
 }
 
 BOOL TkToolBarManager::LoadButtonImages(UINT normalToolBar, UINT largeToolBar) {

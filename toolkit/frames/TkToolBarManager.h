@@ -68,6 +68,9 @@ public:
     BOOL AddDefaultBarFromResource(UINT id, const char* title, UINT toolBar, DWORD alignment, UINT dockBarId,
                                    UINT dockAfterId, BOOL docked, BOOL visible);
     const DefaultBarInfo* FindDefaultBar(UINT id) const;
+    // The modal Toolbars dialog over the frame: 1 (Close), 2 (cancel), or the Customize result
+    // 43099 when the user asked for the customisation sheet or made a new bar.
+    int ShowToolBarsDialog();
     BOOL LoadButtonImages(UINT normalToolBar, UINT largeToolBar);
     BOOL AddButtonImages(UINT normalToolBar, UINT largeToolBar);
     BOOL AddButtonImagesWithIds(UINT normalBitmap, UINT largeBitmap, const std::uint32_t* ids,
