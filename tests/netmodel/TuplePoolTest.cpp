@@ -53,27 +53,29 @@ TEST_F(TuplePoolTest, NewStreamMakesOneTupleOfferedOnce) {
 TEST_F(TuplePoolTest, FramesTupleKeepsFinderAnswersAndItsCopyNone) {
     const auto frame = IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2", 40000, 53);
     Tuple* live = model.TupleForPacket(frame);
-    Tuple copy(*live, NullCopy, live->GetLive());
+    // On the heap like every tuple of a pool, not as a plain object the compiler would take the
+    // live tuple's answers to lie past.
+    const auto copy = std::make_unique<Tuple>(*live, NullCopy, live->GetLive());
     live->Remember(7, live, true);
-    copy.Remember(7, live, true);
+    copy->Remember(7, live, true);
     EXPECT_EQ(live->Recall(7), live);
-    EXPECT_EQ(copy.Recall(7), nullptr);
+    EXPECT_EQ(copy->Recall(7), nullptr);
 
     // A counted-in answer takes the first place only: answers merged into outlive it.
-    live->Remember(8, &copy, false);
+    live->Remember(8, copy.get(), false);
     live->Remember(9, live, true);
-    EXPECT_EQ(live->Recall(8), &copy);
+    EXPECT_EQ(live->Recall(8), copy.get());
     EXPECT_EQ(live->Recall(9), live);
     EXPECT_EQ(live->Recall(7), nullptr);
 
     // Every merge uses the interval's answer, then the total's: the answer of each new interval
     // replaces the old interval's, whichever place that holds, never the total's.
-    live->Remember(20, &copy, false);
+    live->Remember(20, copy.get(), false);
     for (uint64_t interval = 21; interval < 25; ++interval) {
         SCOPED_TRACE(interval);
         live->Remember(interval, live, false);
         EXPECT_EQ(live->Recall(interval), live);
-        EXPECT_EQ(live->Recall(20), &copy);
+        EXPECT_EQ(live->Recall(20), copy.get());
         if (interval > 21) {
             EXPECT_EQ(live->Recall(interval - 1), nullptr);
         }

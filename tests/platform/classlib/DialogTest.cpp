@@ -166,14 +166,14 @@ TEST_F(DialogTest, APressOnTheCaptionsCloseBoxCancelsTheDialog) {
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     CommandedDialog dialog(t, &owner);
     owner.script = {[](HWND d) {
-        const std::vector<CaptionButton> boxes = GetCaptionButtons(d);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].hit, HTCLOSE);
+        const std::vector<CaptionButton> captionBoxes = GetCaptionButtons(d);
+        ASSERT_EQ(captionBoxes.size(), 1u);
+        EXPECT_EQ(captionBoxes[0].hit, HTCLOSE);
         EXPECT_TRUE(OffscreenHarness::SaveScreenshot(d, test::TestPath("VQ_TEST_OUTPUT_DIR") + "/caption-buttons-dialog.png"));
         RECT w;
         GetWindowRect(d, &w);
-        const POINT at{w.left + (boxes[0].rect.left + boxes[0].rect.right) / 2,
-                       w.top + (boxes[0].rect.top + boxes[0].rect.bottom) / 2};
+        const POINT at{w.left + (captionBoxes[0].rect.left + captionBoxes[0].rect.right) / 2,
+                       w.top + (captionBoxes[0].rect.top + captionBoxes[0].rect.bottom) / 2};
         OffscreenHarness::MousePress(at);
         OffscreenHarness::MouseRelease(at);
     }};
