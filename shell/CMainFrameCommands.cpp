@@ -10,6 +10,7 @@
 #include "platform/classlib/FileDialog.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/thread/QueueRegistry.h"
+#include "shell/CDlgCfgPassword.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ExplorerWindow.h"
 #include "shell/OutputWindow.h"
@@ -79,7 +80,7 @@ constexpr int kCaptureStarted = 660;
 constexpr int kCaptureStopped = 661;
 constexpr int kMonitorWasReset = 492;
 
-// The selection dialogs and the configuration password come with the settings and log dialogs;
+// The selection dialogs come with the settings and log dialogs;
 // until then each one is left as its user's Cancel leaves it.
 int CancelledSelection() {
     return IDCANCEL;
@@ -128,7 +129,8 @@ void CMainFrame::OnConfigureSystem() {
 }
 
 void CMainFrame::OnConfigureEnable() {
-    CancelledSelection();
+    CDlgCfgPassword dialog(*m_App, this);
+    dialog.DoModal();
 }
 
 void CMainFrame::ToggleBar(CControlBar* bar, bool& shown) {

@@ -39,6 +39,9 @@
 #define IDC_TOOL_TEXT_2 1302
 #define IDC_TOOL_TEXT_3 1303
 #define IDC_TOOL_TEXT_4 1304
+#define IDD_CFG_PASSWORD 244
+#define IDC_CFG_PASSWORD 1158
+#define IDC_CFG_DISABLE 1046
 
 // The object images of the explorer, the shortcut bars and the event views: small, large,
 // protocol filter tree, state strip and the two icons.
