@@ -10,6 +10,7 @@
 #include "platform/classlib/FileDialog.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/thread/QueueRegistry.h"
+#include "shell/CDlgCfgPassword.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ExplorerWindow.h"
 #include "shell/OutputWindow.h"
@@ -84,7 +85,7 @@ constexpr int kMonitorWasReset = 492;
 // The log's commands, offered as a button group of the customisation sheet.
 constexpr UINT kLogButtons[] = {174, 179, 180, 181, ID_TOOL_LOG_ACTIVITY, 182, 183, 184};
 
-// The selection dialogs and the configuration password come with the settings and log dialogs;
+// The selection dialogs come with the settings and log dialogs;
 // until then each one is left as its user's Cancel leaves it.
 int CancelledSelection() {
     return IDCANCEL;
@@ -133,7 +134,8 @@ void CMainFrame::OnConfigureSystem() {
 }
 
 void CMainFrame::OnConfigureEnable() {
-    CancelledSelection();
+    CDlgCfgPassword dialog(*m_App, this);
+    dialog.DoModal();
 }
 
 void CMainFrame::ToggleBar(CControlBar* bar, bool& shown) {

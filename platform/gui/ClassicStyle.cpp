@@ -221,4 +221,11 @@ int ClassicStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, co
     }
 }
 
+int ClassicStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                            QStyleHintReturn* answer) const {
+    if (hint != SH_LineEdit_PasswordCharacter) return QProxyStyle::styleHint(hint, option, widget, answer);
+    const QVariant shown = widget ? widget->property(kPasswordCharProperty) : QVariant();
+    return shown.isValid() ? shown.toInt() : int(U'*');
+}
+
 } // namespace vq

@@ -22,6 +22,12 @@ public:
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
                          const QWidget* widget) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
+    // A password line shows the character its edit was given (the widget's property
+    // kPasswordCharProperty), "*" until then.
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override;
+
+    static constexpr const char* kPasswordCharProperty = "vqPasswordChar";
 };
 
 } // namespace vq

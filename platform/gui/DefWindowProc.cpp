@@ -1,5 +1,6 @@
 #include "platform/gui/WindowManagerState.h"
 
+#include "platform/gui/Help.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/SystemColours.h"
@@ -144,6 +145,9 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CONTEXTMENU:
         // A child without a menu of its own lets its parent offer one.
+        return r->IsChild() ? SendMessage(r->parent, message, wParam, lParam) : 0;
+    case WM_HELP:
+        // The nearest parent that offers help gives it.
         return r->IsChild() ? SendMessage(r->parent, message, wParam, lParam) : 0;
     case WM_MOUSEWHEEL:
         // A child that leaves the wheel alone lets its parent scroll; the point is on the screen,

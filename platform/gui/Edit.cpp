@@ -1,5 +1,6 @@
 #include "platform/gui/Edit.h"
 
+#include "platform/gui/ClassicStyle.h"
 #include "platform/gui/ControlFont.h"
 #include "platform/gui/LineEditWidget.h"
 #include "platform/gui/QtControl.h"
@@ -250,6 +251,7 @@ QWidget* NewLineEdit(DWORD style) {
     line->setTextMargins(1, 0, 1, 0);
     line->setReadOnly(style & ES_READONLY);
     if (style & ES_PASSWORD) line->setEchoMode(QLineEdit::Password);
+    line->setProperty(ClassicStyle::kPasswordCharProperty, int(U'*'));
     line->setAlignment((style & ES_RIGHT)    ? Qt::AlignRight
                        : (style & ES_CENTER) ? Qt::AlignHCenter
                                              : Qt::AlignLeft);
@@ -272,6 +274,28 @@ QWidget* NewTextEdit(DWORD style) {
 void SetText(EditWidget& w, const char* text) {
     w.SetText(QString::fromUtf8(text ? text : ""));
     w.SetModified(false);
+}
+
+// Zero shows the text itself and takes the password style away. The line asks its style for the
+// character when the style changes, so it is told of a change.
+void SetPasswordChar(HWND window, EditWidget& w, WPARAM shown) {
+    auto* line = qobject_cast<QLineEdit*>(w.Widget());
+    if (!line) return;
+    const DWORD style = StyleOf(window);
+    SetWindowLongPtr(window, GWL_STYLE, shown ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD));
+    if (shown) {
+        line->setProperty(ClassicStyle::kPasswordCharProperty, int(shown));
+        QEvent changed(QEvent::StyleChange);
+        QCoreApplication::sendEvent(line, &changed);
+    }
+    line->setEchoMode(shown ? QLineEdit::Password : QLineEdit::Normal);
+    line->update();
+}
+
+LRESULT GetPasswordChar(HWND window, const EditWidget& w) {
+    if (!HidesText(window)) return 0;
+    const QWidget* line = w.Widget();
+    return LRESULT(line->property(ClassicStyle::kPasswordCharProperty).toInt());
 }
 
 int Create(HWND window, const CREATESTRUCT* cs) {
@@ -445,6 +469,11 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         w->SetReadOnly(wParam != 0);
         return TRUE;
     }
+    case EM_SETPASSWORDCHAR:
+        if (!IsMultiLine(window)) SetPasswordChar(window, *w, wParam);
+        return 0;
+    case EM_GETPASSWORDCHAR:
+        return GetPasswordChar(window, *w);
     case EM_SCROLLCARET:
         w->ScrollCaret();
         return TRUE;

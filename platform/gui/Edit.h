@@ -4,6 +4,12 @@
 
 namespace vq {
 
+// wParam the character a single-line password edit shows for each of its own, "*" at first; 0
+// shows the text itself and takes ES_PASSWORD away. EM_GETPASSWORDCHAR answers 0 for an edit
+// that shows its text.
+inline constexpr UINT EM_SETPASSWORDCHAR = 0x00CC;
+inline constexpr UINT EM_GETPASSWORDCHAR = 0x00D2;
+
 // The "Edit" class over a Qt line edit, or with ES_MULTILINE a Qt plain-text edit whose lines end
 // in "\r\n". Its default handling of WM_KEYDOWN gives the widget the key without text (moving,
 // selecting, Delete), of WM_CHAR the text only (Backspace is WM_CHAR 8; Ctrl+C, Ctrl+V, Ctrl+X and

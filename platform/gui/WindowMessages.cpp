@@ -1,5 +1,6 @@
 #include "platform/gui/WindowManagerState.h"
 
+#include "platform/gui/Help.h"
 #include "platform/gui/SentMessageInbox.h"
 #include "platform/thread/MonotonicClock.h"
 #include "platform/thread/QueueRegistry.h"
@@ -203,8 +204,16 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
 }
 
 BOOL TranslateMessage(const MSG* msg) {
-    (void)msg;
-    return FALSE;
+    constexpr LPARAM kRepeat = LPARAM(1) << 30;
+    if (!msg || msg->message != WM_KEYDOWN || msg->wParam != VK_F1 || (msg->lParam & kRepeat) || !Live(msg->hwnd))
+        return FALSE;
+    HELPINFO info;
+    info.iCtrlId = GetDlgCtrlID(msg->hwnd);
+    info.hItemHandle = msg->hwnd;
+    info.dwContextId = GetWindowContextHelpId(msg->hwnd);
+    GetCursorPos(&info.MousePos);
+    SendMessage(msg->hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    return TRUE;
 }
 
 namespace {

@@ -46,6 +46,9 @@
 #define IDS_CLIPBOARD_OPEN_FAILED 233
 #define IDS_CLIPBOARD_SET_FAILED 234
 #define IDS_NO_TRACE 405
+#define IDD_CFG_PASSWORD 244
+#define IDC_CFG_PASSWORD 1158
+#define IDC_CFG_DISABLE 1046
 
 // The object images of the explorer, the shortcut bars and the event views: small, large,
 // protocol filter tree, state strip and the two icons.

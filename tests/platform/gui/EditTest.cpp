@@ -1,9 +1,11 @@
 #include "WindowFixture.h"
 #include "platform/gui/QtControl.h"
+#include "platform/gui/Help.h"
 #include "platform/gui/StandardControls.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QStyleHints>
 #include <QWidget>
 
@@ -198,6 +200,66 @@ TEST_F(EditTest, TheCaretShowsWhileTheWindowHasTheFocus) {
         DestroyWindow(e);
     }
     hints->setCursorFlashTime(flashTime);
+}
+
+} // namespace
+} // namespace vq::test
+
+namespace vq::test {
+namespace {
+
+TEST_F(EditTest, APasswordEditShowsItsCharacterAndKeepsItsText) {
+    const HWND e = Make("Edit", WS_CHILD | WS_VISIBLE | ES_PASSWORD, {10, 40, 150, 60}, top, 0, 8);
+    SetFocus(e);
+    OffscreenHarness::RunUntilIdle();
+    Type(Qt::Key_A, "a");
+    Type(Qt::Key_B, "b");
+    const auto* line = qobject_cast<QLineEdit*>(QtControlOf(e));
+    ASSERT_NE(line, nullptr);
+    struct Step {
+        WPARAM set;
+        const char* shown;
+        WPARAM answered;
+    };
+    EXPECT_EQ(line->displayText(), "**");
+    EXPECT_EQ(SendMessage(e, EM_GETPASSWORDCHAR, 0, 0), '*');
+    for (const Step step : {Step{'#', "##", '#'}, Step{0, "ab", 0}, Step{'*', "**", '*'}}) {
+        SendMessage(e, EM_SETPASSWORDCHAR, step.set, 0);
+        EXPECT_EQ(line->displayText(), step.shown);
+        EXPECT_EQ(SendMessage(e, EM_GETPASSWORDCHAR, 0, 0), LRESULT(step.answered));
+        EXPECT_EQ((GetWindowLongPtr(e, GWL_STYLE) & ES_PASSWORD) != 0, step.set != 0);
+    }
+    char buffer[8];
+    GetWindowText(e, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "ab");
+}
+
+// F1 asks the focus window for help; a window that leaves it alone passes it up to its parent,
+// which learns which control had the focus.
+TEST_F(EditTest, F1AsksForHelpUpThroughTheParents) {
+    const HWND middle = Make("Spy", WS_CHILD | WS_VISIBLE, {0, 0, 180, 80}, top, 0, 5);
+    const HWND inner = Make("Edit", WS_CHILD | WS_VISIBLE, {10, 10, 150, 30}, middle, 0, 9);
+    SetWindowContextHelpId(inner, 4321);
+    SetFocus(inner);
+    OffscreenHarness::RunUntilIdle();
+    std::vector<std::pair<HWND, HELPINFO>> asked;
+    hook = [&](HWND window, UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
+        if (message != WM_HELP) return false;
+        asked.emplace_back(window, *reinterpret_cast<const HELPINFO*>(lParam));
+        // The top window answers; nothing goes further.
+        result = TRUE;
+        return window == top;
+    };
+    Type(Qt::Key_F1, "");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].first, middle);
+    EXPECT_EQ(asked[1].first, top);
+    for (const auto& [window, info] : asked) {
+        EXPECT_EQ(info.iContextType, HELPINFO_WINDOW);
+        EXPECT_EQ(info.iCtrlId, 9);
+        EXPECT_EQ(info.hItemHandle, inner);
+        EXPECT_EQ(info.dwContextId, 4321u);
+    }
 }
 
 } // namespace

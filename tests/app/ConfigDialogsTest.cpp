@@ -1,0 +1,112 @@
+// The configuration dialogs, opened from the menu and answered by keys as a user answers them.
+#include "config/CCfgOstrelix.h"
+#include "platform/gui/OffscreenHarness.h"
+#include "platform/gui/QtControl.h"
+#include "shell/res/VorquelIds.h"
+#include "tests/app/DesktopFixture.h"
+
+#include <QLineEdit>
+#include <cctype>
+
+namespace vq::test {
+namespace {
+
+constexpr const char* kPasswordTitle = "Configuration Password";
+
+void Stroke(int qtKey, const std::string& text, Qt::KeyboardModifiers held = Qt::NoModifier) {
+    OffscreenHarness::Key(qtKey, held, QString::fromStdString(text), true);
+    OffscreenHarness::Key(qtKey, held, "", false);
+}
+
+// Letters and digits into the focus window, as typed.
+void Type(const std::string& text) {
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isdigit(u)) {
+            Stroke(Qt::Key_0 + (c - '0'), std::string(1, c));
+        } else {
+            const int key = Qt::Key_A + (std::tolower(u) - 'a');
+            Stroke(key, std::string(1, c), std::isupper(u) ? Qt::ShiftModifier : Qt::NoModifier);
+        }
+    }
+}
+
+class ConfigDialogsTest : public DesktopAppTest {
+protected:
+    // The command as the menu and the tool bar send it; the steps set before answer its dialog.
+    void Command(UINT id) {
+        PostMessage(desktop->Frame().m_hWnd, WM_COMMAND, id, 0);
+        desktop->Idle();
+    }
+};
+
+TEST_F(ConfigDialogsTest, ThePasswordTurnsConfigurationModeOnForThePhraseAlone) {
+    ASSERT_TRUE(StartReplaying());
+    COstrelixApp& app = desktop->App();
+    struct Case {
+        const char* name;
+        std::uint8_t before;
+        const char* typed;
+        bool disable;
+        bool cancel;
+        std::uint8_t after;
+    };
+    const Case cases[] = {
+        {"phrase", 0, "Vorquel", false, false, 1},
+        {"other case", 1, "vorquel", false, false, 0},
+        // The user's own password is stored only; it opens nothing.
+        {"stored password", 0, "s3cret", false, false, 0},
+        {"disabled", 1, "Vorquel", true, false, 0},
+        {"cancel off", 0, "Vorquel", false, true, 0},
+        {"cancel on", 1, "x", false, true, 1},
+    };
+    app.GetRootRecord()->SetPasswordProtect(true);
+    app.GetRootRecord()->SetPassword("s3cret");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.SetConfigurationMode(c.before);
+        std::string echoed;
+        desktop->WhileIdle({[&] {
+                                const HWND dialog = InProcessDesktop::FindWindowByTitle(kPasswordTitle);
+                                if (!dialog) return false;
+                                Type(c.typed);
+                                if (c.disable) InProcessDesktop::Press(IDC_CFG_DISABLE, kPasswordTitle)();
+                                OffscreenHarness::RunUntilIdle();
+                                if (auto* line = qobject_cast<QLineEdit*>(QtControlOf(GetDlgItem(dialog, IDC_CFG_PASSWORD))))
+                                    echoed = line->displayText().toStdString();
+                                if (c.name == std::string("phrase")) {
+                                    EXPECT_TRUE(InProcessDesktop::Screenshot(dialog, "config-password.png"));
+                                }
+                                Stroke(c.cancel ? Qt::Key_Escape : Qt::Key_Return, c.cancel ? "\x1b" : "\r");
+                                return true;
+                            }});
+        Command(ID_CONFIGURE_ENABLE);
+        EXPECT_TRUE(desktop->StepsDone());
+        EXPECT_FALSE(InProcessDesktop::FindWindowByTitle(kPasswordTitle));
+        EXPECT_EQ(echoed, std::string(std::char_traits<char>::length(c.typed), '*'));
+        EXPECT_EQ(app.GetConfigurationMode(), c.after);
+    }
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "config-password-frame.png"));
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+TEST_F(ConfigDialogsTest, F1InADialogAsksForItsHelp) {
+    ASSERT_TRUE(StartReplaying());
+    std::vector<std::string> opened;
+    desktop->App().SetHelpOpener([&](const std::string& page) { opened.push_back(page); });
+    desktop->WhileIdle({[&] {
+        if (!InProcessDesktop::FindWindowByTitle(kPasswordTitle)) return false;
+        Stroke(Qt::Key_F1, "");
+        OffscreenHarness::RunUntilIdle();
+        Stroke(Qt::Key_Escape, "\x1b");
+        return true;
+    }});
+    Command(ID_CONFIGURE_ENABLE);
+    // The help has no page of its own for this dialog: its index opens.
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].ends_with("/help/index.html")) << opened[0];
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+} // namespace
+} // namespace vq::test
