@@ -213,6 +213,7 @@ protected:
 
 private:
     void CloseOutline(std::span<const POINT> points);
+    bool WidenClipFor(int x, int y, const RECT& box);
     void DrawBevel(RECT r, int depth, HPEN upper, HPEN lower);
     void DrawEtched(RECT r, int depth);
     double MarginPixels(double value, int dpi, int extent) const;

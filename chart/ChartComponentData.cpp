@@ -316,10 +316,7 @@ void ChartComponent::DrawSimpleMarker(int x, int y, const ChartStyle& style, Cha
         s = TruncToInt(s * double(GetDeviceCaps(m_dc, LOGPIXELSX)) / GetDeviceCaps(screen, LOGPIXELSX));
         ReleaseDC(m_window, screen);
     }
-    // A point on the edge of the plot shows its whole marker rather than the part inside the clip;
-    // a point outside stays hidden.
-    if (m_chart && PtVisible(m_dc, x, y) && !(PtVisible(m_dc, x - s, y - s) && PtVisible(m_dc, x + s, y + s)))
-        m_chart->ClipToRect(x - s, y - s, x + s + 1, y + s + 1, RGN_OR);
+    const bool widened = WidenClipFor(x, y, RECT{x - s, y - s, x + s, y + s});
     switch (MarkerKindOf(style)) {
     case markerSquare:
         Rectangle(m_dc, x - s, y - s, x + s, y + s);
@@ -333,6 +330,7 @@ void ChartComponent::DrawSimpleMarker(int x, int y, const ChartStyle& style, Cha
         Ellipse(m_dc, x - s, y - s, x + s, y + s);
         break;
     }
+    if (widened) m_chart->RestoreClip();
     RestoreDC(m_dc, saved);
     if (item) DrawDataLabel(x, y, item);
 }
@@ -418,18 +416,23 @@ void ChartComponent::DrawLineEnd(int x, int y, const ChartStyle& style, int end,
     shape->SetXScale(scale);
     shape->SetYScale(scale);
     const auto points = shape->Place(static_cast<float>(x), static_cast<float>(y));
-    // Like a marker, the end of a line that ends on the edge of the plot is drawn whole.
-    const bool edge = PtVisible(m_dc, x, y) != 0;
-    if (edge) {
-        m_chart->SaveClip();
-        RECT box{x, y, x, y};
-        for (const POINT& p : points)
-            box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x), std::max(box.bottom, p.y)};
-        m_chart->ClipToRect(box.left, box.top, box.right + 1, box.bottom + 1, RGN_OR);
-    }
+    RECT box{x, y, x, y};
+    for (const POINT& p : points)
+        box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x), std::max(box.bottom, p.y)};
+    const bool widened = WidenClipFor(x, y, box);
     FillPolygon(points, style, 0);
     OutlinePolygon(points, style, 0);
-    if (edge) m_chart->RestoreClip();
+    if (widened) m_chart->RestoreClip();
+}
+
+// A marker or line end whose point lies on the edge of the plot is drawn whole rather than the
+// part inside the clip; a point outside stays hidden. The clip is saved before it is widened.
+bool ChartComponent::WidenClipFor(int x, int y, const RECT& box) {
+    if (!m_chart || !PtVisible(m_dc, x, y)) return false;
+    if (PtVisible(m_dc, box.left, box.top) && PtVisible(m_dc, box.right, box.bottom)) return false;
+    m_chart->SaveClip();
+    m_chart->ClipToRect(box.left, box.top, box.right + 1, box.bottom + 1, RGN_OR);
+    return true;
 }
 
 } // namespace vq
