@@ -142,32 +142,25 @@ void CConfig::SetBusyTimeout(std::chrono::milliseconds timeout) {
 }
 
 CConfig::Transaction::Transaction(CConfig& store) : m_Store(store) {
-    m_Open = !store.m_InTransaction && store.Guarded(false, [](db::Database& database) {
-        database.Execute("BEGIN IMMEDIATE");
-        return true;
-    });
-    store.m_InTransaction = m_Open;
+    if (!store.m_InTransaction)
+        store.Guarded(false, [this](db::Database& database) {
+            m_Scope.emplace(database);
+            return true;
+        });
+    store.m_InTransaction = IsOpen();
 }
 
 CConfig::Transaction::~Transaction() {
-    if (!m_Open) return;
-    m_Store.m_InTransaction = false;
-    try {
-        m_Store.m_Database->Execute("ROLLBACK");
-    } catch (const std::exception&) {
-        // SQLite has rolled back already when the failure that ended the scope ended the
-        // transaction; the reason of that failure stays for TakeLastError.
-    }
+    if (IsOpen()) m_Store.m_InTransaction = false;
 }
 
 bool CConfig::Transaction::Commit() {
-    if (!m_Open) return false;
-    if (!m_Store.Guarded(false, [](db::Database& database) {
-            database.Execute("COMMIT");
+    if (!IsOpen() || !m_Store.Guarded(false, [this](db::Database&) {
+            m_Scope->Commit();
             return true;
         }))
         return false;
-    m_Open = false;
+    m_Scope.reset();
     m_Store.m_InTransaction = false;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Types.h"
 #include "platform/db/Database.h"
+#include "platform/db/Transaction.h"
 
 #include <chrono>
 #include <cstdint>
@@ -63,12 +64,12 @@ public:
         // Rolls back unless committed.
         ~Transaction();
         // False when the scope could not begin; the reason is left for TakeLastError.
-        bool IsOpen() const { return m_Open; }
+        bool IsOpen() const { return m_Scope.has_value(); }
         bool Commit();
 
     private:
         CConfig& m_Store;
-        bool m_Open = false;
+        std::optional<db::Transaction> m_Scope;
     };
 
     bool Open(const std::string& path, const std::string& folder,
