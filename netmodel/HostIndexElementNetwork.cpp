@@ -4,24 +4,18 @@
 
 namespace vq {
 
-HostAddressList& HostIndexElementNetwork::List(ListKind kind) {
-    if (!m_Lists[kind]) m_Lists[kind] = std::make_unique<HostAddressList>();
-    return *m_Lists[kind];
-}
-
 bool HostIndexElementNetwork::RemoveFrom(ListKind kind, const HostAddress* host) {
-    HostAddressList* list = m_Lists[kind].get();
-    if (list == nullptr) return false;
-    auto it = std::find(list->begin(), list->end(), host);
-    if (it == list->end()) return false;
-    list->erase(it);
-    if (list->empty()) m_Lists[kind].reset();
+    HostAddressList& list = m_Lists[kind];
+    auto it = std::find(list.begin(), list.end(), host);
+    if (it == list.end()) return false;
+    list.erase(it);
+    if (list.empty()) list = HostAddressList();
     return true;
 }
 
 void HostIndexElementNetwork::DropEmptyLists() {
-    for (auto& list : m_Lists)
-        if (list && list->empty()) list.reset();
+    for (HostAddressList& list : m_Lists)
+        if (list.empty()) list = HostAddressList();
 }
 
 void HostIndexElementNetwork::Remove(const HostAddress* host) {
@@ -30,20 +24,20 @@ void HostIndexElementNetwork::Remove(const HostAddress* host) {
 }
 
 bool HostIndexElementNetwork::Contains(const HostAddress* host) const {
-    for (const auto& list : m_Lists)
-        if (list && std::find(list->begin(), list->end(), host) != list->end()) return true;
-    return false;
+    return std::any_of(m_Lists.begin(), m_Lists.end(), [host](const HostAddressList& list) {
+        return std::find(list.begin(), list.end(), host) != list.end();
+    });
 }
 
 int HostIndexElementNetwork::Count() const {
     int count = 0;
-    for (const auto& list : m_Lists)
-        if (list) count += int(list->size());
+    for (const HostAddressList& list : m_Lists)
+        count += int(list.size());
     return count;
 }
 
 bool HostIndexElementNetwork::IsEmpty() const {
-    return std::none_of(m_Lists.begin(), m_Lists.end(), [](const auto& list) { return bool(list); });
+    return std::all_of(m_Lists.begin(), m_Lists.end(), [](const HostAddressList& list) { return list.empty(); });
 }
 
 } // namespace vq

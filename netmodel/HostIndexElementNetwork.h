@@ -3,31 +3,31 @@
 #include "netmodel/HostAddressList.h"
 
 #include <array>
-#include <memory>
 
 namespace vq {
 
-// The hosts of one IP or IPX address, in one list per learning state.
+// The hosts of one IP or IPX address, in one list per learning state. The lists are held in place:
+// nearly every address has one host in one list, which then costs no allocation beside the
+// element's own. A list that holds no host counts as absent.
 class HostIndexElementNetwork {
 public:
     enum ListKind : int { Auth = 0, Prov, Misrouted, Duplicate, ListCount };
 
-    HostAddressList* GetList(ListKind kind) const { return m_Lists[kind].get(); }
-    HostAddressList& List(ListKind kind);
-    // Takes the host out of one list, dropping the list when it becomes empty.
+    // Null while the list holds no host.
+    const HostAddressList* GetList(ListKind kind) const { return m_Lists[kind].empty() ? nullptr : &m_Lists[kind]; }
+    HostAddressList* GetList(ListKind kind) { return m_Lists[kind].empty() ? nullptr : &m_Lists[kind]; }
+    HostAddressList& List(ListKind kind) { return m_Lists[kind]; }
+    // Takes the host out of one list, giving back the list's room when it becomes empty.
     bool RemoveFrom(ListKind kind, const HostAddress* host);
-    // After an add that ran out of memory: drops the lists it created and left empty.
+    // After an add that ran out of memory: gives back the room of the lists it left empty.
     void DropEmptyLists();
     void Remove(const HostAddress* host);
     bool Contains(const HostAddress* host) const;
     int Count() const;
     bool IsEmpty() const;
 
-    // Test hook for the integrity check.
-    void SetList(ListKind kind, std::unique_ptr<HostAddressList> list) { m_Lists[kind] = std::move(list); }
-
 private:
-    std::array<std::unique_ptr<HostAddressList>, ListCount> m_Lists;
+    std::array<HostAddressList, ListCount> m_Lists;
 };
 
 } // namespace vq

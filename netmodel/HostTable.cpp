@@ -664,7 +664,7 @@ std::string HostTable::DumpNetworkIndex(const HostIndex<HostIndexElementNetwork>
         text += Format("%d\t\t", number++);
         for (int kind = 0; kind < HostIndexElementNetwork::ListCount; ++kind) {
             const HostAddressList* list = element->GetList(ListKind(kind));
-            if (list == nullptr || list->empty()) continue;
+            if (list == nullptr) continue;
             text += Format("%s[%d]=", ListName(kind), int(list->size()));
             for (size_t i = 0; i < list->size(); ++i) {
                 if (i > 0) text += ", ";
@@ -747,8 +747,6 @@ bool HostTable::CheckNetworkIndex(const HostIndex<HostIndexElementNetwork>& inde
         for (int kind = 0; kind < HostIndexElementNetwork::ListCount; ++kind) {
             const HostAddressList* list = element->GetList(ListKind(kind));
             if (list == nullptr) continue;
-            if (list->empty())
-                return Fail(Format("_%s_LIST_SIZE index %d, %d list items", family, elementNumber, 0));
             for (size_t i = 0; i < list->size(); ++i) {
                 auto it = items.find((*list)[i]);
                 if (it == items.end())

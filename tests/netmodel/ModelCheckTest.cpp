@@ -127,11 +127,6 @@ TEST_F(ModelCheckTest, EachViolationLeavesItsText) {
              Access::IpElement(hosts, *destination).List(HostIndexElementNetwork::Prov).push_back(&stray);
          },
          [&] { Access::IpElement(hosts, *destination).List(HostIndexElementNetwork::Prov).pop_back(); }},
-        {"_IP_LIST_SIZE index 0, 0 list items",
-         [&] { Access::IpElement(hosts, *destination).List(HostIndexElementNetwork::Misrouted); },
-         [&] {
-             Access::IpElement(hosts, *destination).SetList(HostIndexElementNetwork::Misrouted, nullptr);
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
