@@ -4,6 +4,20 @@
 #include "config/CCfgNet.h"
 #include "events/CLogBaseFile.h"
 #include "events/LogDoc.h"
+#include "monitor/Monitor.h"
+#include "monitor/MonitorActionMessage.h"
+#include "monitor/MonitorConversation.h"
+#include "monitor/MonitorDataStatistic.h"
+#include "monitor/MonitorStatistic.h"
+#include "monitor/MonitorSummary.h"
+#include "monitor/MonitorTrend.h"
+#include "netmodel/HostAddress.h"
+#include "netmodel/IpAddress.h"
+#include "netmodel/IpxAddress.h"
+#include "netmodel/MacAddress.h"
+#include "netmodel/Tuple.h"
+#include "netmodel/TupleKey.h"
+#include "runtime/TimeUnits.h"
 #include "platform/classlib/FrameWnd.h"
 #include "platform/classlib/View.h"
 #include "shell/COstrelixApp.h"
@@ -12,6 +26,7 @@
 #include "shell/NetworkDoc.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/ExplorerInfo.h"
+#include "shell/model/MonitorOwnerRecord.h"
 
 #include <algorithm>
 
@@ -55,7 +70,138 @@ std::unique_ptr<CLogBaseFile> OpenObjectLog(const std::string& name) {
 
 } // namespace
 
-CDisplayDoc::CDisplayDoc() {
+namespace {
+
+ThreadObject* s_MonitorOverride = nullptr;
+
+// The profile section of one object's display settings; without an application every read gives
+// its default and writes go nowhere.
+class SettingsSection {
+public:
+    explicit SettingsSection(std::string name) : m_App(TheApp()), m_Name(std::move(name)) {}
+
+    int Read(const char* key, int defaultValue) const {
+        return m_App ? m_App->ReadSettingInt(m_Name, key, defaultValue) : defaultValue;
+    }
+    int Read(const char* key, int defaultValue, int low, int high) const {
+        return std::clamp(Read(key, defaultValue), low, high);
+    }
+    int AtLeast(const char* key, int defaultValue, int low) const {
+        return std::max(Read(key, defaultValue), low);
+    }
+    void Write(const char* key, int value) const {
+        if (m_App) m_App->WriteSettingInt(m_Name, key, value);
+    }
+
+    // The column widths under "<prefix>Count" and "<prefix>0", "<prefix>1" …; the array only grows.
+    void ReadColumns(const std::string& prefix, std::vector<int>& widths) const {
+        const int count = Read((prefix + "Count").c_str(), 0, 0, CDisplayDoc::kMaxColumns);
+        if (int(widths.size()) < count) widths.resize(std::size_t(count), 0);
+        for (int column = 0; column < count; ++column)
+            widths[std::size_t(column)] = Read((prefix + std::to_string(column)).c_str(), 0);
+    }
+    void WriteColumns(const std::string& prefix, const std::vector<int>& widths) const {
+        Write((prefix + "Count").c_str(), int(widths.size()));
+        for (std::size_t column = 0; column < widths.size(); ++column)
+            Write((prefix + std::to_string(column)).c_str(), widths[column]);
+    }
+
+private:
+    COstrelixApp* m_App;
+    std::string m_Name;
+};
+
+constexpr int kMinimumRate = 1;
+
+enum AddressType : int { kMacAddress = 1, kIpAddress = 2, kIpName = 3, kIpxAddress = 4 };
+
+// Selects the device's traffic as source, then as destination; false for a device whose address
+// has no family.
+bool AddAddressSelections(MonitorAction& action, const CCfgDevice& record) {
+    const std::string address = record.GetAddress();
+    for (const int side : {int(KEY_Source), int(KEY_Destination)}) {
+        switch (record.GetAddressType()) {
+        case kMacAddress: {
+            MacAddress mac(address.c_str(), true);
+            action.AddSelection(std::make_unique<Tuple>(mac, side, true));
+            break;
+        }
+        case kIpAddress:
+        case kIpName: {
+            IpAddress ip(address.c_str(), true);
+            action.AddSelection(std::make_unique<Tuple>(ip, side, true));
+            break;
+        }
+        case kIpxAddress: {
+            IpxAddress ipx(address.c_str(), true);
+            action.AddSelection(std::make_unique<Tuple>(ipx, side, true));
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// The conversation and protocol records share their keys but for the name type, which only the
+// host list has.
+void ReadConversationKeys(const SettingsSection& section, const char* prefix, ConversationRecord& record,
+                          bool hostList) {
+    const std::string p = prefix;
+    const auto key = [&p](const char* name) { return p + name; };
+    record.m_ChartStyle = section.Read(key("Chart Style").c_str(), 2);
+    record.m_TrafficMeasure = section.Read(key("Traffic Measure").c_str(), 0);
+    record.m_TrafficType = section.Read(key("Traffic Type").c_str(), 0);
+    record.m_TrafficView = section.Read(key("Traffic View").c_str(), 0);
+    record.m_SampleRate = section.AtLeast(key("Sample Rate").c_str(), 10, kMinimumRate);
+    if (hostList) record.m_NameType = section.Read(key("Name Type").c_str(), 4);
+    record.m_DataTimeout = section.AtLeast(key("Data Timeout").c_str(), 60, 0);
+    record.m_DataItems = section.AtLeast(key("Data Items").c_str(), 10, 0);
+    record.m_ViewGraph = section.Read(key("View Graph").c_str(), 1);
+    record.m_ViewList = section.Read(key("View List").c_str(), 1);
+    record.m_ShowPercent = section.Read(key("Show Percent").c_str(), 1);
+    record.m_BarHeight = section.Read(key("Bar Height").c_str(), 10);
+    section.ReadColumns(key("Column "), record.m_ColumnWidths);
+    record.m_ViewFlag = false;
+}
+
+void WriteConversationKeys(const SettingsSection& section, const char* prefix, const ConversationRecord& record,
+                           bool hostList) {
+    const std::string p = prefix;
+    const auto key = [&p](const char* name) { return p + name; };
+    section.Write(key("Chart Style").c_str(), record.m_ChartStyle);
+    section.Write(key("Traffic Measure").c_str(), record.m_TrafficMeasure);
+    section.Write(key("Traffic Type").c_str(), record.m_TrafficType);
+    section.Write(key("Traffic View").c_str(), record.m_TrafficView);
+    section.Write(key("Sample Rate").c_str(), record.m_SampleRate);
+    if (hostList) section.Write(key("Name Type").c_str(), record.m_NameType);
+    section.Write(key("Data Timeout").c_str(), record.m_DataTimeout);
+    section.Write(key("Data Items").c_str(), record.m_DataItems);
+    section.Write(key("Show Percent").c_str(), record.m_ShowPercent);
+    section.Write(key("Bar Height").c_str(), record.m_BarHeight);
+}
+
+// A subject's view switches are shared by all of its documents, so they are read once per object.
+void ReadViewSwitches(const SettingsSection& section, ExplorerInfo& object) {
+    if (object.AreViewSettingsLoaded()) return;
+    object.SetTrendViewEnabled(section.Read("Trend View Enabled", 1) > 0);
+    object.SetConversationViewEnabled(section.Read("Host View Enabled", 1) > 0);
+    object.SetProtocolViewEnabled(section.Read("Protocol View Enabled", 1) > 0);
+    object.SetViewSettingsLoaded();
+}
+
+TimeRange FiveMinutes() {
+    return TimeRange(TimeSpan(5, Unit::Minutes), 1);
+}
+
+TimeSpan Seconds(int seconds) {
+    return TimeSpan(seconds, Unit::Seconds);
+}
+
+} // namespace
+
+CDisplayDoc::CDisplayDoc() : m_TrendRange(FiveMinutes()), m_SecondTrendRange(FiveMinutes()) {
     DisplayDocuments().push_back(this);
 }
 
@@ -72,14 +218,118 @@ void CDisplayDoc::ForEach(const std::function<void(CDisplayDoc&)>& visit) {
             visit(*document);
 }
 
+void CDisplayDoc::SetMonitorThread(ThreadObject* thread) {
+    s_MonitorOverride = thread;
+}
+
+std::string CDisplayDoc::GetObjectName() const {
+    return m_Object ? m_Object->m_Name : std::string();
+}
+
 void CDisplayDoc::RefreshTitle() {
-    if (m_Object) SetTitle(m_Object->GetDisplayName().c_str());
+    if (!m_Object) return;
+    SetTitle(m_Object->GetDisplayName().c_str());
+    NotifyViews(nullptr, kHintTitle);
+}
+
+void CDisplayDoc::ResetViews() {
+    ++m_Resets;
+    NotifyViews(nullptr, kHintReset);
+}
+
+void CDisplayDoc::NotifyViews(CView* view, LPARAM hint) {
+    if (IsLogging())
+        WriteLog(view, hint);
+    else
+        UpdateAllViews(view, hint, nullptr);
 }
 
 BOOL CDisplayDoc::OnOpenDocument(const char* name) {
     if (!CDocument::OnOpenDocument(name)) return FALSE;
     m_Object = FindObject(name ? name : "");
     return m_Object != nullptr;
+}
+
+BOOL CDisplayDoc::ReadSettings() {
+    const SettingsSection section(GetSectionPrefix() + GetObjectName());
+    LoadViewSettings(GetSectionPrefix() + GetObjectName());
+    m_Trend.m_BarHeight = section.Read("Trend Bar Height", 50);
+    m_Trend.m_LoadFromHistory = false;
+    m_Trend.m_SecondHistoryFlag = false;
+    section.ReadColumns("Trend Column ", m_Trend.m_ColumnWidths);
+    m_Trend.m_ChartPrint = section.Read("Trend Chart Print", 1);
+    ReadConversationKeys(section, "Conversation ", m_Hosts, true);
+    ReadConversationKeys(section, "Protocol ", m_Protocols, false);
+    m_Protocols.m_Level = 1;
+    m_ActiveTab = section.Read("Active PS Tab", 0);
+    if (m_Object) ReadViewSwitches(section, *m_Object);
+    return TRUE;
+}
+
+void CDisplayDoc::ReadTrendSettings(const std::string& name, int viewTypeDefault) {
+    const SettingsSection section(name);
+    m_Trend.m_ChartStyle = section.Read("Trend Chart Style", 0);
+    m_Trend.m_UpdateRate = section.AtLeast("Trend Update Rate", 10, kMinimumRate);
+    m_Trend.m_SampleSize = section.Read("Trend Sample Size", 360, 1, kMaxSampleSize);
+    m_Trend.m_DataType = section.Read("Trend Data Type", 1);
+    m_Trend.m_AxisStyle = section.Read("Trend Axis Style", 1);
+    m_Trend.m_ByteScale = section.Read("Trend Byte Scale", 1000);
+    m_Trend.m_PacketScale = section.Read("Trend Packet Scale", 30);
+    m_Trend.m_ThickLines = section.Read("Trend Thick Lines", 1);
+    m_Trend.m_ViewType = section.Read("Trend View Type", viewTypeDefault);
+    m_Trend.m_NameType = section.Read("Trend Name Type", 4);
+    // Read after the data type, so that it decides.
+    m_Trend.m_DataType = section.Read("Trend Graph Content", 1);
+    m_Trend.m_ShowPercent = section.Read("Trend Show Percent", 1);
+    m_Trend.m_MaxPlots = section.Read("Trend Max Plots", 0);
+}
+
+void CDisplayDoc::SaveViewSettings() {
+    const SettingsSection section(GetSectionPrefix() + GetObjectName());
+    section.Write("Trend Chart Style", m_Trend.m_ChartStyle);
+    section.Write("Trend Update Rate", m_Trend.m_UpdateRate);
+    section.Write("Trend Sample Size", m_Trend.m_SampleSize);
+    section.Write("Trend Data Type", m_Trend.m_DataType);
+    section.Write("Trend Axis Style", m_Trend.m_AxisStyle);
+    section.Write("Trend Byte Scale", m_Trend.m_ByteScale);
+    section.Write("Trend Packet Scale", m_Trend.m_PacketScale);
+    section.Write("Trend Thick Lines", m_Trend.m_ThickLines);
+    section.Write("Trend View Type", m_Trend.m_ViewType);
+    section.Write("Trend Name Type", m_Trend.m_NameType);
+    section.Write("Trend Graph Content", m_Trend.m_DataType);
+    section.Write("Trend Show Percent", m_Trend.m_ShowPercent);
+    section.Write("Trend Max Plots", m_Trend.m_MaxPlots);
+    section.Write("Trend Bar Height", m_Trend.m_BarHeight);
+    section.Write("Trend Chart Print", m_Trend.m_ChartPrint);
+    WriteConversationKeys(section, "Conversation ", m_Hosts, true);
+    WriteConversationKeys(section, "Protocol ", m_Protocols, false);
+    section.Write("Active PS Tab", m_ActiveTab);
+    if (m_Object) {
+        section.Write("Trend View Enabled", m_Object->IsTrendViewEnabled());
+        section.Write("Host View Enabled", m_Object->IsConversationViewEnabled());
+        section.Write("Protocol View Enabled", m_Object->IsProtocolViewEnabled());
+    }
+}
+
+void CDisplayDoc::SaveColumnLayout(int kind) {
+    if (GetObjectName().empty()) return;
+    const SettingsSection section(GetSectionPrefix() + GetObjectName());
+    if (kind == 0)
+        section.WriteColumns("Trend Column ", m_Trend.m_ColumnWidths);
+    else if (kind == 1)
+        section.WriteColumns("Conversation Column ", m_Hosts.m_ColumnWidths);
+    else if (kind == 2)
+        section.WriteColumns("Protocol Column ", m_Protocols.m_ColumnWidths);
+}
+
+void CDisplayDoc::OnCloseDocument() {
+    if (!GetObjectName().empty() && !IsLogging()) SaveViewSettings();
+    CancelTrend(true);
+    CancelConversations(true);
+    CancelProtocols(true);
+    CancelSummary(true);
+    m_Owners = {};
+    CDocument::OnCloseDocument();
 }
 
 void CDisplayDoc::SetPathName(const char* path) {
@@ -93,6 +343,175 @@ void CDisplayDoc::CloseViews() {
         if (CFrameWnd* frame = view->GetParentFrame()) frames.push_back(frame->m_hWnd);
     for (HWND frame : frames)
         if (IsWindow(frame)) ::vq::SendMessage(frame, WM_CLOSE, 0, 0);
+}
+
+void CDisplayDoc::PrepareTrend() {
+    m_Trend.m_HasActiveTest = HasActiveTest();
+    const int size = std::clamp(m_Trend.m_SampleSize, 1, kMaxSampleSize);
+    int k = 1;
+    while (2 * size / k > 1800)
+        ++k;
+    m_Trend.m_Decimation = k;
+    m_Trend.m_PointCount = std::max(size / k, 2);
+    m_Trend.m_ViewFlags[0] = m_Trend.m_ViewFlags[1] = false;
+    m_Trend.m_ViewText.clear();
+    m_Trend.m_Restart = 1;
+}
+
+ThreadObject* CDisplayDoc::RunningMonitor() {
+    COstrelixApp* app = TheApp();
+    if (!app || app->GetMonitorState() != 1) return nullptr;
+    return s_MonitorOverride ? s_MonitorOverride : app->GetMonitor();
+}
+
+int CDisplayDoc::KindOf(OwnerSlot slot) {
+    switch (slot) {
+    case kTrendSlot:
+    case kSecondTrendSlot:
+        return kTrendOwner;
+    case kHostsSlot:
+        return kHostsOwner;
+    case kProtocolsSlot:
+        return kProtocolsOwner;
+    case kProtocolsSentSlot:
+        return kProtocolsSentOwner;
+    case kProtocolsReceivedSlot:
+        return kProtocolsReceivedOwner;
+    case kNetworkSummarySlot:
+        return kNetworkSummaryOwner;
+    default:
+        return kDeviceSummaryOwner;
+    }
+}
+
+std::uintptr_t CDisplayDoc::SubjectWord(OwnerSlot slot) const {
+    const auto subject = reinterpret_cast<std::uintptr_t>(m_Object);
+    return slot == kSecondTrendSlot ? subject + kSecondTrendOffset : subject;
+}
+
+const void* CDisplayDoc::NewOwner(OwnerSlot slot) {
+    m_Owners[slot] = std::make_unique<MonitorOwnerRecord>(this, KindOf(slot), SubjectWord(slot));
+    return m_Owners[slot]->GetIdentifier();
+}
+
+const void* CDisplayDoc::GetOwnerIdentifier(int slot) const {
+    if (slot < 0 || slot >= kOwnerSlots || !m_Owners[std::size_t(slot)]) return nullptr;
+    return m_Owners[std::size_t(slot)]->GetIdentifier();
+}
+
+template <typename CancelMessage> void CDisplayDoc::Retire(OwnerSlot slot, bool notify) {
+    std::unique_ptr<MonitorOwnerRecord>& owner = m_Owners[slot];
+    if (!owner) return;
+    if (notify) {
+        auto* cancel = new CancelMessage(owner->GetIdentifier(), false, true);
+        ThreadObject* monitor = s_MonitorOverride ? s_MonitorOverride : (TheApp() ? TheApp()->GetMonitor() : nullptr);
+        if (!cancel->Send(monitor)) delete cancel;
+    }
+    owner.reset();
+}
+
+bool CDisplayDoc::SendRequest(ThreadMessage* request) {
+    if (request->Send(RunningMonitor())) return true;
+    delete request;
+    return false;
+}
+
+void CDisplayDoc::PrepareAction(MonitorAction& action, const TimeRange& range) const {
+    action.SetRange(range);
+    if (m_Source == SOURCE_HISTORY) action.SetName(m_HistorySource);
+}
+
+void CDisplayDoc::ApplyTrendEvaluation(MonitorAction& action) const {
+    action.SetEvaluation(m_Trend.m_DataType != 0 ? MODE_OCTETS : MODE_PACKETS, EVALUATE_RAW, 0);
+}
+
+TrendRecord* CDisplayDoc::InstallTrend(bool force) {
+    PrepareTrend();
+    if (!force && m_TrendInstalled) return &m_Trend;
+    if (!RunningMonitor()) {
+        m_TrendInstalled = false;
+        return &m_Trend;
+    }
+    // A forced install replaces what runs: the old action must not go on replying.
+    Retire<MonitorTrendCancelMessage>(kTrendSlot, true);
+    auto trend = std::make_unique<MonitorTrend>(NewOwner(kTrendSlot), m_Source, m_Scope, TARGET_CURRENT,
+                                                DATA_CUMULATIVE, Seconds(m_Trend.m_UpdateRate), 0);
+    PrepareAction(*trend, m_TrendRange);
+    AddTrendTuples(*trend);
+    ApplyTrendEvaluation(*trend);
+    FinishTrendAction(*trend);
+    m_TrendInstalled = SendRequest(new MonitorTrendRequestMessage(trend.release(), false, true));
+    if (!m_TrendInstalled) Retire<MonitorTrendCancelMessage>(kTrendSlot, false);
+    InstallSecondTrend();
+    return &m_Trend;
+}
+
+void CDisplayDoc::CancelTrend(bool notify) {
+    Retire<MonitorTrendCancelMessage>(kTrendSlot, notify && m_TrendInstalled);
+    CancelSecondTrend(notify);
+}
+
+ConversationRecord* CDisplayDoc::InstallConversations(bool force) {
+    if (!force && m_ConversationsInstalled) return &m_Hosts;
+    if (!RunningMonitor()) {
+        m_ConversationsInstalled = false;
+        return &m_Hosts;
+    }
+    Retire<MonitorConversationCancelMessage>(kHostsSlot, true);
+    auto hosts = std::make_unique<MonitorConversation>(NewOwner(kHostsSlot), m_Source, m_Scope, TARGET_TOTAL,
+                                                       DATA_CUMULATIVE, MonitorConversation::OPTION_BIDIRECTIONAL,
+                                                       Seconds(m_Hosts.m_SampleRate), 0);
+    PrepareAction(*hosts, m_HostsRange);
+    AddConversationTuples(*hosts);
+    hosts->AddDiscreteElements();
+    if (m_Hosts.m_DataTimeout != 0)
+        hosts->GetItemDisplay().Assign(
+            MonitorDataItemDisplay(TimeSpan(m_Hosts.m_DataTimeout, Unit::Minutes), m_Hosts.m_DataItems, -1));
+    m_ConversationsInstalled = SendRequest(new MonitorConversationRequestMessage(hosts.release(), false, true));
+    if (!m_ConversationsInstalled) Retire<MonitorConversationCancelMessage>(kHostsSlot, false);
+    return &m_Hosts;
+}
+
+void CDisplayDoc::CancelConversations(bool notify) {
+    Retire<MonitorConversationCancelMessage>(kHostsSlot, notify && m_ConversationsInstalled);
+}
+
+bool CDisplayDoc::InstallSummary(bool force, bool perTuple) {
+    if (!force && m_SummaryInstalled) return true;
+    m_SummaryInstalled = false;
+    COstrelixApp* app = TheApp();
+    if (!app || !RunningMonitor()) return false;
+    Retire<MonitorSummaryCancelMessage>(kDeviceSummarySlot, true);
+    auto summary = std::make_unique<MonitorSummary>(NewOwner(kDeviceSummarySlot), m_Source,
+                                                    perTuple ? SCOPE_TUPLES : SCOPE_DATA_SET,
+                                                    TimeSpan(5, Unit::Minutes), 0);
+    PrepareAction(*summary, m_SummaryRange);
+    const std::string device = GetDeviceFilter();
+    const std::string cfgClass = GetClassFilter();
+    int added = 0;
+    for (const auto& [name, object] : app->GetSystemDoc().m_DeviceMap) {
+        const CCfgDevice* record = object->GetDevice();
+        if (!record) continue;
+        if (device.empty() ? cfgClass.empty() || cfgClass != record->GetClassName() : device != record->GetName())
+            continue;
+        if (AddAddressSelections(*summary, *record)) ++added;
+    }
+    if (added == 0) {
+        Retire<MonitorSummaryCancelMessage>(kDeviceSummarySlot, false);
+        return false;
+    }
+    for (const int minutes : {5, 60, 480})
+        summary->AddPeriod(TimeSpan(minutes, Unit::Minutes));
+    summary->AddDiscreteElements();
+    m_SummaryInstalled = SendRequest(new MonitorSummaryRequestMessage(summary.release(), false, true));
+    if (!m_SummaryInstalled) Retire<MonitorSummaryCancelMessage>(kDeviceSummarySlot, false);
+    return m_SummaryInstalled;
+}
+
+void CDisplayDoc::CancelSummary(bool notify) {
+    if (!m_SummaryInstalled || !notify) return;
+    Retire<MonitorSummaryCancelMessage>(kDeviceSummarySlot, notify);
+    m_SummaryInstalled = false;
 }
 
 DeviceDoc::DeviceDoc() = default;
@@ -131,7 +550,105 @@ bool DeviceDoc::OpenLogFiles() {
 BOOL DeviceDoc::OnOpenDocument(const char* name) {
     if (!CDisplayDoc::OnOpenDocument(name)) return FALSE;
     SetDevice(m_Object);
-    return TRUE;
+    return ReadSettings();
+}
+
+bool DeviceDoc::HasActiveTest() const {
+    return m_Record && m_Record->GetPerformTest();
+}
+
+namespace {
+
+// Puts the device's address into the tuple on that side; false for a device whose address has
+// no family.
+bool SetDeviceAddress(Tuple& tuple, const CCfgDevice& record, int side) {
+    const std::string address = record.GetAddress();
+    switch (record.GetAddressType()) {
+    case kMacAddress: {
+        MacAddress mac(address.c_str(), true);
+        tuple.SetSourceOrDestinationMac(mac, side);
+        return true;
+    }
+    case kIpAddress:
+    case kIpName: {
+        IpAddress ip(address.c_str(), true);
+        tuple.SetSourceOrDestinationIp(ip, side);
+        return true;
+    }
+    case kIpxAddress: {
+        IpxAddress ipx(address.c_str(), true);
+        tuple.SetSourceOrDestinationIpx(ipx, side);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The traffic the device sends (its address as source) or receives.
+std::unique_ptr<Tuple> DeviceTrendTuple(const CCfgDevice& record, int deviceSide) {
+    const int keySide = deviceSide == KEY_Source ? KEY_Destination : KEY_Source;
+    auto tuple = std::make_unique<Tuple>(HostAddress::Invalid(), keySide);
+    if (!SetDeviceAddress(*tuple, record, deviceSide)) return nullptr;
+    return tuple;
+}
+
+} // namespace
+
+void DeviceDoc::AddTrendTuples(MonitorAction& action) {
+    if (!m_Record) return;
+    if (auto tuple = DeviceTrendTuple(*m_Record, KEY_Source)) action.AddSelection(std::move(tuple));
+}
+
+void DeviceDoc::AddConversationTuples(MonitorAction& action) {
+    if (!m_Record) return;
+    const std::string address = m_Record->GetAddress();
+    switch (m_Record->GetAddressType()) {
+    case kMacAddress: {
+        MacAddress mac(address.c_str(), true);
+        action.AddSelection(std::make_unique<Tuple>(mac, KEY_Source, true));
+        break;
+    }
+    case kIpAddress:
+    case kIpName: {
+        IpAddress ip(address.c_str(), true);
+        action.AddSelection(std::make_unique<Tuple>(ip, KEY_Source, true));
+        break;
+    }
+    case kIpxAddress: {
+        IpxAddress ipx(address.c_str(), true);
+        action.AddSelection(std::make_unique<Tuple>(ipx, KEY_Source, true));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void DeviceDoc::FinishTrendAction(MonitorAction& action) {
+    static_cast<MonitorStatistic&>(action).AddDefaultElement();
+}
+
+void DeviceDoc::InstallSecondTrend() {
+    if (!RunningMonitor()) {
+        m_TrendInstalled = false;
+        return;
+    }
+    Retire<MonitorTrendCancelMessage>(kSecondTrendSlot, true);
+    m_Trend.m_SecondElementCount = 0;
+    auto trend = std::make_unique<MonitorTrend>(NewOwner(kSecondTrendSlot), m_Source, m_Scope, TARGET_CURRENT,
+                                                DATA_CUMULATIVE, Seconds(m_Trend.m_UpdateRate), 0);
+    PrepareAction(*trend, m_SecondTrendRange);
+    if (m_Record)
+        if (auto tuple = DeviceTrendTuple(*m_Record, KEY_Destination)) trend->AddSelection(std::move(tuple));
+    ApplyTrendEvaluation(*trend);
+    FinishTrendAction(*trend);
+    m_TrendInstalled = SendRequest(new MonitorTrendRequestMessage(trend.release(), false, true));
+    if (!m_TrendInstalled) Retire<MonitorTrendCancelMessage>(kSecondTrendSlot, false);
+}
+
+void DeviceDoc::CancelSecondTrend(bool notify) {
+    Retire<MonitorTrendCancelMessage>(kSecondTrendSlot, notify && m_TrendInstalled);
 }
 
 ExplorerInfo* DeviceDoc::FindObject(const std::string& name) const {
@@ -173,8 +690,38 @@ bool NetworkDoc::OpenLogFiles() {
 
 BOOL NetworkDoc::OnOpenDocument(const char* name) {
     if (!CDisplayDoc::OnOpenDocument(name)) return FALSE;
+    if (const CCfgNet* record = m_Object->GetNetwork(); record && record->GetAdapterIndex() == -1) {
+        m_Object = nullptr;
+        return TRUE;
+    }
     SetNetwork(m_Object);
-    return TRUE;
+    return ReadSettings();
+}
+
+int NetworkDoc::GetInterfaceNumber() const {
+    return m_Record ? m_Record->GetAdapterIndex() : -1;
+}
+
+namespace {
+
+std::unique_ptr<Tuple> SendingHostTuple(int interfaceNumber) {
+    auto tuple = std::make_unique<Tuple>(HostAddress::Invalid(), KEY_Source);
+    if (interfaceNumber >= 0) tuple->SetKeyValue(std::uint16_t(interfaceNumber), KEY_Interface);
+    return tuple;
+}
+
+} // namespace
+
+void NetworkDoc::AddTrendTuples(MonitorAction& action) {
+    if (GetInterfaceNumber() >= 0) action.AddSelection(SendingHostTuple(GetInterfaceNumber()));
+}
+
+void NetworkDoc::AddConversationTuples(MonitorAction& action) {
+    action.AddSelection(SendingHostTuple(GetInterfaceNumber()));
+}
+
+void NetworkDoc::FinishTrendAction(MonitorAction& action) {
+    static_cast<MonitorStatistic&>(action).AddDefaultElement();
 }
 
 ExplorerInfo* NetworkDoc::FindObject(const std::string& name) const {

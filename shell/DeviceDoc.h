@@ -34,9 +34,20 @@ public:
     bool m_RemoveRequested = false;
 
     BOOL OnOpenDocument(const char* name) override;
+    bool IsLogging() const override { return AreLogFilesOpen(); }
 
 protected:
     ExplorerInfo* FindObject(const std::string& name) const override;
+    std::string GetSectionPrefix() const override { return "Device\\"; }
+    void LoadViewSettings(const std::string& section) override { ReadTrendSettings(section, 0); }
+    bool HasActiveTest() const override;
+    std::string GetDeviceFilter() const override { return GetObjectName(); }
+    // The first trend is the traffic the device sends, the second what it receives.
+    void AddTrendTuples(MonitorAction& action) override;
+    void AddConversationTuples(MonitorAction& action) override;
+    void FinishTrendAction(MonitorAction& action) override;
+    void InstallSecondTrend() override;
+    void CancelSecondTrend(bool notify) override;
 
 private:
     CCfgDevice* m_Record = nullptr;
