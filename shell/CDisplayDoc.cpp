@@ -6,7 +6,9 @@
 #include "events/LogDoc.h"
 #include "monitor/Monitor.h"
 #include "monitor/MonitorActionMessage.h"
+#include "capture/ProtocolTable.h"
 #include "monitor/MonitorConversation.h"
+#include "monitor/MonitorConversationReply.h"
 #include "monitor/MonitorDataStatistic.h"
 #include "monitor/MonitorStatistic.h"
 #include "monitor/MonitorSummary.h"
@@ -233,7 +235,6 @@ void CDisplayDoc::RefreshTitle() {
 }
 
 void CDisplayDoc::ResetViews() {
-    ++m_Resets;
     NotifyViews(nullptr, kHintReset);
 }
 
@@ -261,6 +262,8 @@ BOOL CDisplayDoc::ReadSettings() {
     ReadConversationKeys(section, "Conversation ", m_Hosts, true);
     ReadConversationKeys(section, "Protocol ", m_Protocols, false);
     m_Protocols.m_Level = 1;
+    m_Protocols.m_Rows.clear();
+    m_Protocols.m_Rows.resize(std::size_t(kFirstAuxiliaryRow));
     m_ActiveTab = section.Read("Active PS Tab", 0);
     if (m_Object) ReadViewSwitches(section, *m_Object);
     return TRUE;
@@ -473,7 +476,245 @@ ConversationRecord* CDisplayDoc::InstallConversations(bool force) {
 }
 
 void CDisplayDoc::CancelConversations(bool notify) {
-    Retire<MonitorConversationCancelMessage>(kHostsSlot, notify && m_ConversationsInstalled);
+    if (!m_ConversationsInstalled) return;
+    Retire<MonitorConversationCancelMessage>(kHostsSlot, notify);
+    m_Hosts.m_Hosts.Clear();
+    m_Protocols.m_Hosts.Clear();
+    m_Protocols.ResetRows();
+}
+
+void CDisplayDoc::OnConversationInitialize(const MonitorDataReply& reply, int kind) {
+    // The first reply's range tells the views what the data cover.
+    if (kind == kHostsOwner)
+        m_HostsReplyRange = reply.GetRange();
+    else if (kind == kProtocolsOwner || kind == kProtocolsSentOwner)
+        m_ProtocolsReplyRange = reply.GetRange();
+    else if (kind == kProtocolsReceivedOwner)
+        m_ReceivedProtocolsReplyRange = reply.GetRange();
+    OnConversationUpdate(reply, kind);
+}
+
+void CDisplayDoc::OnConversationUpdate(const MonitorDataReply& reply, int kind) {
+    const auto* conversations = dynamic_cast<const MonitorConversationReply*>(&reply);
+    if (!conversations) return;
+    switch (kind) {
+    case kHostsOwner:
+        UpdateHosts(*conversations);
+        break;
+    case kProtocolsOwner:
+        UpdateProtocols(*conversations);
+        break;
+    case kProtocolsSentOwner:
+        UpdateProtocolsSent(*conversations);
+        break;
+    case kProtocolsReceivedOwner:
+        UpdateProtocolsReceived(*conversations);
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+// The change since the previous reply; a counter that restarted in the monitor gives no change
+// rather than a negative one.
+void SetChange(MonitorDataStatistic& change, const MonitorDataStatistic& now, const MonitorDataStatistic& before) {
+    change.Copy(now, true);
+    change.Subtract(before);
+    if (change.HasNegativeCounter()) change.Reset();
+}
+
+bool HasOctets(const TrafficData& traffic) {
+    return traffic.Get(TrafficData::Octets) > 0;
+}
+
+} // namespace
+
+void CDisplayDoc::UpdateHosts(const MonitorConversationReply& reply) {
+    ConversationHostList& hosts = m_Hosts.m_Hosts;
+    hosts.ClearSeen();
+    for (std::size_t e = 0; e < reply.GetSize(); ++e) {
+        const ConversationList& items = reply.GetElement(e).GetList();
+        for (std::size_t i = 0; i < items.GetSize(); ++i) {
+            const ConversationItem& item = items.Get(i);
+            const HostAddress* host = item.GetAddress();
+            if (!host) continue;
+            CConvData* record = hosts.Find(*host);
+            if (!record) {
+                auto added = std::make_unique<CConvData>();
+                added->m_Host = std::make_unique<HostAddress>(*host, 2);
+                added->m_Primary.Copy(item.GetPrimary(), true);
+                added->m_Secondary.Copy(item.GetSecondary(), true);
+                added->m_PrimaryChanged = item.GetPrimary().m_LastTime;
+                added->m_SecondaryChanged = item.GetSecondary().m_LastTime;
+                record = &hosts.Append(std::move(added));
+            } else {
+                record->m_Host->Update(*host);
+                const MonitorDataStatistic primary(record->m_Primary);
+                const MonitorDataStatistic secondary(record->m_Secondary);
+                record->m_Primary.Copy(item.GetPrimary(), true);
+                record->m_Secondary.Copy(item.GetSecondary(), true);
+                SetChange(record->m_PrimaryChange, record->m_Primary, primary);
+                SetChange(record->m_SecondaryChange, record->m_Secondary, secondary);
+                if (HasOctets(record->m_PrimaryChange)) record->m_PrimaryChanged = item.GetPrimary().m_LastTime;
+                if (HasOctets(record->m_SecondaryChange))
+                    record->m_SecondaryChanged = item.GetSecondary().m_LastTime;
+            }
+            record->m_Seen = true;
+        }
+    }
+    hosts.RemoveUnseen();
+    NotifyViews(nullptr, kHintHosts);
+}
+
+void CDisplayDoc::UpdateHostsAggregated(const MonitorConversationReply& reply) {
+    ConversationHostList& hosts = m_Hosts.m_Hosts;
+    hosts.ClearSeen();
+    for (std::size_t e = 0; e < reply.GetSize(); ++e) {
+        const ConversationElement& element = reply.GetElement(e);
+        const Tuple* key = element.GetSelector();
+        const HostAddress* host = key ? key->GetSource() : nullptr;
+        if (!host) continue;
+        CConvData* record = hosts.Find(*host);
+        const bool known = record != nullptr;
+        if (!known) {
+            auto added = std::make_unique<CConvData>();
+            added->m_Host = std::make_unique<HostAddress>(*host, 2);
+            record = &hosts.Append(std::move(added));
+        } else {
+            record->m_Host->Update(*host);
+        }
+        const MonitorDataStatistic primary(record->m_Primary);
+        const MonitorDataStatistic secondary(record->m_Secondary);
+        record->m_Primary.Reset();
+        record->m_Secondary.Reset();
+        Timestamp primaryLatest = NULL_TIME;
+        Timestamp secondaryLatest = NULL_TIME;
+        const ConversationList& items = element.GetList();
+        for (std::size_t i = 0; i < items.GetSize(); ++i) {
+            const ConversationItem& item = items.Get(i);
+            record->m_Primary.Add(item.GetPrimary());
+            record->m_Secondary.Add(item.GetSecondary());
+            // Compare answers -1 for the later time.
+            if (item.GetPrimary().m_LastTime.Compare(primaryLatest) < 0) primaryLatest = item.GetPrimary().m_LastTime;
+            if (item.GetSecondary().m_LastTime.Compare(secondaryLatest) < 0)
+                secondaryLatest = item.GetSecondary().m_LastTime;
+        }
+        if (known) {
+            SetChange(record->m_PrimaryChange, record->m_Primary, primary);
+            SetChange(record->m_SecondaryChange, record->m_Secondary, secondary);
+            if (HasOctets(record->m_PrimaryChange)) record->m_PrimaryChanged = primaryLatest;
+            if (HasOctets(record->m_SecondaryChange)) record->m_SecondaryChanged = secondaryLatest;
+        } else {
+            record->m_PrimaryChanged = primaryLatest;
+            record->m_SecondaryChanged = secondaryLatest;
+        }
+        record->m_Seen = true;
+    }
+    hosts.RemoveUnseen();
+    NotifyViews(nullptr, kHintHosts);
+}
+
+int CDisplayDoc::ProtocolKey() const {
+    switch (m_Protocols.m_Level) {
+    case 0:
+        return KEY_PresentationProtocol;
+    case 1:
+        return m_Expand ? KEY_SessionProtocol : KEY_ReferenceSession;
+    case 2:
+        return KEY_TransportProtocol;
+    case 3:
+        return KEY_NetworkProtocol;
+    case 4:
+        return KEY_DataLinkProtocol;
+    default:
+        return KEY_ReferenceSession;
+    }
+}
+
+int CDisplayDoc::ProtocolLayer() const {
+    switch (m_Protocols.m_Level) {
+    case 0:
+        return 2;
+    case 2:
+        return 4;
+    case 3:
+        return 5;
+    case 4:
+        return 6;
+    default:
+        return 3;
+    }
+}
+
+namespace {
+
+ProtocolValues& RowAt(std::vector<ProtocolValues>& rows, std::int32_t row) {
+    if (std::size_t(row) >= rows.size()) rows.resize(std::size_t(row) + 1);
+    return rows[std::size_t(row)];
+}
+
+} // namespace
+
+void CDisplayDoc::MergeProtocolRows(const MonitorConversationReply& reply, ProtocolPairs pairs) {
+    std::vector<ProtocolValues>& rows = m_Protocols.m_Rows;
+    const int key = ProtocolKey();
+    const int layer = ProtocolLayer();
+    const bool first = pairs != ProtocolPairs::SecondFromPrimary;
+    const bool second = pairs != ProtocolPairs::FirstFromPrimary;
+    for (std::size_t e = 0; e < reply.GetSize(); ++e) {
+        const ConversationElement& element = reply.GetElement(e);
+        const Tuple* selector = element.GetSelector();
+        if (!selector) continue;
+        const auto number = std::int32_t(selector->GetKeyValue(key));
+        const ConversationList& items = element.GetList();
+        for (std::size_t i = 0; i < items.GetSize(); ++i) {
+            const ConversationItem& item = items.Get(i);
+            std::int32_t parent = 0;
+            const std::int32_t index = LookupProtocol(number, layer, parent);
+            if (index < 0) continue;
+            // Expanded sessions stand on their own: no row gathers them.
+            if (m_Protocols.m_Level == 1 && m_Expand) parent = 0;
+            ProtocolValues& row = RowAt(rows, index);
+            row.m_Shown = parent <= 0;
+            row.m_Row = index;
+            if (first) {
+                const MonitorDataStatistic before(row.m_First);
+                row.m_First.Copy(item.GetPrimary(), true);
+                SetChange(row.m_FirstChange, row.m_First, before);
+            }
+            if (second) {
+                const MonitorDataStatistic before(row.m_Second);
+                row.m_Second.Copy(pairs == ProtocolPairs::Both ? item.GetSecondary() : item.GetPrimary(), true);
+                SetChange(row.m_SecondChange, row.m_Second, before);
+            }
+            if (parent <= 0) continue;
+            ProtocolValues& parentRow = RowAt(rows, parent);
+            // Reached again by its index: growing the rows for the parent may have moved it.
+            const ProtocolValues& child = rows[std::size_t(index)];
+            parentRow.m_Shown = true;
+            parentRow.m_Row = parent;
+            if (first) {
+                parentRow.m_First.Add(child.m_FirstChange);
+                parentRow.m_FirstChange.Add(child.m_FirstChange);
+            }
+            if (second) {
+                parentRow.m_Second.Add(child.m_SecondChange);
+                parentRow.m_SecondChange.Add(child.m_SecondChange);
+            }
+        }
+    }
+}
+
+void CDisplayDoc::UpdateProtocols(const MonitorConversationReply& reply) {
+    for (ProtocolValues& row : m_Protocols.m_Rows) {
+        row.m_Shown = false;
+        row.m_FirstChange.Reset();
+        row.m_SecondChange.Reset();
+    }
+    MergeProtocolRows(reply, ProtocolPairs::Both);
+    NotifyViews(nullptr, kHintProtocols);
 }
 
 bool CDisplayDoc::InstallSummary(bool force, bool perTuple) {
@@ -647,6 +888,79 @@ void DeviceDoc::InstallSecondTrend() {
     if (!m_TrendInstalled) Retire<MonitorTrendCancelMessage>(kSecondTrendSlot, false);
 }
 
+bool DeviceDoc::SendProtocolRequest(OwnerSlot slot, int deviceSide) {
+    const bool sent = slot == kProtocolsSentSlot;
+    auto protocols = std::make_unique<MonitorConversation>(NewOwner(slot), m_Source, m_Scope, TARGET_TOTAL,
+                                                           DATA_CUMULATIVE, 0, Seconds(m_Protocols.m_SampleRate), 0);
+    PrepareAction(*protocols, sent ? m_ProtocolsRange : m_ReceivedProtocolsRange);
+    auto tuple = std::make_unique<Tuple>(std::uint16_t(0), ProtocolKey());
+    // A device whose address has no family is followed on every host.
+    if (m_Record) SetDeviceAddress(*tuple, *m_Record, deviceSide);
+    protocols->AddSelection(std::move(tuple));
+    protocols->AddDiscreteElements();
+    if (m_Protocols.m_DataTimeout != 0)
+        protocols->GetItemDisplay().Assign(MonitorDataItemDisplay(TimeSpan(m_Protocols.m_DataTimeout, Unit::Minutes),
+                                                                  m_Protocols.m_DataItems, -1));
+    if (SendRequest(new MonitorConversationRequestMessage(protocols.release(), false, true))) return true;
+    Retire<MonitorConversationCancelMessage>(slot, false);
+    return false;
+}
+
+ConversationRecord* DeviceDoc::InstallProtocols(bool force, bool expand) {
+    m_SentReplies = m_ReceivedReplies = 0;
+    m_Expand = expand || IsLogging();
+    if (!force && m_ProtocolsInstalled) return &m_Protocols;
+    if (!RunningMonitor()) {
+        m_ProtocolsInstalled = false;
+        return &m_Protocols;
+    }
+    Retire<MonitorConversationCancelMessage>(kProtocolsSentSlot, true);
+    Retire<MonitorConversationCancelMessage>(kProtocolsReceivedSlot, true);
+    m_Protocols.ResetRows();
+    const bool sent = SendProtocolRequest(kProtocolsSentSlot, KEY_Source);
+    const bool received = SendProtocolRequest(kProtocolsReceivedSlot, KEY_Destination);
+    m_ProtocolsInstalled = sent && received;
+    return &m_Protocols;
+}
+
+void DeviceDoc::CancelProtocols(bool notify) {
+    const bool tell = notify && m_ProtocolsInstalled;
+    Retire<MonitorConversationCancelMessage>(kProtocolsSentSlot, tell);
+    Retire<MonitorConversationCancelMessage>(kProtocolsReceivedSlot, tell);
+}
+
+void DeviceDoc::UpdateProtocolsSent(const MonitorConversationReply& reply) {
+    for (ProtocolValues& row : m_Protocols.m_Rows) {
+        row.m_Shown = false;
+        row.m_SecondChange.Reset();
+    }
+    ++m_SentReplies;
+    MergeProtocolRows(reply, ProtocolPairs::SecondFromPrimary);
+    NotifyProtocolPair();
+}
+
+void DeviceDoc::UpdateProtocolsReceived(const MonitorConversationReply& reply) {
+    for (ProtocolValues& row : m_Protocols.m_Rows) {
+        row.m_Shown = false;
+        row.m_FirstChange.Reset();
+    }
+    ++m_ReceivedReplies;
+    MergeProtocolRows(reply, ProtocolPairs::FirstFromPrimary);
+    NotifyProtocolPair();
+}
+
+void DeviceDoc::NotifyProtocolPair() {
+    const int apart = std::abs(m_SentReplies - m_ReceivedReplies);
+    if (apart == 1) return;
+    if (apart > 1) {
+        // The two requests went out of step: both start again together.
+        CancelProtocols(true);
+        InstallProtocols(true, false);
+        return;
+    }
+    NotifyViews(nullptr, kHintProtocols);
+}
+
 void DeviceDoc::CancelSecondTrend(bool notify) {
     Retire<MonitorTrendCancelMessage>(kSecondTrendSlot, notify && m_TrendInstalled);
 }
@@ -718,6 +1032,34 @@ void NetworkDoc::AddTrendTuples(MonitorAction& action) {
 
 void NetworkDoc::AddConversationTuples(MonitorAction& action) {
     action.AddSelection(SendingHostTuple(GetInterfaceNumber()));
+}
+
+ConversationRecord* NetworkDoc::InstallProtocols(bool force, bool expand) {
+    m_Expand = expand;
+    if (!force && m_ProtocolsInstalled) return &m_Protocols;
+    if (!RunningMonitor()) {
+        m_ProtocolsInstalled = false;
+        return &m_Protocols;
+    }
+    Retire<MonitorConversationCancelMessage>(kProtocolsSlot, true);
+    m_Protocols.ResetRows();
+    auto protocols = std::make_unique<MonitorConversation>(NewOwner(kProtocolsSlot), m_Source, m_Scope, TARGET_TOTAL,
+                                                           DATA_CUMULATIVE, 0, Seconds(m_Protocols.m_SampleRate), 0);
+    PrepareAction(*protocols, m_ProtocolsRange);
+    auto tuple = std::make_unique<Tuple>(std::uint16_t(0), ProtocolKey());
+    if (GetInterfaceNumber() >= 0) tuple->SetKeyValue(std::uint16_t(GetInterfaceNumber()), KEY_Interface);
+    protocols->AddSelection(std::move(tuple));
+    protocols->AddDiscreteElements();
+    if (m_Protocols.m_DataTimeout != 0)
+        protocols->GetItemDisplay().Assign(MonitorDataItemDisplay(TimeSpan(m_Protocols.m_DataTimeout, Unit::Minutes),
+                                                                  m_Protocols.m_DataItems, -1));
+    m_ProtocolsInstalled = SendRequest(new MonitorConversationRequestMessage(protocols.release(), false, true));
+    if (!m_ProtocolsInstalled) Retire<MonitorConversationCancelMessage>(kProtocolsSlot, false);
+    return &m_Protocols;
+}
+
+void NetworkDoc::CancelProtocols(bool notify) {
+    Retire<MonitorConversationCancelMessage>(kProtocolsSlot, notify && m_ProtocolsInstalled);
 }
 
 void NetworkDoc::FinishTrendAction(MonitorAction& action) {

@@ -17,6 +17,7 @@ namespace vq {
 class CView;
 class ExplorerInfo;
 class MonitorAction;
+class MonitorConversationReply;
 class MonitorDataReply;
 class MonitorOwnerRecord;
 class ThreadMessage;
@@ -57,29 +58,16 @@ public:
     static constexpr int kMaxColumns = 32;
     static constexpr int kMaxSampleSize = 1000000;
 
-    struct Call {
-        std::string operation;
-        int key;
-        bool operator==(const Call&) const = default;
-    };
-
     CDisplayDoc();
     ~CDisplayDoc() override;
 
-    virtual void OnSummaryInitialize(const MonitorDataReply&, int key) {
-        m_Calls.push_back({"summary init", key});
-    }
-    virtual void OnSummaryUpdate(const MonitorDataReply&, int key) { m_Calls.push_back({"summary", key}); }
-    virtual void OnConversationInitialize(const MonitorDataReply&, int key) {
-        m_Calls.push_back({"conversation init", key});
-    }
-    virtual void OnConversationUpdate(const MonitorDataReply&, int key) {
-        m_Calls.push_back({"conversation", key});
-    }
-    virtual void OnTrendInitialize(const MonitorDataReply&, int key) {
-        m_Calls.push_back({"trend init", key});
-    }
-    virtual void OnTrendUpdate(const MonitorDataReply&, int key) { m_Calls.push_back({"trend", key}); }
+    // The monitor's replies, by the kind of the owner record they came for.
+    virtual void OnSummaryInitialize(const MonitorDataReply&, int /*kind*/) {}
+    virtual void OnSummaryUpdate(const MonitorDataReply&, int /*kind*/) {}
+    virtual void OnConversationInitialize(const MonitorDataReply& reply, int kind);
+    virtual void OnConversationUpdate(const MonitorDataReply& reply, int kind);
+    virtual void OnTrendInitialize(const MonitorDataReply&, int /*kind*/) {}
+    virtual void OnTrendUpdate(const MonitorDataReply&, int /*kind*/) {}
     void ResetViews();
 
     ExplorerInfo* GetExplorerInfo() const { return m_Object; }
@@ -138,9 +126,6 @@ public:
     // installed.
     const void* GetOwnerIdentifier(int slot) const;
 
-    std::vector<Call> m_Calls;
-    int m_Resets = 0;
-
 protected:
     // The owner records a document holds, one per request it can have installed.
     enum OwnerSlot : int {
@@ -173,6 +158,20 @@ protected:
     virtual void AddConversationTuples(MonitorAction&) {}
     virtual void FinishTrendAction(MonitorAction&) {}
     virtual void InstallSecondTrend() {}
+    // Merges of the conversation replies; each ends with its hint.
+    virtual void UpdateHosts(const MonitorConversationReply& reply);
+    void UpdateHostsAggregated(const MonitorConversationReply& reply);
+    void UpdateProtocols(const MonitorConversationReply& reply);
+    virtual void UpdateProtocolsSent(const MonitorConversationReply&) {}
+    virtual void UpdateProtocolsReceived(const MonitorConversationReply&) {}
+    // Which pairs of the rows a protocol reply fills: both directions of a two-way request, or
+    // the one direction of a one-way request into the first or the second pair. A child row's
+    // change also counts in its parent row.
+    enum class ProtocolPairs { Both, FirstFromPrimary, SecondFromPrimary };
+    void MergeProtocolRows(const MonitorConversationReply& reply, ProtocolPairs pairs);
+    // The tuple key that names the protocol at the record's level, and its layer in the table.
+    int ProtocolKey() const;
+    int ProtocolLayer() const;
     virtual void CancelSecondTrend(bool /*notify*/) {}
 
     // The application's monitor while it runs, else null.
@@ -202,6 +201,9 @@ protected:
     TimeRange m_ProtocolsRange;
     TimeRange m_ReceivedProtocolsRange;
     TimeRange m_SummaryRange;
+    TimeRange m_HostsReplyRange;
+    TimeRange m_ProtocolsReplyRange;
+    TimeRange m_ReceivedProtocolsReplyRange;
     bool m_TrendInstalled = false;
     bool m_ConversationsInstalled = false;
     bool m_ProtocolsInstalled = false;

@@ -1,10 +1,33 @@
 #pragma once
 
+#include "monitor/MonitorDataStatistic.h"
+#include "shell/ConversationHostList.h"
+
+#include <cstdint>
 #include <vector>
 
 namespace vq {
 
-// The settings of a display's host conversation list or of its protocol rows.
+// One protocol row of a display; its place in the rows is its protocol table row.
+struct ProtocolValues {
+    bool m_Shown = false;
+    std::int32_t m_Row = 0;
+    MonitorDataStatistic m_First;
+    MonitorDataStatistic m_Second;
+    MonitorDataStatistic m_FirstChange;
+    MonitorDataStatistic m_SecondChange;
+
+    void Reset() {
+        m_Shown = false;
+        m_Row = 0;
+        m_First.Reset();
+        m_Second.Reset();
+        m_FirstChange.Reset();
+        m_SecondChange.Reset();
+    }
+};
+
+// The settings and data of a display's host conversation list or of its protocol rows.
 struct ConversationRecord {
     int m_ChartStyle = 2;
     int m_TrafficMeasure = 0;
@@ -24,6 +47,14 @@ struct ConversationRecord {
     // 0 presentation, 1 session, 2 transport, 3 network, 4 data link.
     int m_Level = 0;
     bool m_ViewFlag = false;
+
+    ConversationHostList m_Hosts;
+    std::vector<ProtocolValues> m_Rows;
+
+    void ResetRows() {
+        for (ProtocolValues& row : m_Rows)
+            row.Reset();
+    }
 };
 
 } // namespace vq

@@ -31,6 +31,8 @@ public:
     BOOL OnOpenDocument(const char* name) override;
     bool IsLogging() const override { return AreLogFilesOpen(); }
     int GetInterfaceNumber() const;
+    ConversationRecord* InstallProtocols(bool force, bool expand) override;
+    void CancelProtocols(bool notify) override;
 
 protected:
     ExplorerInfo* FindObject(const std::string& name) const override;
@@ -40,6 +42,8 @@ protected:
     void AddTrendTuples(MonitorAction& action) override;
     void AddConversationTuples(MonitorAction& action) override;
     void FinishTrendAction(MonitorAction& action) override;
+    // One record per sending host, with the sums of all its conversations.
+    void UpdateHosts(const MonitorConversationReply& reply) override { UpdateHostsAggregated(reply); }
 
 private:
     CCfgNet* m_Record = nullptr;

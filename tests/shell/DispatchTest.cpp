@@ -21,6 +21,7 @@
 #include "shell/model/MonitorOwnerRecord.h"
 #include "shell/model/ShellMessages.h"
 #include "tests/shell/EventRecording.h"
+#include "tests/shell/RecordingDisplays.h"
 #include "tests/shell/ShellFixture.h"
 
 #include <QApplication>
@@ -32,7 +33,8 @@
 namespace vq {
 namespace {
 
-using Call = CDisplayDoc::Call;
+using Call = test::RecordedCall;
+using test::Recording;
 
 // A plain top-level window for the tests to own.
 HWND PlainWindow() {
@@ -81,8 +83,8 @@ protected:
 };
 
 TEST_F(DispatchTest, RepliesReachOnlyLiveDocumentsOfTheirClass) {
-    DeviceDoc device;
-    CDisplayDoc plain;
+    Recording<DeviceDoc> device;
+    Recording<CDisplayDoc> plain;
     MonitorOwnerRecord deviceOwner(&device, 7);
     MonitorOwnerRecord plainOwner(&plain, 9);
     Post(new MonitorTrendUpdateMessage(new MonitorDataReply(deviceOwner.GetIdentifier(), MODE_UPDATE, TimeRange()), false,
@@ -121,8 +123,8 @@ TEST_F(DispatchTest, RepliesReachOnlyLiveDocumentsOfTheirClass) {
 }
 
 TEST_F(DispatchTest, RepliesWaitOutARestartAndEveryDisplayResets) {
-    NetworkDoc network;
-    DeviceDoc device;
+    Recording<NetworkDoc> network;
+    Recording<DeviceDoc> device;
     MonitorOwnerRecord owner(&network, 3);
     m_App->RestartMonitor();
     EXPECT_TRUE(m_App->AreRepliesBlocked());
@@ -211,7 +213,7 @@ protected:
     void SendReply() { Post(SummaryUpdate(m_Owner.GetIdentifier())); }
     bool Reached() const { return m_Document.m_Calls == std::vector<Call>{{"summary", 5}}; }
 
-    DeviceDoc m_Document;
+    Recording<DeviceDoc> m_Document;
     MonitorOwnerRecord m_Owner{&m_Document, 5};
 };
 
@@ -292,7 +294,7 @@ namespace vq {
 namespace {
 
 TEST_F(DispatchTest, WhatIsQueuedWhenTheLoopEndsIsFreed) {
-    NetworkDoc network;
+    Recording<NetworkDoc> network;
     MonitorOwnerRecord owner(&network, 1);
     PostQuitMessage(3);
     Post(SummaryUpdate(owner.GetIdentifier()));

@@ -1,3 +1,4 @@
+#include "capture/ProtocolTable.h"
 #include "monitor/MonitorActionMessage.h"
 #include "monitor/MonitorData.h"
 #include "runtime/EngineGlobals.h"
@@ -5,6 +6,8 @@
 #include "shell/DeviceDoc.h"
 #include "shell/NetworkDoc.h"
 #include "tests/events/EventsFixture.h"
+#include "tests/shell/RecordingDisplays.h"
+#include "tests/shell/ScriptedConversations.h"
 
 #include <gtest/gtest.h>
 
@@ -33,11 +36,6 @@ protected:
         Start();
         m_App->SetRegistryKey(COstrelixApp::kRegistryKey);
         m_App->GetSystemDoc().FindNetwork("Lan")->GetNetwork()->SetAdapterIndex(0);
-    }
-    static void PumpAll() {
-        MSG msg;
-        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-            DispatchMessage(&msg);
     }
     // Opened as a template opens it; the document deletes itself when closed.
     template <typename Document> Document* Open(const std::string& name) {
@@ -236,7 +234,7 @@ TEST_F(DisplayDocTest, AnInstallThatSentNothingIsTriedAgain) {
 TEST_F(DisplayDocTest, AForcedInstallRetiresTheIdentifierItReplaces) {
     StartApp();
     StartMonitoring();
-    NetworkDoc* network = Open<NetworkDoc>("Lan");
+    auto* network = Open<test::Recording<NetworkDoc>>("Lan");
     ASSERT_TRUE(network);
     network->InstallConversations(false);
     const void* first = network->GetOwnerIdentifier(2);
@@ -253,9 +251,168 @@ TEST_F(DisplayDocTest, AForcedInstallRetiresTheIdentifierItReplaces) {
         ASSERT_TRUE((new MonitorConversationUpdateMessage(new MonitorDataReply(identifier, MODE_UPDATE, TimeRange()),
                                                           false, true))
                         ->Send(&m_App->GetThreadObject()));
-    PumpAll();
-    EXPECT_EQ(network->m_Calls, (std::vector<CDisplayDoc::Call>{{"conversation", CDisplayDoc::kHostsOwner}}));
+    PumpOnly(WM_Conversation_Update);
+    EXPECT_EQ(network->m_Calls, (std::vector<test::RecordedCall>{{"conversation", CDisplayDoc::kHostsOwner}}));
     network->OnCloseDocument();
+}
+
+} // namespace
+} // namespace vq
+
+namespace vq {
+namespace {
+
+using test::ScriptedConversations;
+
+constexpr std::uint64_t kSecond = 10'000'000;
+constexpr std::uint64_t kStart = 134'000'000'000'000'000ULL;
+
+// Replies reach a document straight, as the application hands them on.
+class DisplayMergeTest : public DisplayDocTest {
+protected:
+    void SetUp() override {
+        DisplayDocTest::SetUp();
+        StartApp();
+    }
+    static void Deliver(CDisplayDoc& document, MonitorConversationReply* reply, int kind) {
+        document.OnConversationUpdate(*reply, kind);
+        delete reply;
+    }
+    static const CConvData* Record(const CDisplayDoc& document, const char* ip) {
+        const ConversationHostList& hosts = const_cast<CDisplayDoc&>(document).GetHostRecord().m_Hosts;
+        for (std::size_t i = 0; i < hosts.GetSize(); ++i)
+            if (hosts.Get(i).m_Host->HasIp() && hosts.Get(i).m_Host->GetIp().GetText() == ip) return &hosts.Get(i);
+        return nullptr;
+    }
+    static std::int64_t Octets(const TrafficData& traffic) { return traffic.Get(TrafficData::Octets); }
+};
+
+TEST_F(DisplayMergeTest, HostRecordsFollowTheReplies) {
+    auto* device = Open<test::HintRecording<DeviceDoc>>("pc7");
+    ASSERT_TRUE(device);
+    ScriptedConversations both(KEY_Source, true);
+    const std::size_t element = both.AddHostElement("10.0.0.7", KEY_Source);
+    both.Count(element, "10.0.0.7", "10.0.0.1", kStart, 100);
+    both.Count(element, "10.0.0.2", "10.0.0.7", kStart + kSecond, 60);
+    Deliver(*device, both.Reply(nullptr), CDisplayDoc::kHostsOwner);
+    ASSERT_EQ(device->GetHostRecord().m_Hosts.GetSize(), 2u);
+    const CConvData* first = Record(*device, "10.0.0.1");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Octets(first->m_Primary), 100);
+    EXPECT_EQ(Octets(Record(*device, "10.0.0.2")->m_Secondary), 60);
+
+    // 10.0.0.1 sends nothing new: its change is zero and its time stays.
+    both.Count(element, "10.0.0.2", "10.0.0.7", kStart + 5 * kSecond, 40);
+    Deliver(*device, both.Reply(nullptr), CDisplayDoc::kHostsOwner);
+    first = Record(*device, "10.0.0.1");
+    EXPECT_EQ(Octets(first->m_PrimaryChange), 0);
+    EXPECT_EQ(first->m_PrimaryChanged.GetTicks(), kStart);
+    const CConvData* second = Record(*device, "10.0.0.2");
+    EXPECT_EQ(Octets(second->m_SecondaryChange), 40);
+    EXPECT_EQ(second->m_SecondaryChanged.GetTicks(), kStart + 5 * kSecond);
+
+    // A counter that started again shows no change rather than a negative one.
+    both.Restart();
+    both.Count(element, "10.0.0.2", "10.0.0.7", kStart + 9 * kSecond, 10);
+    both.Count(element, "10.0.0.7", "10.0.0.1", kStart + 9 * kSecond, 10);
+    Deliver(*device, both.Reply(nullptr), CDisplayDoc::kHostsOwner);
+    EXPECT_EQ(Octets(Record(*device, "10.0.0.2")->m_SecondaryChange), 0);
+    EXPECT_EQ(Octets(Record(*device, "10.0.0.2")->m_Secondary), 10);
+
+    // A host missing from a reply loses its record in that update.
+    ScriptedConversations one(KEY_Source, true);
+    const std::size_t only = one.AddHostElement("10.0.0.7", KEY_Source);
+    one.Count(only, "10.0.0.7", "10.0.0.2", kStart + 10 * kSecond);
+    Deliver(*device, one.Reply(nullptr), CDisplayDoc::kHostsOwner);
+    ASSERT_EQ(device->GetHostRecord().m_Hosts.GetSize(), 1u);
+    EXPECT_TRUE(Record(*device, "10.0.0.2"));
+    EXPECT_EQ(device->m_Hints, (std::vector<int>{1, 1, 1, 1}));
+    device->OnCloseDocument();
+}
+
+// The interface's list holds one record per sending host with the sums of its conversations.
+TEST_F(DisplayMergeTest, TheNetworkSumsEachSendingHost) {
+    auto* network = Open<test::HintRecording<NetworkDoc>>("Lan");
+    ASSERT_TRUE(network);
+    ScriptedConversations senders(KEY_Source, true);
+    const std::size_t a = senders.AddHostElement("10.0.0.1", KEY_Source);
+    const std::size_t b = senders.AddHostElement("10.0.0.2", KEY_Source);
+    senders.Count(a, "10.0.0.1", "10.0.0.5", kStart, 100);
+    senders.Count(a, "10.0.0.1", "10.0.0.6", kStart + kSecond, 200);
+    senders.Count(b, "10.0.0.2", "10.0.0.5", kStart, 50);
+    Deliver(*network, senders.Reply(nullptr), CDisplayDoc::kHostsOwner);
+    ASSERT_EQ(network->GetHostRecord().m_Hosts.GetSize(), 2u);
+    EXPECT_EQ(Octets(Record(*network, "10.0.0.1")->m_Primary), 300);
+    EXPECT_EQ(Record(*network, "10.0.0.1")->m_PrimaryChanged.GetTicks(), kStart + kSecond);
+    EXPECT_EQ(Octets(Record(*network, "10.0.0.2")->m_Primary), 50);
+    network->OnCloseDocument();
+}
+
+// A transport row whose protocol has a parent row in the table, or none when there is none.
+std::pair<std::uint16_t, std::int32_t> TransportWithParent() {
+    const auto rows = ProtocolRows();
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        if (rows[row].layer == 4 && rows[row].defaultRow > 0 && rows[row].number > 0 && rows[row].number < 256)
+            return {std::uint16_t(rows[row].number), rows[row].defaultRow};
+    return {0, 0};
+}
+
+TEST_F(DisplayMergeTest, ParentRowsAddTheirChildrensChanges) {
+    const auto [number, parent] = TransportWithParent();
+    ASSERT_GT(parent, 0);
+    auto* network = Open<test::HintRecording<NetworkDoc>>("Lan");
+    ASSERT_TRUE(network);
+    network->GetProtocolRecord().m_Level = 2;
+    ScriptedConversations protocols(KEY_TransportProtocol, false);
+    const std::size_t element = protocols.AddProtocolElement(number, KEY_TransportProtocol);
+    protocols.Count(element, "10.0.0.1", "10.0.0.2", kStart, 100, number);
+    Deliver(*network, protocols.Reply(nullptr), CDisplayDoc::kProtocolsOwner);
+    protocols.Count(element, "10.0.0.1", "10.0.0.2", kStart + kSecond, 70, number);
+    Deliver(*network, protocols.Reply(nullptr), CDisplayDoc::kProtocolsOwner);
+    std::int32_t unused = 0;
+    const std::int32_t child = LookupProtocol(number, 4, unused);
+    const std::vector<ProtocolValues>& rows = network->GetProtocolRecord().m_Rows;
+    ASSERT_GT(rows.size(), std::size_t(std::max(child, parent)));
+    EXPECT_FALSE(rows[std::size_t(child)].m_Shown);
+    EXPECT_EQ(Octets(rows[std::size_t(child)].m_First), 170);
+    EXPECT_EQ(Octets(rows[std::size_t(child)].m_FirstChange), 70);
+    EXPECT_TRUE(rows[std::size_t(parent)].m_Shown);
+    EXPECT_EQ(Octets(rows[std::size_t(parent)].m_FirstChange), 70);
+    EXPECT_EQ(Octets(rows[std::size_t(parent)].m_First), 170);
+    EXPECT_EQ(network->m_Hints, (std::vector<int>{2, 2}));
+    network->OnCloseDocument();
+}
+
+// The device's protocol view hears once per pair of sent and received replies; requests gone out
+// of step start again together.
+TEST_F(DisplayMergeTest, DeviceProtocolRepliesArePaired) {
+    StartMonitoring();
+    auto* device = Open<test::HintRecording<DeviceDoc>>("pc7");
+    ASSERT_TRUE(device);
+    device->InstallProtocols(false, false);
+    const std::vector<Sent> installed = TakeRequests();
+    ASSERT_EQ(Ids(installed), (std::vector<std::uint32_t>{WM_Conversation_Install, WM_Conversation_Install}));
+    const void* sent = installed[0].action->GetIdentifier();
+    const void* received = installed[1].action->GetIdentifier();
+    const auto reply = [this](const void* identifier) {
+        ASSERT_TRUE((new MonitorConversationUpdateMessage(
+                         new MonitorConversationReply(identifier, nullptr, MODE_UPDATE, TimeRange()), false, true))
+                        ->Send(&m_App->GetThreadObject()));
+        PumpOnly(WM_Conversation_Update);
+    };
+    reply(sent);
+    EXPECT_TRUE(device->m_Hints.empty());
+    reply(received);
+    EXPECT_EQ(device->m_Hints, (std::vector<int>{2}));
+    reply(sent);
+    reply(sent);
+    EXPECT_EQ(device->m_Hints, (std::vector<int>{2}));
+    EXPECT_EQ(Ids(TakeRequests()), (std::vector<std::uint32_t>{WM_Conversation_Uninstall, WM_Conversation_Uninstall,
+                                                               WM_Conversation_Install, WM_Conversation_Install}));
+    // The old identifiers are retired: their late replies reach nothing.
+    reply(received);
+    EXPECT_EQ(device->m_Hints, (std::vector<int>{2}));
+    device->OnCloseDocument();
 }
 
 } // namespace
