@@ -117,32 +117,37 @@ constexpr int kMinimumRate = 1;
 
 enum AddressType : int { kMacAddress = 1, kIpAddress = 2, kIpName = 3, kIpxAddress = 4 };
 
+// A selection of the device's address on that side, holding its own copy of the address (the
+// action goes to the monitor's thread); null for a device whose address has no family.
+std::unique_ptr<Tuple> DeviceTuple(const CCfgDevice& record, int side) {
+    const std::string address = record.GetAddress();
+    switch (record.GetAddressType()) {
+    case kMacAddress: {
+        MacAddress mac(address.c_str(), true);
+        return std::make_unique<Tuple>(mac, side, true);
+    }
+    case kIpAddress:
+    case kIpName: {
+        IpAddress ip(address.c_str(), true);
+        return std::make_unique<Tuple>(ip, side, true);
+    }
+    case kIpxAddress: {
+        IpxAddress ipx(address.c_str(), true);
+        return std::make_unique<Tuple>(ipx, side, true);
+    }
+    default:
+        return nullptr;
+    }
+}
+
 // Selects the device's traffic as source, then as destination; false for a device whose address
 // has no family.
 bool AddAddressSelections(MonitorAction& action, const CCfgDevice& record) {
-    const std::string address = record.GetAddress();
-    for (const int side : {int(KEY_Source), int(KEY_Destination)}) {
-        switch (record.GetAddressType()) {
-        case kMacAddress: {
-            MacAddress mac(address.c_str(), true);
-            action.AddSelection(std::make_unique<Tuple>(mac, side, true));
-            break;
-        }
-        case kIpAddress:
-        case kIpName: {
-            IpAddress ip(address.c_str(), true);
-            action.AddSelection(std::make_unique<Tuple>(ip, side, true));
-            break;
-        }
-        case kIpxAddress: {
-            IpxAddress ipx(address.c_str(), true);
-            action.AddSelection(std::make_unique<Tuple>(ipx, side, true));
-            break;
-        }
-        default:
-            return false;
-        }
-    }
+    auto source = DeviceTuple(record, KEY_Source);
+    auto destination = DeviceTuple(record, KEY_Destination);
+    if (!source || !destination) return false;
+    action.AddSelection(std::move(source));
+    action.AddSelection(std::move(destination));
     return true;
 }
 
@@ -413,8 +418,10 @@ template <typename CancelMessage> void CDisplayDoc::Retire(OwnerSlot slot, bool 
     owner.reset();
 }
 
-bool CDisplayDoc::SendRequest(ThreadMessage* request) {
+bool CDisplayDoc::SendRequest(MonitorActionRequestMessage* request) {
     if (request->Send(RunningMonitor())) return true;
+    // A message that never left keeps its action: both go here.
+    std::unique_ptr<MonitorAction> action = request->TakeAction();
     delete request;
     return false;
 }
@@ -800,37 +807,11 @@ bool DeviceDoc::HasActiveTest() const {
 
 namespace {
 
-// Puts the device's address into the tuple on that side; false for a device whose address has
-// no family.
-bool SetDeviceAddress(Tuple& tuple, const CCfgDevice& record, int side) {
-    const std::string address = record.GetAddress();
-    switch (record.GetAddressType()) {
-    case kMacAddress: {
-        MacAddress mac(address.c_str(), true);
-        tuple.SetSourceOrDestinationMac(mac, side);
-        return true;
-    }
-    case kIpAddress:
-    case kIpName: {
-        IpAddress ip(address.c_str(), true);
-        tuple.SetSourceOrDestinationIp(ip, side);
-        return true;
-    }
-    case kIpxAddress: {
-        IpxAddress ipx(address.c_str(), true);
-        tuple.SetSourceOrDestinationIpx(ipx, side);
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-// The traffic the device sends (its address as source) or receives.
+// The traffic the device sends (its address as source), keyed by the host it goes to, or the
+// traffic it receives, keyed by the host it comes from.
 std::unique_ptr<Tuple> DeviceTrendTuple(const CCfgDevice& record, int deviceSide) {
-    const int keySide = deviceSide == KEY_Source ? KEY_Destination : KEY_Source;
-    auto tuple = std::make_unique<Tuple>(HostAddress::Invalid(), keySide);
-    if (!SetDeviceAddress(*tuple, record, deviceSide)) return nullptr;
+    auto tuple = DeviceTuple(record, deviceSide);
+    if (tuple) tuple->SetKey(deviceSide == KEY_Source ? KEY_Destination : KEY_Source);
     return tuple;
 }
 
@@ -843,27 +824,7 @@ void DeviceDoc::AddTrendTuples(MonitorAction& action) {
 
 void DeviceDoc::AddConversationTuples(MonitorAction& action) {
     if (!m_Record) return;
-    const std::string address = m_Record->GetAddress();
-    switch (m_Record->GetAddressType()) {
-    case kMacAddress: {
-        MacAddress mac(address.c_str(), true);
-        action.AddSelection(std::make_unique<Tuple>(mac, KEY_Source, true));
-        break;
-    }
-    case kIpAddress:
-    case kIpName: {
-        IpAddress ip(address.c_str(), true);
-        action.AddSelection(std::make_unique<Tuple>(ip, KEY_Source, true));
-        break;
-    }
-    case kIpxAddress: {
-        IpxAddress ipx(address.c_str(), true);
-        action.AddSelection(std::make_unique<Tuple>(ipx, KEY_Source, true));
-        break;
-    }
-    default:
-        break;
-    }
+    if (auto tuple = DeviceTuple(*m_Record, KEY_Source)) action.AddSelection(std::move(tuple));
 }
 
 void DeviceDoc::FinishTrendAction(MonitorAction& action) {
@@ -893,9 +854,11 @@ bool DeviceDoc::SendProtocolRequest(OwnerSlot slot, int deviceSide) {
     auto protocols = std::make_unique<MonitorConversation>(NewOwner(slot), m_Source, m_Scope, TARGET_TOTAL,
                                                            DATA_CUMULATIVE, 0, Seconds(m_Protocols.m_SampleRate), 0);
     PrepareAction(*protocols, sent ? m_ProtocolsRange : m_ReceivedProtocolsRange);
-    auto tuple = std::make_unique<Tuple>(std::uint16_t(0), ProtocolKey());
     // A device whose address has no family is followed on every host.
-    if (m_Record) SetDeviceAddress(*tuple, *m_Record, deviceSide);
+    std::unique_ptr<Tuple> tuple = m_Record ? DeviceTuple(*m_Record, deviceSide) : nullptr;
+    if (!tuple) tuple = std::make_unique<Tuple>(std::uint8_t(0));
+    tuple->SetKey(ProtocolKey());
+    tuple->SetKeyValue(0, ProtocolKey());
     protocols->AddSelection(std::move(tuple));
     protocols->AddDiscreteElements();
     if (m_Protocols.m_DataTimeout != 0)

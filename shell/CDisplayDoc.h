@@ -17,10 +17,10 @@ namespace vq {
 class CView;
 class ExplorerInfo;
 class MonitorAction;
+class MonitorActionRequestMessage;
 class MonitorConversationReply;
 class MonitorDataReply;
 class MonitorOwnerRecord;
-class ThreadMessage;
 class ThreadObject;
 
 // The base of every live display of the monitor. Opened under an object's name it binds to the
@@ -181,7 +181,7 @@ protected:
     // Retires the slot's record; with notify the monitor is told to drop the action first.
     template <typename CancelMessage> void Retire(OwnerSlot slot, bool notify);
     // Sends a request; a refused one is freed with its action. True when sent.
-    static bool SendRequest(ThreadMessage* request);
+    static bool SendRequest(MonitorActionRequestMessage* request);
     // Names the action for a history request and gives it the request range.
     void PrepareAction(MonitorAction& action, const TimeRange& range) const;
     void ApplyTrendEvaluation(MonitorAction& action) const;
