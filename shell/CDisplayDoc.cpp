@@ -1,12 +1,12 @@
 #include "shell/CDisplayDoc.h"
 
+#include "capture/ProtocolTable.h"
 #include "config/CCfgDevice.h"
 #include "config/CCfgNet.h"
 #include "events/CLogBaseFile.h"
 #include "events/LogDoc.h"
 #include "monitor/Monitor.h"
 #include "monitor/MonitorActionMessage.h"
-#include "capture/ProtocolTable.h"
 #include "monitor/MonitorConversation.h"
 #include "monitor/MonitorConversationReply.h"
 #include "monitor/MonitorDataStatistic.h"
@@ -19,9 +19,9 @@
 #include "netmodel/MacAddress.h"
 #include "netmodel/Tuple.h"
 #include "netmodel/TupleKey.h"
-#include "runtime/TimeUnits.h"
 #include "platform/classlib/FrameWnd.h"
 #include "platform/classlib/View.h"
+#include "runtime/TimeUnits.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ClassDoc.h"
 #include "shell/DeviceDoc.h"
@@ -173,8 +173,8 @@ void ReadConversationKeys(const SettingsSection& section, const char* prefix, Co
     record.m_ViewFlag = false;
 }
 
-void WriteConversationKeys(const SettingsSection& section, const char* prefix, const ConversationRecord& record,
-                           bool hostList) {
+void WriteConversationKeys(const SettingsSection& section, const char* prefix,
+                           const ConversationRecord& record, bool hostList) {
     const std::string p = prefix;
     const auto key = [&p](const char* name) { return p + name; };
     section.Write(key("Chart Style").c_str(), record.m_ChartStyle);
@@ -412,7 +412,8 @@ template <typename CancelMessage> void CDisplayDoc::Retire(OwnerSlot slot, bool 
     if (!owner) return;
     if (notify) {
         auto* cancel = new CancelMessage(owner->GetIdentifier(), false, true);
-        ThreadObject* monitor = s_MonitorOverride ? s_MonitorOverride : (TheApp() ? TheApp()->GetMonitor() : nullptr);
+        ThreadObject* monitor =
+            s_MonitorOverride ? s_MonitorOverride : (TheApp() ? TheApp()->GetMonitor() : nullptr);
         if (!cancel->Send(monitor)) delete cancel;
     }
     owner.reset();
@@ -468,16 +469,17 @@ ConversationRecord* CDisplayDoc::InstallConversations(bool force) {
         return &m_Hosts;
     }
     Retire<MonitorConversationCancelMessage>(kHostsSlot, true);
-    auto hosts = std::make_unique<MonitorConversation>(NewOwner(kHostsSlot), m_Source, m_Scope, TARGET_TOTAL,
-                                                       DATA_CUMULATIVE, MonitorConversation::OPTION_BIDIRECTIONAL,
-                                                       Seconds(m_Hosts.m_SampleRate), 0);
+    auto hosts = std::make_unique<MonitorConversation>(
+        NewOwner(kHostsSlot), m_Source, m_Scope, TARGET_TOTAL, DATA_CUMULATIVE,
+        MonitorConversation::OPTION_BIDIRECTIONAL, Seconds(m_Hosts.m_SampleRate), 0);
     PrepareAction(*hosts, m_HostsRange);
     AddConversationTuples(*hosts);
     hosts->AddDiscreteElements();
     if (m_Hosts.m_DataTimeout != 0)
         hosts->GetItemDisplay().Assign(
             MonitorDataItemDisplay(TimeSpan(m_Hosts.m_DataTimeout, Unit::Minutes), m_Hosts.m_DataItems, -1));
-    m_ConversationsInstalled = SendRequest(new MonitorConversationRequestMessage(hosts.release(), false, true));
+    m_ConversationsInstalled =
+        SendRequest(new MonitorConversationRequestMessage(hosts.release(), false, true));
     if (!m_ConversationsInstalled) Retire<MonitorConversationCancelMessage>(kHostsSlot, false);
     return &m_Hosts;
 }
@@ -526,7 +528,8 @@ namespace {
 
 // The change since the previous reply; a counter that restarted in the monitor gives no change
 // rather than a negative one.
-void SetChange(MonitorDataStatistic& change, const MonitorDataStatistic& now, const MonitorDataStatistic& before) {
+void SetChange(MonitorDataStatistic& change, const MonitorDataStatistic& now,
+               const MonitorDataStatistic& before) {
     change.Copy(now, true);
     change.Subtract(before);
     if (change.HasNegativeCounter()) change.Reset();
@@ -564,7 +567,8 @@ void CDisplayDoc::UpdateHosts(const MonitorConversationReply& reply) {
                 record->m_Secondary.Copy(item.GetSecondary(), true);
                 SetChange(record->m_PrimaryChange, record->m_Primary, primary);
                 SetChange(record->m_SecondaryChange, record->m_Secondary, secondary);
-                if (HasOctets(record->m_PrimaryChange)) record->m_PrimaryChanged = item.GetPrimary().m_LastTime;
+                if (HasOctets(record->m_PrimaryChange))
+                    record->m_PrimaryChanged = item.GetPrimary().m_LastTime;
                 if (HasOctets(record->m_SecondaryChange))
                     record->m_SecondaryChanged = item.GetSecondary().m_LastTime;
             }
@@ -604,7 +608,8 @@ void CDisplayDoc::UpdateHostsAggregated(const MonitorConversationReply& reply) {
             record->m_Primary.Add(item.GetPrimary());
             record->m_Secondary.Add(item.GetSecondary());
             // Compare answers -1 for the later time.
-            if (item.GetPrimary().m_LastTime.Compare(primaryLatest) < 0) primaryLatest = item.GetPrimary().m_LastTime;
+            if (item.GetPrimary().m_LastTime.Compare(primaryLatest) < 0)
+                primaryLatest = item.GetPrimary().m_LastTime;
             if (item.GetSecondary().m_LastTime.Compare(secondaryLatest) < 0)
                 secondaryLatest = item.GetSecondary().m_LastTime;
         }
@@ -693,7 +698,8 @@ void CDisplayDoc::MergeProtocolRows(const MonitorConversationReply& reply, Proto
             }
             if (second) {
                 const MonitorDataStatistic before(row.m_Second);
-                row.m_Second.Copy(pairs == ProtocolPairs::Both ? item.GetSecondary() : item.GetPrimary(), true);
+                row.m_Second.Copy(pairs == ProtocolPairs::Both ? item.GetSecondary() : item.GetPrimary(),
+                                  true);
                 SetChange(row.m_SecondChange, row.m_Second, before);
             }
             if (parent <= 0) continue;
@@ -740,7 +746,8 @@ bool CDisplayDoc::InstallSummary(bool force, bool perTuple) {
     for (const auto& [name, object] : app->GetSystemDoc().m_DeviceMap) {
         const CCfgDevice* record = object->GetDevice();
         if (!record) continue;
-        if (device.empty() ? cfgClass.empty() || cfgClass != record->GetClassName() : device != record->GetName())
+        if (device.empty() ? cfgClass.empty() || cfgClass != record->GetClassName()
+                           : device != record->GetName())
             continue;
         if (AddAddressSelections(*summary, *record)) ++added;
     }
@@ -851,8 +858,9 @@ void DeviceDoc::InstallSecondTrend() {
 
 bool DeviceDoc::SendProtocolRequest(OwnerSlot slot, int deviceSide) {
     const bool sent = slot == kProtocolsSentSlot;
-    auto protocols = std::make_unique<MonitorConversation>(NewOwner(slot), m_Source, m_Scope, TARGET_TOTAL,
-                                                           DATA_CUMULATIVE, 0, Seconds(m_Protocols.m_SampleRate), 0);
+    auto protocols =
+        std::make_unique<MonitorConversation>(NewOwner(slot), m_Source, m_Scope, TARGET_TOTAL,
+                                              DATA_CUMULATIVE, 0, Seconds(m_Protocols.m_SampleRate), 0);
     PrepareAction(*protocols, sent ? m_ProtocolsRange : m_ReceivedProtocolsRange);
     // A device whose address has no family is followed on every host.
     std::unique_ptr<Tuple> tuple = m_Record ? DeviceTuple(*m_Record, deviceSide) : nullptr;
@@ -862,8 +870,8 @@ bool DeviceDoc::SendProtocolRequest(OwnerSlot slot, int deviceSide) {
     protocols->AddSelection(std::move(tuple));
     protocols->AddDiscreteElements();
     if (m_Protocols.m_DataTimeout != 0)
-        protocols->GetItemDisplay().Assign(MonitorDataItemDisplay(TimeSpan(m_Protocols.m_DataTimeout, Unit::Minutes),
-                                                                  m_Protocols.m_DataItems, -1));
+        protocols->GetItemDisplay().Assign(MonitorDataItemDisplay(
+            TimeSpan(m_Protocols.m_DataTimeout, Unit::Minutes), m_Protocols.m_DataItems, -1));
     if (SendRequest(new MonitorConversationRequestMessage(protocols.release(), false, true))) return true;
     Retire<MonitorConversationCancelMessage>(slot, false);
     return false;
@@ -1006,17 +1014,19 @@ ConversationRecord* NetworkDoc::InstallProtocols(bool force, bool expand) {
     }
     Retire<MonitorConversationCancelMessage>(kProtocolsSlot, true);
     m_Protocols.ResetRows();
-    auto protocols = std::make_unique<MonitorConversation>(NewOwner(kProtocolsSlot), m_Source, m_Scope, TARGET_TOTAL,
-                                                           DATA_CUMULATIVE, 0, Seconds(m_Protocols.m_SampleRate), 0);
+    auto protocols =
+        std::make_unique<MonitorConversation>(NewOwner(kProtocolsSlot), m_Source, m_Scope, TARGET_TOTAL,
+                                              DATA_CUMULATIVE, 0, Seconds(m_Protocols.m_SampleRate), 0);
     PrepareAction(*protocols, m_ProtocolsRange);
     auto tuple = std::make_unique<Tuple>(std::uint16_t(0), ProtocolKey());
     if (GetInterfaceNumber() >= 0) tuple->SetKeyValue(std::uint16_t(GetInterfaceNumber()), KEY_Interface);
     protocols->AddSelection(std::move(tuple));
     protocols->AddDiscreteElements();
     if (m_Protocols.m_DataTimeout != 0)
-        protocols->GetItemDisplay().Assign(MonitorDataItemDisplay(TimeSpan(m_Protocols.m_DataTimeout, Unit::Minutes),
-                                                                  m_Protocols.m_DataItems, -1));
-    m_ProtocolsInstalled = SendRequest(new MonitorConversationRequestMessage(protocols.release(), false, true));
+        protocols->GetItemDisplay().Assign(MonitorDataItemDisplay(
+            TimeSpan(m_Protocols.m_DataTimeout, Unit::Minutes), m_Protocols.m_DataItems, -1));
+    m_ProtocolsInstalled =
+        SendRequest(new MonitorConversationRequestMessage(protocols.release(), false, true));
     if (!m_ProtocolsInstalled) Retire<MonitorConversationCancelMessage>(kProtocolsSlot, false);
     return &m_Protocols;
 }

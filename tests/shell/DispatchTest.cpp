@@ -87,12 +87,12 @@ TEST_F(DispatchTest, RepliesReachOnlyLiveDocumentsOfTheirClass) {
     Recording<CDisplayDoc> plain;
     MonitorOwnerRecord deviceOwner(&device, 7);
     MonitorOwnerRecord plainOwner(&plain, 9);
-    Post(new MonitorTrendUpdateMessage(new MonitorDataReply(deviceOwner.GetIdentifier(), MODE_UPDATE, TimeRange()), false,
-                                       true));
-    Post(new MonitorTrendUpdateMessage(new MonitorDataReply(plainOwner.GetIdentifier(), MODE_UPDATE, TimeRange()), false,
-                                       true));
-    Post(new MonitorTrendInitializeMessage(new MonitorDataReply(plainOwner.GetIdentifier(), MODE_INITIALIZE, TimeRange()),
-                                           false, true));
+    Post(new MonitorTrendUpdateMessage(
+        new MonitorDataReply(deviceOwner.GetIdentifier(), MODE_UPDATE, TimeRange()), false, true));
+    Post(new MonitorTrendUpdateMessage(
+        new MonitorDataReply(plainOwner.GetIdentifier(), MODE_UPDATE, TimeRange()), false, true));
+    Post(new MonitorTrendInitializeMessage(
+        new MonitorDataReply(plainOwner.GetIdentifier(), MODE_INITIALIZE, TimeRange()), false, true));
     Post(SummaryUpdate(deviceOwner.GetIdentifier()));
     Pump();
     EXPECT_EQ(device.m_Calls, (std::vector<Call>{{"trend", 7}, {"summary", 7}}));

@@ -135,21 +135,48 @@ TEST_F(DisplayDocTest, ClosingWritesTheSavedKeysOnlyAndANamelessDocumentNone) {
     ASSERT_TRUE(network);
     network->GetHostRecord().m_BarHeight = 17;
     network->OnCloseDocument();
-    for (const char* key : {"Trend Chart Style", "Trend Update Rate", "Trend Sample Size", "Trend Data Type",
-                            "Trend Axis Style", "Trend Byte Scale", "Trend Packet Scale", "Trend Thick Lines",
-                            "Trend View Type", "Trend Name Type", "Trend Graph Content", "Trend Show Percent",
-                            "Trend Max Plots", "Trend Bar Height", "Trend Chart Print", "Conversation Chart Style",
-                            "Conversation Traffic Measure", "Conversation Traffic Type", "Conversation Traffic View",
-                            "Conversation Sample Rate", "Conversation Name Type", "Conversation Data Timeout",
-                            "Conversation Data Items", "Conversation Show Percent", "Conversation Bar Height",
-                            "Protocol Chart Style", "Protocol Traffic Measure", "Protocol Traffic Type",
-                            "Protocol Traffic View", "Protocol Sample Rate", "Protocol Data Timeout",
-                            "Protocol Data Items", "Protocol Show Percent", "Protocol Bar Height", "Active PS Tab",
-                            "Trend View Enabled", "Host View Enabled", "Protocol View Enabled"})
+    for (const char* key : {"Trend Chart Style",
+                            "Trend Update Rate",
+                            "Trend Sample Size",
+                            "Trend Data Type",
+                            "Trend Axis Style",
+                            "Trend Byte Scale",
+                            "Trend Packet Scale",
+                            "Trend Thick Lines",
+                            "Trend View Type",
+                            "Trend Name Type",
+                            "Trend Graph Content",
+                            "Trend Show Percent",
+                            "Trend Max Plots",
+                            "Trend Bar Height",
+                            "Trend Chart Print",
+                            "Conversation Chart Style",
+                            "Conversation Traffic Measure",
+                            "Conversation Traffic Type",
+                            "Conversation Traffic View",
+                            "Conversation Sample Rate",
+                            "Conversation Name Type",
+                            "Conversation Data Timeout",
+                            "Conversation Data Items",
+                            "Conversation Show Percent",
+                            "Conversation Bar Height",
+                            "Protocol Chart Style",
+                            "Protocol Traffic Measure",
+                            "Protocol Traffic Type",
+                            "Protocol Traffic View",
+                            "Protocol Sample Rate",
+                            "Protocol Data Timeout",
+                            "Protocol Data Items",
+                            "Protocol Show Percent",
+                            "Protocol Bar Height",
+                            "Active PS Tab",
+                            "Trend View Enabled",
+                            "Host View Enabled",
+                            "Protocol View Enabled"})
         EXPECT_NE(Setting(section, key), kUnset) << key;
-    for (const char* key : {"Conversation View Graph", "Conversation View List", "Protocol View Graph",
-                            "Protocol View List", "Protocol Name Type", "Trend Column Count",
-                            "Conversation Column Count", "Protocol Column Count"})
+    for (const char* key :
+         {"Conversation View Graph", "Conversation View List", "Protocol View Graph", "Protocol View List",
+          "Protocol Name Type", "Trend Column Count", "Conversation Column Count", "Protocol Column Count"})
         EXPECT_EQ(Setting(section, key), kUnset) << key;
     EXPECT_EQ(Setting(section, "Conversation Bar Height"), 17);
     EXPECT_EQ(Setting(section, "Trend View Type"), 1);
@@ -180,8 +207,8 @@ TEST_F(DisplayDocTest, TheTrendKeepsAtMostNineHundredPoints) {
     struct Case {
         int size, decimation, points;
     };
-    for (const Case c : {Case{1, 1, 2}, Case{360, 1, 360}, Case{900, 1, 900}, Case{901, 2, 450},
-                         Case{86400, 96, 900}}) {
+    for (const Case c :
+         {Case{1, 1, 2}, Case{360, 1, 360}, Case{900, 1, 900}, Case{901, 2, 450}, Case{86400, 96, 900}}) {
         DeviceDoc document;
         document.GetTrendSettings()->m_SampleSize = c.size;
         document.PrepareTrend();
@@ -220,14 +247,15 @@ TEST_F(DisplayDocTest, AnInstallThatSentNothingIsTriedAgain) {
     EXPECT_TRUE(device->InstallSummary(false, true));
     EXPECT_TRUE(device->IsTrendInstalled());
     const std::vector<Sent> sent = TakeRequests();
-    EXPECT_EQ(Ids(sent), (std::vector<std::uint32_t>{WM_Trend_Install, WM_Trend_Install, WM_Conversation_Install,
-                                                     WM_Summary_Install}));
+    EXPECT_EQ(Ids(sent), (std::vector<std::uint32_t>{WM_Trend_Install, WM_Trend_Install,
+                                                     WM_Conversation_Install, WM_Summary_Install}));
     // The device's two trends and its summary selections: sent and received traffic.
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_NE(sent[0].action->GetIdentifier(), sent[1].action->GetIdentifier());
     device->OnCloseDocument();
-    EXPECT_EQ(Ids(TakeRequests()), (std::vector<std::uint32_t>{WM_Trend_Uninstall, WM_Trend_Uninstall,
-                                                               WM_Conversation_Uninstall, WM_Summary_Uninstall}));
+    EXPECT_EQ(Ids(TakeRequests()),
+              (std::vector<std::uint32_t>{WM_Trend_Uninstall, WM_Trend_Uninstall, WM_Conversation_Uninstall,
+                                          WM_Summary_Uninstall}));
 }
 
 // A forced install cancels the action it replaces; the old action's late replies reach nothing.
@@ -248,11 +276,12 @@ TEST_F(DisplayDocTest, AForcedInstallRetiresTheIdentifierItReplaces) {
     EXPECT_NE(second, first);
 
     for (const void* identifier : {first, second})
-        ASSERT_TRUE((new MonitorConversationUpdateMessage(new MonitorDataReply(identifier, MODE_UPDATE, TimeRange()),
-                                                          false, true))
+        ASSERT_TRUE((new MonitorConversationUpdateMessage(
+                         new MonitorDataReply(identifier, MODE_UPDATE, TimeRange()), false, true))
                         ->Send(&m_App->GetThreadObject()));
     PumpOnly(WM_Conversation_Update);
-    EXPECT_EQ(network->m_Calls, (std::vector<test::RecordedCall>{{"conversation", CDisplayDoc::kHostsOwner}}));
+    EXPECT_EQ(network->m_Calls,
+              (std::vector<test::RecordedCall>{{"conversation", CDisplayDoc::kHostsOwner}}));
     network->OnCloseDocument();
 }
 
@@ -281,7 +310,8 @@ protected:
     static const CConvData* Record(const CDisplayDoc& document, const char* ip) {
         const ConversationHostList& hosts = const_cast<CDisplayDoc&>(document).GetHostRecord().m_Hosts;
         for (std::size_t i = 0; i < hosts.GetSize(); ++i)
-            if (hosts.Get(i).m_Host->HasIp() && hosts.Get(i).m_Host->GetIp().GetText() == ip) return &hosts.Get(i);
+            if (hosts.Get(i).m_Host->HasIp() && hosts.Get(i).m_Host->GetIp().GetText() == ip)
+                return &hosts.Get(i);
         return nullptr;
     }
     static std::int64_t Octets(const TrafficData& traffic) { return traffic.Get(TrafficData::Octets); }
@@ -352,7 +382,8 @@ TEST_F(DisplayMergeTest, TheNetworkSumsEachSendingHost) {
 std::pair<std::uint16_t, std::int32_t> TransportWithParent() {
     const auto rows = ProtocolRows();
     for (std::size_t row = 0; row < rows.size(); ++row)
-        if (rows[row].layer == 4 && rows[row].defaultRow > 0 && rows[row].number > 0 && rows[row].number < 256)
+        if (rows[row].layer == 4 && rows[row].defaultRow > 0 && rows[row].number > 0 &&
+            rows[row].number < 256)
             return {std::uint16_t(rows[row].number), rows[row].defaultRow};
     return {0, 0};
 }
@@ -395,9 +426,10 @@ TEST_F(DisplayMergeTest, DeviceProtocolRepliesArePaired) {
     const void* sent = installed[0].action->GetIdentifier();
     const void* received = installed[1].action->GetIdentifier();
     const auto reply = [this](const void* identifier) {
-        ASSERT_TRUE((new MonitorConversationUpdateMessage(
-                         new MonitorConversationReply(identifier, nullptr, MODE_UPDATE, TimeRange()), false, true))
-                        ->Send(&m_App->GetThreadObject()));
+        ASSERT_TRUE(
+            (new MonitorConversationUpdateMessage(
+                 new MonitorConversationReply(identifier, nullptr, MODE_UPDATE, TimeRange()), false, true))
+                ->Send(&m_App->GetThreadObject()));
         PumpOnly(WM_Conversation_Update);
     };
     reply(sent);
@@ -407,8 +439,9 @@ TEST_F(DisplayMergeTest, DeviceProtocolRepliesArePaired) {
     reply(sent);
     reply(sent);
     EXPECT_EQ(device->m_Hints, (std::vector<int>{2}));
-    EXPECT_EQ(Ids(TakeRequests()), (std::vector<std::uint32_t>{WM_Conversation_Uninstall, WM_Conversation_Uninstall,
-                                                               WM_Conversation_Install, WM_Conversation_Install}));
+    EXPECT_EQ(Ids(TakeRequests()),
+              (std::vector<std::uint32_t>{WM_Conversation_Uninstall, WM_Conversation_Uninstall,
+                                          WM_Conversation_Install, WM_Conversation_Install}));
     // The old identifiers are retired: their late replies reach nothing.
     reply(received);
     EXPECT_EQ(device->m_Hints, (std::vector<int>{2}));

@@ -17,7 +17,9 @@ struct RecordedCall {
 // acting on them.
 template <typename Document> class Recording : public Document {
 public:
-    void OnSummaryInitialize(const MonitorDataReply&, int key) override { m_Calls.push_back({"summary init", key}); }
+    void OnSummaryInitialize(const MonitorDataReply&, int key) override {
+        m_Calls.push_back({"summary init", key});
+    }
     void OnSummaryUpdate(const MonitorDataReply&, int key) override { m_Calls.push_back({"summary", key}); }
     void OnConversationInitialize(const MonitorDataReply&, int key) override {
         m_Calls.push_back({"conversation init", key});
@@ -25,7 +27,9 @@ public:
     void OnConversationUpdate(const MonitorDataReply&, int key) override {
         m_Calls.push_back({"conversation", key});
     }
-    void OnTrendInitialize(const MonitorDataReply&, int key) override { m_Calls.push_back({"trend init", key}); }
+    void OnTrendInitialize(const MonitorDataReply&, int key) override {
+        m_Calls.push_back({"trend init", key});
+    }
     void OnTrendUpdate(const MonitorDataReply&, int key) override { m_Calls.push_back({"trend", key}); }
     // Hints reach the log writer, which records them.
     bool IsLogging() const override { return true; }

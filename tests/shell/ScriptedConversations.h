@@ -25,7 +25,8 @@ public:
     // A request whose elements are keyed by `key`; a bidirectional one counts both directions.
     ScriptedConversations(int key, bool bidirectional)
         : m_Action(nullptr, SOURCE_LIVE, SCOPE_TUPLES, TARGET_TOTAL, DATA_CUMULATIVE,
-                   bidirectional ? std::uint32_t(MonitorConversation::OPTION_BIDIRECTIONAL) : 0u, TimeSpan(10, Unit::Seconds), 0) {
+                   bidirectional ? std::uint32_t(MonitorConversation::OPTION_BIDIRECTIONAL) : 0u,
+                   TimeSpan(10, Unit::Seconds), 0) {
         m_Action.AddSelection(std::make_unique<Tuple>(std::uint16_t(0), key));
     }
 
