@@ -1,17 +1,34 @@
 #include "shell/CDisplayDoc.h"
 
+#include "capture/ProtocolTable.h"
 #include "config/CCfgDevice.h"
 #include "config/CCfgNet.h"
 #include "events/CLogBaseFile.h"
 #include "events/LogDoc.h"
+#include "monitor/Monitor.h"
+#include "monitor/MonitorActionMessage.h"
+#include "monitor/MonitorConversation.h"
+#include "monitor/MonitorConversationReply.h"
+#include "monitor/MonitorDataStatistic.h"
+#include "monitor/MonitorStatistic.h"
+#include "monitor/MonitorSummary.h"
+#include "monitor/MonitorTrend.h"
+#include "netmodel/HostAddress.h"
+#include "netmodel/IpAddress.h"
+#include "netmodel/IpxAddress.h"
+#include "netmodel/MacAddress.h"
+#include "netmodel/Tuple.h"
+#include "netmodel/TupleKey.h"
 #include "platform/classlib/FrameWnd.h"
 #include "platform/classlib/View.h"
+#include "runtime/TimeUnits.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ClassDoc.h"
 #include "shell/DeviceDoc.h"
 #include "shell/NetworkDoc.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/ExplorerInfo.h"
+#include "shell/model/MonitorOwnerRecord.h"
 
 #include <algorithm>
 
@@ -55,7 +72,143 @@ std::unique_ptr<CLogBaseFile> OpenObjectLog(const std::string& name) {
 
 } // namespace
 
-CDisplayDoc::CDisplayDoc() {
+namespace {
+
+ThreadObject* s_MonitorOverride = nullptr;
+
+// The profile section of one object's display settings; without an application every read gives
+// its default and writes go nowhere.
+class SettingsSection {
+public:
+    explicit SettingsSection(std::string name) : m_App(TheApp()), m_Name(std::move(name)) {}
+
+    int Read(const char* key, int defaultValue) const {
+        return m_App ? m_App->ReadSettingInt(m_Name, key, defaultValue) : defaultValue;
+    }
+    int Read(const char* key, int defaultValue, int low, int high) const {
+        return std::clamp(Read(key, defaultValue), low, high);
+    }
+    int AtLeast(const char* key, int defaultValue, int low) const {
+        return std::max(Read(key, defaultValue), low);
+    }
+    void Write(const char* key, int value) const {
+        if (m_App) m_App->WriteSettingInt(m_Name, key, value);
+    }
+
+    // The column widths under "<prefix>Count" and "<prefix>0", "<prefix>1" …; the array only grows.
+    void ReadColumns(const std::string& prefix, std::vector<int>& widths) const {
+        const int count = Read((prefix + "Count").c_str(), 0, 0, CDisplayDoc::kMaxColumns);
+        if (int(widths.size()) < count) widths.resize(std::size_t(count), 0);
+        for (int column = 0; column < count; ++column)
+            widths[std::size_t(column)] = Read((prefix + std::to_string(column)).c_str(), 0);
+    }
+    void WriteColumns(const std::string& prefix, const std::vector<int>& widths) const {
+        Write((prefix + "Count").c_str(), int(widths.size()));
+        for (std::size_t column = 0; column < widths.size(); ++column)
+            Write((prefix + std::to_string(column)).c_str(), widths[column]);
+    }
+
+private:
+    COstrelixApp* m_App;
+    std::string m_Name;
+};
+
+constexpr int kMinimumRate = 1;
+
+enum AddressType : int { kMacAddress = 1, kIpAddress = 2, kIpName = 3, kIpxAddress = 4 };
+
+// A selection of the device's address on that side, holding its own copy of the address (the
+// action goes to the monitor's thread); null for a device whose address has no family.
+std::unique_ptr<Tuple> DeviceTuple(const CCfgDevice& record, int side) {
+    const std::string address = record.GetAddress();
+    switch (record.GetAddressType()) {
+    case kMacAddress: {
+        MacAddress mac(address.c_str(), true);
+        return std::make_unique<Tuple>(mac, side, true);
+    }
+    case kIpAddress:
+    case kIpName: {
+        IpAddress ip(address.c_str(), true);
+        return std::make_unique<Tuple>(ip, side, true);
+    }
+    case kIpxAddress: {
+        IpxAddress ipx(address.c_str(), true);
+        return std::make_unique<Tuple>(ipx, side, true);
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// Selects the device's traffic as source, then as destination; false for a device whose address
+// has no family.
+bool AddAddressSelections(MonitorAction& action, const CCfgDevice& record) {
+    auto source = DeviceTuple(record, KEY_Source);
+    auto destination = DeviceTuple(record, KEY_Destination);
+    if (!source || !destination) return false;
+    action.AddSelection(std::move(source));
+    action.AddSelection(std::move(destination));
+    return true;
+}
+
+// The conversation and protocol records share their keys but for the name type, which only the
+// host list has.
+void ReadConversationKeys(const SettingsSection& section, const char* prefix, ConversationRecord& record,
+                          bool hostList) {
+    const std::string p = prefix;
+    const auto key = [&p](const char* name) { return p + name; };
+    record.m_ChartStyle = section.Read(key("Chart Style").c_str(), 2);
+    record.m_TrafficMeasure = section.Read(key("Traffic Measure").c_str(), 0);
+    record.m_TrafficType = section.Read(key("Traffic Type").c_str(), 0);
+    record.m_TrafficView = section.Read(key("Traffic View").c_str(), 0);
+    record.m_SampleRate = section.AtLeast(key("Sample Rate").c_str(), 10, kMinimumRate);
+    if (hostList) record.m_NameType = section.Read(key("Name Type").c_str(), 4);
+    record.m_DataTimeout = section.AtLeast(key("Data Timeout").c_str(), 60, 0);
+    record.m_DataItems = section.AtLeast(key("Data Items").c_str(), 10, 0);
+    record.m_ViewGraph = section.Read(key("View Graph").c_str(), 1);
+    record.m_ViewList = section.Read(key("View List").c_str(), 1);
+    record.m_ShowPercent = section.Read(key("Show Percent").c_str(), 1);
+    record.m_BarHeight = section.Read(key("Bar Height").c_str(), 10);
+    section.ReadColumns(key("Column "), record.m_ColumnWidths);
+    record.m_ViewFlag = false;
+}
+
+void WriteConversationKeys(const SettingsSection& section, const char* prefix,
+                           const ConversationRecord& record, bool hostList) {
+    const std::string p = prefix;
+    const auto key = [&p](const char* name) { return p + name; };
+    section.Write(key("Chart Style").c_str(), record.m_ChartStyle);
+    section.Write(key("Traffic Measure").c_str(), record.m_TrafficMeasure);
+    section.Write(key("Traffic Type").c_str(), record.m_TrafficType);
+    section.Write(key("Traffic View").c_str(), record.m_TrafficView);
+    section.Write(key("Sample Rate").c_str(), record.m_SampleRate);
+    if (hostList) section.Write(key("Name Type").c_str(), record.m_NameType);
+    section.Write(key("Data Timeout").c_str(), record.m_DataTimeout);
+    section.Write(key("Data Items").c_str(), record.m_DataItems);
+    section.Write(key("Show Percent").c_str(), record.m_ShowPercent);
+    section.Write(key("Bar Height").c_str(), record.m_BarHeight);
+}
+
+// A subject's view switches are shared by all of its documents, so they are read once per object.
+void ReadViewSwitches(const SettingsSection& section, ExplorerInfo& object) {
+    if (object.AreViewSettingsLoaded()) return;
+    object.SetTrendViewEnabled(section.Read("Trend View Enabled", 1) > 0);
+    object.SetConversationViewEnabled(section.Read("Host View Enabled", 1) > 0);
+    object.SetProtocolViewEnabled(section.Read("Protocol View Enabled", 1) > 0);
+    object.SetViewSettingsLoaded();
+}
+
+TimeRange FiveMinutes() {
+    return TimeRange(TimeSpan(5, Unit::Minutes), 1);
+}
+
+TimeSpan Seconds(int seconds) {
+    return TimeSpan(seconds, Unit::Seconds);
+}
+
+} // namespace
+
+CDisplayDoc::CDisplayDoc() : m_TrendRange(FiveMinutes()), m_SecondTrendRange(FiveMinutes()) {
     DisplayDocuments().push_back(this);
 }
 
@@ -72,14 +225,119 @@ void CDisplayDoc::ForEach(const std::function<void(CDisplayDoc&)>& visit) {
             visit(*document);
 }
 
+void CDisplayDoc::SetMonitorThread(ThreadObject* thread) {
+    s_MonitorOverride = thread;
+}
+
+std::string CDisplayDoc::GetObjectName() const {
+    return m_Object ? m_Object->m_Name : std::string();
+}
+
 void CDisplayDoc::RefreshTitle() {
-    if (m_Object) SetTitle(m_Object->GetDisplayName().c_str());
+    if (!m_Object) return;
+    SetTitle(m_Object->GetDisplayName().c_str());
+    NotifyViews(nullptr, kHintTitle);
+}
+
+void CDisplayDoc::ResetViews() {
+    NotifyViews(nullptr, kHintReset);
+}
+
+void CDisplayDoc::NotifyViews(CView* view, LPARAM hint) {
+    if (IsLogging())
+        WriteLog(view, hint);
+    else
+        UpdateAllViews(view, hint, nullptr);
 }
 
 BOOL CDisplayDoc::OnOpenDocument(const char* name) {
     if (!CDocument::OnOpenDocument(name)) return FALSE;
     m_Object = FindObject(name ? name : "");
     return m_Object != nullptr;
+}
+
+BOOL CDisplayDoc::ReadSettings() {
+    const SettingsSection section(GetSectionPrefix() + GetObjectName());
+    LoadViewSettings(GetSectionPrefix() + GetObjectName());
+    m_Trend.m_BarHeight = section.Read("Trend Bar Height", 50);
+    m_Trend.m_LoadFromHistory = false;
+    m_Trend.m_SecondHistoryFlag = false;
+    section.ReadColumns("Trend Column ", m_Trend.m_ColumnWidths);
+    m_Trend.m_ChartPrint = section.Read("Trend Chart Print", 1);
+    ReadConversationKeys(section, "Conversation ", m_Hosts, true);
+    ReadConversationKeys(section, "Protocol ", m_Protocols, false);
+    m_Protocols.m_Level = 1;
+    m_Protocols.m_Rows.clear();
+    m_Protocols.m_Rows.resize(std::size_t(kFirstAuxiliaryRow));
+    m_ActiveTab = section.Read("Active PS Tab", 0);
+    if (m_Object) ReadViewSwitches(section, *m_Object);
+    return TRUE;
+}
+
+void CDisplayDoc::ReadTrendSettings(const std::string& name, int viewTypeDefault) {
+    const SettingsSection section(name);
+    m_Trend.m_ChartStyle = section.Read("Trend Chart Style", 0);
+    m_Trend.m_UpdateRate = section.AtLeast("Trend Update Rate", 10, kMinimumRate);
+    m_Trend.m_SampleSize = section.Read("Trend Sample Size", 360, 1, kMaxSampleSize);
+    m_Trend.m_DataType = section.Read("Trend Data Type", 1);
+    m_Trend.m_AxisStyle = section.Read("Trend Axis Style", 1);
+    m_Trend.m_ByteScale = section.Read("Trend Byte Scale", 1000);
+    m_Trend.m_PacketScale = section.Read("Trend Packet Scale", 30);
+    m_Trend.m_ThickLines = section.Read("Trend Thick Lines", 1);
+    m_Trend.m_ViewType = section.Read("Trend View Type", viewTypeDefault);
+    m_Trend.m_NameType = section.Read("Trend Name Type", 4);
+    // Read after the data type, so that it decides.
+    m_Trend.m_DataType = section.Read("Trend Graph Content", 1);
+    m_Trend.m_ShowPercent = section.Read("Trend Show Percent", 1);
+    m_Trend.m_MaxPlots = section.Read("Trend Max Plots", 0);
+}
+
+void CDisplayDoc::SaveViewSettings() {
+    const SettingsSection section(GetSectionPrefix() + GetObjectName());
+    section.Write("Trend Chart Style", m_Trend.m_ChartStyle);
+    section.Write("Trend Update Rate", m_Trend.m_UpdateRate);
+    section.Write("Trend Sample Size", m_Trend.m_SampleSize);
+    section.Write("Trend Data Type", m_Trend.m_DataType);
+    section.Write("Trend Axis Style", m_Trend.m_AxisStyle);
+    section.Write("Trend Byte Scale", m_Trend.m_ByteScale);
+    section.Write("Trend Packet Scale", m_Trend.m_PacketScale);
+    section.Write("Trend Thick Lines", m_Trend.m_ThickLines);
+    section.Write("Trend View Type", m_Trend.m_ViewType);
+    section.Write("Trend Name Type", m_Trend.m_NameType);
+    section.Write("Trend Graph Content", m_Trend.m_DataType);
+    section.Write("Trend Show Percent", m_Trend.m_ShowPercent);
+    section.Write("Trend Max Plots", m_Trend.m_MaxPlots);
+    section.Write("Trend Bar Height", m_Trend.m_BarHeight);
+    section.Write("Trend Chart Print", m_Trend.m_ChartPrint);
+    WriteConversationKeys(section, "Conversation ", m_Hosts, true);
+    WriteConversationKeys(section, "Protocol ", m_Protocols, false);
+    section.Write("Active PS Tab", m_ActiveTab);
+    if (m_Object) {
+        section.Write("Trend View Enabled", m_Object->IsTrendViewEnabled());
+        section.Write("Host View Enabled", m_Object->IsConversationViewEnabled());
+        section.Write("Protocol View Enabled", m_Object->IsProtocolViewEnabled());
+    }
+}
+
+void CDisplayDoc::SaveColumnLayout(int kind) {
+    if (GetObjectName().empty()) return;
+    const SettingsSection section(GetSectionPrefix() + GetObjectName());
+    if (kind == 0)
+        section.WriteColumns("Trend Column ", m_Trend.m_ColumnWidths);
+    else if (kind == 1)
+        section.WriteColumns("Conversation Column ", m_Hosts.m_ColumnWidths);
+    else if (kind == 2)
+        section.WriteColumns("Protocol Column ", m_Protocols.m_ColumnWidths);
+}
+
+void CDisplayDoc::OnCloseDocument() {
+    if (!GetObjectName().empty() && !IsLogging()) SaveViewSettings();
+    CancelTrend(true);
+    CancelConversations(true);
+    CancelProtocols(true);
+    CancelSummary(true);
+    m_Owners = {};
+    CDocument::OnCloseDocument();
 }
 
 void CDisplayDoc::SetPathName(const char* path) {
@@ -93,6 +351,422 @@ void CDisplayDoc::CloseViews() {
         if (CFrameWnd* frame = view->GetParentFrame()) frames.push_back(frame->m_hWnd);
     for (HWND frame : frames)
         if (IsWindow(frame)) ::vq::SendMessage(frame, WM_CLOSE, 0, 0);
+}
+
+void CDisplayDoc::PrepareTrend() {
+    m_Trend.m_HasActiveTest = HasActiveTest();
+    const int size = std::clamp(m_Trend.m_SampleSize, 1, kMaxSampleSize);
+    int k = 1;
+    while (2 * size / k > 1800)
+        ++k;
+    m_Trend.m_Decimation = k;
+    m_Trend.m_PointCount = std::max(size / k, 2);
+    m_Trend.m_ViewFlags[0] = m_Trend.m_ViewFlags[1] = false;
+    m_Trend.m_ViewText.clear();
+    m_Trend.m_Restart = 1;
+}
+
+ThreadObject* CDisplayDoc::RunningMonitor() {
+    COstrelixApp* app = TheApp();
+    if (!app || app->GetMonitorState() != 1) return nullptr;
+    return s_MonitorOverride ? s_MonitorOverride : app->GetMonitor();
+}
+
+int CDisplayDoc::KindOf(OwnerSlot slot) {
+    switch (slot) {
+    case kTrendSlot:
+    case kSecondTrendSlot:
+        return kTrendOwner;
+    case kHostsSlot:
+        return kHostsOwner;
+    case kProtocolsSlot:
+        return kProtocolsOwner;
+    case kProtocolsSentSlot:
+        return kProtocolsSentOwner;
+    case kProtocolsReceivedSlot:
+        return kProtocolsReceivedOwner;
+    case kNetworkSummarySlot:
+        return kNetworkSummaryOwner;
+    default:
+        return kDeviceSummaryOwner;
+    }
+}
+
+std::uintptr_t CDisplayDoc::SubjectWord(OwnerSlot slot) const {
+    const auto subject = reinterpret_cast<std::uintptr_t>(m_Object);
+    return slot == kSecondTrendSlot ? subject + kSecondTrendOffset : subject;
+}
+
+const void* CDisplayDoc::NewOwner(OwnerSlot slot) {
+    m_Owners[slot] = std::make_unique<MonitorOwnerRecord>(this, KindOf(slot), SubjectWord(slot));
+    return m_Owners[slot]->GetIdentifier();
+}
+
+const void* CDisplayDoc::GetOwnerIdentifier(int slot) const {
+    if (slot < 0 || slot >= kOwnerSlots || !m_Owners[std::size_t(slot)]) return nullptr;
+    return m_Owners[std::size_t(slot)]->GetIdentifier();
+}
+
+template <typename CancelMessage> void CDisplayDoc::Retire(OwnerSlot slot, bool notify) {
+    std::unique_ptr<MonitorOwnerRecord>& owner = m_Owners[slot];
+    if (!owner) return;
+    if (notify) {
+        auto* cancel = new CancelMessage(owner->GetIdentifier(), false, true);
+        ThreadObject* monitor =
+            s_MonitorOverride ? s_MonitorOverride : (TheApp() ? TheApp()->GetMonitor() : nullptr);
+        if (!cancel->Send(monitor)) delete cancel;
+    }
+    owner.reset();
+}
+
+bool CDisplayDoc::SendRequest(MonitorActionRequestMessage* request) {
+    if (request->Send(RunningMonitor())) return true;
+    // A message that never left keeps its action: both go here.
+    std::unique_ptr<MonitorAction> action = request->TakeAction();
+    delete request;
+    return false;
+}
+
+void CDisplayDoc::PrepareAction(MonitorAction& action, const TimeRange& range) const {
+    action.SetRange(range);
+    if (m_Source == SOURCE_HISTORY) action.SetName(m_HistorySource);
+}
+
+void CDisplayDoc::ApplyTrendEvaluation(MonitorAction& action) const {
+    action.SetEvaluation(m_Trend.m_DataType != 0 ? MODE_OCTETS : MODE_PACKETS, EVALUATE_RAW, 0);
+}
+
+TrendRecord* CDisplayDoc::InstallTrend(bool force) {
+    PrepareTrend();
+    if (!force && m_TrendInstalled) return &m_Trend;
+    if (!RunningMonitor()) {
+        m_TrendInstalled = false;
+        return &m_Trend;
+    }
+    // A forced install replaces what runs: the old action must not go on replying.
+    Retire<MonitorTrendCancelMessage>(kTrendSlot, true);
+    auto trend = std::make_unique<MonitorTrend>(NewOwner(kTrendSlot), m_Source, m_Scope, TARGET_CURRENT,
+                                                DATA_CUMULATIVE, Seconds(m_Trend.m_UpdateRate), 0);
+    PrepareAction(*trend, m_TrendRange);
+    AddTrendTuples(*trend);
+    ApplyTrendEvaluation(*trend);
+    FinishTrendAction(*trend);
+    m_TrendInstalled = SendRequest(new MonitorTrendRequestMessage(trend.release(), false, true));
+    if (!m_TrendInstalled) Retire<MonitorTrendCancelMessage>(kTrendSlot, false);
+    InstallSecondTrend();
+    return &m_Trend;
+}
+
+void CDisplayDoc::CancelTrend(bool notify) {
+    Retire<MonitorTrendCancelMessage>(kTrendSlot, notify && m_TrendInstalled);
+    CancelSecondTrend(notify);
+}
+
+ConversationRecord* CDisplayDoc::InstallConversations(bool force) {
+    if (!force && m_ConversationsInstalled) return &m_Hosts;
+    if (!RunningMonitor()) {
+        m_ConversationsInstalled = false;
+        return &m_Hosts;
+    }
+    Retire<MonitorConversationCancelMessage>(kHostsSlot, true);
+    auto hosts = std::make_unique<MonitorConversation>(
+        NewOwner(kHostsSlot), m_Source, m_Scope, TARGET_TOTAL, DATA_CUMULATIVE,
+        MonitorConversation::OPTION_BIDIRECTIONAL, Seconds(m_Hosts.m_SampleRate), 0);
+    PrepareAction(*hosts, m_HostsRange);
+    AddConversationTuples(*hosts);
+    hosts->AddDiscreteElements();
+    if (m_Hosts.m_DataTimeout != 0)
+        hosts->GetItemDisplay().Assign(
+            MonitorDataItemDisplay(TimeSpan(m_Hosts.m_DataTimeout, Unit::Minutes), m_Hosts.m_DataItems, -1));
+    m_ConversationsInstalled =
+        SendRequest(new MonitorConversationRequestMessage(hosts.release(), false, true));
+    if (!m_ConversationsInstalled) Retire<MonitorConversationCancelMessage>(kHostsSlot, false);
+    return &m_Hosts;
+}
+
+void CDisplayDoc::CancelConversations(bool notify) {
+    if (!m_ConversationsInstalled) return;
+    Retire<MonitorConversationCancelMessage>(kHostsSlot, notify);
+    m_Hosts.m_Hosts.Clear();
+    m_Protocols.m_Hosts.Clear();
+    m_Protocols.ResetRows();
+}
+
+void CDisplayDoc::OnConversationInitialize(const MonitorDataReply& reply, int kind) {
+    // The first reply's range tells the views what the data cover.
+    if (kind == kHostsOwner)
+        m_HostsReplyRange = reply.GetRange();
+    else if (kind == kProtocolsOwner || kind == kProtocolsSentOwner)
+        m_ProtocolsReplyRange = reply.GetRange();
+    else if (kind == kProtocolsReceivedOwner)
+        m_ReceivedProtocolsReplyRange = reply.GetRange();
+    OnConversationUpdate(reply, kind);
+}
+
+void CDisplayDoc::OnConversationUpdate(const MonitorDataReply& reply, int kind) {
+    const auto* conversations = dynamic_cast<const MonitorConversationReply*>(&reply);
+    if (!conversations) return;
+    switch (kind) {
+    case kHostsOwner:
+        UpdateHosts(*conversations);
+        break;
+    case kProtocolsOwner:
+        UpdateProtocols(*conversations);
+        break;
+    case kProtocolsSentOwner:
+        UpdateProtocolsSent(*conversations);
+        break;
+    case kProtocolsReceivedOwner:
+        UpdateProtocolsReceived(*conversations);
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+// The change since the previous reply; a counter that restarted in the monitor gives no change
+// rather than a negative one.
+void SetChange(MonitorDataStatistic& change, const MonitorDataStatistic& now,
+               const MonitorDataStatistic& before) {
+    change.Copy(now, true);
+    change.Subtract(before);
+    if (change.HasNegativeCounter()) change.Reset();
+}
+
+bool HasOctets(const TrafficData& traffic) {
+    return traffic.Get(TrafficData::Octets) > 0;
+}
+
+} // namespace
+
+void CDisplayDoc::UpdateHosts(const MonitorConversationReply& reply) {
+    ConversationHostList& hosts = m_Hosts.m_Hosts;
+    hosts.ClearSeen();
+    for (std::size_t e = 0; e < reply.GetSize(); ++e) {
+        const ConversationList& items = reply.GetElement(e).GetList();
+        for (std::size_t i = 0; i < items.GetSize(); ++i) {
+            const ConversationItem& item = items.Get(i);
+            const HostAddress* host = item.GetAddress();
+            if (!host) continue;
+            CConvData* record = hosts.Find(*host);
+            if (!record) {
+                auto added = std::make_unique<CConvData>();
+                added->m_Host = std::make_unique<HostAddress>(*host, 2);
+                added->m_Primary.Copy(item.GetPrimary(), true);
+                added->m_Secondary.Copy(item.GetSecondary(), true);
+                added->m_PrimaryChanged = item.GetPrimary().m_LastTime;
+                added->m_SecondaryChanged = item.GetSecondary().m_LastTime;
+                record = &hosts.Append(std::move(added));
+            } else {
+                record->m_Host->Update(*host);
+                const MonitorDataStatistic primary(record->m_Primary);
+                const MonitorDataStatistic secondary(record->m_Secondary);
+                record->m_Primary.Copy(item.GetPrimary(), true);
+                record->m_Secondary.Copy(item.GetSecondary(), true);
+                SetChange(record->m_PrimaryChange, record->m_Primary, primary);
+                SetChange(record->m_SecondaryChange, record->m_Secondary, secondary);
+                if (HasOctets(record->m_PrimaryChange))
+                    record->m_PrimaryChanged = item.GetPrimary().m_LastTime;
+                if (HasOctets(record->m_SecondaryChange))
+                    record->m_SecondaryChanged = item.GetSecondary().m_LastTime;
+            }
+            record->m_Seen = true;
+        }
+    }
+    hosts.RemoveUnseen();
+    NotifyViews(nullptr, kHintHosts);
+}
+
+void CDisplayDoc::UpdateHostsAggregated(const MonitorConversationReply& reply) {
+    ConversationHostList& hosts = m_Hosts.m_Hosts;
+    hosts.ClearSeen();
+    for (std::size_t e = 0; e < reply.GetSize(); ++e) {
+        const ConversationElement& element = reply.GetElement(e);
+        const Tuple* key = element.GetSelector();
+        const HostAddress* host = key ? key->GetSource() : nullptr;
+        if (!host) continue;
+        CConvData* record = hosts.Find(*host);
+        const bool known = record != nullptr;
+        if (!known) {
+            auto added = std::make_unique<CConvData>();
+            added->m_Host = std::make_unique<HostAddress>(*host, 2);
+            record = &hosts.Append(std::move(added));
+        } else {
+            record->m_Host->Update(*host);
+        }
+        const MonitorDataStatistic primary(record->m_Primary);
+        const MonitorDataStatistic secondary(record->m_Secondary);
+        record->m_Primary.Reset();
+        record->m_Secondary.Reset();
+        Timestamp primaryLatest = NULL_TIME;
+        Timestamp secondaryLatest = NULL_TIME;
+        const ConversationList& items = element.GetList();
+        for (std::size_t i = 0; i < items.GetSize(); ++i) {
+            const ConversationItem& item = items.Get(i);
+            record->m_Primary.Add(item.GetPrimary());
+            record->m_Secondary.Add(item.GetSecondary());
+            // Compare answers -1 for the later time.
+            if (item.GetPrimary().m_LastTime.Compare(primaryLatest) < 0)
+                primaryLatest = item.GetPrimary().m_LastTime;
+            if (item.GetSecondary().m_LastTime.Compare(secondaryLatest) < 0)
+                secondaryLatest = item.GetSecondary().m_LastTime;
+        }
+        if (known) {
+            SetChange(record->m_PrimaryChange, record->m_Primary, primary);
+            SetChange(record->m_SecondaryChange, record->m_Secondary, secondary);
+            if (HasOctets(record->m_PrimaryChange)) record->m_PrimaryChanged = primaryLatest;
+            if (HasOctets(record->m_SecondaryChange)) record->m_SecondaryChanged = secondaryLatest;
+        } else {
+            record->m_PrimaryChanged = primaryLatest;
+            record->m_SecondaryChanged = secondaryLatest;
+        }
+        record->m_Seen = true;
+    }
+    hosts.RemoveUnseen();
+    NotifyViews(nullptr, kHintHosts);
+}
+
+int CDisplayDoc::ProtocolKey() const {
+    switch (m_Protocols.m_Level) {
+    case 0:
+        return KEY_PresentationProtocol;
+    case 1:
+        return m_Expand ? KEY_SessionProtocol : KEY_ReferenceSession;
+    case 2:
+        return KEY_TransportProtocol;
+    case 3:
+        return KEY_NetworkProtocol;
+    case 4:
+        return KEY_DataLinkProtocol;
+    default:
+        return KEY_ReferenceSession;
+    }
+}
+
+int CDisplayDoc::ProtocolLayer() const {
+    switch (m_Protocols.m_Level) {
+    case 0:
+        return 2;
+    case 2:
+        return 4;
+    case 3:
+        return 5;
+    case 4:
+        return 6;
+    default:
+        return 3;
+    }
+}
+
+namespace {
+
+ProtocolValues& RowAt(std::vector<ProtocolValues>& rows, std::int32_t row) {
+    if (std::size_t(row) >= rows.size()) rows.resize(std::size_t(row) + 1);
+    return rows[std::size_t(row)];
+}
+
+} // namespace
+
+void CDisplayDoc::MergeProtocolRows(const MonitorConversationReply& reply, ProtocolPairs pairs) {
+    std::vector<ProtocolValues>& rows = m_Protocols.m_Rows;
+    const int key = ProtocolKey();
+    const int layer = ProtocolLayer();
+    const bool first = pairs != ProtocolPairs::SecondFromPrimary;
+    const bool second = pairs != ProtocolPairs::FirstFromPrimary;
+    for (std::size_t e = 0; e < reply.GetSize(); ++e) {
+        const ConversationElement& element = reply.GetElement(e);
+        const Tuple* selector = element.GetSelector();
+        if (!selector) continue;
+        const auto number = std::int32_t(selector->GetKeyValue(key));
+        const ConversationList& items = element.GetList();
+        for (std::size_t i = 0; i < items.GetSize(); ++i) {
+            const ConversationItem& item = items.Get(i);
+            std::int32_t parent = 0;
+            const std::int32_t index = LookupProtocol(number, layer, parent);
+            if (index < 0) continue;
+            // Expanded sessions stand on their own: no row gathers them.
+            if (m_Protocols.m_Level == 1 && m_Expand) parent = 0;
+            ProtocolValues& row = RowAt(rows, index);
+            row.m_Shown = parent <= 0;
+            row.m_Row = index;
+            if (first) {
+                const MonitorDataStatistic before(row.m_First);
+                row.m_First.Copy(item.GetPrimary(), true);
+                SetChange(row.m_FirstChange, row.m_First, before);
+            }
+            if (second) {
+                const MonitorDataStatistic before(row.m_Second);
+                row.m_Second.Copy(pairs == ProtocolPairs::Both ? item.GetSecondary() : item.GetPrimary(),
+                                  true);
+                SetChange(row.m_SecondChange, row.m_Second, before);
+            }
+            if (parent <= 0) continue;
+            ProtocolValues& parentRow = RowAt(rows, parent);
+            // Reached again by its index: growing the rows for the parent may have moved it.
+            const ProtocolValues& child = rows[std::size_t(index)];
+            parentRow.m_Shown = true;
+            parentRow.m_Row = parent;
+            if (first) {
+                parentRow.m_First.Add(child.m_FirstChange);
+                parentRow.m_FirstChange.Add(child.m_FirstChange);
+            }
+            if (second) {
+                parentRow.m_Second.Add(child.m_SecondChange);
+                parentRow.m_SecondChange.Add(child.m_SecondChange);
+            }
+        }
+    }
+}
+
+void CDisplayDoc::UpdateProtocols(const MonitorConversationReply& reply) {
+    for (ProtocolValues& row : m_Protocols.m_Rows) {
+        row.m_Shown = false;
+        row.m_FirstChange.Reset();
+        row.m_SecondChange.Reset();
+    }
+    MergeProtocolRows(reply, ProtocolPairs::Both);
+    NotifyViews(nullptr, kHintProtocols);
+}
+
+bool CDisplayDoc::InstallSummary(bool force, bool perTuple) {
+    if (!force && m_SummaryInstalled) return true;
+    m_SummaryInstalled = false;
+    COstrelixApp* app = TheApp();
+    if (!app || !RunningMonitor()) return false;
+    Retire<MonitorSummaryCancelMessage>(kDeviceSummarySlot, true);
+    auto summary = std::make_unique<MonitorSummary>(NewOwner(kDeviceSummarySlot), m_Source,
+                                                    perTuple ? SCOPE_TUPLES : SCOPE_DATA_SET,
+                                                    TimeSpan(5, Unit::Minutes), 0);
+    PrepareAction(*summary, m_SummaryRange);
+    const std::string device = GetDeviceFilter();
+    const std::string cfgClass = GetClassFilter();
+    int added = 0;
+    for (const auto& [name, object] : app->GetSystemDoc().m_DeviceMap) {
+        const CCfgDevice* record = object->GetDevice();
+        if (!record) continue;
+        if (device.empty() ? cfgClass.empty() || cfgClass != record->GetClassName()
+                           : device != record->GetName())
+            continue;
+        if (AddAddressSelections(*summary, *record)) ++added;
+    }
+    if (added == 0) {
+        Retire<MonitorSummaryCancelMessage>(kDeviceSummarySlot, false);
+        return false;
+    }
+    for (const int minutes : {5, 60, 480})
+        summary->AddPeriod(TimeSpan(minutes, Unit::Minutes));
+    summary->AddDiscreteElements();
+    m_SummaryInstalled = SendRequest(new MonitorSummaryRequestMessage(summary.release(), false, true));
+    if (!m_SummaryInstalled) Retire<MonitorSummaryCancelMessage>(kDeviceSummarySlot, false);
+    return m_SummaryInstalled;
+}
+
+void CDisplayDoc::CancelSummary(bool notify) {
+    if (!m_SummaryInstalled || !notify) return;
+    Retire<MonitorSummaryCancelMessage>(kDeviceSummarySlot, notify);
+    m_SummaryInstalled = false;
 }
 
 DeviceDoc::DeviceDoc() = default;
@@ -131,7 +805,135 @@ bool DeviceDoc::OpenLogFiles() {
 BOOL DeviceDoc::OnOpenDocument(const char* name) {
     if (!CDisplayDoc::OnOpenDocument(name)) return FALSE;
     SetDevice(m_Object);
-    return TRUE;
+    return ReadSettings();
+}
+
+bool DeviceDoc::HasActiveTest() const {
+    return m_Record && m_Record->GetPerformTest();
+}
+
+namespace {
+
+// The traffic the device sends (its address as source), keyed by the host it goes to, or the
+// traffic it receives, keyed by the host it comes from.
+std::unique_ptr<Tuple> DeviceTrendTuple(const CCfgDevice& record, int deviceSide) {
+    auto tuple = DeviceTuple(record, deviceSide);
+    if (tuple) tuple->SetKey(deviceSide == KEY_Source ? KEY_Destination : KEY_Source);
+    return tuple;
+}
+
+} // namespace
+
+void DeviceDoc::AddTrendTuples(MonitorAction& action) {
+    if (!m_Record) return;
+    if (auto tuple = DeviceTrendTuple(*m_Record, KEY_Source)) action.AddSelection(std::move(tuple));
+}
+
+void DeviceDoc::AddConversationTuples(MonitorAction& action) {
+    if (!m_Record) return;
+    if (auto tuple = DeviceTuple(*m_Record, KEY_Source)) action.AddSelection(std::move(tuple));
+}
+
+void DeviceDoc::FinishTrendAction(MonitorAction& action) {
+    static_cast<MonitorStatistic&>(action).AddDefaultElement();
+}
+
+void DeviceDoc::InstallSecondTrend() {
+    if (!RunningMonitor()) {
+        m_TrendInstalled = false;
+        return;
+    }
+    Retire<MonitorTrendCancelMessage>(kSecondTrendSlot, true);
+    m_Trend.m_SecondElementCount = 0;
+    auto trend = std::make_unique<MonitorTrend>(NewOwner(kSecondTrendSlot), m_Source, m_Scope, TARGET_CURRENT,
+                                                DATA_CUMULATIVE, Seconds(m_Trend.m_UpdateRate), 0);
+    PrepareAction(*trend, m_SecondTrendRange);
+    if (m_Record)
+        if (auto tuple = DeviceTrendTuple(*m_Record, KEY_Destination)) trend->AddSelection(std::move(tuple));
+    ApplyTrendEvaluation(*trend);
+    FinishTrendAction(*trend);
+    m_TrendInstalled = SendRequest(new MonitorTrendRequestMessage(trend.release(), false, true));
+    if (!m_TrendInstalled) Retire<MonitorTrendCancelMessage>(kSecondTrendSlot, false);
+}
+
+bool DeviceDoc::SendProtocolRequest(OwnerSlot slot, int deviceSide) {
+    const bool sent = slot == kProtocolsSentSlot;
+    auto protocols =
+        std::make_unique<MonitorConversation>(NewOwner(slot), m_Source, m_Scope, TARGET_TOTAL,
+                                              DATA_CUMULATIVE, 0, Seconds(m_Protocols.m_SampleRate), 0);
+    PrepareAction(*protocols, sent ? m_ProtocolsRange : m_ReceivedProtocolsRange);
+    // A device whose address has no family is followed on every host.
+    std::unique_ptr<Tuple> tuple = m_Record ? DeviceTuple(*m_Record, deviceSide) : nullptr;
+    if (!tuple) tuple = std::make_unique<Tuple>(std::uint8_t(0));
+    tuple->SetKey(ProtocolKey());
+    tuple->SetKeyValue(0, ProtocolKey());
+    protocols->AddSelection(std::move(tuple));
+    protocols->AddDiscreteElements();
+    if (m_Protocols.m_DataTimeout != 0)
+        protocols->GetItemDisplay().Assign(MonitorDataItemDisplay(
+            TimeSpan(m_Protocols.m_DataTimeout, Unit::Minutes), m_Protocols.m_DataItems, -1));
+    if (SendRequest(new MonitorConversationRequestMessage(protocols.release(), false, true))) return true;
+    Retire<MonitorConversationCancelMessage>(slot, false);
+    return false;
+}
+
+ConversationRecord* DeviceDoc::InstallProtocols(bool force, bool expand) {
+    m_SentReplies = m_ReceivedReplies = 0;
+    m_Expand = expand || IsLogging();
+    if (!force && m_ProtocolsInstalled) return &m_Protocols;
+    if (!RunningMonitor()) {
+        m_ProtocolsInstalled = false;
+        return &m_Protocols;
+    }
+    Retire<MonitorConversationCancelMessage>(kProtocolsSentSlot, true);
+    Retire<MonitorConversationCancelMessage>(kProtocolsReceivedSlot, true);
+    m_Protocols.ResetRows();
+    const bool sent = SendProtocolRequest(kProtocolsSentSlot, KEY_Source);
+    const bool received = SendProtocolRequest(kProtocolsReceivedSlot, KEY_Destination);
+    m_ProtocolsInstalled = sent && received;
+    return &m_Protocols;
+}
+
+void DeviceDoc::CancelProtocols(bool notify) {
+    const bool tell = notify && m_ProtocolsInstalled;
+    Retire<MonitorConversationCancelMessage>(kProtocolsSentSlot, tell);
+    Retire<MonitorConversationCancelMessage>(kProtocolsReceivedSlot, tell);
+}
+
+void DeviceDoc::UpdateProtocolsSent(const MonitorConversationReply& reply) {
+    for (ProtocolValues& row : m_Protocols.m_Rows) {
+        row.m_Shown = false;
+        row.m_SecondChange.Reset();
+    }
+    ++m_SentReplies;
+    MergeProtocolRows(reply, ProtocolPairs::SecondFromPrimary);
+    NotifyProtocolPair();
+}
+
+void DeviceDoc::UpdateProtocolsReceived(const MonitorConversationReply& reply) {
+    for (ProtocolValues& row : m_Protocols.m_Rows) {
+        row.m_Shown = false;
+        row.m_FirstChange.Reset();
+    }
+    ++m_ReceivedReplies;
+    MergeProtocolRows(reply, ProtocolPairs::FirstFromPrimary);
+    NotifyProtocolPair();
+}
+
+void DeviceDoc::NotifyProtocolPair() {
+    const int apart = std::abs(m_SentReplies - m_ReceivedReplies);
+    if (apart == 1) return;
+    if (apart > 1) {
+        // The two requests went out of step: both start again together.
+        CancelProtocols(true);
+        InstallProtocols(true, false);
+        return;
+    }
+    NotifyViews(nullptr, kHintProtocols);
+}
+
+void DeviceDoc::CancelSecondTrend(bool notify) {
+    Retire<MonitorTrendCancelMessage>(kSecondTrendSlot, notify && m_TrendInstalled);
 }
 
 ExplorerInfo* DeviceDoc::FindObject(const std::string& name) const {
@@ -173,8 +975,68 @@ bool NetworkDoc::OpenLogFiles() {
 
 BOOL NetworkDoc::OnOpenDocument(const char* name) {
     if (!CDisplayDoc::OnOpenDocument(name)) return FALSE;
+    if (const CCfgNet* record = m_Object->GetNetwork(); record && record->GetAdapterIndex() == -1) {
+        m_Object = nullptr;
+        return TRUE;
+    }
     SetNetwork(m_Object);
-    return TRUE;
+    return ReadSettings();
+}
+
+int NetworkDoc::GetInterfaceNumber() const {
+    return m_Record ? m_Record->GetAdapterIndex() : -1;
+}
+
+namespace {
+
+std::unique_ptr<Tuple> SendingHostTuple(int interfaceNumber) {
+    auto tuple = std::make_unique<Tuple>(HostAddress::Invalid(), KEY_Source);
+    if (interfaceNumber >= 0) tuple->SetKeyValue(std::uint16_t(interfaceNumber), KEY_Interface);
+    return tuple;
+}
+
+} // namespace
+
+void NetworkDoc::AddTrendTuples(MonitorAction& action) {
+    if (GetInterfaceNumber() >= 0) action.AddSelection(SendingHostTuple(GetInterfaceNumber()));
+}
+
+void NetworkDoc::AddConversationTuples(MonitorAction& action) {
+    action.AddSelection(SendingHostTuple(GetInterfaceNumber()));
+}
+
+ConversationRecord* NetworkDoc::InstallProtocols(bool force, bool expand) {
+    m_Expand = expand;
+    if (!force && m_ProtocolsInstalled) return &m_Protocols;
+    if (!RunningMonitor()) {
+        m_ProtocolsInstalled = false;
+        return &m_Protocols;
+    }
+    Retire<MonitorConversationCancelMessage>(kProtocolsSlot, true);
+    m_Protocols.ResetRows();
+    auto protocols =
+        std::make_unique<MonitorConversation>(NewOwner(kProtocolsSlot), m_Source, m_Scope, TARGET_TOTAL,
+                                              DATA_CUMULATIVE, 0, Seconds(m_Protocols.m_SampleRate), 0);
+    PrepareAction(*protocols, m_ProtocolsRange);
+    auto tuple = std::make_unique<Tuple>(std::uint16_t(0), ProtocolKey());
+    if (GetInterfaceNumber() >= 0) tuple->SetKeyValue(std::uint16_t(GetInterfaceNumber()), KEY_Interface);
+    protocols->AddSelection(std::move(tuple));
+    protocols->AddDiscreteElements();
+    if (m_Protocols.m_DataTimeout != 0)
+        protocols->GetItemDisplay().Assign(MonitorDataItemDisplay(
+            TimeSpan(m_Protocols.m_DataTimeout, Unit::Minutes), m_Protocols.m_DataItems, -1));
+    m_ProtocolsInstalled =
+        SendRequest(new MonitorConversationRequestMessage(protocols.release(), false, true));
+    if (!m_ProtocolsInstalled) Retire<MonitorConversationCancelMessage>(kProtocolsSlot, false);
+    return &m_Protocols;
+}
+
+void NetworkDoc::CancelProtocols(bool notify) {
+    Retire<MonitorConversationCancelMessage>(kProtocolsSlot, notify && m_ProtocolsInstalled);
+}
+
+void NetworkDoc::FinishTrendAction(MonitorAction& action) {
+    static_cast<MonitorStatistic&>(action).AddDefaultElement();
 }
 
 ExplorerInfo* NetworkDoc::FindObject(const std::string& name) const {

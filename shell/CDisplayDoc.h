@@ -1,69 +1,219 @@
 #pragma once
 
 #include "platform/classlib/Document.h"
+#include "runtime/TimeRange.h"
+#include "shell/ConversationRecord.h"
+#include "shell/TrendRecord.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace vq {
 
+class CView;
 class ExplorerInfo;
+class MonitorAction;
+class MonitorActionRequestMessage;
+class MonitorConversationReply;
 class MonitorDataReply;
+class MonitorOwnerRecord;
+class ThreadObject;
 
-// The display document, standing in until the displays are built: it is bound to the object it
-// shows (opened under the object's name, it looks the object up by that name) and records the
-// monitor replies passed to it and the resets of its views.
+// The base of every live display of the monitor. Opened under an object's name it binds to the
+// object, reads the object's display settings, asks the monitor for the object's trend,
+// conversations and summaries, and tells its views what changed through update hints.
+//
+// Every install makes a fresh owner record whose serial the action carries as its identifier; a
+// cancel retires the record at once, so replies still queued for the old action find nothing and
+// never reach the stores, and no wait is needed before the stores are freed.
 class CDisplayDoc : public CDocument {
     VQ_DECLARE_RUNTIME_CLASS(CDisplayDoc)
 public:
-    struct Call {
-        std::string operation;
-        int key;
-        bool operator==(const Call&) const = default;
+    // What an action is about; the monitor's replies come back with it.
+    enum OwnerKind : int {
+        kTrendOwner = 0,
+        kHostsOwner = 1,
+        kProtocolsOwner = 2,
+        kProtocolsSentOwner = 3,
+        kProtocolsReceivedOwner = 4,
+        kNetworkSummaryOwner = 5,
+        kDeviceSummaryOwner = 6,
     };
+    // What changed, as the views are told.
+    enum Hint : LPARAM {
+        kHintTrend = 0,
+        kHintHosts = 1,
+        kHintProtocols = 2,
+        kHintSummaries = 3,
+        kHintTitle = 4,
+        kHintReset = 8,
+    };
+    // The second trend's subject word is the subject's own plus this: a key no object has.
+    static constexpr std::uintptr_t kSecondTrendOffset = 128;
+    // Column layouts beyond this many columns are not taken from the settings.
+    static constexpr int kMaxColumns = 32;
+    static constexpr int kMaxSampleSize = 1000000;
 
     CDisplayDoc();
     ~CDisplayDoc() override;
 
-    virtual void OnSummaryInitialize(const MonitorDataReply&, int key) {
-        m_Calls.push_back({"summary init", key});
-    }
-    virtual void OnSummaryUpdate(const MonitorDataReply&, int key) { m_Calls.push_back({"summary", key}); }
-    virtual void OnConversationInitialize(const MonitorDataReply&, int key) {
-        m_Calls.push_back({"conversation init", key});
-    }
-    virtual void OnConversationUpdate(const MonitorDataReply&, int key) {
-        m_Calls.push_back({"conversation", key});
-    }
-    virtual void OnTrendInitialize(const MonitorDataReply&, int key) {
-        m_Calls.push_back({"trend init", key});
-    }
-    virtual void OnTrendUpdate(const MonitorDataReply&, int key) { m_Calls.push_back({"trend", key}); }
-    void ResetViews() { ++m_Resets; }
+    // The monitor's replies, by the kind of the owner record they came for.
+    virtual void OnSummaryInitialize(const MonitorDataReply&, int /*kind*/) {}
+    virtual void OnSummaryUpdate(const MonitorDataReply&, int /*kind*/) {}
+    virtual void OnConversationInitialize(const MonitorDataReply& reply, int kind);
+    virtual void OnConversationUpdate(const MonitorDataReply& reply, int kind);
+    virtual void OnTrendInitialize(const MonitorDataReply&, int /*kind*/) {}
+    virtual void OnTrendUpdate(const MonitorDataReply&, int /*kind*/) {}
+    void ResetViews();
 
     ExplorerInfo* GetExplorerInfo() const { return m_Object; }
     void SetExplorerInfo(ExplorerInfo* object) { m_Object = object; }
+    // The subject's name; empty without a subject.
+    std::string GetObjectName() const;
     // The title becomes the object's display text.
     void RefreshTitle();
-    // Binds the document to the configured object of that name; false when there is none.
+    // Binds the document to the configured object of that name and reads its display settings;
+    // false when there is none.
     BOOL OnOpenDocument(const char* name) override;
+    // Writes the display settings back, retires every request and closes.
+    void OnCloseDocument() override;
+    // A display holds nothing to save.
+    BOOL SaveModified() override { return TRUE; }
+    BOOL OnSaveDocument(const char*) override { return TRUE; }
     // A document opened under an object's name keeps the object's display text as its title.
     void SetPathName(const char* path) override;
 
     // Every display document that exists, in the order they were made.
     static void ForEach(const std::function<void(CDisplayDoc&)>& visit);
+    // The thread requests go to instead of the application's monitor (tests); null restores it.
+    static void SetMonitorThread(ThreadObject* thread);
 
-    std::vector<Call> m_Calls;
-    int m_Resets = 0;
+    // Logging documents turn update hints into log lines instead of view updates.
+    virtual bool IsLogging() const { return false; }
+    virtual void WriteLog(CView*, LPARAM) {}
+    void NotifyViews(CView* view, LPARAM hint);
+
+    // Settings.
+    void SaveViewSettings();
+    // 0 trend, 1 host conversations, 2 protocols.
+    void SaveColumnLayout(int kind);
+    TrendRecord* GetTrendSettings() { return &m_Trend; }
+    ConversationRecord& GetHostRecord() { return m_Hosts; }
+    ConversationRecord& GetProtocolRecord() { return m_Protocols; }
+    int GetActiveTab() const { return m_ActiveTab; }
+    void SetActiveTab(int tab) { m_ActiveTab = tab; }
+
+    // Requests.
+    TrendRecord* InstallTrend(bool force);
+    void CancelTrend(bool notify);
+    ConversationRecord* InstallConversations(bool force);
+    void CancelConversations(bool notify);
+    virtual bool InstallSummary(bool force, bool perTuple);
+    virtual void CancelSummary(bool notify);
+    virtual ConversationRecord* InstallProtocols(bool /*force*/, bool /*expand*/) { return nullptr; }
+    virtual void CancelProtocols(bool /*notify*/) {}
+    // Picks the decimation that keeps a trend series at no more than 900 points.
+    virtual void PrepareTrend();
+    bool IsTrendInstalled() const { return m_TrendInstalled; }
+    bool AreConversationsInstalled() const { return m_ConversationsInstalled; }
+    bool IsSummaryInstalled() const { return m_SummaryInstalled; }
+    bool AreProtocolsInstalled() const { return m_ProtocolsInstalled; }
+    // The identifier the monitor's replies to that kind of request carry now; null when none is
+    // installed.
+    const void* GetOwnerIdentifier(int slot) const;
 
 protected:
+    // The owner records a document holds, one per request it can have installed.
+    enum OwnerSlot : int {
+        kTrendSlot,
+        kSecondTrendSlot,
+        kHostsSlot,
+        kProtocolsSlot,
+        kProtocolsSentSlot,
+        kProtocolsReceivedSlot,
+        kNetworkSummarySlot,
+        kDeviceSummarySlot,
+        kOwnerSlots
+    };
+
     // The object of that name among the objects of the document's kind.
     virtual ExplorerInfo* FindObject(const std::string&) const { return nullptr; }
     // Asks every window of the document to close, at once.
     void CloseViews();
+    // Reads the settings of the object's section; false when the document cannot show it.
+    BOOL ReadSettings();
+
+    virtual std::string GetSectionPrefix() const { return {}; }
+    virtual void LoadViewSettings(const std::string& /*section*/) {}
+    // The trend keys the device and network documents read, with the trend view's default.
+    void ReadTrendSettings(const std::string& section, int viewTypeDefault);
+    virtual bool HasActiveTest() const { return false; }
+    virtual std::string GetDeviceFilter() const { return {}; }
+    virtual std::string GetClassFilter() const { return {}; }
+    virtual void AddTrendTuples(MonitorAction&) {}
+    virtual void AddConversationTuples(MonitorAction&) {}
+    virtual void FinishTrendAction(MonitorAction&) {}
+    virtual void InstallSecondTrend() {}
+    // Merges of the conversation replies; each ends with its hint.
+    virtual void UpdateHosts(const MonitorConversationReply& reply);
+    void UpdateHostsAggregated(const MonitorConversationReply& reply);
+    void UpdateProtocols(const MonitorConversationReply& reply);
+    virtual void UpdateProtocolsSent(const MonitorConversationReply&) {}
+    virtual void UpdateProtocolsReceived(const MonitorConversationReply&) {}
+    // Which pairs of the rows a protocol reply fills: both directions of a two-way request, or
+    // the one direction of a one-way request into the first or the second pair. A child row's
+    // change also counts in its parent row.
+    enum class ProtocolPairs { Both, FirstFromPrimary, SecondFromPrimary };
+    void MergeProtocolRows(const MonitorConversationReply& reply, ProtocolPairs pairs);
+    // The tuple key that names the protocol at the record's level, and its layer in the table.
+    int ProtocolKey() const;
+    int ProtocolLayer() const;
+    virtual void CancelSecondTrend(bool /*notify*/) {}
+
+    // The application's monitor while it runs, else null.
+    static ThreadObject* RunningMonitor();
+    // A fresh owner record for the slot; the identifier the new action carries.
+    const void* NewOwner(OwnerSlot slot);
+    // Retires the slot's record; with notify the monitor is told to drop the action first.
+    template <typename CancelMessage> void Retire(OwnerSlot slot, bool notify);
+    // Sends a request; a refused one is freed with its action. True when sent.
+    static bool SendRequest(MonitorActionRequestMessage* request);
+    // Names the action for a history request and gives it the request range.
+    void PrepareAction(MonitorAction& action, const TimeRange& range) const;
+    void ApplyTrendEvaluation(MonitorAction& action) const;
 
     ExplorerInfo* m_Object = nullptr;
+    TrendRecord m_Trend;
+    ConversationRecord m_Hosts;
+    ConversationRecord m_Protocols;
+    int m_ActiveTab = 1;
+    bool m_Expand = false;
+    int m_Source = 3;
+    int m_Scope = 2;
+    std::string m_HistorySource;
+    TimeRange m_TrendRange;
+    TimeRange m_SecondTrendRange;
+    TimeRange m_HostsRange;
+    TimeRange m_ProtocolsRange;
+    TimeRange m_ReceivedProtocolsRange;
+    TimeRange m_SummaryRange;
+    TimeRange m_HostsReplyRange;
+    TimeRange m_ProtocolsReplyRange;
+    TimeRange m_ReceivedProtocolsReplyRange;
+    bool m_TrendInstalled = false;
+    bool m_ConversationsInstalled = false;
+    bool m_ProtocolsInstalled = false;
+    bool m_SummaryInstalled = false;
+
+private:
+    std::uintptr_t SubjectWord(OwnerSlot slot) const;
+    static int KindOf(OwnerSlot slot);
+
+    std::array<std::unique_ptr<MonitorOwnerRecord>, kOwnerSlots> m_Owners;
 };
 
 } // namespace vq

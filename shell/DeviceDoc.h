@@ -34,12 +34,34 @@ public:
     bool m_RemoveRequested = false;
 
     BOOL OnOpenDocument(const char* name) override;
+    bool IsLogging() const override { return AreLogFilesOpen(); }
+    // The device's protocols as two one-way requests, what it sends and what it receives.
+    ConversationRecord* InstallProtocols(bool force, bool expand) override;
+    void CancelProtocols(bool notify) override;
 
 protected:
     ExplorerInfo* FindObject(const std::string& name) const override;
+    std::string GetSectionPrefix() const override { return "Device\\"; }
+    void LoadViewSettings(const std::string& section) override { ReadTrendSettings(section, 0); }
+    bool HasActiveTest() const override;
+    std::string GetDeviceFilter() const override { return GetObjectName(); }
+    // The first trend is the traffic the device sends, the second what it receives.
+    void AddTrendTuples(MonitorAction& action) override;
+    void AddConversationTuples(MonitorAction& action) override;
+    void FinishTrendAction(MonitorAction& action) override;
+    void InstallSecondTrend() override;
+    void CancelSecondTrend(bool notify) override;
+    void UpdateProtocolsSent(const MonitorConversationReply& reply) override;
+    void UpdateProtocolsReceived(const MonitorConversationReply& reply) override;
 
 private:
+    // A view sees the rows once per pair of sent and received replies.
+    void NotifyProtocolPair();
+    bool SendProtocolRequest(OwnerSlot slot, int deviceSide);
+
     CCfgDevice* m_Record = nullptr;
+    int m_SentReplies = 0;
+    int m_ReceivedReplies = 0;
     ExplorerInfo* m_EditCopy = nullptr;
     std::unique_ptr<CLogBaseFile> m_LogFile;
 };

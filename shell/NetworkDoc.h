@@ -27,10 +27,23 @@ public:
     bool OpenLogFiles();
     bool AreLogFilesOpen() const { return m_LogFile != nullptr; }
 
+    // An interface without an adapter opens unbound, without settings.
     BOOL OnOpenDocument(const char* name) override;
+    bool IsLogging() const override { return AreLogFilesOpen(); }
+    int GetInterfaceNumber() const;
+    ConversationRecord* InstallProtocols(bool force, bool expand) override;
+    void CancelProtocols(bool notify) override;
 
 protected:
     ExplorerInfo* FindObject(const std::string& name) const override;
+    std::string GetSectionPrefix() const override { return "Network\\"; }
+    void LoadViewSettings(const std::string& section) override { ReadTrendSettings(section, 1); }
+    // Every selection is keyed on the sending host, on the interface when it has an adapter.
+    void AddTrendTuples(MonitorAction& action) override;
+    void AddConversationTuples(MonitorAction& action) override;
+    void FinishTrendAction(MonitorAction& action) override;
+    // One record per sending host, with the sums of all its conversations.
+    void UpdateHosts(const MonitorConversationReply& reply) override { UpdateHostsAggregated(reply); }
 
 private:
     CCfgNet* m_Record = nullptr;

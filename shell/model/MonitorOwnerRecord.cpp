@@ -1,27 +1,35 @@
 #include "shell/model/MonitorOwnerRecord.h"
 
-#include <set>
+#include <unordered_map>
 
 namespace vq {
 namespace {
 
-std::set<const void*>& LiveRecords() {
-    static std::set<const void*> records;
+std::unordered_map<std::uintptr_t, const MonitorOwnerRecord*>& LiveRecords() {
+    static std::unordered_map<std::uintptr_t, const MonitorOwnerRecord*> records;
     return records;
+}
+
+// Serials start at 1 so that a null identifier never names a record.
+std::uintptr_t NextSerial() {
+    static std::uintptr_t last = 0;
+    return ++last;
 }
 
 } // namespace
 
-MonitorOwnerRecord::MonitorOwnerRecord(CDisplayDoc* document, int key) : m_Document(document), m_Key(key) {
-    LiveRecords().insert(this);
+MonitorOwnerRecord::MonitorOwnerRecord(CDisplayDoc* document, int key, std::uintptr_t subject)
+    : m_Document(document), m_Key(key), m_Subject(subject), m_Serial(NextSerial()) {
+    LiveRecords().emplace(m_Serial, this);
 }
 
 MonitorOwnerRecord::~MonitorOwnerRecord() {
-    LiveRecords().erase(this);
+    LiveRecords().erase(m_Serial);
 }
 
 const MonitorOwnerRecord* MonitorOwnerRecord::Find(const void* identifier) {
-    return LiveRecords().count(identifier) ? static_cast<const MonitorOwnerRecord*>(identifier) : nullptr;
+    const auto found = LiveRecords().find(reinterpret_cast<std::uintptr_t>(identifier));
+    return found == LiveRecords().end() ? nullptr : found->second;
 }
 
 } // namespace vq

@@ -21,16 +21,20 @@
 #include "shell/model/MonitorOwnerRecord.h"
 #include "shell/model/ShellMessages.h"
 #include "tests/shell/EventRecording.h"
+#include "tests/shell/RecordingDisplays.h"
 #include "tests/shell/ShellFixture.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 namespace vq {
 namespace {
 
-using Call = CDisplayDoc::Call;
+using Call = test::RecordedCall;
+using test::Recording;
 
 // A plain top-level window for the tests to own.
 HWND PlainWindow() {
@@ -79,17 +83,17 @@ protected:
 };
 
 TEST_F(DispatchTest, RepliesReachOnlyLiveDocumentsOfTheirClass) {
-    DeviceDoc device;
-    CDisplayDoc plain;
+    Recording<DeviceDoc> device;
+    Recording<CDisplayDoc> plain;
     MonitorOwnerRecord deviceOwner(&device, 7);
     MonitorOwnerRecord plainOwner(&plain, 9);
-    Post(new MonitorTrendUpdateMessage(new MonitorDataReply(&deviceOwner, MODE_UPDATE, TimeRange()), false,
-                                       true));
-    Post(new MonitorTrendUpdateMessage(new MonitorDataReply(&plainOwner, MODE_UPDATE, TimeRange()), false,
-                                       true));
-    Post(new MonitorTrendInitializeMessage(new MonitorDataReply(&plainOwner, MODE_INITIALIZE, TimeRange()),
-                                           false, true));
-    Post(SummaryUpdate(&deviceOwner));
+    Post(new MonitorTrendUpdateMessage(
+        new MonitorDataReply(deviceOwner.GetIdentifier(), MODE_UPDATE, TimeRange()), false, true));
+    Post(new MonitorTrendUpdateMessage(
+        new MonitorDataReply(plainOwner.GetIdentifier(), MODE_UPDATE, TimeRange()), false, true));
+    Post(new MonitorTrendInitializeMessage(
+        new MonitorDataReply(plainOwner.GetIdentifier(), MODE_INITIALIZE, TimeRange()), false, true));
+    Post(SummaryUpdate(deviceOwner.GetIdentifier()));
     Pump();
     EXPECT_EQ(device.m_Calls, (std::vector<Call>{{"trend", 7}, {"summary", 7}}));
     EXPECT_EQ(plain.m_Calls, (std::vector<Call>{{"trend init", 9}}));
@@ -98,21 +102,33 @@ TEST_F(DispatchTest, RepliesReachOnlyLiveDocumentsOfTheirClass) {
     // freed unread (ASan watches).
     auto closed = std::make_unique<NetworkDoc>();
     auto closedOwner = std::make_unique<MonitorOwnerRecord>(closed.get(), 1);
-    ThreadMessage* late = SummaryUpdate(closedOwner.get());
+    ThreadMessage* late = SummaryUpdate(closedOwner->GetIdentifier());
     closedOwner.reset();
     closed.reset();
     Post(late);
     Pump();
     EXPECT_EQ(device.m_Calls.size(), 2u);
+
+    // A record made where a retired one stood does not take the retired one's late replies.
+    std::optional<MonitorOwnerRecord> slot(std::in_place, &device, 1);
+    const void* retired = slot->GetIdentifier();
+    const MonitorOwnerRecord* address = &*slot;
+    slot.emplace(&device, 2);
+    ASSERT_EQ(&*slot, address);
+    Post(SummaryUpdate(retired));
+    Post(SummaryUpdate(slot->GetIdentifier()));
+    Pump();
+    EXPECT_EQ(device.m_Calls.back(), (Call{"summary", 2}));
+    EXPECT_EQ(device.m_Calls.size(), 3u);
 }
 
 TEST_F(DispatchTest, RepliesWaitOutARestartAndEveryDisplayResets) {
-    NetworkDoc network;
-    DeviceDoc device;
+    Recording<NetworkDoc> network;
+    Recording<DeviceDoc> device;
     MonitorOwnerRecord owner(&network, 3);
     m_App->RestartMonitor();
     EXPECT_TRUE(m_App->AreRepliesBlocked());
-    Post(SummaryUpdate(&owner));
+    Post(SummaryUpdate(owner.GetIdentifier()));
     Pump();
     EXPECT_TRUE(network.m_Calls.empty());
 
@@ -121,7 +137,7 @@ TEST_F(DispatchTest, RepliesWaitOutARestartAndEveryDisplayResets) {
     EXPECT_FALSE(m_App->AreRepliesBlocked());
     EXPECT_EQ(network.m_Resets, 1);
     EXPECT_EQ(device.m_Resets, 1);
-    Post(SummaryUpdate(&owner));
+    Post(SummaryUpdate(owner.GetIdentifier()));
     Pump();
     EXPECT_EQ(network.m_Calls, (std::vector<Call>{{"summary", 3}}));
 }
@@ -194,10 +210,10 @@ TEST_F(DispatchTest, WindowlessReportsGoToTheirTargetsOrAreFreed) {
 // A reply that arrives while a nested loop runs reaches its document there.
 class NestedLoopTest : public DispatchTest {
 protected:
-    void SendReply() { Post(SummaryUpdate(&m_Owner)); }
+    void SendReply() { Post(SummaryUpdate(m_Owner.GetIdentifier())); }
     bool Reached() const { return m_Document.m_Calls == std::vector<Call>{{"summary", 5}}; }
 
-    DeviceDoc m_Document;
+    Recording<DeviceDoc> m_Document;
     MonitorOwnerRecord m_Owner{&m_Document, 5};
 };
 
@@ -278,10 +294,10 @@ namespace vq {
 namespace {
 
 TEST_F(DispatchTest, WhatIsQueuedWhenTheLoopEndsIsFreed) {
-    NetworkDoc network;
+    Recording<NetworkDoc> network;
     MonitorOwnerRecord owner(&network, 1);
     PostQuitMessage(3);
-    Post(SummaryUpdate(&owner));
+    Post(SummaryUpdate(owner.GetIdentifier()));
     PostThreadMessage(CurrentThreadId(), WM_LOG_SYSTEM_EVENT, WPARAM(new SystemEventInfo{493, {}, ""}), 0);
     PostThreadMessage(CurrentThreadId(), WM_TRACE_HOP, WPARAM(new TraceResult{nullptr, "hop"}), 0);
     // The application's exit answers 0 whatever the quit message carried.
