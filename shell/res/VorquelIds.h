@@ -49,6 +49,12 @@
 #define IDD_CFG_PASSWORD 244
 #define IDC_CFG_PASSWORD 1158
 #define IDC_CFG_DISABLE 1046
+#define IDD_DB_PATH 350
+#define IDC_DB_PATH 1171
+#define IDC_DB_MESSAGE 1169
+#define IDS_DB_FILTER 340
+#define IDS_DB_PROMPT 393
+#define IDS_DB_NOT_FOUND 487
 
 // The object images of the explorer, the shortcut bars and the event views: small, large,
 // protocol filter tree, state strip and the two icons.

@@ -7,11 +7,15 @@
 
 #include <QLineEdit>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 
 namespace vq::test {
 namespace {
 
 constexpr const char* kPasswordTitle = "Configuration Password";
+constexpr const char* kDatabaseTitle = "Database Selection";
+constexpr const char* kCreateQuestionEnd = " not found. Create it?";
 
 void Stroke(int qtKey, const std::string& text, Qt::KeyboardModifiers held = Qt::NoModifier) {
     OffscreenHarness::Key(qtKey, held, QString::fromStdString(text), true);
@@ -105,6 +109,84 @@ TEST_F(ConfigDialogsTest, F1InADialogAsksForItsHelp) {
     // The help has no page of its own for this dialog: its index opens.
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].ends_with("/help/index.html")) << opened[0];
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// Yes to the offer to create a database when the test says so; No to every other question, so the
+// program goes on after the database was chosen.
+class CreateAnswers : public AnsweringBoxes {
+public:
+    int Show(HWND owner, const std::string& text, const std::string& caption, UINT type) override {
+        AnsweringBoxes::Show(owner, text, caption, type);
+        return text.ends_with(kCreateQuestionEnd) && create ? IDYES : IDNO;
+    }
+    bool create = false;
+};
+
+TEST_F(ConfigDialogsTest, TheDatabaseSelectionTakesAReadableFileOrOffersToCreateIt) {
+    ASSERT_TRUE(StartReplaying());
+    CreateAnswers answers;
+    MessageBoxProvider* previous = SetMessageBoxProvider(&answers);
+    const std::string stopQuestion = "Vorquel must stop before new database can be used. OK to stop?";
+    std::filesystem::create_directories(folders.File("a.b"));
+    for (const char* existing : {"a.b/cfg.vqd", "cfg.db"}) std::ofstream(folders.File(existing)) << "x";
+    struct Case {
+        const char* name;
+        const char* typed; // under the test's folder; null cancels
+        bool create;
+        const char* asked; // the file the creation question names, if any
+        bool chosen;       // the program asked to stop for the new database
+    };
+    const Case cases[] = {
+        // The dot of a folder does not count as the file's extension.
+        {"dotted folder", "a.b/cfg", false, nullptr, true},
+        {"own extension", "cfg.db", false, nullptr, true},
+        {"missing", "fresh", true, "fresh.vqd", true},
+        {"missing, declined", "gone", false, "gone.vqd", false},
+        {"folder", "a.b", false, "a.b", false},
+        {"cancel", nullptr, false, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.texts.clear();
+        answers.create = c.create;
+        std::string initial;
+        desktop->WhileIdle({[&] {
+                                const HWND dialog = InProcessDesktop::FindWindowByTitle(kDatabaseTitle);
+                                if (!dialog) return false;
+                                initial = InProcessDesktop::ControlText(dialog, IDC_DB_PATH);
+                                if (!c.typed) {
+                                    Stroke(Qt::Key_Escape, "\x1b");
+                                    return true;
+                                }
+                                if (auto* line = qobject_cast<QLineEdit*>(QtControlOf(GetDlgItem(dialog, IDC_DB_PATH))))
+                                    line->setText(QString::fromStdString(folders.File(c.typed)));
+                                if (c.create) {
+                                    EXPECT_TRUE(InProcessDesktop::Screenshot(dialog, "database-selection.png"));
+                                }
+                                Stroke(Qt::Key_Return, "\r");
+                                return true;
+                            },
+                            [&] {
+                                // A refused path leaves the dialog up for another try.
+                                if (InProcessDesktop::FindWindowByTitle(kDatabaseTitle)) Stroke(Qt::Key_Escape, "\x1b");
+                                return true;
+                            }});
+        ASSERT_TRUE(desktop->ChooseMenu("&File", ID_FILE_OPEN_DATABASE, true));
+        EXPECT_TRUE(desktop->StepsDone());
+        EXPECT_FALSE(InProcessDesktop::FindWindowByTitle(kDatabaseTitle));
+        EXPECT_EQ(initial, folders.DefaultDatabase());
+        std::vector<std::string> expected;
+        if (c.asked) expected.push_back(folders.File(c.asked) + kCreateQuestionEnd);
+        if (c.chosen) expected.push_back(stopQuestion);
+        EXPECT_EQ(answers.texts, expected);
+        if (c.create) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(folders.File(c.asked)));
+        } else if (c.asked) {
+            EXPECT_FALSE(std::filesystem::is_regular_file(folders.File(c.asked)));
+        }
+    }
+    SetMessageBoxProvider(previous);
     EXPECT_EQ(desktop->Close(), 0);
 }
 
