@@ -65,17 +65,4 @@ public:
               const std::string& fourth, int number);
 };
 
-// Asks the name of a pasted object; ends with IDOK, kOkEdit (the new object's editor opens) or
-// IDCANCEL. Stands in until the configuration dialogs are built.
-class CDlg_NewName : public CDialog {
-public:
-    static constexpr int kOkEdit = 1163;
-
-    explicit CDlg_NewName(CWnd* parent);
-    void DoDataExchange(CDataExchange* exchange) override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-
-    std::string m_Name;
-};
-
 } // namespace vq
