@@ -60,6 +60,23 @@
 #define IDS_DB_FILTER 340
 #define IDS_DB_PROMPT 393
 #define IDS_DB_NOT_FOUND 487
+#define IDD_CFG_DEVICE_SELECT 207
+#define IDC_CFG_DEVICE_NAME 1079
+#define IDD_CFG_CLASS_SELECT 219
+#define IDC_CFG_CLASS_NAME 1107
+#define IDD_CFG_NETWORK_SELECT 230
+#define IDC_CFG_NETWORK_NAME 1156
+#define IDC_CFG_NEW 1078
+#define IDS_NAME_NEEDED 192
+#define IDS_NAME_TAKEN 193
+#define IDD_DEVICE_SELECT 190
+#define IDD_CLASS_SELECT 351
+#define IDD_NETWORK_SELECT 191
+#define IDC_SELECT_LIST 1035
+#define IDC_SELECT_NETWORK_LIST 1037
+#define IDC_SELECT_TEST 1030
+#define IDC_SELECT_TRACE 4
+#define IDC_SELECT_APPLY 1045
 
 // The object images of the explorer, the shortcut bars and the event views: small, large,
 // protocol filter tree, state strip and the two icons.

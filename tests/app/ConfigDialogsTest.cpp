@@ -1,5 +1,8 @@
 // The configuration dialogs, opened from the menu and answered by keys as a user answers them.
 #include "config/CCfgOstrelix.h"
+#include "platform/classlib/DocTemplate.h"
+#include "platform/db/Database.h"
+#include "shell/model/COstrelixSystemDoc.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "platform/gui/QtControl.h"
 #include "shell/res/VorquelIds.h"
@@ -187,6 +190,133 @@ TEST_F(ConfigDialogsTest, TheDatabaseSelectionTakesAReadableFileOrOffersToCreate
         }
     }
     SetMessageBoxProvider(previous);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// A configuration with a device at an IP address, one at a MAC address and a class.
+class SelectDialogsTest : public ConfigDialogsTest {
+protected:
+    void SetUp() override {
+        ConfigDialogsTest::SetUp();
+        ASSERT_TRUE(database->AddClass("Servers"));
+        ASSERT_TRUE(database->AddDevice("Web", "Servers", "10.0.0.2"));
+        ASSERT_TRUE(database->AddDevice("Solo", "", "02:00:00:00:00:99", 1));
+        ASSERT_TRUE(database->AddDevice("Lab-1", "", "10.0.0.9"));
+    }
+    std::vector<std::string> Rows(const std::string& sql) {
+        auto statement = db::Database::Open(database->Path())->Prepare(sql);
+        std::vector<std::string> rows;
+        while (statement.Step())
+            rows.push_back(statement.GetText(0));
+        return rows;
+    }
+    static std::size_t Documents(CMultiDocTemplate* docTemplate) { return docTemplate->GetDocuments().size(); }
+};
+
+TEST_F(SelectDialogsTest, TheConfigureDialogsEditAKnownNameAndMakeANewOne) {
+    ASSERT_TRUE(StartReplaying());
+    COstrelixApp& app = desktop->App();
+    app.SetConfigurationMode(1);
+    struct Case {
+        const char* name;
+        UINT command;
+        const char* title;
+        UINT combo;
+        const char* typed;
+        UINT button; // IDOK is Enter
+        const char* shown;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"known device", ID_CONFIGURE_DEVICE, "Configure Device", IDC_CFG_DEVICE_NAME, "Web", IDOK, nullptr, false},
+        {"new device", ID_CONFIGURE_DEVICE, "Configure Device", IDC_CFG_DEVICE_NAME, "Router9", IDOK, nullptr, false},
+        // Stored as "Lab-1", which is configured.
+        {"slash", ID_CONFIGURE_DEVICE, "Configure Device", IDC_CFG_DEVICE_NAME, "Lab/1", IDOK, nullptr, false},
+        {"device without name", ID_CONFIGURE_DEVICE, "Configure Device", IDC_CFG_DEVICE_NAME, "", IDC_CFG_NEW,
+         "Please enter or select a name", true},
+        {"known class, New", ID_CONFIGURE_CLASS, "Configure Class", IDC_CFG_CLASS_NAME, "Servers", IDC_CFG_NEW,
+         "Name Servers is already in use.", true},
+        {"interface without name", ID_CONFIGURE_NETWORK, "Configure Network I/F", IDC_CFG_NETWORK_NAME, "", IDOK,
+         "Please enter or select a name", false},
+    };
+    CMultiDocTemplate* deviceEditors = app.GetDeviceConfigTemplate();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.texts.clear();
+        const std::size_t editors = Documents(deviceEditors);
+        bool stayed = false;
+        std::string first;
+        bool newEnabled = true;
+        desktop->WhileIdle({[&] {
+                                const HWND dialog = InProcessDesktop::FindWindowByTitle(c.title);
+                                if (!dialog) return false;
+                                first = InProcessDesktop::ControlText(dialog, c.combo);
+                                newEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_CFG_NEW));
+                                SetWindowText(GetDlgItem(dialog, c.combo), c.typed);
+                                if (c.button == IDOK) {
+                                    Stroke(Qt::Key_Return, "\r");
+                                    return true;
+                                }
+                                if (c.stays) {
+                                    EXPECT_TRUE(InProcessDesktop::Screenshot(dialog, "configure-refused.png"));
+                                }
+                                return InProcessDesktop::Press(c.button, c.title)();
+                            },
+                            [&] {
+                                stayed = InProcessDesktop::FindWindowByTitle(c.title) != 0;
+                                if (stayed) Stroke(Qt::Key_Escape, "\x1b");
+                                return true;
+                            }});
+        Command(c.command);
+        EXPECT_TRUE(desktop->StepsDone());
+        EXPECT_EQ(stayed, c.stays);
+        EXPECT_EQ(boxes.texts, c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
+        EXPECT_EQ(newEnabled, c.command != ID_CONFIGURE_NETWORK);
+        const bool opened = c.command == ID_CONFIGURE_DEVICE && !c.stays;
+        EXPECT_EQ(Documents(deviceEditors), editors + (opened ? 1 : 0));
+        // The list is sorted and shows its first entry.
+        if (c.command == ID_CONFIGURE_DEVICE) {
+            EXPECT_EQ(first, "Lab-1");
+        }
+    }
+    EXPECT_EQ(Rows("SELECT DEVName FROM CFGDEVICE ORDER BY DEVName"),
+              (std::vector<std::string>{"Lab-1", "Router9", "Solo", "Web"}));
+    EXPECT_EQ(Rows("SELECT ClassName FROM CFGCLASS WHERE ClassName = 'Servers'").size(), 1u);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+TEST_F(SelectDialogsTest, SelectDeviceTracesOnlyToAnAddressARouteCanReach) {
+    ASSERT_TRUE(StartReplaying());
+    COstrelixApp& app = desktop->App();
+    constexpr const char* kTitle = "Select Device ";
+    const std::size_t displays = Documents(app.GetDeviceTemplate());
+    auto choose = [kTitle](const char* name) {
+        return [kTitle, name] {
+            const HWND dialog = InProcessDesktop::FindWindowByTitle(kTitle);
+            if (!dialog) return false;
+            SendMessage(GetDlgItem(dialog, IDC_SELECT_LIST), CB_SELECTSTRING, WPARAM(-1), LPARAM(name));
+            return true;
+        };
+    };
+    desktop->WhileIdle({choose("Solo"), InProcessDesktop::Press(IDC_SELECT_TRACE, kTitle),
+                        [&] {
+                            EXPECT_TRUE(InProcessDesktop::Screenshot(InProcessDesktop::FindWindowByTitle(kTitle),
+                                                                     "select-device.png"));
+                            return true;
+                        },
+                        choose("Web"), InProcessDesktop::Press(IDC_SELECT_APPLY, kTitle),
+                        [kTitle] {
+                            // "Apply" keeps the dialog for another choice.
+                            EXPECT_TRUE(InProcessDesktop::FindWindowByTitle(kTitle));
+                            return true;
+                        },
+                        InProcessDesktop::Press(IDOK, kTitle)});
+    Command(ID_VIEW_DEVICE);
+    EXPECT_TRUE(desktop->StepsDone());
+    EXPECT_FALSE(InProcessDesktop::FindWindowByTitle(kTitle));
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Cannot perform trace for this type of address."});
+    // "Apply" and OK each opened a display of Web.
+    EXPECT_EQ(Documents(app.GetDeviceTemplate()), displays + 2);
     EXPECT_EQ(desktop->Close(), 0);
 }
 
