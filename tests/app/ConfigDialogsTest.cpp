@@ -108,7 +108,9 @@ TEST_F(ConfigDialogsTest, F1InADialogAsksForItsHelp) {
         Stroke(Qt::Key_Escape, "\x1b");
         return true;
     }});
-    Command(ID_CONFIGURE_ENABLE);
+    // By keys: the Alt+C that opens the popup must not reach it again as the mnemonic of "Class".
+    ASSERT_TRUE(desktop->ChooseMenu("&Configure", ID_CONFIGURE_ENABLE, true));
+    EXPECT_TRUE(desktop->StepsDone());
     // The help has no page of its own for this dialog: its index opens.
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].ends_with("/help/index.html")) << opened[0];
