@@ -81,8 +81,4 @@ void CDlg_LogActivity::PostNcDestroy() {
     StandInToolDialog::PostNcDestroy();
 }
 
-CDlgNames::CDlgNames(const std::string& first, const std::string& second, const std::string& third,
-                     const std::string& fourth, int number)
-    : StandInToolDialog(IDD_NAMES, {first, second, third, fourth, std::to_string(number)}) {}
-
 } // namespace vq

@@ -204,6 +204,7 @@ protected:
         ASSERT_TRUE(database->AddDevice("Web", "Servers", "10.0.0.2"));
         ASSERT_TRUE(database->AddDevice("Solo", "", "02:00:00:00:00:99", 1));
         ASSERT_TRUE(database->AddDevice("Lab-1", "", "10.0.0.9"));
+        ASSERT_TRUE(database->AddDevice("Named", "", "WEB.example", 3));
     }
     std::vector<std::string> Rows(const std::string& sql) {
         auto statement = db::Database::Open(database->Path())->Prepare(sql);
@@ -282,7 +283,7 @@ TEST_F(SelectDialogsTest, TheConfigureDialogsEditAKnownNameAndMakeANewOne) {
         }
     }
     EXPECT_EQ(Rows("SELECT DEVName FROM CFGDEVICE ORDER BY DEVName"),
-              (std::vector<std::string>{"Lab-1", "Router9", "Solo", "Web"}));
+              (std::vector<std::string>{"Lab-1", "Named", "Router9", "Solo", "Web"}));
     EXPECT_EQ(Rows("SELECT ClassName FROM CFGCLASS WHERE ClassName = 'Servers'").size(), 1u);
     EXPECT_EQ(desktop->Close(), 0);
 }
@@ -319,6 +320,42 @@ TEST_F(SelectDialogsTest, SelectDeviceTracesOnlyToAnAddressARouteCanReach) {
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"Cannot perform trace for this type of address."});
     // "Apply" and OK each opened a display of Web.
     EXPECT_EQ(Documents(app.GetDeviceTemplate()), displays + 2);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+TEST_F(SelectDialogsTest, NameDetailsListTheDevicesCarryingAHostsNames) {
+    ASSERT_TRUE(StartReplaying());
+    std::vector<std::string> opened;
+    desktop->App().SetHelpOpener([&](const std::string& page) { opened.push_back(page); });
+    // A help folder that has the dialog's page.
+    std::filesystem::create_directories(folders.File("program/help"));
+    std::ofstream(folders.File("program/help/topic-19.html")) << "<html></html>";
+    desktop->App().SetProgramFolder(folders.File("program"));
+    // The DNS name matches whatever its case; the addresses exactly, each under its own type.
+    desktop->App().GetViewAdmin().OpenNamesDialog("web.EXAMPLE", "10.0.0.2", "", "02:00:00:00:00:99", 7);
+    desktop->Idle();
+    const HWND dialog = InProcessDesktop::FindWindowByTitle("Name Details");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(InProcessDesktop::ControlText(dialog, IDC_NAMES_DNS), "web.EXAMPLE");
+    EXPECT_EQ(InProcessDesktop::ControlText(dialog, IDC_NAMES_MAC), "02:00:00:00:00:99");
+    const HWND list = GetDlgItem(dialog, IDC_NAMES_DEVICES);
+    std::vector<std::string> listed;
+    for (int index = 0; index < int(SendMessage(list, LB_GETCOUNT, 0, 0)); ++index) {
+        char text[64] = {};
+        SendMessage(list, LB_GETTEXT, WPARAM(index), LPARAM(text));
+        listed.emplace_back(text);
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"Named", "Solo", "Web"}));
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), -1);
+    EXPECT_TRUE(InProcessDesktop::Screenshot(dialog, "name-details.png"));
+
+    Stroke(Qt::Key_F1, "");
+    OffscreenHarness::RunUntilIdle();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].ends_with("/help/topic-19.html")) << opened[0];
+    ASSERT_TRUE(InProcessDesktop::Press(IDOK, "Name Details")());
+    desktop->Idle();
+    EXPECT_FALSE(InProcessDesktop::FindWindowByTitle("Name Details"));
     EXPECT_EQ(desktop->Close(), 0);
 }
 
