@@ -3,6 +3,7 @@
 #include "shell/HelpDialog.h"
 
 #include <string>
+#include <vector>
 
 namespace vq {
 
