@@ -11,6 +11,8 @@
 #include "platform/gui/MessageBox.h"
 #include "platform/thread/QueueRegistry.h"
 #include "shell/CDlgCfgPassword.h"
+#include "shell/CDlg_CfgSelect.h"
+#include "shell/CDlg_Select.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ExplorerWindow.h"
 #include "shell/OutputWindow.h"
@@ -85,7 +87,7 @@ constexpr int kMonitorWasReset = 492;
 // The log's commands, offered as a button group of the customisation sheet.
 constexpr UINT kLogButtons[] = {174, 179, 180, 181, ID_TOOL_LOG_ACTIVITY, 182, 183, 184};
 
-// The selection dialogs come with the settings and log dialogs;
+// The log group and report selections come with their own windows;
 // until then each one is left as its user's Cancel leaves it.
 int CancelledSelection() {
     return IDCANCEL;
@@ -94,15 +96,15 @@ int CancelledSelection() {
 } // namespace
 
 void CMainFrame::OnViewDevice() {
-    CancelledSelection();
+    CDlg_DeviceSelect(*m_App, this).DoModal();
 }
 
 void CMainFrame::OnViewClass() {
-    CancelledSelection();
+    CDlg_ClassSelect(*m_App, this).DoModal();
 }
 
 void CMainFrame::OnViewNetwork() {
-    CancelledSelection();
+    CDlg_Network_Select(*m_App, this).DoModal();
 }
 
 void CMainFrame::OnViewLog() {
@@ -110,15 +112,15 @@ void CMainFrame::OnViewLog() {
 }
 
 void CMainFrame::OnConfigureDevice() {
-    CancelledSelection();
+    CDlg_CfgDeviceSelect(*m_App, this).DoModal();
 }
 
 void CMainFrame::OnConfigureClass() {
-    CancelledSelection();
+    CDlg_CfgClassSelect(*m_App, this).DoModal();
 }
 
 void CMainFrame::OnConfigureNetwork() {
-    CancelledSelection();
+    CDlg_CfgNetworkSelect(*m_App, this).DoModal();
 }
 
 void CMainFrame::OnConfigureLogGroup() {

@@ -292,7 +292,7 @@ bool COstrelixApp::OpenConfigDatabase(bool prompt, std::string& folder, std::str
         if (!prompt && IsConfigDatabase(path)) return true;
         if (name == kDefaultConfigName && GetConfigStore().CreateDatabase(folder, name)) return true;
 
-        CDlg_DBPathName dialog(path);
+        CDlg_DBPathName dialog(path, m_pMainWnd);
         prompt = false;
         switch (dialog.DoModal()) {
         case IDOK:

@@ -10,13 +10,13 @@
 #include "platform/gui/Menu.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/thread/QueueRegistry.h"
+#include "shell/CDlg_NewName.h"
 #include "shell/CMainFrame.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ExplorerClipboard.h"
 #include "shell/ShellFunctions.h"
 #include "shell/ShellTexts.h"
 #include "shell/ShortcutWindow.h"
-#include "shell/StandInDialogs.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/EventInfo.h"
 #include "shell/model/ExplorerInfo.h"
@@ -516,12 +516,12 @@ void ExplorerWindow::OnPaste(ExplorerInfo& target) {
         }
     }
     if (!chosen) return;
-    CDlg_NewName dialog(this);
+    const int kind = chosen == device ? ExplorerInfo::kDevice : chosen == cfgClass ? ExplorerInfo::kClass
+                                                                                   : ExplorerInfo::kNetwork;
+    CDlg_NewName dialog(*m_App, kind, this);
     const int answer = dialog.DoModal();
     if (answer != IDOK && answer != CDlg_NewName::kOkEdit) return;
     const std::optional<std::string> token = GetClipboardData(chosen);
-    const int kind = chosen == device ? ExplorerInfo::kDevice : chosen == cfgClass ? ExplorerInfo::kClass
-                                                                                   : ExplorerInfo::kNetwork;
     ExplorerInfo* source = token ? ExplorerClipboard::Resolve(*token, kind, m_App->GetObjectList()) : nullptr;
     if (!source) return;
     ExplorerInfo* pasted = PasteObject(chosen, *source, target, dialog.m_Name);

@@ -1,7 +1,6 @@
 #include "shell/StandInDialogs.h"
 
 #include "config/CCfgDevice.h"
-#include "platform/classlib/DataExchange.h"
 #include "shell/COstrelixApp.h"
 #include "shell/model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
@@ -80,23 +79,6 @@ CDlg_LogActivity::CDlg_LogActivity() : StandInToolDialog(IDD_LOG_ACTIVITY, {}) {
 void CDlg_LogActivity::PostNcDestroy() {
     if (ViewAdmin* admin = TheViewAdmin()) admin->ForgetLogActivity();
     StandInToolDialog::PostNcDestroy();
-}
-
-CDlgNames::CDlgNames(const std::string& first, const std::string& second, const std::string& third,
-                     const std::string& fourth, int number)
-    : StandInToolDialog(IDD_NAMES, {first, second, third, fourth, std::to_string(number)}) {}
-
-CDlg_NewName::CDlg_NewName(CWnd* parent) : CDialog(UINT(IDD_NEW_NAME), parent) {}
-
-void CDlg_NewName::DoDataExchange(CDataExchange* exchange) {
-    CDialog::DoDataExchange(exchange);
-    DDX_Text(exchange, IDC_NEW_NAME, m_Name);
-}
-
-BOOL CDlg_NewName::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (LOWORD(wParam) != kOkEdit) return CDialog::OnCommand(wParam, lParam);
-    if (UpdateData(TRUE)) EndDialog(kOkEdit);
-    return TRUE;
 }
 
 } // namespace vq

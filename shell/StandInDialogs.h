@@ -9,7 +9,7 @@ namespace vq {
 
 class ExplorerInfo;
 
-// The modeless tool dialogs, standing in until the active-test, log and name dialogs are built:
+// The modeless tool dialogs, standing in until the active-test and log dialogs are built:
 // each shows the texts it was given in the controls of its template and deletes itself with its
 // window. Each kind counts the dialogs that exist, so a caller can see what was opened.
 class StandInToolDialog : public CDialog {
@@ -57,25 +57,6 @@ public:
 
 protected:
     void PostNcDestroy() override;
-};
-
-class CDlgNames : public StandInToolDialog {
-public:
-    CDlgNames(const std::string& first, const std::string& second, const std::string& third,
-              const std::string& fourth, int number);
-};
-
-// Asks the name of a pasted object; ends with IDOK, kOkEdit (the new object's editor opens) or
-// IDCANCEL. Stands in until the configuration dialogs are built.
-class CDlg_NewName : public CDialog {
-public:
-    static constexpr int kOkEdit = 1163;
-
-    explicit CDlg_NewName(CWnd* parent);
-    void DoDataExchange(CDataExchange* exchange) override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-
-    std::string m_Name;
 };
 
 } // namespace vq

@@ -12,6 +12,7 @@
 #include "platform/classlib/View.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/MessageBox.h"
+#include "shell/CDlgNames.h"
 #include "shell/CDlgTrace.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ClassDoc.h"
@@ -545,10 +546,10 @@ void ViewAdmin::OpenLogActivity() {
     if (dialog->Open()) m_LogActivity = dialog;
 }
 
-void ViewAdmin::OpenNamesDialog(const std::string& first, const std::string& second, const std::string& third,
-                                const std::string& fourth, int number) {
+void ViewAdmin::OpenNamesDialog(const std::string& dnsName, const std::string& ip, const std::string& ipx,
+                                const std::string& mac, int) {
     AssertMainThread();
-    (new CDlgNames(first, second, third, fourth, number))->Open();
+    (new CDlgNames(m_App, dnsName, ip, ipx, mac))->Open();
 }
 
 } // namespace vq

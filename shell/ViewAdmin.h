@@ -73,8 +73,9 @@ public:
     void ForgetActiveTestMonitor() { m_Monitor = nullptr; }
     void OpenLogActivity();
     void ForgetLogActivity() { m_LogActivity = nullptr; }
-    void OpenNamesDialog(const std::string& first, const std::string& second, const std::string& third,
-                         const std::string& fourth, int number);
+    // The host's names and the devices that carry them; the host value is not shown.
+    void OpenNamesDialog(const std::string& dnsName, const std::string& ip, const std::string& ipx,
+                         const std::string& mac, int hostValue);
 
     CDlg_ActiveTestMonitor* GetActiveTestMonitor() const { return m_Monitor; }
     CDlg_LogActivity* GetLogActivity() const { return m_LogActivity; }

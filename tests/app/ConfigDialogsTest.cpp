@@ -1,5 +1,8 @@
 // The configuration dialogs, opened from the menu and answered by keys as a user answers them.
 #include "config/CCfgOstrelix.h"
+#include "platform/classlib/DocTemplate.h"
+#include "platform/db/Database.h"
+#include "shell/model/COstrelixSystemDoc.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "platform/gui/QtControl.h"
 #include "shell/res/VorquelIds.h"
@@ -7,11 +10,15 @@
 
 #include <QLineEdit>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 
 namespace vq::test {
 namespace {
 
 constexpr const char* kPasswordTitle = "Configuration Password";
+constexpr const char* kDatabaseTitle = "Database Selection";
+constexpr const char* kCreateQuestionEnd = " not found. Create it?";
 
 void Stroke(int qtKey, const std::string& text, Qt::KeyboardModifiers held = Qt::NoModifier) {
     OffscreenHarness::Key(qtKey, held, QString::fromStdString(text), true);
@@ -101,10 +108,254 @@ TEST_F(ConfigDialogsTest, F1InADialogAsksForItsHelp) {
         Stroke(Qt::Key_Escape, "\x1b");
         return true;
     }});
-    Command(ID_CONFIGURE_ENABLE);
+    // By keys: the Alt+C that opens the popup must not reach it again as the mnemonic of "Class".
+    ASSERT_TRUE(desktop->ChooseMenu("&Configure", ID_CONFIGURE_ENABLE, true));
+    EXPECT_TRUE(desktop->StepsDone());
     // The help has no page of its own for this dialog: its index opens.
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].ends_with("/help/index.html")) << opened[0];
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// Yes to the offer to create a database when the test says so; No to every other question, so the
+// program goes on after the database was chosen.
+class CreateAnswers : public AnsweringBoxes {
+public:
+    int Show(HWND owner, const std::string& text, const std::string& caption, UINT type) override {
+        AnsweringBoxes::Show(owner, text, caption, type);
+        return text.ends_with(kCreateQuestionEnd) && create ? IDYES : IDNO;
+    }
+    bool create = false;
+};
+
+TEST_F(ConfigDialogsTest, TheDatabaseSelectionTakesAReadableFileOrOffersToCreateIt) {
+    ASSERT_TRUE(StartReplaying());
+    CreateAnswers answers;
+    MessageBoxProvider* previous = SetMessageBoxProvider(&answers);
+    const std::string stopQuestion = "Vorquel must stop before new database can be used. OK to stop?";
+    std::filesystem::create_directories(folders.File("a.b"));
+    for (const char* existing : {"a.b/cfg.vqd", "cfg.db"}) std::ofstream(folders.File(existing)) << "x";
+    struct Case {
+        const char* name;
+        const char* typed; // under the test's folder; null cancels
+        bool create;
+        const char* asked; // the file the creation question names, if any
+        bool chosen;       // the program asked to stop for the new database
+    };
+    const Case cases[] = {
+        // The dot of a folder does not count as the file's extension.
+        {"dotted folder", "a.b/cfg", false, nullptr, true},
+        {"own extension", "cfg.db", false, nullptr, true},
+        {"missing", "fresh", true, "fresh.vqd", true},
+        {"missing, declined", "gone", false, "gone.vqd", false},
+        {"folder", "a.b", false, "a.b", false},
+        {"cancel", nullptr, false, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.texts.clear();
+        answers.create = c.create;
+        std::string initial;
+        desktop->WhileIdle({[&] {
+                                const HWND dialog = InProcessDesktop::FindWindowByTitle(kDatabaseTitle);
+                                if (!dialog) return false;
+                                initial = InProcessDesktop::ControlText(dialog, IDC_DB_PATH);
+                                if (!c.typed) {
+                                    Stroke(Qt::Key_Escape, "\x1b");
+                                    return true;
+                                }
+                                if (auto* line = qobject_cast<QLineEdit*>(QtControlOf(GetDlgItem(dialog, IDC_DB_PATH))))
+                                    line->setText(QString::fromStdString(folders.File(c.typed)));
+                                if (c.create) {
+                                    EXPECT_TRUE(InProcessDesktop::Screenshot(dialog, "database-selection.png"));
+                                }
+                                Stroke(Qt::Key_Return, "\r");
+                                return true;
+                            },
+                            [&] {
+                                // A refused path leaves the dialog up for another try.
+                                if (InProcessDesktop::FindWindowByTitle(kDatabaseTitle)) Stroke(Qt::Key_Escape, "\x1b");
+                                return true;
+                            }});
+        ASSERT_TRUE(desktop->ChooseMenu("&File", ID_FILE_OPEN_DATABASE, true));
+        EXPECT_TRUE(desktop->StepsDone());
+        EXPECT_FALSE(InProcessDesktop::FindWindowByTitle(kDatabaseTitle));
+        EXPECT_EQ(initial, folders.DefaultDatabase());
+        std::vector<std::string> expected;
+        if (c.asked) expected.push_back(folders.File(c.asked) + kCreateQuestionEnd);
+        if (c.chosen) expected.push_back(stopQuestion);
+        EXPECT_EQ(answers.texts, expected);
+        if (c.create) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(folders.File(c.asked)));
+        } else if (c.asked) {
+            EXPECT_FALSE(std::filesystem::is_regular_file(folders.File(c.asked)));
+        }
+    }
+    SetMessageBoxProvider(previous);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// A configuration with a device at an IP address, one at a MAC address and a class.
+class SelectDialogsTest : public ConfigDialogsTest {
+protected:
+    void SetUp() override {
+        ConfigDialogsTest::SetUp();
+        ASSERT_TRUE(database->AddClass("Servers"));
+        ASSERT_TRUE(database->AddDevice("Web", "Servers", "10.0.0.2"));
+        ASSERT_TRUE(database->AddDevice("Solo", "", "02:00:00:00:00:99", 1));
+        ASSERT_TRUE(database->AddDevice("Lab-1", "", "10.0.0.9"));
+        ASSERT_TRUE(database->AddDevice("Named", "", "WEB.example", 3));
+    }
+    std::vector<std::string> Rows(const std::string& sql) {
+        auto statement = db::Database::Open(database->Path())->Prepare(sql);
+        std::vector<std::string> rows;
+        while (statement.Step())
+            rows.push_back(statement.GetText(0));
+        return rows;
+    }
+    static std::size_t Documents(CMultiDocTemplate* docTemplate) { return docTemplate->GetDocuments().size(); }
+};
+
+TEST_F(SelectDialogsTest, TheConfigureDialogsEditAKnownNameAndMakeANewOne) {
+    ASSERT_TRUE(StartReplaying());
+    COstrelixApp& app = desktop->App();
+    app.SetConfigurationMode(1);
+    struct Case {
+        const char* name;
+        UINT command;
+        const char* title;
+        UINT combo;
+        const char* typed;
+        UINT button; // IDOK is Enter
+        const char* shown;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"known device", ID_CONFIGURE_DEVICE, "Configure Device", IDC_CFG_DEVICE_NAME, "Web", IDOK, nullptr, false},
+        {"new device", ID_CONFIGURE_DEVICE, "Configure Device", IDC_CFG_DEVICE_NAME, "Router9", IDOK, nullptr, false},
+        // Stored as "Lab-1", which is configured.
+        {"slash", ID_CONFIGURE_DEVICE, "Configure Device", IDC_CFG_DEVICE_NAME, "Lab/1", IDOK, nullptr, false},
+        {"device without name", ID_CONFIGURE_DEVICE, "Configure Device", IDC_CFG_DEVICE_NAME, "", IDC_CFG_NEW,
+         "Please enter or select a name", true},
+        {"known class, New", ID_CONFIGURE_CLASS, "Configure Class", IDC_CFG_CLASS_NAME, "Servers", IDC_CFG_NEW,
+         "Name Servers is already in use.", true},
+        {"interface without name", ID_CONFIGURE_NETWORK, "Configure Network I/F", IDC_CFG_NETWORK_NAME, "", IDOK,
+         "Please enter or select a name", false},
+    };
+    CMultiDocTemplate* deviceEditors = app.GetDeviceConfigTemplate();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.texts.clear();
+        const std::size_t editors = Documents(deviceEditors);
+        bool stayed = false;
+        std::string first;
+        bool newEnabled = true;
+        desktop->WhileIdle({[&] {
+                                const HWND dialog = InProcessDesktop::FindWindowByTitle(c.title);
+                                if (!dialog) return false;
+                                first = InProcessDesktop::ControlText(dialog, c.combo);
+                                newEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_CFG_NEW));
+                                SetWindowText(GetDlgItem(dialog, c.combo), c.typed);
+                                if (c.button == IDOK) {
+                                    Stroke(Qt::Key_Return, "\r");
+                                    return true;
+                                }
+                                if (c.stays) {
+                                    EXPECT_TRUE(InProcessDesktop::Screenshot(dialog, "configure-refused.png"));
+                                }
+                                return InProcessDesktop::Press(c.button, c.title)();
+                            },
+                            [&] {
+                                stayed = InProcessDesktop::FindWindowByTitle(c.title) != 0;
+                                if (stayed) Stroke(Qt::Key_Escape, "\x1b");
+                                return true;
+                            }});
+        Command(c.command);
+        EXPECT_TRUE(desktop->StepsDone());
+        EXPECT_EQ(stayed, c.stays);
+        EXPECT_EQ(boxes.texts, c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
+        EXPECT_EQ(newEnabled, c.command != ID_CONFIGURE_NETWORK);
+        const bool opened = c.command == ID_CONFIGURE_DEVICE && !c.stays;
+        EXPECT_EQ(Documents(deviceEditors), editors + (opened ? 1 : 0));
+        // The list is sorted and shows its first entry.
+        if (c.command == ID_CONFIGURE_DEVICE) {
+            EXPECT_EQ(first, "Lab-1");
+        }
+    }
+    EXPECT_EQ(Rows("SELECT DEVName FROM CFGDEVICE ORDER BY DEVName"),
+              (std::vector<std::string>{"Lab-1", "Named", "Router9", "Solo", "Web"}));
+    EXPECT_EQ(Rows("SELECT ClassName FROM CFGCLASS WHERE ClassName = 'Servers'").size(), 1u);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+TEST_F(SelectDialogsTest, SelectDeviceTracesOnlyToAnAddressARouteCanReach) {
+    ASSERT_TRUE(StartReplaying());
+    COstrelixApp& app = desktop->App();
+    constexpr const char* kTitle = "Select Device ";
+    const std::size_t displays = Documents(app.GetDeviceTemplate());
+    auto choose = [kTitle](const char* name) {
+        return [kTitle, name] {
+            const HWND dialog = InProcessDesktop::FindWindowByTitle(kTitle);
+            if (!dialog) return false;
+            SendMessage(GetDlgItem(dialog, IDC_SELECT_LIST), CB_SELECTSTRING, WPARAM(-1), LPARAM(name));
+            return true;
+        };
+    };
+    desktop->WhileIdle({choose("Solo"), InProcessDesktop::Press(IDC_SELECT_TRACE, kTitle),
+                        [&] {
+                            EXPECT_TRUE(InProcessDesktop::Screenshot(InProcessDesktop::FindWindowByTitle(kTitle),
+                                                                     "select-device.png"));
+                            return true;
+                        },
+                        choose("Web"), InProcessDesktop::Press(IDC_SELECT_APPLY, kTitle),
+                        [kTitle] {
+                            // "Apply" keeps the dialog for another choice.
+                            EXPECT_TRUE(InProcessDesktop::FindWindowByTitle(kTitle));
+                            return true;
+                        },
+                        InProcessDesktop::Press(IDOK, kTitle)});
+    Command(ID_VIEW_DEVICE);
+    EXPECT_TRUE(desktop->StepsDone());
+    EXPECT_FALSE(InProcessDesktop::FindWindowByTitle(kTitle));
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Cannot perform trace for this type of address."});
+    // "Apply" and OK each opened a display of Web.
+    EXPECT_EQ(Documents(app.GetDeviceTemplate()), displays + 2);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+TEST_F(SelectDialogsTest, NameDetailsListTheDevicesCarryingAHostsNames) {
+    ASSERT_TRUE(StartReplaying());
+    std::vector<std::string> opened;
+    desktop->App().SetHelpOpener([&](const std::string& page) { opened.push_back(page); });
+    // A help folder that has the dialog's page.
+    std::filesystem::create_directories(folders.File("program/help"));
+    std::ofstream(folders.File("program/help/topic-19.html")) << "<html></html>";
+    desktop->App().SetProgramFolder(folders.File("program"));
+    // The DNS name matches whatever its case; the addresses exactly, each under its own type.
+    desktop->App().GetViewAdmin().OpenNamesDialog("web.EXAMPLE", "10.0.0.2", "", "02:00:00:00:00:99", 7);
+    desktop->Idle();
+    const HWND dialog = InProcessDesktop::FindWindowByTitle("Name Details");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(InProcessDesktop::ControlText(dialog, IDC_NAMES_DNS), "web.EXAMPLE");
+    EXPECT_EQ(InProcessDesktop::ControlText(dialog, IDC_NAMES_MAC), "02:00:00:00:00:99");
+    const HWND list = GetDlgItem(dialog, IDC_NAMES_DEVICES);
+    std::vector<std::string> listed;
+    for (int index = 0; index < int(SendMessage(list, LB_GETCOUNT, 0, 0)); ++index) {
+        char text[64] = {};
+        SendMessage(list, LB_GETTEXT, WPARAM(index), LPARAM(text));
+        listed.emplace_back(text);
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"Named", "Solo", "Web"}));
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), -1);
+    EXPECT_TRUE(InProcessDesktop::Screenshot(dialog, "name-details.png"));
+
+    Stroke(Qt::Key_F1, "");
+    OffscreenHarness::RunUntilIdle();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].ends_with("/help/topic-19.html")) << opened[0];
+    ASSERT_TRUE(InProcessDesktop::Press(IDOK, "Name Details")());
+    desktop->Idle();
+    EXPECT_FALSE(InProcessDesktop::FindWindowByTitle("Name Details"));
     EXPECT_EQ(desktop->Close(), 0);
 }
 

@@ -306,14 +306,10 @@ TEST_F(ExplorerWindowTest, ACopiedDevicePastesIntoAClassWithItsEventsArmed) {
     EXPECT_EQ(Children(servers), (std::vector<std::string>{"Web", "Mail", "Router2"}));
     EXPECT_EQ(m_Spy->armed, std::vector<std::string>(2, "Router2"));
 
-    // On the device root the copy has no class; an existing name is refused with 206.
+    // On the device root the copy has no class.
     Popup(DeviceRoot(), 9, ID_EDIT_PASTE, AnswerPaste("Router3", IDOK));
     EXPECT_EQ(Rows("SELECT ClassName FROM CFGDEVICE WHERE DEVName = 'Router3'"), std::vector<std::string>{""});
     EXPECT_EQ(Children(DeviceRoot()).back(), "Router3");
-    boxes.texts.clear();
-    Popup(DeviceRoot(), 9, ID_EDIT_PASTE, AnswerPaste("Web", IDOK));
-    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Name is already in use. Enter a new name."});
-    EXPECT_EQ(Rows("SELECT DEVName FROM CFGDEVICE WHERE DEVName = 'Web'").size(), 1u);
 
     // A device node never takes a paste, even through the command itself.
     HTREEITEM solo = Node(Model().FindDevice("Solo"));
@@ -347,6 +343,53 @@ TEST_F(ExplorerWindowTest, ACopiedDevicePastesIntoAClassWithItsEventsArmed) {
     Tree().GetItemImage(Node(wan2), image, selected);
     EXPECT_EQ(image, 10);
     EXPECT_EQ(Rows("SELECT NETWORKNAME FROM CFGNETWORK WHERE NETWORKNAME = 'Wan2'").size(), 1u);
+}
+
+TEST_F(ExplorerWindowTest, ThePasteDialogEndsOnlyOnANameNoObjectOfTheKindHolds) {
+    ASSERT_TRUE(Start());
+    ConfigurationMode(true);
+    Popup(Node(Model().FindDevice("Router1")), 0, ID_EDIT_COPY);
+    Popup(DeviceRoot(), 9, ID_EDIT_PASTE, AnswerPaste("Lab-1", IDOK));
+    ASSERT_NE(Model().FindDevice("Lab-1"), nullptr);
+    const std::string inUse = "Name is already in use. Enter a new name.";
+    std::string caption;
+    // Each refused name leaves the dialog up; the last one is taken.
+    std::vector<InProcessDesktop::Step> steps;
+    for (const char* name : {"", "Web", "Lab/1"}) {
+        std::vector<InProcessDesktop::Step> answer = AnswerPaste(name, IDOK);
+        steps.insert(steps.end(), answer.begin(), answer.end());
+    }
+    steps.push_back([&] {
+        const HWND dialog = InProcessDesktop::FindWindowByTitle("Paste");
+        if (!dialog) return true;
+        caption = InProcessDesktop::ControlText(dialog, IDC_NEW_NAME_CAPTION);
+        EXPECT_TRUE(InProcessDesktop::Screenshot(dialog, "paste-name.png"));
+        return true;
+    });
+    std::vector<InProcessDesktop::Step> fresh = AnswerPaste("Lab/2", IDOK);
+    steps.insert(steps.end(), fresh.begin(), fresh.end());
+    boxes.texts.clear();
+    Popup(DeviceRoot(), 9, ID_EDIT_PASTE, steps);
+    EXPECT_TRUE(desktop->StepsDone());
+    EXPECT_FALSE(InProcessDesktop::FindWindowByTitle("Paste"));
+    EXPECT_EQ(boxes.texts, std::vector<std::string>(3, inUse));
+    EXPECT_EQ(caption, "Pasting a new device");
+    EXPECT_EQ(Rows("SELECT DEVName FROM CFGDEVICE WHERE DEVName LIKE 'Lab%' ORDER BY DEVName"),
+              (std::vector<std::string>{"Lab-1", "Lab-2"}));
+    EXPECT_EQ(Rows("SELECT DEVName FROM CFGDEVICE WHERE DEVName = 'Web'").size(), 1u);
+
+    // An interface's paste says so; a class name does not bar a device's.
+    Popup(Node(Model().FindNetwork("Wan")), 5, ID_EDIT_COPY);
+    Popup(Node(Model().GetNetworkRoot()), 10, ID_EDIT_PASTE,
+          {[&] {
+               const HWND dialog = InProcessDesktop::FindWindowByTitle("Paste");
+               if (!dialog) return false;
+               caption = InProcessDesktop::ControlText(dialog, IDC_NEW_NAME_CAPTION);
+               return true;
+           },
+           AnswerPaste("Servers", IDOK)[0], InProcessDesktop::Press(IDOK, "Paste")});
+    EXPECT_EQ(caption, "Pasting a new network I/F");
+    EXPECT_NE(Model().FindNetwork("Servers"), nullptr);
 }
 
 TEST_F(ExplorerWindowTest, ACutDeviceLeavesAtOnceAndOnlyThisRunsLiveTokensPaste) {

@@ -278,6 +278,11 @@ void TkMenuBarMessages::HookKeyboardAndMouse(BOOL on) {
     }
 }
 
+bool TkMenuBarMessages::OpensMenu(char32_t character) const {
+    return character == U' ' || character == U'-' ||
+           m_pMenuBar->FindMnemonic(char32_t(std::towlower(wint_t(character)))) >= 0;
+}
+
 void TkMenuBarMessages::MnemonicOrSystemMenu(char32_t character, BOOL* used) {
     if (character == U' ' || character == U'-') {
         if (m_pMenuBar->IsMenuMode()) m_pMenuBar->EndMenuMode();
@@ -320,6 +325,12 @@ BOOL TkMenuBarMessages::PreTranslateKey(const MSG& msg) {
         m_bAltUsed = TRUE;
         const int key = int(msg.wParam & 0xFF);
         const char32_t character = key == VK_SPACE ? U' ' : key == 0xBD ? U'-' : char32_t(key);
+        // The key's character is queued behind it already; a key that opens a menu must not
+        // reach that menu's loop a second time as the mnemonic of one of its items.
+        if (OpensMenu(character)) {
+            MSG queued;
+            PeekMessage(&queued, 0, WM_SYSCHAR, WM_SYSCHAR, PM_REMOVE);
+        }
         BOOL used = FALSE;
         MnemonicOrSystemMenu(character, &used);
         return used;

@@ -74,6 +74,8 @@ private:
     LRESULT HandleDropRequest(TkMenuDropRequest request);
     HWND HostHandle();
     void MnemonicOrSystemMenu(char32_t character, BOOL* used);
+    // True when Alt with that character opens the system menu or a popup of the bar.
+    bool OpensMenu(char32_t character) const;
 };
 
 // The frame plug-in that feeds the frame's messages to the tracking logic: the bitmap-menu

@@ -1,0 +1,130 @@
+#include "shell/CDlg_Select.h"
+
+#include "config/CCfgDevice.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/gui/WindowSystem.h"
+#include "shell/COstrelixApp.h"
+#include "shell/ShellTexts.h"
+#include "shell/ViewAdmin.h"
+#include "shell/model/ExplorerInfo.h"
+#include "shell/res/VorquelIds.h"
+
+#include <algorithm>
+
+namespace vq {
+namespace {
+
+// Address types a route can be traced to: an IP address or a domain name.
+constexpr int kIpAddress = 2;
+constexpr int kDomainName = 3;
+
+} // namespace
+
+CDlg_Select::CDlg_Select(COstrelixApp& app, UINT templateId, UINT listId, CWnd* parent)
+    : HelpDialog(templateId, parent), m_App(app), m_ListId(listId) {}
+
+BOOL CDlg_Select::OnInitDialog() {
+    HelpDialog::OnInitDialog();
+    const HWND list = ::vq::GetDlgItem(m_hWnd, m_ListId);
+    if (!list) return TRUE;
+    for (const auto& [name, object] : Names()) {
+        const auto index = ::vq::SendMessage(list, CB_ADDSTRING, 0, LPARAM(name.c_str()));
+        if (index >= 0) ::vq::SendMessage(list, CB_SETITEMDATA, WPARAM(index), LPARAM(object));
+    }
+    ::vq::SendMessage(list, CB_SETCURSEL, 0, 0);
+    SetFocus(list);
+    return FALSE;
+}
+
+BOOL CDlg_Select::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT id = LOWORD(wParam);
+    if (HIWORD(wParam) == BN_CLICKED && id == kApply) {
+        OpenChosen();
+        return TRUE;
+    }
+    if (HIWORD(wParam) == BN_CLICKED && id != IDOK && id != IDCANCEL && OnButton(id)) return TRUE;
+    return HelpDialog::OnCommand(wParam, lParam);
+}
+
+void CDlg_Select::OnOK() {
+    if (OpenChosen()) EndDialog(IDOK);
+}
+
+ExplorerInfo* CDlg_Select::Chosen(int kind) const {
+    const HWND list = ::vq::GetDlgItem(m_hWnd, m_ListId);
+    const auto index = list ? ::vq::SendMessage(list, CB_GETCURSEL, 0, 0) : -1;
+    if (index < 0) return nullptr;
+    auto* object = reinterpret_cast<ExplorerInfo*>(::vq::SendMessage(list, CB_GETITEMDATA, WPARAM(index), 0));
+    // The object list keeps every record for the run; a deleted object's is marked invalid.
+    if (!object || !object->IsValid() || object->m_Kind != kind) return nullptr;
+    return object;
+}
+
+std::string CDlg_Select::ChosenText() const {
+    const HWND list = ::vq::GetDlgItem(m_hWnd, m_ListId);
+    if (!list) return {};
+    std::string text(std::size_t(::vq::GetWindowTextLength(list)) + 1, '\0');
+    text.resize(std::size_t(std::max(0, ::vq::GetWindowText(list, text.data(), int(text.size())))));
+    return text;
+}
+
+CDlg_DeviceSelect::CDlg_DeviceSelect(COstrelixApp& app, CWnd* parent)
+    : CDlg_Select(app, IDD_DEVICE_SELECT, IDC_SELECT_LIST, parent) {}
+
+const COstrelixSystemDoc::NameMap& CDlg_DeviceSelect::Names() const {
+    return m_App.GetSystemDoc().m_DeviceMap;
+}
+
+bool CDlg_DeviceSelect::OpenChosen() {
+    ExplorerInfo* device = Chosen(ExplorerInfo::kDevice);
+    return device && m_App.GetViewAdmin().OpenDeviceView(device);
+}
+
+bool CDlg_DeviceSelect::OnButton(UINT id) {
+    if (id != kTest && id != kTraceRoute) return false;
+    if (ExplorerInfo* device = Chosen(ExplorerInfo::kDevice)) {
+        if (id == kTest)
+            m_App.GetViewAdmin().OpenDeviceActiveTestDialog(device);
+        else
+            TraceRoute(*device);
+    }
+    return true;
+}
+
+void CDlg_DeviceSelect::TraceRoute(ExplorerInfo& device) {
+    const CCfgDevice* record = device.GetDevice();
+    if (!record) return;
+    const int type = record->GetAddressType();
+    if (type != kIpAddress && type != kDomainName) {
+        MessageBox(m_hWnd, ResourceString(IDS_NO_TRACE).c_str(), ResourceString(IDS_APP_TITLE).c_str(), MB_OK);
+        return;
+    }
+    const std::string address = record->GetAddress();
+    m_App.GetViewAdmin().OpenTraceDialog(address, address, device.GetDescription());
+}
+
+CDlg_ClassSelect::CDlg_ClassSelect(COstrelixApp& app, CWnd* parent)
+    : CDlg_Select(app, IDD_CLASS_SELECT, IDC_SELECT_LIST, parent) {}
+
+const COstrelixSystemDoc::NameMap& CDlg_ClassSelect::Names() const {
+    return m_App.GetSystemDoc().m_ClassMap;
+}
+
+bool CDlg_ClassSelect::OpenChosen() {
+    ExplorerInfo* cfgClass = Chosen(ExplorerInfo::kClass);
+    return cfgClass && m_App.GetViewAdmin().OpenClassView(cfgClass);
+}
+
+CDlg_Network_Select::CDlg_Network_Select(COstrelixApp& app, CWnd* parent)
+    : CDlg_Select(app, IDD_NETWORK_SELECT, IDC_SELECT_NETWORK_LIST, parent) {}
+
+const COstrelixSystemDoc::NameMap& CDlg_Network_Select::Names() const {
+    return m_App.GetSystemDoc().m_NetworkMap;
+}
+
+bool CDlg_Network_Select::OpenChosen() {
+    ExplorerInfo* network = m_App.GetSystemDoc().FindNetwork(ChosenText());
+    return network && m_App.GetViewAdmin().OpenNetworkView(network);
+}
+
+} // namespace vq
