@@ -125,8 +125,20 @@ private:
     void Start() {
         const std::string conf = m_dir.File("cupsd.conf"), files = m_dir.File("cups-files.conf");
         const char* argv[] = {kCupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(), nullptr};
+        // The server must hear SIGTERM whatever the test process blocks or ignores.
+        posix_spawnattr_t attributes;
+        ::posix_spawnattr_init(&attributes);
+        sigset_t none, terminate;
+        sigemptyset(&none);
+        sigemptyset(&terminate);
+        sigaddset(&terminate, SIGTERM);
+        ::posix_spawnattr_setsigmask(&attributes, &none);
+        ::posix_spawnattr_setsigdefault(&attributes, &terminate);
+        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         pid_t pid = 0;
-        if (::posix_spawn(&pid, kCupsd, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+        const int spawned = ::posix_spawn(&pid, kCupsd, nullptr, &attributes, const_cast<char**>(argv), environ);
+        ::posix_spawnattr_destroy(&attributes);
+        if (spawned != 0) {
             m_why = "cupsd could not be started";
             return;
         }
