@@ -141,6 +141,7 @@ VQ_ON_THREAD_MESSAGE(WM_TRACE_HOP_ERROR, OnTraceHopError)
 VQ_ON_THREAD_MESSAGE(WM_TRACE_CANCELLED, OnTraceCancelled)
 VQ_ON_THREAD_MESSAGE(WM_LOG_NOTIFY, OnLogNotify)
 VQ_ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+VQ_ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
 VQ_ON_COMMAND(ID_APP_EXIT, OnAppExit)
 // The class library's standard New and Open; no menu of the program names them.
 VQ_ON_COMMAND(ID_FILE_NEW, OnFileNew)

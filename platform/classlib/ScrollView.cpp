@@ -151,7 +151,12 @@ BOOL CScrollView::OnMouseWheel(int delta) {
     return TRUE;
 }
 
-void CScrollView::OnPrepareDC(HDC dc) {
+void CScrollView::OnPrepareDC(HDC dc, CPrintInfo* info) {
+    // Pages are laid out by the view's OnPrint, never by where the window is scrolled to.
+    if (info) {
+        CView::OnPrepareDC(dc, info);
+        return;
+    }
     const POINT position = GetScrollPosition();
     SetViewportOrgEx(dc, -position.x, -position.y, nullptr);
 }

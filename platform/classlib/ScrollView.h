@@ -18,7 +18,7 @@ public:
     // Moves the content so the point is at the top left, as far as the content reaches.
     void ScrollToPosition(POINT position);
 
-    void OnPrepareDC(HDC dc) override;
+    void OnPrepareDC(HDC dc, CPrintInfo* info = nullptr) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 protected:

@@ -2,6 +2,10 @@
 
 #include "platform/classlib/Document.h"
 #include "platform/classlib/FrameWnd.h"
+#include "platform/classlib/PrintPreview.h"
+#include "platform/classlib/WinApp.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/gui/PrinterContext.h"
 
 namespace vq {
 
@@ -18,7 +22,99 @@ BOOL CView::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
 
 void CView::OnDraw(HDC) {}
 
-void CView::OnPrepareDC(HDC) {}
+void CView::OnPrepareDC(HDC, CPrintInfo* info) {
+    if (info) info->m_bContinuePrinting = info->GetMaxPage() != CPrintInfo::kUnknownPage || info->m_nCurPage == 1;
+}
+
+BOOL CView::OnPreparePrinting(CPrintInfo* info) {
+    return DoPreparePrinting(info);
+}
+
+BOOL CView::DoPreparePrinting(CPrintInfo* info) {
+    if (info->m_bPreview || info->m_bDirect) {
+        const CWinApp* app = AfxGetApp();
+        if (app && app->GetPrinterChoice(info->m_pd.choice)) return TRUE;
+        // The preview only needs a page; without any printer it shows one a PDF file would have.
+        if (info->m_bPreview) {
+            info->m_pd.choice = PrinterChoice{kPrintToPdf, {}};
+            return TRUE;
+        }
+        MessageBox(m_hWnd, "There is no printer to print on. Choose one with Print Setup.", "Print",
+                   MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    info->m_pd.hwndOwner = m_hWnd;
+    return PrintDlg(&info->m_pd);
+}
+
+void CView::OnBeginPrinting(HDC, CPrintInfo*) {}
+
+void CView::OnPrint(HDC dc, CPrintInfo*) {
+    OnDraw(dc);
+}
+
+void CView::OnEndPrinting(HDC, CPrintInfo*) {}
+
+BOOL CView::PrintPage(HDC dc, CPrintInfo* info) {
+    OnPrepareDC(dc, info);
+    if (!info->m_bContinuePrinting) return FALSE;
+    info->m_rectDraw = RECT{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
+    OnPrint(dc, info);
+    return TRUE;
+}
+
+void CView::OnFilePrint() {
+    PrintDocument(false);
+}
+
+void CView::OnFilePrintDirect() {
+    PrintDocument(true);
+}
+
+void CView::PrintDocument(bool direct) {
+    CPrintInfo info;
+    info.m_bDirect = direct;
+    if (!OnPreparePrinting(&info)) return;
+    const std::unique_ptr<PrinterContext> printer = PrinterContext::Create(info.m_pd.choice);
+    if (!printer) {
+        const std::string text = "Cannot print on " + info.m_pd.choice.deviceName + ".";
+        MessageBox(m_hWnd, text.c_str(), "Print", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    HDC dc = printer->Dc();
+    const std::string title = m_pDocument ? m_pDocument->GetTitle() : std::string("Vorquel");
+    DOCINFO doc{title.c_str(), nullptr};
+    OnBeginPrinting(dc, &info);
+    bool printed = StartDoc(dc, &doc) > 0;
+    for (info.m_nCurPage = info.GetMinPage(); printed && info.m_nCurPage <= info.GetMaxPage(); ++info.m_nCurPage) {
+        printed = StartPage(dc) > 0;
+        if (!printed) break;
+        const bool page = PrintPage(dc, &info);
+        printed = EndPage(dc) > 0;
+        if (!page) break;
+    }
+    OnEndPrinting(dc, &info);
+    if (printed ? EndDoc(dc) > 0 : (AbortDoc(dc), false)) return;
+    MessageBox(m_hWnd, "The document could not be printed.", "Print", MB_OK | MB_ICONSTOP);
+}
+
+void CView::OnFilePrintPreview() {
+    CPrintInfo info;
+    info.m_bPreview = TRUE;
+    if (!OnPreparePrinting(&info)) return;
+    const std::unique_ptr<PrinterContext> printer = PrinterContext::Create(info.m_pd.choice);
+    if (!printer) return;
+    HDC dc = printer->Dc();
+    std::vector<std::unique_ptr<ImagePrintContext>> pages;
+    OnBeginPrinting(dc, &info);
+    for (info.m_nCurPage = info.GetMinPage(); info.m_nCurPage <= info.GetMaxPage(); ++info.m_nCurPage) {
+        printer->ClearPage();
+        if (!PrintPage(dc, &info)) break;
+        pages.push_back(CPrintPreviewWnd::Shrink(dc));
+    }
+    OnEndPrinting(dc, &info);
+    CPrintPreviewWnd::Open(GetParentFrame() ? GetParentFrame()->m_hWnd : m_hWnd, std::move(pages));
+}
 
 void CView::OnInitialUpdate() {
     OnUpdate(nullptr, 0, nullptr);

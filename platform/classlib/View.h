@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/classlib/PrintInfo.h"
 #include "platform/classlib/Wnd.h"
 
 namespace vq {
@@ -25,7 +26,26 @@ public:
 
     // Draws the view's content on a context prepared by OnPrepareDC.
     virtual void OnDraw(HDC dc);
-    virtual void OnPrepareDC(HDC dc);
+    // Before each paint, and before each page with `info`: by default, a view that set no last
+    // page prints only its first.
+    virtual void OnPrepareDC(HDC dc, CPrintInfo* info = nullptr);
+
+    // The print loop. OnPreparePrinting sets the pages and returns DoPreparePrinting, which asks
+    // for the printer (or takes the application's, printing direct); FALSE stops before anything
+    // is printed. Then OnBeginPrinting, for each page OnPrepareDC and OnPrint (by default
+    // OnDraw), and OnEndPrinting.
+    virtual BOOL OnPreparePrinting(CPrintInfo* info);
+    BOOL DoPreparePrinting(CPrintInfo* info);
+    virtual void OnBeginPrinting(HDC dc, CPrintInfo* info);
+    virtual void OnPrint(HDC dc, CPrintInfo* info);
+    virtual void OnEndPrinting(HDC dc, CPrintInfo* info);
+    // Handlers for a view's message map: ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW.
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
+    // Runs the loop for one page on a context of the caller's (the preview draws pages so);
+    // FALSE when OnPrepareDC ended the loop before it.
+    BOOL PrintPage(HDC dc, CPrintInfo* info);
     // Once the frame is complete: by default the same as an update from nobody.
     virtual void OnInitialUpdate();
     // The document changed; `sender` is the view that changed it, null for the document itself.
@@ -51,6 +71,7 @@ protected:
     }
 
 private:
+    void PrintDocument(bool direct);
     friend class CDocument;
     friend class CFrameWnd;
     CDocument* m_pDocument = nullptr;

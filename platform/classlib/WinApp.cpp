@@ -298,3 +298,25 @@ int CWinApp::ExitInstance() {
 }
 
 } // namespace vq
+
+namespace vq {
+
+BOOL CWinApp::GetPrinterChoice(PrinterChoice& choice) const {
+    if (!m_PrinterChoice.deviceName.empty()) {
+        choice = m_PrinterChoice;
+        return TRUE;
+    }
+    PRINTDLG pd;
+    pd.Flags = PD_RETURNDEFAULT;
+    if (!PrintDlg(&pd)) return FALSE;
+    choice = pd.choice;
+    return TRUE;
+}
+
+void CWinApp::OnFilePrintSetup() {
+    PRINTDLG pd;
+    pd.hwndOwner = m_pMainWnd ? m_pMainWnd->m_hWnd : 0;
+    if (PrintDlg(&pd)) m_PrinterChoice = pd.choice;
+}
+
+} // namespace vq

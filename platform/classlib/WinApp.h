@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/classlib/CmdTarget.h"
+#include "platform/gui/PrinterContext.h"
 #include "platform/registry/Registry.h"
 
 #include <cstdint>
@@ -67,6 +68,13 @@ public:
     void LoadStdProfileSettings(UINT maxFiles = 4);
     const std::vector<std::string>& GetRecentFiles() const { return m_RecentFiles; }
 
+    // Where print direct prints: the printer Print Setup chose, else the spooler's default; FALSE
+    // when there is neither.
+    BOOL GetPrinterChoice(PrinterChoice& choice) const;
+    // The handler of Print Setup, for an application's message map: asks for the printer print
+    // direct uses.
+    void OnFilePrintSetup();
+
     // Start-up: FALSE ends the program at once (ExitInstance still runs).
     virtual BOOL InitInstance() { return TRUE; }
     virtual BOOL PreTranslateMessage(MSG* msg);
@@ -93,6 +101,8 @@ private:
 
     std::vector<std::string> m_RecentFiles;
     int m_QuitCode = 0;
+    // Empty until Print Setup chose one.
+    PrinterChoice m_PrinterChoice;
 };
 
 // The application object, or null when none exists.

@@ -4,6 +4,8 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -74,6 +76,18 @@ public:
         dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
         if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return dialog.selectedFiles().front().toStdString();
+    }
+
+    // Qt's own dialog lists the queues of the CUPS server the environment names.
+    std::optional<PrinterChoice> PickPrinter(HWND, const PrinterRequest& r) override {
+        QPrinter printer;
+        if (!r.defaultPrinter.empty()) printer.setPrinterName(ToQt(r.defaultPrinter));
+        QPrintDialog dialog(&printer);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, !r.hidePrintToPdf);
+        if (RunModal(dialog) != QDialog::Accepted) return std::nullopt;
+        if (printer.outputFormat() == QPrinter::PdfFormat)
+            return PrinterChoice{kPrintToPdf, printer.outputFileName().toStdString()};
+        return PrinterChoice{printer.printerName().toStdString(), {}};
     }
 };
 
@@ -194,6 +208,39 @@ std::optional<std::string> BrowseForFolder(HWND owner, const std::string& title,
     if (!folder || folder->empty()) return std::nullopt;
     if (folder->back() != '/') *folder += '/';
     return folder;
+}
+
+std::optional<PrinterChoice> CommonDialogProvider::PickPrinter(HWND, const PrinterRequest&) {
+    return std::nullopt;
+}
+
+BOOL PrintDlg(PRINTDLG* pd) {
+    lastError = 0;
+    if (!pd) return FALSE;
+    SpoolerPort& spooler = CurrentSpoolerPort();
+    PrinterRequest request{spooler.Printers(), spooler.DefaultPrinter(), (pd->Flags & PD_HIDEPRINTTOFILE) != 0};
+    if (pd->Flags & PD_RETURNDEFAULT) {
+        if (request.defaultPrinter.empty()) {
+            lastError = PDERR_NODEFAULTPRN;
+            return FALSE;
+        }
+        pd->choice = PrinterChoice{request.defaultPrinter, {}};
+        return TRUE;
+    }
+    if (request.printers.empty() && request.hidePrintToPdf) {
+        lastError = PDERR_NODEFAULTPRN;
+        return FALSE;
+    }
+    const std::optional<PrinterChoice> choice = provider->PickPrinter(pd->hwndOwner, request);
+    if (!choice) return FALSE;
+    // A printer is taken by name as answered: whether it can be opened is the caller's question.
+    const bool pdf = choice->deviceName == kPrintToPdf;
+    if (choice->deviceName.empty() || (pdf && (request.hidePrintToPdf || choice->outputFile.empty()))) {
+        lastError = PDERR_PRINTERNOTFOUND;
+        return FALSE;
+    }
+    pd->choice = *choice;
+    return TRUE;
 }
 
 DWORD CommDlgExtendedError() {

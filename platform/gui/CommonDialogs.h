@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gui/PrinterContext.h"
 #include "platform/gui/WindowSystem.h"
 
 #include <array>
@@ -37,6 +38,14 @@ struct ColourRequest {
     std::array<COLORREF, 16> custom{};
 };
 
+// What the printer picker is asked: the printers to offer, the one to start on, and whether
+// printing to a PDF file is offered as well.
+struct PrinterRequest {
+    std::vector<std::string> printers;
+    std::string defaultPrinter;
+    bool hidePrintToPdf = false;
+};
+
 class CommonDialogProvider {
 public:
     virtual ~CommonDialogProvider() = default;
@@ -47,6 +56,9 @@ public:
     // An existing folder, or nothing when the user cancels.
     virtual std::optional<std::string> PickFolder(HWND owner, const std::string& title,
                                                   const std::string& start) = 0;
+    // A printer, or kPrintToPdf with the file, or nothing when the user cancels (also the answer
+    // of a provider that offers no printers).
+    virtual std::optional<PrinterChoice> PickPrinter(HWND owner, const PrinterRequest& request);
 };
 
 // Installs a provider (null restores the default); answers the one it replaced.
@@ -101,8 +113,30 @@ BOOL ChooseColor(CHOOSECOLOR* cc);
 // existing folder fails without asking.
 std::optional<std::string> BrowseForFolder(HWND owner, const std::string& title, const std::string& start);
 
+enum : DWORD {
+    PD_ALLPAGES = 0x0,
+    PD_NOSELECTION = 0x4,
+    PD_NOPAGENUMS = 0x8,
+    PD_RETURNDEFAULT = 0x400,
+    PD_USEDEVMODECOPIES = 0x40000,
+    PD_HIDEPRINTTOFILE = 0x100000,
+};
+
+struct PRINTDLG {
+    HWND hwndOwner = 0;
+    DWORD Flags = 0;
+    // Out: where printing goes.
+    PrinterChoice choice;
+};
+
+// Asks for a printer among the spooler's (PD_RETURNDEFAULT: takes the default one unasked).
+// FALSE when cancelled or when there is nothing to print on (CommDlgExtendedError says which).
+BOOL PrintDlg(PRINTDLG* pd);
+
 inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
-// Why the last file dialog failed; 0 when the user cancelled.
+inline constexpr DWORD PDERR_NODEFAULTPRN = 0x1008;
+inline constexpr DWORD PDERR_PRINTERNOTFOUND = 0x100B;
+// Why the last file or print dialog failed; 0 when the user cancelled.
 DWORD CommDlgExtendedError();
 
 // The filters of a NUL-separated list ("*.*" becomes "*", which every name matches).

@@ -6,6 +6,7 @@
 #include "platform/gui/Region.h"
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace vq {
@@ -38,6 +39,17 @@ struct DcState {
     std::optional<Region> clip;
 };
 
+// What a printer adds to its context: the paper's geometry, and a record of the text drawn so the
+// printed page can carry it as text as well as pixels.
+class PrintSink {
+public:
+    virtual ~PrintSink() = default;
+    // GetDeviceCaps for the indices a plain context does not know; 0 for unknown ones.
+    virtual int PaperCaps(int index) const = 0;
+    // A run of text as drawn, its box in surface pixels.
+    virtual void TextRun(const RECT& box, std::u32string_view text) = 0;
+};
+
 // A device context: drawing state over a surface (a window's retained image or a memory
 // context's selected bitmap). Device coordinates start at `origin` in the surface; everything the
 // context draws is clipped to the visible region (surface coordinates) and the clip region.
@@ -58,6 +70,8 @@ public:
     // Dots per inch across and down: 96 for the screen; a compatible context takes its source's.
     SIZE Resolution() const { return resolution_; }
     void SetResolution(SIZE dpi) { resolution_ = dpi; }
+    PrintSink* Printer() const { return printer_; }
+    void SetPrinter(PrintSink* printer) { printer_ = printer; }
     HWND Window() const { return window_; }
     Bitmap& Surface() const { return *surface_; }
     POINT Origin() const { return origin_; }
@@ -115,6 +129,7 @@ private:
     Region clip_;
     bool clipValid_ = false;
     bool printing_ = false;
+    PrintSink* printer_ = nullptr;
     SIZE resolution_{96, 96};
     std::vector<DcState> saved_;
 };

@@ -87,6 +87,7 @@ struct FontFace::Impl {
 std::string FontFace::MappedFamily(std::string_view faceName) {
     if (EqualsIgnoringCase(faceName, "Arial")) return "Liberation Sans";
     if (EqualsIgnoringCase(faceName, "Arial Narrow")) return "Liberation Sans Narrow";
+    if (EqualsIgnoringCase(faceName, "Courier New")) return "Liberation Mono";
     return "DejaVu Sans";
 }
 

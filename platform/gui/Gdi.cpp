@@ -784,7 +784,7 @@ int GetDeviceCaps(HDC dc, int index) {
     case VERTRES:
         return dc ? dc->Surface().Height() : 0;
     default:
-        return 0;
+        return dc && dc->Printer() ? dc->Printer()->PaperCaps(index) : 0;
     }
 }
 

@@ -59,7 +59,12 @@ enum : int {
     PLANES = 14,
     NUMCOLORS = 24,
     LOGPIXELSX = 88,
-    LOGPIXELSY = 90
+    LOGPIXELSY = 90,
+    // Printers only: the whole sheet and its unprintable margin, in device pixels.
+    PHYSICALWIDTH = 110,
+    PHYSICALHEIGHT = 111,
+    PHYSICALOFFSETX = 112,
+    PHYSICALOFFSETY = 113
 };
 
 // Objects.

@@ -160,6 +160,8 @@ void PaintTextRun(HDC dc, POINT topLeft, std::u32string_view text, const RECT* c
     if (text.empty()) return;
     const FontFace::Coverage coverage = face.Render(text);
     const POINT origin = dc->ToSurface(dc->ToDevice(topLeft));
+    if (dc->Printer())
+        dc->Printer()->TextRun(RECT{origin.x, origin.y, origin.x + face.TextWidth(text), origin.y + m.height}, text);
     Region area = dc->Clip();
     if (clip)
         area = Region::Combine(

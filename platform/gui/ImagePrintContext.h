@@ -9,7 +9,7 @@ namespace vq {
 class ImagePrintContext {
 public:
     ImagePrintContext(std::int32_t width, std::int32_t height, int dpi);
-    ~ImagePrintContext();
+    virtual ~ImagePrintContext();
     ImagePrintContext(const ImagePrintContext&) = delete;
     ImagePrintContext& operator=(const ImagePrintContext&) = delete;
 
