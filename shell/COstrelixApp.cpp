@@ -9,6 +9,7 @@
 #include "monitor/Monitor.h"
 #include "monitor/MonitorStateMessage.h"
 #include "platform/classlib/CommandLineInfo.h"
+#include "platform/classlib/DocManager.h"
 #include "platform/gui/DialogManager.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/MessageBox.h"
@@ -142,6 +143,9 @@ COstrelixApp::~COstrelixApp() {
     m_LogDoc.reset();
     SetRegistryNoticeHook({});
     ReleaseMapi();
+    // Display documents save their settings under their object's name as they close: they close
+    // while the model still holds the objects.
+    if (m_pDocManager) m_pDocManager->CloseAllDocuments(TRUE);
     m_SystemDoc.reset();
 }
 
