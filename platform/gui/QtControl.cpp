@@ -17,6 +17,8 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace vq {
 
 namespace {
@@ -214,11 +216,23 @@ void ForwardMouseToQtControl(HWND window, UINT message, WPARAM wParam, LPARAM lP
     QCoreApplication::sendEvent(widget, &event);
 }
 
+namespace {
+bool forwardingKey = false;
+}
+
 void ForwardKeyToQtControl(HWND window, int qtKey, Qt::KeyboardModifiers modifiers, const char* text) {
     QWidget* widget = QtControlOf(window);
     if (!widget) return;
     QKeyEvent event(QEvent::KeyPress, qtKey, modifiers, QString::fromUtf8(text ? text : ""));
+    // A key the control ignores travels on to the widgets under it, whose window would post it to
+    // the focus again: the control, which would ignore it again, without end.
+    const bool outer = std::exchange(forwardingKey, true);
     QCoreApplication::sendEvent(widget, &event);
+    forwardingKey = outer;
+}
+
+bool IsForwardingKeyToQtControl() {
+    return forwardingKey;
 }
 
 Qt::KeyboardModifiers CurrentModifiers() {

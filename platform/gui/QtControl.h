@@ -27,6 +27,8 @@ void SetQtControlColours(QWidget* widget);
 void ForwardMouseToQtControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Gives a key to the control's widget; text empty for keys that only move or delete.
 void ForwardKeyToQtControl(HWND window, int qtKey, Qt::KeyboardModifiers modifiers, const char* text);
+// True while a key is being given to a control's widget: windows under it leave the key alone.
+bool IsForwardingKeyToQtControl();
 // The modifiers the key-state table holds now.
 Qt::KeyboardModifiers CurrentModifiers();
 

@@ -1,5 +1,6 @@
 #include "platform/gui/WindowWidget.h"
 
+#include "platform/gui/QtControl.h"
 #include "platform/gui/WindowRecord.h"
 
 #include <QCloseEvent>
@@ -184,6 +185,7 @@ void WindowWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void WindowWidget::keyPressEvent(QKeyEvent* event) {
+    if (IsForwardingKeyToQtControl()) return;
     const bool keypad = event->modifiers() & Qt::KeypadModifier;
     const int vk = VirtualKeyOf(event->key(), keypad);
     // Alt itself is a system key whether or not the event counts it among the held modifiers.

@@ -121,6 +121,28 @@ TEST_F(EditTest, ASubclassDecidesWhichKeysReachTheEdit) {
     SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<std::intptr_t>(original));
 }
 
+// Counts the key-downs reaching the edit; past a few it stops passing them on, so a key that
+// keeps coming back shows as a count instead of a hang.
+LRESULT CountKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN) {
+        passed->push_back(UINT(wParam));
+        if (passed->size() > 4) return 0;
+    }
+    return CallWindowProc(original, window, message, wParam, lParam);
+}
+
+TEST_F(EditTest, AKeyTheEditIgnoresReachesItOnce) {
+    for (const auto& [key, vk] : {std::pair{Qt::Key_Up, VK_UP}, {Qt::Key_Down, VK_DOWN}, {Qt::Key_Return, VK_RETURN}}) {
+        std::vector<UINT> keys;
+        passed = &keys;
+        original = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<std::intptr_t>(&CountKeys)));
+        Type(key, "");
+        EXPECT_EQ(keys, std::vector<UINT>{UINT(vk)}) << "key " << vk;
+        SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<std::intptr_t>(original));
+    }
+}
+
 TEST_F(EditTest, ClipboardAndReplacementEditsAreReported) {
     SetWindowText(edit, "hello");
     SendMessage(edit, EM_SETSEL, 0, 2);
