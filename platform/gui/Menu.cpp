@@ -151,10 +151,11 @@ void DrawMenuItem(HWND window, HDC dc, const Level& level, int index, RECT r) {
     }
 }
 
+// A popup whose menu was destroyed under the loop has nothing left to draw or choose.
 Level* LevelOf(HWND window) {
     if (!tracking) return nullptr;
     for (Level& l : tracking->levels)
-        if (l.window == window) return &l;
+        if (l.window == window) return IsMenu(l.menu) ? &l : nullptr;
     return nullptr;
 }
 
@@ -339,7 +340,7 @@ void Step(Level& level, int direction) {
 
 void OpenSelected() {
     Level& level = tracking->levels.back();
-    if (level.selected < 0) return;
+    if (level.selected < 0 || level.selected >= int(level.menu->items.size())) return;
     const MenuItem& item = level.menu->items[std::size_t(level.selected)];
     if (!item.popup || (item.flags & (MF_GRAYED | MF_DISABLED))) return;
     RECT r;
@@ -353,14 +354,18 @@ void OpenSelected() {
 
 void Choose(int index) {
     Level& level = tracking->levels.back();
+    // Read first: the owner hears of the selection and may change the menu meanwhile.
     const MenuItem& item = level.menu->items[std::size_t(index)];
+    const bool popup = item.popup != nullptr;
+    const UINT flags = item.flags, id = item.id;
     Select(level, index);
-    if (item.popup) {
+    if (!IsMenu(level.menu)) return;
+    if (popup) {
         OpenSelected();
         return;
     }
-    if (item.flags & MF_SEPARATOR) return;
-    if (!(item.flags & (MF_GRAYED | MF_DISABLED))) tracking->chosen = item.id;
+    if (flags & MF_SEPARATOR) return;
+    if (!(flags & (MF_GRAYED | MF_DISABLED))) tracking->chosen = id;
     tracking->ended = true;
 }
 
@@ -987,6 +992,18 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT position, UINT byPosition) {
 
 namespace {
 
+// Messages the loop dispatches run any handler, which may destroy a menu on show or take items
+// out of it: the loop ends when a shown menu is gone, and a selection past the end is dropped.
+void CheckLevels(Tracking& state) {
+    for (Level& level : state.levels) {
+        if (!IsMenu(level.menu)) {
+            state.ended = true;
+            return;
+        }
+        if (level.selected >= int(level.menu->items.size())) level.selected = -1;
+    }
+}
+
 // The loop of a popup; `position` is the popup's place in the menu it drops from.
 BOOL Track(HMENU menu, UINT flags, POINT at, HWND owner, int position, TrackOptions options) {
     if (!IsMenu(menu) || !IsWindow(owner) || tracking || !PopupClass()) return FALSE;
@@ -1023,6 +1040,12 @@ BOOL Track(HMENU menu, UINT flags, POINT at, HWND owner, int position, TrackOpti
             PeekMessage(&msg, 0, 0, 0, PM_REMOVE);
         }
         if (CallMsgFilter(&msg, MSGF_MENU)) continue;
+        CheckLevels(state);
+        if (state.ended) {
+            // Keys die with the loop they were meant for; anything else still reaches its window.
+            if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) DispatchMessage(&msg);
+            break;
+        }
         if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
             OnKey(int(msg.wParam));
         else if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR)

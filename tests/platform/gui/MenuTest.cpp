@@ -6,6 +6,7 @@
 #include "tests/support/TestPaths.h"
 
 #include <QImage>
+#include <functional>
 
 namespace vq::test {
 namespace {
@@ -175,6 +176,37 @@ TEST_F(MenuTest, EscapeLettersAndPressesOutsideEndTrackingWithoutACommand) {
     OffscreenHarness::MouseRelease({450, 50});
     OffscreenHarness::RunUntilIdle();
     EXPECT_EQ(MessagesOf(other, {WM_LBUTTONDOWN}), std::vector<UINT>{WM_LBUTTONDOWN});
+}
+
+// A handler the loop dispatches may destroy a shown menu or take items out of it.
+TEST_F(MenuTest, AMenuChangedUnderTheLoopIsNeverReadPastItsLife) {
+    const auto measure = hook;
+    std::function<void()> change;
+    hook = [measure, &change](HWND w, UINT m, WPARAM wParam, LPARAM lParam, LRESULT& r) {
+        if (m == WM_USER) change();
+        return measure(w, m, wParam, lParam, r);
+    };
+
+    // The open submenu destroyed with its item: the loop ends, and the letter meant for it is
+    // not read from the freed menu.
+    change = [this] { DeleteMenu(menu, 1, MF_BYPOSITION); };
+    Keys({VK_DOWN, VK_DOWN, VK_RIGHT});
+    PostMessage(owner, WM_USER, 0, 0);
+    PostMessage(owner, WM_CHAR, 'b', 0);
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, owner, nullptr), 0);
+    EXPECT_FALSE(IsMenu(sub));
+    OffscreenHarness::RunUntilIdle();
+
+    // "Last" selected, then every item from the separator on taken out: Enter chooses nothing.
+    change = [this] {
+        while (GetMenuItemCount(menu) > 2)
+            DeleteMenu(menu, 2, MF_BYPOSITION);
+    };
+    Keys({VK_UP});
+    PostMessage(owner, WM_USER, 0, 0);
+    Keys({VK_RETURN, VK_ESCAPE});
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, owner, nullptr), 0);
+    EXPECT_EQ(GetMenuItemCount(menu), 2);
 }
 
 TEST_F(MenuTest, CancelModeSentToAWindowEndsTrackingAndTheCaptureItHolds) {
