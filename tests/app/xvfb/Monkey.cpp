@@ -1,6 +1,7 @@
 #include "tests/app/xvfb/Monkey.h"
 
 #include <array>
+#include <cstdio>
 #include <csignal>
 #include <sstream>
 #include <thread>
@@ -33,6 +34,23 @@ constexpr char kCharacters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::array<std::pair<unsigned, std::uint32_t>, 3> kModifierKeys = {{
     {MonkeyEvent::kControl, 0xFFE3}, {MonkeyEvent::kAlt, 0xFFE9}, {MonkeyEvent::kShift, 0xFFE1},
 }};
+
+constexpr std::size_t kStacksLimit = 24000;
+
+// The stacks of a program that no longer answers, the GUI thread's first and whole, from gdb where
+// the machine has it: a hang seen once under load is rarely seen again on demand.
+std::string ThreadStacks(pid_t pid) {
+    const std::string command =
+        "gdb -nx -batch -p " + std::to_string(pid) + " -ex 'thread apply 1 bt 60' -ex 'thread apply all bt 12' 2>/dev/null";
+    FILE* gdb = ::popen(command.c_str(), "r");
+    if (!gdb) return {};
+    std::string stacks;
+    std::array<char, 4096> chunk;
+    while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), gdb))
+        if (stacks.size() < kStacksLimit) stacks.append(chunk.data(), n);
+    ::pclose(gdb);
+    return stacks.substr(0, kStacksLimit);
+}
 
 std::string KeyText(std::uint32_t keysym) {
     for (const auto& key : kNavigationKeys)
@@ -111,14 +129,16 @@ std::string Monkey::Run() {
             // Its window went: the program is ending by its own Exit, or has died.
             if (m_Program->WaitForExit(m_Limits.watchdog)) continue;
             return Failure("its window went, but it still runs after " + std::to_string(m_Limits.watchdog.count()) +
-                           " s");
+                           " s\n" + ThreadStacks(m_Program->Pid()));
         }
         if (auto failed = PlayBatch(*area); !failed.empty()) return failed;
     }
     Remember("SIGTERM");
     m_Program->Signal(SIGTERM);
     const auto status = m_Program->WaitForExit(m_Limits.watchdog);
-    if (!status) return Failure("SIGTERM did not end it within " + std::to_string(m_Limits.watchdog.count()) + " s");
+    if (!status)
+        return Failure("SIGTERM did not end it within " + std::to_string(m_Limits.watchdog.count()) + " s\n" +
+                       ThreadStacks(m_Program->Pid()));
     if (const auto report = SanitizerReport(m_Program->Log()); !report.empty()) return Failure(report);
     if (*status != 0) return Failure("SIGTERM ended it with " + DescribeStatus(*status));
     return {};
