@@ -316,7 +316,8 @@ std::optional<int64_t> HistoryDatabaseMapEntry::FirstStoredRow(const HostAddress
     std::optional<int64_t> first;
     for (const HostAddress* s : m_SourceEquals)
         for (const HostAddress* d : m_DestinationEquals)
-            if (const auto row = m_StoredTuples.FirstRow(s, d, fields); row && (!first || *row < *first)) first = row;
+            if (const auto row = m_StoredTuples.FirstRow(s, d, fields); row && (!first || *row < *first))
+                first = row;
     return first;
 }
 

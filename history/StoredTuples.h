@@ -1,6 +1,5 @@
 #pragma once
 
-#include "netmodel/FlatMap.h"
 #include "netmodel/Tuple.h"
 
 #include <cstddef>
@@ -45,22 +44,21 @@ public:
     void Clear();
 
 private:
-    struct Key {
-        const HostAddress* source = nullptr;
-        const HostAddress* destination = nullptr;
-        Tuple::Fields fields{};
-        friend bool operator==(const Key&, const Key&) = default;
-    };
-    struct KeyHash {
-        size_t operator()(const Key& key) const noexcept;
-        // No host lies at the last address.
-        template <typename K> static K FreeKey() {
-            return K{reinterpret_cast<const HostAddress*>(~uintptr_t(0)), nullptr, {}};
-        }
-    };
+    static constexpr uint32_t kFree = UINT32_MAX;
+
+    static size_t HashOf(const HostAddress* source, const HostAddress* destination,
+                         const Tuple::Fields& fields);
+    // The slot holding the first record of the key, or the free one ending the run of its home.
+    size_t SlotOf(const HostAddress* source, const HostAddress* destination, const Tuple::Fields& fields,
+                  size_t hash) const;
+    void Rehash(size_t slots);
 
     std::vector<Record> m_Records;
-    FlatMap<Key, int64_t, KeyHash> m_First;
+    // The position of the first record of each key, filed by the key's hash: open addressing, a
+    // power of two in size, at most three quarters full. Keys are read from the records, so a tuple
+    // costs its record and a few bytes here rather than a key of its own.
+    std::vector<uint32_t> m_First;
+    size_t m_Keys = 0;
 };
 
 } // namespace vq::history
