@@ -138,7 +138,8 @@ void HistoryDatabaseMapEntry::Forget() {
     m_IpxMap.Clear();
     m_HostMap.Clear();
     m_InterfaceMap.Clear();
-    m_TupleRows.Clear();
+    m_StoredTuples.Clear();
+    m_ImportedHosts = {};
     m_ReadTupleRows = 0;
     m_NextIndex.fill(-1);
     m_Environment = std::make_unique<Environment>(uint8_t(0));
@@ -270,7 +271,12 @@ void HistoryDatabaseMapEntry::ReadTuples() {
         return host != nullptr ? host : &HostAddress::Invalid();
     };
     ReadTable(Tuple_Number, TupleSlot, [&](TableSupportADO& table) {
-        Tuple::Fields fields{};
+        StoredTuples::Record record;
+        record.row = IntAt(table, 0);
+        record.source = hostOf(IntAt(table, 1));
+        record.destination = hostOf(IntAt(table, 2));
+        record.key = KEY_NONE;
+        Tuple::Fields& fields = record.fields;
         const InterfaceInfo* interface = m_InterfaceMap.Find(IntAt(table, 3));
         fields[FieldInterface] = interface != nullptr ? uint16_t(interface->GetNumber()) : NoInterface;
         fields[FieldDataLink] = uint16_t(IntAt(table, 4));
@@ -280,12 +286,7 @@ void HistoryDatabaseMapEntry::ReadTuples() {
         fields[FieldSession] = fields[FieldReferenceSession] = uint16_t(IntAt(table, 7));
         fields[FieldPresentation] = uint16_t(IntAt(table, 8));
         fields[FieldApplication] = uint16_t(IntAt(table, 9));
-        auto tuple =
-            std::make_unique<Tuple>(hostOf(IntAt(table, 1)), hostOf(IntAt(table, 2)), fields, uint8_t(0));
-        m_Environment->AddTuple(tuple.get(), false);
-        // The pool owns it now, whatever filing its row does.
-        tuple.release();
-        m_TupleRows.Add(IntAt(table, 0), m_Environment->GetTuplePool());
+        m_StoredTuples.Add(record);
     });
 }
 

@@ -4,7 +4,7 @@
 #include "history/HistoryQueryData.h"
 #include "history/HistorySchema.h"
 #include "history/RowIndex.h"
-#include "history/TupleRows.h"
+#include "history/StoredTuples.h"
 #include "netmodel/FlatMap.h"
 #include "netmodel/TrafficData.h"
 #include "runtime/TimeSpan.h"
@@ -172,6 +172,7 @@ public:
     int64_t GetNextIndex(Slot slot) const { return m_NextIndex[size_t(slot)]; }
     const std::map<int64_t, HistoryTimestamp>& GetTimeMap() const { return m_TimeMap; }
     Environment& GetEnvironment() const { return *m_Environment; }
+    const StoredTuples& GetStoredTuples() const { return m_StoredTuples; }
 
     // For tests: runs after each step of a checkpoint write with the step's name; throwing fails the
     // write there.
@@ -232,7 +233,14 @@ private:
     void FlushWriting(int number);
     void Report(const char* method, const std::string& text) const;
     bool FailOpen(std::string reason);
-    Tuple* ImportAsStored(const Tuple& tuple, bool* created);
+    // The row of the first stored tuple the checkpoint's tuple equals (hosts equal, fields the
+    // same), as the search of a model's pool holding the stored tuples would find it; none when no
+    // stored tuple does.
+    std::optional<int64_t> FindStoredRow(const Tuple& tuple) const;
+    std::optional<int64_t> FirstStoredRow(const HostAddress& source, const HostAddress& destination,
+                                          const Tuple::Fields& fields) const;
+    // The stored hosts equal to a host of the checkpoint, the invalid host for one with no address.
+    void CollectStoredEquals(const HostAddress& host, std::vector<HostAddress*>& out) const;
 
     std::string m_Path;
     std::string m_OpenError;
@@ -245,7 +253,12 @@ private:
     IpxAddressMap m_IpxMap;
     ObjectMap<HostAddress> m_HostMap;
     ObjectMap<InterfaceInfo> m_InterfaceMap;
-    TupleRows m_TupleRows;
+    // The stored tuples: the model holds their hosts, not the tuples themselves.
+    StoredTuples m_StoredTuples;
+    // While a checkpoint is written: the host of the model each host of the checkpoint became.
+    FlatMap<const HostAddress*, HostAddress*, PointerHash> m_ImportedHosts;
+    // Reused by every search for a stored tuple.
+    mutable std::vector<HostAddress*> m_SourceEquals, m_DestinationEquals;
     std::array<int64_t, SlotCount> m_NextIndex;
     // Rows the write in progress has appended while the program was ending.
     uint32_t m_RowsWhileEnding = 0;

@@ -175,9 +175,15 @@ std::unique_ptr<HistoryQueryData> HistoryDatabaseMapEntry::Query(const Timestamp
     InterfaceTable& interfaces = m_Environment->GetInterfaceTable();
     for (int i = 0; i < interfaces.GetCount(); ++i)
         model.ImportInterface(*interfaces.GetAt(i));
-    size_t position = 0;
-    while (Tuple* tuple = m_Environment->GetTuplePool().GetNextTuple(position))
-        model.ImportTuple(*tuple, 0);
+    // The answer's tuple of each stored record, by the record's position.
+    const std::vector<StoredTuples::Record>& records = m_StoredTuples.Records();
+    std::vector<Tuple*> answered(records.size(), nullptr);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const StoredTuples::Record& record = records[i];
+        Tuple copied(record.source, record.destination, record.fields, 0);
+        copied.SetKey(record.key);
+        answered[i] = model.ImportTupleOnce(copied);
+    }
 
     db::Statement rows = m_Database->Connection().Prepare(lower || upper ? BoundedSql() : UnboundedSql());
     if (lower || upper) {
@@ -198,13 +204,13 @@ std::unique_ptr<HistoryQueryData> HistoryDatabaseMapEntry::Query(const Timestamp
             time = &found->second;
         }
         if (time->m_Status != 0) continue;
-        const Tuple* tuple = m_TupleRows.Find(rows.GetInt64(kTupleColumn), m_Environment->GetTuplePool());
-        if (tuple == nullptr) continue;
+        const auto place = m_StoredTuples.PositionOf(rows.GetInt64(kTupleColumn));
+        if (!place) continue;
         TrafficData counts;
         for (int column = 1; column <= 11; ++column)
             counts.m_Counters[size_t(kCounterOfColumn[column - 1])] = CountOf(rows, column, m_Path);
         counts.m_FirstTime = counts.m_LastTime = time->m_Time;
-        Conversation conversation(model.ImportTuple(*tuple, 0));
+        Conversation conversation(answered[*place]);
         conversation.SetTraffic(counts);
         bool created = false;
         Conversation* total = data->m_Total->FindOrAdd(conversation, &created);

@@ -14,7 +14,9 @@
 
 #include <sqlite3.h>
 #include <stdexcept>
+#include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vq::history {
@@ -99,6 +101,7 @@ void HistoryDatabaseMapEntry::WriteSteps(const CheckpointSource& checkpoint) {
     step("Interface");
     std::vector<int64_t> tupleRows;
     WriteTuples(source, timeIndex, tupleRows);
+    m_ImportedHosts = {};
     step("Tuple");
     WriteData(checkpoint, tupleRows, timeIndex);
     step("Data");
@@ -195,9 +198,12 @@ void HistoryDatabaseMapEntry::WriteHosts(Environment& source, int64_t timeIndex)
         Writing(Host_Number).AppendRow({index, int64_t(0), int64_t(0), int64_t(0), int64_t(0)});
         m_HostMap.Add(index, &HostAddress::Invalid());
     }
+    m_ImportedHosts = {};
+    m_ImportedHosts.Reserve(source.GetHostTable().GetHosts().size());
     for (HostAddress* host : source.GetHostTable().GetHosts()) {
         bool created = false;
         HostAddress* own = m_Environment->ImportHost(*host, &created);
+        *m_ImportedHosts.Emplace(host).first = own;
         if (!created) continue;
         const int64_t index = m_NextIndex[HostSlot]++;
         m_HostMap.Add(index, own);
@@ -238,40 +244,45 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex
         auto [entry, added] = byNumber.try_emplace(uint16_t(interface->GetNumber()), index);
         if (!added && index > entry->second) entry->second = index;
     });
+    // The numbers the model has an interface of, once this checkpoint's are imported: a tuple of
+    // another number brings a bare interface of that number into the model, as importing the tuple
+    // would, though no row is written for it.
+    std::unordered_set<uint16_t> numbered;
     InterfaceTable& interfaces = source.GetInterfaceTable();
     for (int i = 0; i < interfaces.GetCount(); ++i) {
         InterfaceInfo* own = m_Environment->ImportInterface(*interfaces.GetAt(i));
+        numbered.insert(uint16_t(own->GetNumber()));
         if (auto index = m_InterfaceMap.FindIndex(own)) byNumber[uint16_t(own->GetNumber())] = *index;
     }
     const TuplePool& pool = source.GetTuplePool();
-    const TuplePool& ownPool = m_Environment->GetTuplePool();
     rows.assign(size_t(pool.GetCount()), -1);
-    // Each source tuple makes one tuple at most, so the rows never grow on the way.
-    m_TupleRows.Reserve(size_t(ownPool.GetCount()) + size_t(pool.GetCount()), ownPool);
+    // Each source tuple makes one record at most, so the records never grow on the way.
+    m_StoredTuples.Reserve(m_StoredTuples.Size() + size_t(pool.GetCount()));
     size_t position = 0;
     while (Tuple* tuple = pool.GetNextTuple(position)) {
-        bool created = false;
-        Tuple* own = ImportAsStored(*tuple, &created);
         int64_t& row = rows[position - 1];
-        if (!created) {
-            row = m_TupleRows.FindRow(own, ownPool).value_or(-1);
+        if (const auto stored = FindStoredRow(*tuple)) {
+            row = *stored;
             continue;
         }
+        HostAddress* ownSource = m_Environment->ImportHost(HostOrInvalid(tuple->GetSource()));
+        HostAddress* ownDestination = m_Environment->ImportHost(HostOrInvalid(tuple->GetDestination()));
+        const uint16_t interface = tuple->GetInterface();
+        if (interface != NoInterface && numbered.insert(interface).second)
+            m_Environment->ImportInterface(InterfaceInfo(int16_t(interface)));
         const int64_t index = m_NextIndex[TupleSlot]++;
         row = index;
-        m_TupleRows.Add(index, ownPool);
+        m_StoredTuples.Add({index, ownSource, ownDestination, tuple->GetFields(), tuple->GetKey()});
         int64_t interfaceIndex = -1;
-        if (own->GetInterface() != NoInterface) {
-            if (auto found = byNumber.find(own->GetInterface()); found != byNumber.end())
-                interfaceIndex = found->second;
+        if (interface != NoInterface) {
+            if (auto found = byNumber.find(interface); found != byNumber.end()) interfaceIndex = found->second;
         }
         Writing(Tuple_Number)
-            .AppendRow({index, m_HostMap.FindIndex(&HostOrInvalid(own->GetSource())).value_or(-1),
-                        m_HostMap.FindIndex(&HostOrInvalid(own->GetDestination())).value_or(-1),
-                        int64_t(uint16_t(interfaceIndex)), int64_t(own->GetField(FieldDataLink)),
-                        int64_t(own->GetField(FieldNetwork)), int64_t(own->GetField(FieldTransport)),
-                        int64_t(own->GetField(FieldReferenceSession)),
-                        int64_t(own->GetField(FieldPresentation)), int64_t(own->GetField(FieldApplication)),
+            .AppendRow({index, m_HostMap.FindIndex(ownSource).value_or(-1),
+                        m_HostMap.FindIndex(ownDestination).value_or(-1), int64_t(uint16_t(interfaceIndex)),
+                        int64_t(tuple->GetField(FieldDataLink)), int64_t(tuple->GetField(FieldNetwork)),
+                        int64_t(tuple->GetField(FieldTransport)), int64_t(tuple->GetField(FieldReferenceSession)),
+                        int64_t(tuple->GetField(FieldPresentation)), int64_t(tuple->GetField(FieldApplication)),
                         timeIndex});
     }
     FlushWriting(Tuple_Number);
@@ -281,22 +292,65 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex
 // protocol as well. A tuple whose two differ (a stream from a server's port to its client) never
 // equals the row it was read back from, so once the file is reopened it is looked for as that row
 // reads back, among the rows read: else every run would add the same row again. Rows written since
-// the file was read keep the tuples they were written from, as before.
-Tuple* HistoryDatabaseMapEntry::ImportAsStored(const Tuple& tuple, bool* created) {
+// the file was read keep the fields they were written from, as before.
+std::optional<int64_t> HistoryDatabaseMapEntry::FindStoredRow(const Tuple& tuple) const {
+    const HostAddress& source = HostOrInvalid(tuple.GetSource());
+    const HostAddress& destination = HostOrInvalid(tuple.GetDestination());
     if (m_ReadTupleRows > 0 && tuple.GetField(FieldSession) != tuple.GetField(FieldReferenceSession)) {
         Tuple::Fields fields = tuple.GetFields();
         fields[FieldSession] = fields[FieldReferenceSession];
-        const Tuple stored(tuple.GetSource(), tuple.GetDestination(), fields, uint8_t(0));
-        const TuplePool& pool = m_Environment->GetTuplePool();
-        if (TAO* found = pool.FindEqual(stored)) {
-            const auto row = m_TupleRows.FindRow(found->GetTuple(), pool);
-            if (row && *row < m_ReadTupleRows) {
-                if (created != nullptr) *created = false;
-                return found->GetTuple();
-            }
-        }
+        const auto row = FirstStoredRow(source, destination, fields);
+        if (row && *row < m_ReadTupleRows) return row;
     }
-    return m_Environment->ImportTupleOnce(tuple, created);
+    return FirstStoredRow(source, destination, tuple.GetFields());
+}
+
+std::optional<int64_t> HistoryDatabaseMapEntry::FirstStoredRow(const HostAddress& source,
+                                                               const HostAddress& destination,
+                                                               const Tuple::Fields& fields) const {
+    m_SourceEquals.clear();
+    CollectStoredEquals(source, m_SourceEquals);
+    if (m_SourceEquals.empty()) return std::nullopt;
+    m_DestinationEquals.clear();
+    CollectStoredEquals(destination, m_DestinationEquals);
+    std::optional<int64_t> first;
+    for (const HostAddress* s : m_SourceEquals)
+        for (const HostAddress* d : m_DestinationEquals)
+            if (const auto row = m_StoredTuples.FirstRow(s, d, fields); row && (!first || *row < *first))
+                first = row;
+    return first;
+}
+
+namespace {
+
+// Whether two hosts read the same to an equality search: the same families and values.
+bool SameImage(const HostAddress& a, const HostAddress& b) {
+    if (a.GetValidVector() != b.GetValidVector()) return false;
+    auto same = [](const NameEntry& x, const NameEntry& y, size_t size) {
+        return std::memcmp(x.GetAddressBytes(), y.GetAddressBytes(), size) == 0;
+    };
+    return (!a.HasMac() || same(a.GetMac(), b.GetMac(), 6)) && (!a.HasIp() || same(a.GetIp(), b.GetIp(), 4)) &&
+           (!a.HasIpx() || same(a.GetIpx(), b.GetIpx(), 10));
+}
+
+} // namespace
+
+void HistoryDatabaseMapEntry::CollectStoredEquals(const HostAddress& host, std::vector<HostAddress*>& out) const {
+    auto collect = [&out](HostAddress& equal, uint64_t) { out.push_back(&equal); };
+    const HostEqualityIndex& index = m_Environment->GetHostTable().GetEqualityIndex();
+    if (host.GetValidVector() == 0) {
+        index.ForEachEqual(host, collect);
+        // Stored tuples name the invalid host for a side without one; the model does not hold it.
+        out.push_back(&HostAddress::Invalid());
+        return;
+    }
+    // The host a host of the checkpoint became, when it reads the same, has the same equals, which
+    // the index keeps at hand for a host it holds.
+    HostAddress* const* own = m_ImportedHosts.Find(&host);
+    if (own != nullptr && *own != &HostAddress::Invalid() && SameImage(**own, host))
+        index.ForEachEqual(**own, collect);
+    else
+        index.ForEachEqual(host, collect);
 }
 
 void HistoryDatabaseMapEntry::WriteData(const CheckpointSource& checkpoint, const std::vector<int64_t>& tupleRows,

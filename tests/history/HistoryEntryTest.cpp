@@ -93,7 +93,7 @@ TEST_F(HistoryEntryTest, AReopenedFileIsLoadedAsItWasWritten) {
     // A log mark earlier than every interval moves neither end of the stored range.
     EXPECT_EQ(entry.GetFirstTime(), Before(end, Minutes(5)));
     EXPECT_EQ(entry.GetLastTime(), end);
-    EXPECT_EQ(entry.GetEnvironment().GetTuplePool().GetCount(), 2);
+    EXPECT_EQ(entry.GetStoredTuples().Size(), 2u);
     EXPECT_EQ(entry.GetEnvironment().GetHostTable().GetCount(), 2);
 
     // The loaded model recognises every object, so the same interval again adds only its rows.
@@ -152,6 +152,46 @@ TEST_F(HistoryEntryTest, ALoadedTupleKeepsItsRowAcrossGapsInTheTable) {
     }
     EXPECT_EQ(unbound, 500 + 500 + 7);
     EXPECT_EQ(octetsByApplication, (std::map<uint16_t, int64_t>{{80, 2000}, {443, 300}}));
+}
+
+// A later interval's stream whose ends equal stored hosts, whether they read the same or hold
+// fewer addresses, is the stored tuple again; an end that equals no stored host makes a host and a
+// tuple of its own.
+TEST_F(HistoryEntryTest, AStreamWhoseEndsEqualStoredHostsIsTheirTupleAgain) {
+    struct Case {
+        const char* name;
+        uint32_t mac;
+        uint32_t ip;
+        int64_t newHosts;
+        int64_t tupleRow;
+    };
+    const Case cases[] = {
+        {"the same host", 1, 0x0A000001, 0, 0},
+        {"its MAC alone", 1, 0, 0, 0},
+        {"its MAC with another IP address", 1, 0x0A000009, 1, 2},
+        {"its IP address behind another MAC", 7, 0x0A000001, 1, 2},
+    };
+    const Timestamp end = Utc(2026, 3, 3, 14, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vq::test::TempDir dir;
+        const std::string path = dir.File("h.db");
+        HistoryDatabaseMapEntry entry;
+        ASSERT_TRUE(entry.Open(path, 15));
+        TwoHostCheckpoint first;
+        ASSERT_TRUE(entry.WriteCheckpoint(first.At(end)));
+        const int64_t hosts = Scalar(path, "SELECT count(*) FROM Host");
+
+        CheckpointBuilder later;
+        later.Interface(0, "eth0");
+        HostAddress* source = later.Host(c.mac, c.ip);
+        later.Count(later.Stream(source, later.Host(2, 0x0A000002), 0, 80), 100, 1);
+        ASSERT_TRUE(entry.WriteCheckpoint(later.At(end + Minutes(5))));
+        EXPECT_EQ(Scalar(path, "SELECT count(*) FROM Host"), hosts + c.newHosts);
+        EXPECT_EQ(Scalar(path, "SELECT TupleIndex FROM Data WHERE Octets = 100"), c.tupleRow);
+        EXPECT_EQ(Scalar(path, "SELECT count(*) FROM Tuple"), c.tupleRow == 2 ? 3 : 2);
+        EXPECT_EQ(DanglingReferences(path), 0);
+    }
 }
 
 TEST_F(HistoryEntryTest, AFailedCheckpointLeavesNoRowAndTheNextOneStoresItsObjects) {
