@@ -445,6 +445,7 @@ TrendRecord* CDisplayDoc::InstallTrend(bool force) {
     }
     // A forced install replaces what runs: the old action must not go on replying.
     Retire<MonitorTrendCancelMessage>(kTrendSlot, true);
+    m_Trend.m_Elements.clear();
     auto trend = std::make_unique<MonitorTrend>(NewOwner(kTrendSlot), m_Source, m_Scope, TARGET_CURRENT,
                                                 DATA_CUMULATIVE, Seconds(m_Trend.m_UpdateRate), 0);
     PrepareAction(*trend, m_TrendRange);
@@ -458,7 +459,10 @@ TrendRecord* CDisplayDoc::InstallTrend(bool force) {
 }
 
 void CDisplayDoc::CancelTrend(bool notify) {
-    Retire<MonitorTrendCancelMessage>(kTrendSlot, notify && m_TrendInstalled);
+    if (m_TrendInstalled) {
+        Retire<MonitorTrendCancelMessage>(kTrendSlot, notify);
+        m_Trend.m_Elements.clear();
+    }
     CancelSecondTrend(notify);
 }
 
@@ -766,6 +770,7 @@ bool CDisplayDoc::InstallSummary(bool force, bool perTuple) {
 void CDisplayDoc::CancelSummary(bool notify) {
     if (!m_SummaryInstalled || !notify) return;
     Retire<MonitorSummaryCancelMessage>(kDeviceSummarySlot, notify);
+    m_Summaries.clear();
     m_SummaryInstalled = false;
 }
 
@@ -934,6 +939,8 @@ void DeviceDoc::NotifyProtocolPair() {
 
 void DeviceDoc::CancelSecondTrend(bool notify) {
     Retire<MonitorTrendCancelMessage>(kSecondTrendSlot, notify && m_TrendInstalled);
+    m_Trend.m_SecondElementCount = 0;
+    m_FirstTrendDelivered = m_SecondTrendDelivered = false;
 }
 
 ExplorerInfo* DeviceDoc::FindObject(const std::string& name) const {
@@ -1033,6 +1040,43 @@ ConversationRecord* NetworkDoc::InstallProtocols(bool force, bool expand) {
 
 void NetworkDoc::CancelProtocols(bool notify) {
     Retire<MonitorConversationCancelMessage>(kProtocolsSlot, notify && m_ProtocolsInstalled);
+}
+
+bool NetworkDoc::InstallSummary(bool force, bool /*perTuple*/) {
+    if (!force && m_SummaryInstalled) return true;
+    m_SummaryInstalled = false;
+    COstrelixApp* app = TheApp();
+    if (!app || !RunningMonitor()) return false;
+    Retire<MonitorSummaryCancelMessage>(kNetworkSummarySlot, true);
+    m_Summaries.clear();
+    auto summary = std::make_unique<MonitorSummary>(NewOwner(kNetworkSummarySlot), m_Source, m_Scope,
+                                                    TimeSpan(5, Unit::Minutes), 0);
+    PrepareAction(*summary, m_SummaryRange);
+    if (GetInterfaceNumber() >= 0)
+        summary->AddSelection(std::make_unique<Tuple>(std::uint16_t(GetInterfaceNumber()), KEY_Interface));
+    if (IsLogging()) {
+        summary->AddPeriod(Seconds(std::max(app->GetLogInterval(), 300)));
+    } else {
+        for (const int minutes : {5, 60, 480})
+            summary->AddPeriod(TimeSpan(minutes, Unit::Minutes));
+    }
+    summary->AddDefaultElement();
+    m_SummaryInstalled = SendRequest(new MonitorSummaryRequestMessage(summary.release(), false, true));
+    if (!m_SummaryInstalled) {
+        Retire<MonitorSummaryCancelMessage>(kNetworkSummarySlot, false);
+        return false;
+    }
+    auto record = std::make_unique<SummaryRecord>();
+    record->m_Object = m_Object;
+    m_Summaries.push_back(std::move(record));
+    return true;
+}
+
+void NetworkDoc::CancelSummary(bool notify) {
+    if (!m_SummaryInstalled || !notify) return;
+    Retire<MonitorSummaryCancelMessage>(kNetworkSummarySlot, true);
+    m_Summaries.clear();
+    m_SummaryInstalled = false;
 }
 
 void NetworkDoc::FinishTrendAction(MonitorAction& action) {

@@ -3,6 +3,7 @@
 #include "platform/classlib/Document.h"
 #include "runtime/TimeRange.h"
 #include "shell/ConversationRecord.h"
+#include "shell/SummaryRecord.h"
 #include "shell/TrendRecord.h"
 
 #include <array>
@@ -16,11 +17,14 @@ namespace vq {
 
 class CView;
 class ExplorerInfo;
+class HostAddress;
 class MonitorAction;
 class MonitorActionRequestMessage;
 class MonitorConversationReply;
 class MonitorDataReply;
 class MonitorOwnerRecord;
+class MonitorStatisticReply;
+class MonitorSummaryReply;
 class ThreadObject;
 
 // The base of every live display of the monitor. Opened under an object's name it binds to the
@@ -62,12 +66,12 @@ public:
     ~CDisplayDoc() override;
 
     // The monitor's replies, by the kind of the owner record they came for.
-    virtual void OnSummaryInitialize(const MonitorDataReply&, int /*kind*/) {}
-    virtual void OnSummaryUpdate(const MonitorDataReply&, int /*kind*/) {}
+    virtual void OnSummaryInitialize(const MonitorDataReply& reply, int kind);
+    virtual void OnSummaryUpdate(const MonitorDataReply& reply, int kind);
     virtual void OnConversationInitialize(const MonitorDataReply& reply, int kind);
     virtual void OnConversationUpdate(const MonitorDataReply& reply, int kind);
-    virtual void OnTrendInitialize(const MonitorDataReply&, int /*kind*/) {}
-    virtual void OnTrendUpdate(const MonitorDataReply&, int /*kind*/) {}
+    virtual void OnTrendInitialize(const MonitorDataReply& reply, int kind);
+    virtual void OnTrendUpdate(const MonitorDataReply& reply, int kind);
     void ResetViews();
 
     ExplorerInfo* GetExplorerInfo() const { return m_Object; }
@@ -102,6 +106,13 @@ public:
     // 0 trend, 1 host conversations, 2 protocols.
     void SaveColumnLayout(int kind);
     TrendRecord* GetTrendSettings() { return &m_Trend; }
+    const std::vector<std::unique_ptr<SummaryRecord>>& GetSummaries() const { return m_Summaries; }
+    // Every trend series starts again from nothing; the series themselves stay.
+    void ResetTrendElements();
+    // Takes the subject's last active test into the trend record and tells the views (hint 0).
+    void UpdateActiveTestStatus();
+    // The configured device that owns the host: the first in the device map whose address matches.
+    static ExplorerInfo* FindDeviceForHost(const HostAddress& host);
     ConversationRecord& GetHostRecord() { return m_Hosts; }
     ConversationRecord& GetProtocolRecord() { return m_Protocols; }
     int GetActiveTab() const { return m_ActiveTab; }
@@ -173,6 +184,10 @@ protected:
     int ProtocolKey() const;
     int ProtocolLayer() const;
     virtual void CancelSecondTrend(bool /*notify*/) {}
+    // Takes each reply element's statistic into the series at the same place of the list.
+    virtual void UpdateTrendHosts(const MonitorStatisticReply& reply);
+    void UpdateDeviceSummaries(const MonitorSummaryReply& reply);
+    void UpdateNetworkSummary(const MonitorSummaryReply& reply);
 
     // The application's monitor while it runs, else null.
     static ThreadObject* RunningMonitor();
@@ -188,6 +203,7 @@ protected:
 
     ExplorerInfo* m_Object = nullptr;
     TrendRecord m_Trend;
+    std::vector<std::unique_ptr<SummaryRecord>> m_Summaries;
     ConversationRecord m_Hosts;
     ConversationRecord m_Protocols;
     int m_ActiveTab = 1;
@@ -196,7 +212,10 @@ protected:
     int m_Scope = 2;
     std::string m_HistorySource;
     TimeRange m_TrendRange;
+    TimeRange m_TrendReplyRange;
     TimeRange m_SecondTrendRange;
+    TimeRange m_SecondTrendReplyRange;
+    TimeRange m_SummaryReplyRange;
     TimeRange m_HostsRange;
     TimeRange m_ProtocolsRange;
     TimeRange m_ReceivedProtocolsRange;

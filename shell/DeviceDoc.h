@@ -38,6 +38,9 @@ public:
     // The device's protocols as two one-way requests, what it sends and what it receives.
     ConversationRecord* InstallProtocols(bool force, bool expand) override;
     void CancelProtocols(bool notify) override;
+    // Replies of the second trend land in the list's second part; hint 0 waits for both trends.
+    void OnTrendInitialize(const MonitorDataReply& reply, int kind) override;
+    void OnTrendUpdate(const MonitorDataReply& reply, int kind) override;
 
 protected:
     ExplorerInfo* FindObject(const std::string& name) const override;
@@ -58,10 +61,15 @@ private:
     // A view sees the rows once per pair of sent and received replies.
     void NotifyProtocolPair();
     bool SendProtocolRequest(OwnerSlot slot, int deviceSide);
+    bool IsSecondTrendReply(const MonitorDataReply& reply) const;
+    // Makes room for n series in the trend's part of the list; answers the part's first index.
+    std::size_t FitTrendPart(bool second, std::size_t n);
 
     CCfgDevice* m_Record = nullptr;
     int m_SentReplies = 0;
     int m_ReceivedReplies = 0;
+    bool m_FirstTrendDelivered = false;
+    bool m_SecondTrendDelivered = false;
     ExplorerInfo* m_EditCopy = nullptr;
     std::unique_ptr<CLogBaseFile> m_LogFile;
 };

@@ -33,6 +33,9 @@ public:
     int GetInterfaceNumber() const;
     ConversationRecord* InstallProtocols(bool force, bool expand) override;
     void CancelProtocols(bool notify) override;
+    // One summary of the whole interface; a logging document's single period is its log interval.
+    bool InstallSummary(bool force, bool perTuple) override;
+    void CancelSummary(bool notify) override;
 
 protected:
     ExplorerInfo* FindObject(const std::string& name) const override;

@@ -1,6 +1,13 @@
 #include "capture/ProtocolTable.h"
 #include "monitor/MonitorActionMessage.h"
 #include "monitor/MonitorData.h"
+#include "monitor/MonitorStatisticReply.h"
+#include "monitor/MonitorSummary.h"
+#include "monitor/StatisticArray.h"
+#include "monitor/StatisticElement.h"
+#include "monitor/SummaryElement.h"
+#include "monitor/SummaryItem.h"
+#include "netmodel/IpAddress.h"
 #include "runtime/EngineGlobals.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/DeviceDoc.h"
@@ -301,6 +308,7 @@ class DisplayMergeTest : public DisplayDocTest {
 protected:
     void SetUp() override {
         DisplayDocTest::SetUp();
+        SaveDevice("pc8", 2, "10.0.0.8");
         StartApp();
     }
     static void Deliver(CDisplayDoc& document, MonitorConversationReply* reply, int kind) {
@@ -445,6 +453,123 @@ TEST_F(DisplayMergeTest, DeviceProtocolRepliesArePaired) {
     // The old identifiers are retired: their late replies reach nothing.
     reply(received);
     EXPECT_EQ(device->m_Hints, (std::vector<int>{2}));
+    device->OnCloseDocument();
+}
+
+// A statistic counting these octets and packets.
+void SetTraffic(TrafficData& traffic, std::uint32_t octets, std::uint32_t packets) {
+    std::uint32_t halves[TrafficData::HalfCount] = {};
+    halves[0] = octets;
+    halves[2] = packets;
+    traffic.Set(halves, Timestamp(kStart), Timestamp(kStart));
+}
+
+std::unique_ptr<Tuple> HostTuple(const char* ip, int side) {
+    IpAddress address(ip, true);
+    return std::make_unique<Tuple>(address, side, true);
+}
+
+// A trend reply with one series per (host, octets): the host on the given side of its key.
+MonitorStatisticReply* TrendReply(const void* identifier, int side,
+                                  const std::vector<std::pair<const char*, std::uint32_t>>& series) {
+    StatisticArray array;
+    for (const auto& [ip, octets] : series) {
+        StatisticElement element(TimeSpan(10, Unit::Seconds), MODE_OCTETS, EVALUATE_RAW, 1000.0);
+        auto key = HostTuple(ip, side);
+        element.SetSelector(key.get(), DeepCopy);
+        SetTraffic(element.GetStatistic(), octets, 1);
+        array.AddCopy(element, DeepCopy);
+    }
+    return new MonitorStatisticReply(identifier, &array, MODE_UPDATE, TimeRange());
+}
+
+std::int64_t TrendOctets(CDisplayDoc& document, std::size_t index) {
+    return document.GetTrendSettings()->m_Elements[index]->m_Cumulative.Get(TrafficData::Octets);
+}
+
+// The device's list holds the series of its first trend, then its second's, whichever answers
+// first; its views hear once both have.
+TEST_F(DisplayMergeTest, DeviceTrendSeriesKeepTheirOrder) {
+    StartMonitoring();
+    auto* device = Open<test::HintRecording<DeviceDoc>>("pc7");
+    ASSERT_TRUE(device);
+    device->InstallTrend(false);
+    const std::vector<Sent> installed = TakeRequests();
+    ASSERT_EQ(installed.size(), 2u);
+    const void* first = installed[0].action->GetIdentifier();
+    const void* second = installed[1].action->GetIdentifier();
+    const auto deliver = [&](MonitorStatisticReply* reply) {
+        device->OnTrendUpdate(*reply, CDisplayDoc::kTrendOwner);
+        delete reply;
+    };
+    deliver(TrendReply(second, KEY_Source, {{"10.0.0.9", 900}}));
+    EXPECT_TRUE(device->m_Hints.empty());
+    deliver(TrendReply(first, KEY_Destination, {{"10.0.0.1", 100}, {"10.0.0.2", 200}}));
+    EXPECT_EQ(device->m_Hints, (std::vector<int>{0}));
+    const auto& elements = device->GetTrendSettings()->m_Elements;
+    ASSERT_EQ(elements.size(), 3u);
+    EXPECT_EQ(TrendOctets(*device, 0), 100);
+    EXPECT_EQ(TrendOctets(*device, 1), 200);
+    EXPECT_EQ(TrendOctets(*device, 2), 900);
+    EXPECT_EQ(elements[2]->m_Host->GetIp().GetText(), "10.0.0.9");
+
+    deliver(TrendReply(first, KEY_Destination, {{"10.0.0.1", 150}, {"10.0.0.2", 200}, {"10.0.0.3", 30}}));
+    EXPECT_EQ(device->m_Hints, (std::vector<int>{0}));
+    deliver(TrendReply(second, KEY_Source, {{"10.0.0.9", 950}}));
+    EXPECT_EQ(device->m_Hints, (std::vector<int>{0, 0}));
+    ASSERT_EQ(elements.size(), 4u);
+    EXPECT_EQ(elements[0]->m_Change.Get(TrafficData::Octets), 50);
+    EXPECT_EQ(elements[2]->m_Host->GetIp().GetText(), "10.0.0.3");
+    EXPECT_EQ(elements[3]->m_Change.Get(TrafficData::Octets), 50);
+    device->OnCloseDocument();
+}
+
+// A summary element of periods (minutes, octets, ready) keyed by a host as source.
+SummaryElement SummaryOf(const char* ip, int side,
+                         const std::vector<std::tuple<int, std::uint32_t, bool>>& periods) {
+    SummaryList list;
+    for (const auto& [minutes, octets, ready] : periods) {
+        SummaryItem item(TimeSpan(minutes, Unit::Minutes), TimeSpan(minutes, Unit::Minutes), 100);
+        TrafficData traffic;
+        SetTraffic(traffic, octets, 1);
+        item.GetStatistic().Add(traffic);
+        if (ready) item.CountInterval();
+        list.Add(item);
+    }
+    SummaryElement element(list);
+    auto key = HostTuple(ip, side);
+    element.SetSelector(key.get(), DeepCopy);
+    return element;
+}
+
+// Summaries come in pairs per device, as source then as destination; a host of no configured
+// device is passed over and the devices after it still update.
+TEST_F(DisplayMergeTest, DeviceSummariesSkipUnknownHosts) {
+    auto* device = Open<test::HintRecording<DeviceDoc>>("pc7");
+    ASSERT_TRUE(device);
+    SummaryArray array;
+    array.AddCopy(SummaryOf("10.0.0.99", KEY_Source, {{5, 1, true}}), DeepCopy);
+    array.AddCopy(SummaryOf("10.0.0.99", KEY_Destination, {{5, 2, true}}), DeepCopy);
+    array.AddCopy(
+        SummaryOf("10.0.0.8", KEY_Source, {{5, 500, true}, {60, 600, false}, {480, 7, true}, {1, 9, true}}),
+        DeepCopy);
+    array.AddCopy(SummaryOf("10.0.0.8", KEY_Destination, {{5, 50, true}, {60, 60, true}}), DeepCopy);
+    auto reply = std::make_unique<MonitorSummaryReply>(nullptr, &array, MODE_UPDATE, TimeRange());
+    device->OnSummaryUpdate(*reply, CDisplayDoc::kDeviceSummaryOwner);
+    EXPECT_EQ(device->m_Hints, (std::vector<int>{3}));
+    const auto& summaries = device->GetSummaries();
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0]->m_Object->m_Name, "pc8");
+    const auto& periods = summaries[0]->m_Periods;
+    EXPECT_EQ(periods[0].m_Source.Get(TrafficData::Octets), 500);
+    EXPECT_EQ(periods[0].m_Destination.Get(TrafficData::Octets), 50);
+    EXPECT_EQ(periods[1].m_Source.Get(TrafficData::Octets), 0);
+    EXPECT_EQ(periods[1].m_Destination.Get(TrafficData::Octets), 60);
+    EXPECT_EQ(periods[2].m_Source.Get(TrafficData::Octets), 7);
+
+    // The same device again updates its record in place.
+    device->OnSummaryUpdate(*reply, CDisplayDoc::kDeviceSummaryOwner);
+    EXPECT_EQ(device->GetSummaries().size(), 1u);
     device->OnCloseDocument();
 }
 
