@@ -3,6 +3,8 @@
 #include "capture/ProtocolTable.h"
 #include "config/CCfgDevice.h"
 #include "config/CCfgNet.h"
+#include "events/ActiveTestInfo.h"
+#include "events/ActiveTestManager.h"
 #include "events/CLogBaseFile.h"
 #include "events/LogDoc.h"
 #include "monitor/Monitor.h"
@@ -21,14 +23,17 @@
 #include "netmodel/TupleKey.h"
 #include "platform/classlib/FrameWnd.h"
 #include "platform/classlib/View.h"
+#include "platform/thread/QueueRegistry.h"
 #include "runtime/TimeUnits.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ClassDoc.h"
 #include "shell/DeviceDoc.h"
 #include "shell/NetworkDoc.h"
+#include "shell/ShortcutWindow.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/ExplorerInfo.h"
 #include "shell/model/MonitorOwnerRecord.h"
+#include "shell/model/ShellMessages.h"
 
 #include <algorithm>
 
@@ -785,8 +790,48 @@ void DeviceDoc::SetDevice(ExplorerInfo* device) {
     m_Record = device ? device->GetDevice() : nullptr;
 }
 
-void DeviceDoc::BeginEdit() {
-    m_EditCopy = NewEditCopy(m_Object);
+bool DeviceDoc::BeginEdit() {
+    if (!m_Record) return false;
+    if (!m_EditCopy) m_EditCopy = NewEditCopy(m_Object);
+    if (!m_EditCopy) return false;
+    m_Record = m_EditCopy->GetDevice();
+    return true;
+}
+
+bool DeviceDoc::CommitEdit() {
+    COstrelixApp* app = TheApp();
+    ExplorerInfo* live = m_Object;
+    ExplorerInfo* copy = m_EditCopy;
+    if (!app || !live || !copy || !live->GetDevice() || !copy->GetDevice()) return false;
+    // What the live record says is read before the replacement frees it.
+    const std::string oldAddress = live->GetDevice()->GetAddress();
+    ActiveTestManager* manager = app->AreActiveTestsRunning() ? app->GetActiveTestManager() : nullptr;
+    std::unique_ptr<ActiveTestInfo> removal = manager ? ActiveTestInfo::Naming(*live) : nullptr;
+    if (!app->GetSystemDoc().ReplaceDevice(*live, *copy)) return false;
+
+    if (removal && PostThreadMessage(manager->GetThreadId(), WM_ACTIVETEST_REMOVE, WPARAM(removal.get()), 0))
+        removal.release();
+    if (LogDoc* log = app->GetLogDoc()) log->ClearObjectEvents(*live);
+    if (!oldAddress.empty()) app->RemoveMacFilterEntry(oldAddress);
+    const CCfgDevice& record = *copy->GetDevice();
+    if (record.GetIpConversations()) app->AddMacFilterEntry(record.GetAddress());
+    if (manager && record.GetPerformTest()) {
+        std::unique_ptr<ActiveTestInfo> test = ActiveTestInfo::ForDevice(*copy);
+        if (PostThreadMessage(manager->GetThreadId(), WM_ACTIVETEST_ADD, WPARAM(test.get()), 0))
+            test.release();
+    }
+    if (ShortcutWindow* shortcuts = app->GetShortcutWindow()) shortcuts->ReplaceObject(live, copy);
+    m_EditCopy = nullptr;
+    SetDevice(copy);
+    app->UpdateDeviceDocuments(live, copy);
+    return true;
+}
+
+bool DeviceDoc::DiscardEdit() {
+    if (m_EditCopy) m_EditCopy->DeleteRecords();
+    m_EditCopy = nullptr;
+    if (m_Object) m_Record = m_Object->GetDevice();
+    return true;
 }
 
 void DeviceDoc::RebindDevice(CCfgDevice* record) {
@@ -958,8 +1003,27 @@ void NetworkDoc::SetNetwork(ExplorerInfo* network) {
     m_Record = network ? network->GetNetwork() : nullptr;
 }
 
-void NetworkDoc::BeginEdit() {
+bool NetworkDoc::BeginEdit() {
+    if (!m_Record) return false;
+    if (m_EditCopy) return true;
     m_EditCopy = NewEditCopy(m_Object);
+    if (!m_EditCopy) return false;
+    m_Record = m_EditCopy->GetNetwork();
+    return true;
+}
+
+bool NetworkDoc::CommitEdit() {
+    COstrelixApp* app = TheApp();
+    ExplorerInfo* live = m_Object;
+    ExplorerInfo* copy = m_EditCopy;
+    if (!app || !live || !copy || !live->GetNetwork() || !copy->GetNetwork()) return false;
+    if (!app->GetSystemDoc().ReplaceNetwork(*live, *copy, true)) return false;
+    if (LogDoc* log = app->GetLogDoc()) log->ClearObjectEvents(*live);
+    if (ShortcutWindow* shortcuts = app->GetShortcutWindow()) shortcuts->ReplaceObject(live, copy);
+    m_EditCopy = nullptr;
+    SetNetwork(copy);
+    app->UpdateNetworkDocuments(live, copy);
+    return true;
 }
 
 void NetworkDoc::RebindNetwork(CCfgNet* record) {

@@ -19,9 +19,14 @@ public:
 
     void SetDevice(ExplorerInfo* device);
     CCfgDevice* GetCfgDevice() const { return m_Record; }
-    // Makes the copy a configuration window edits.
-    void BeginEdit();
+    // Makes the copy a configuration window edits; false without a device record.
+    bool BeginEdit();
     ExplorerInfo* GetEditCopy() const { return m_EditCopy; }
+    // Stores the copy in the live device's place, then lets everything that used the device
+    // follow it; false, with nothing changed, when the database refused the write.
+    bool CommitEdit();
+    // Frees the copy and its records.
+    bool DiscardEdit();
     // Takes the record (with none it keeps its own) and looks the device up again by the record's
     // name; the windows close when it is gone.
     void RebindDevice(CCfgDevice* record);

@@ -19,8 +19,12 @@ public:
 
     void SetNetwork(ExplorerInfo* network);
     CCfgNet* GetCfgNet() const { return m_Record; }
-    void BeginEdit();
+    // Makes the copy a configuration window edits; false without an interface record.
+    bool BeginEdit();
     ExplorerInfo* GetEditCopy() const { return m_EditCopy; }
+    // Stores the copy in the live interface's place, then lets everything that used the
+    // interface follow it; false, with nothing changed, when the database refused the write.
+    bool CommitEdit();
     // Takes the record (with none it keeps its own) and looks the interface up again by the
     // record's name; the windows close when it is gone.
     void RebindNetwork(CCfgNet* record);

@@ -8,10 +8,13 @@
 #include "monitor/SummaryElement.h"
 #include "monitor/SummaryItem.h"
 #include "netmodel/IpAddress.h"
+#include "platform/classlib/DocTemplate.h"
+#include "platform/db/Database.h"
 #include "runtime/EngineGlobals.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/DeviceDoc.h"
 #include "shell/NetworkDoc.h"
+#include "shell/model/ExplorerInfo.h"
 #include "tests/events/EventsFixture.h"
 #include "tests/shell/RecordingDisplays.h"
 #include "tests/shell/ScriptedConversations.h"
@@ -571,6 +574,107 @@ TEST_F(DisplayMergeTest, DeviceSummariesSkipUnknownHosts) {
     device->OnSummaryUpdate(*reply, CDisplayDoc::kDeviceSummaryOwner);
     EXPECT_EQ(device->GetSummaries().size(), 1u);
     device->OnCloseDocument();
+}
+
+// An editor's copy goes to the database as one write; only then does the model take it and do the
+// object's displays follow it. A refused write changes nothing, and the editor stays open.
+class EditCopyTest : public DisplayDocTest {
+protected:
+    void SetUp() override {
+        DisplayDocTest::SetUp();
+        StartApp();
+        m_App->RegisterDocTemplates();
+        m_App->GetSystemDoc().GetStore().SetBusyTimeout(std::chrono::milliseconds(10));
+    }
+    std::vector<std::string> Rows(const std::string& sql) const {
+        auto statement = db::Database::Open(DatabasePath())->Prepare(sql);
+        std::vector<std::string> rows;
+        while (statement.Step())
+            rows.push_back(statement.GetText(0));
+        return rows;
+    }
+    // A display of the object, kept by its template as a window would keep it.
+    template <typename Document>
+    test::HintRecording<Document>* Display(CMultiDocTemplate* docTemplate, const char* name) {
+        auto* display = Open<test::HintRecording<Document>>(name);
+        if (display) docTemplate->AddDocument(display);
+        return display;
+    }
+};
+
+TEST_F(EditCopyTest, ADeviceCommitReplacesTheRowsAndRebindsItsDisplays) {
+    auto* display = Display<DeviceDoc>(m_App->GetDeviceTemplate(), "pc7");
+    ASSERT_TRUE(display);
+    ExplorerInfo* live = m_App->GetSystemDoc().FindDevice("pc7");
+    auto* editor = new DeviceDoc;
+    editor->SetDevice(live);
+    ASSERT_TRUE(editor->BeginEdit());
+    ExplorerInfo* copy = editor->GetEditCopy();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(editor->GetCfgDevice(), copy->GetDevice());
+    copy->GetDevice()->SetAddress("10.0.0.70");
+
+    auto writer = db::Database::Open(DatabasePath());
+    writer->Execute("BEGIN IMMEDIATE");
+    EXPECT_FALSE(editor->CommitEdit());
+    writer->Execute("ROLLBACK");
+    EXPECT_EQ(m_Boxes.texts.size(), 1u);
+    EXPECT_EQ(Rows("SELECT Address FROM CFGDEVICE WHERE DEVName = 'pc7'"),
+              std::vector<std::string>{"10.0.0.7"});
+    EXPECT_EQ(m_App->GetSystemDoc().FindDevice("pc7"), live);
+    EXPECT_EQ(live->GetDevice()->GetAddress(), "10.0.0.7");
+    EXPECT_EQ(editor->GetEditCopy(), copy);
+    EXPECT_TRUE(display->m_Hints.empty());
+
+    EXPECT_TRUE(editor->CommitEdit());
+    EXPECT_EQ(Rows("SELECT Address FROM CFGDEVICE WHERE DEVName = 'pc7'"),
+              std::vector<std::string>{"10.0.0.70"});
+    EXPECT_EQ(m_App->GetSystemDoc().FindDevice("pc7"), copy);
+    EXPECT_EQ(editor->GetEditCopy(), nullptr);
+    EXPECT_EQ(display->GetExplorerInfo(), copy);
+    EXPECT_EQ(display->GetCfgDevice(), copy->GetDevice());
+    ASSERT_FALSE(display->m_Hints.empty());
+    EXPECT_EQ(std::count(display->m_Hints.begin(), display->m_Hints.end(), 4), std::ssize(display->m_Hints));
+    editor->OnCloseDocument();
+    display->OnCloseDocument();
+}
+
+// A copy nobody commits is freed, by a discard or with its document.
+TEST_F(EditCopyTest, UncommittedCopiesAreFreed) {
+    auto* device = new DeviceDoc;
+    device->SetDevice(m_App->GetSystemDoc().FindDevice("pc7"));
+    ASSERT_TRUE(device->BeginEdit());
+    device->GetEditCopy()->GetDevice()->SetAddress("10.0.0.71");
+    EXPECT_TRUE(device->DiscardEdit());
+    EXPECT_EQ(device->GetEditCopy(), nullptr);
+    EXPECT_EQ(device->GetCfgDevice()->GetAddress(), "10.0.0.7");
+    device->OnCloseDocument();
+
+    auto* network = new NetworkDoc;
+    network->SetNetwork(m_App->GetSystemDoc().FindNetwork("Lan"));
+    ASSERT_TRUE(network->BeginEdit());
+    EXPECT_TRUE(network->BeginEdit());
+    network->GetEditCopy()->GetNetwork()->SetDescription("edited");
+    network->OnCloseDocument();
+    EXPECT_EQ(m_App->GetSystemDoc().FindNetwork("Lan")->GetNetwork()->GetDescription(), "");
+}
+
+TEST_F(EditCopyTest, ANetworkCommitReplacesTheRowsAndRebindsItsDisplays) {
+    auto* display = Display<NetworkDoc>(m_App->GetNetworkTemplate(), "Lan");
+    ASSERT_TRUE(display);
+    auto* editor = new NetworkDoc;
+    editor->SetNetwork(m_App->GetSystemDoc().FindNetwork("Lan"));
+    ASSERT_TRUE(editor->BeginEdit());
+    ExplorerInfo* copy = editor->GetEditCopy();
+    copy->GetNetwork()->SetDescription("edited");
+    EXPECT_TRUE(editor->CommitEdit());
+    EXPECT_EQ(Rows("SELECT Description FROM CFGNETWORK WHERE NETWORKNAME = 'Lan'"),
+              std::vector<std::string>{"edited"});
+    EXPECT_EQ(m_App->GetSystemDoc().FindNetwork("Lan"), copy);
+    EXPECT_EQ(display->GetCfgNet(), copy->GetNetwork());
+    EXPECT_EQ(display->m_Hints, (std::vector<int>{4}));
+    editor->OnCloseDocument();
+    display->OnCloseDocument();
 }
 
 } // namespace
