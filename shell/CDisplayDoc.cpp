@@ -63,18 +63,6 @@ ExplorerInfo* NewEditCopy(const ExplorerInfo* object) {
     return copy;
 }
 
-// The object's CSV log file in the log folder of the configuration database; null when it cannot
-// be opened.
-std::unique_ptr<CLogBaseFile> OpenObjectLog(const std::string& name) {
-    COstrelixApp* app = TheApp();
-    if (!app || name.empty()) return nullptr;
-    const COstrelixSystemDoc& model = app->GetSystemDoc();
-    auto file = std::make_unique<CLogBaseFile>();
-    if (!file->Open(LogDoc::LogFolder(model.GetPath(), model.GetName()) + "/" + name)) return nullptr;
-    file->Suspend();
-    return file;
-}
-
 } // namespace
 
 namespace {
@@ -550,6 +538,14 @@ bool HasOctets(const TrafficData& traffic) {
 
 } // namespace
 
+void CDisplayDoc::TakeFirstTraffic(CConvData& record) const {
+    // A log line holds the interval's traffic: a host seen for the first time sent and received
+    // all it has within this interval, which a view shows as no change yet.
+    if (!IsLogging()) return;
+    record.m_PrimaryChange.Copy(record.m_Primary, true);
+    record.m_SecondaryChange.Copy(record.m_Secondary, true);
+}
+
 void CDisplayDoc::UpdateHosts(const MonitorConversationReply& reply) {
     ConversationHostList& hosts = m_Hosts.m_Hosts;
     hosts.ClearSeen();
@@ -567,6 +563,7 @@ void CDisplayDoc::UpdateHosts(const MonitorConversationReply& reply) {
                 added->m_Secondary.Copy(item.GetSecondary(), true);
                 added->m_PrimaryChanged = item.GetPrimary().m_LastTime;
                 added->m_SecondaryChanged = item.GetSecondary().m_LastTime;
+                TakeFirstTraffic(*added);
                 record = &hosts.Append(std::move(added));
             } else {
                 record->m_Host->Update(*host);
@@ -630,6 +627,7 @@ void CDisplayDoc::UpdateHostsAggregated(const MonitorConversationReply& reply) {
         } else {
             record->m_PrimaryChanged = primaryLatest;
             record->m_SecondaryChanged = secondaryLatest;
+            TakeFirstTraffic(*record);
         }
         record->m_Seen = true;
     }
@@ -847,11 +845,6 @@ void DeviceDoc::RebindDevice(CCfgDevice* record) {
     RefreshTitle();
 }
 
-bool DeviceDoc::OpenLogFiles() {
-    m_LogFile = OpenObjectLog(m_Object ? m_Object->m_Name : std::string());
-    return m_LogFile != nullptr;
-}
-
 BOOL DeviceDoc::OnOpenDocument(const char* name) {
     if (!CDisplayDoc::OnOpenDocument(name)) return FALSE;
     SetDevice(m_Object);
@@ -1037,11 +1030,6 @@ void NetworkDoc::RebindNetwork(CCfgNet* record) {
         return;
     }
     RefreshTitle();
-}
-
-bool NetworkDoc::OpenLogFiles() {
-    m_LogFile = OpenObjectLog(m_Object ? m_Object->m_Name : std::string());
-    return m_LogFile != nullptr;
 }
 
 BOOL NetworkDoc::OnOpenDocument(const char* name) {

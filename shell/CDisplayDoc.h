@@ -15,6 +15,7 @@
 
 namespace vq {
 
+class CLogBaseFile;
 class CView;
 class ExplorerInfo;
 class HostAddress;
@@ -22,6 +23,7 @@ class MonitorAction;
 class MonitorActionRequestMessage;
 class MonitorConversationReply;
 class MonitorDataReply;
+class MonitorDataStatistic;
 class MonitorOwnerRecord;
 class MonitorStatisticReply;
 class MonitorSummaryReply;
@@ -96,9 +98,15 @@ public:
     // The thread requests go to instead of the application's monitor (tests); null restores it.
     static void SetMonitorThread(ThreadObject* thread);
 
-    // Logging documents turn update hints into log lines instead of view updates.
-    virtual bool IsLogging() const { return false; }
-    virtual void WriteLog(CView*, LPARAM) {}
+    // Logging documents turn update hints into log lines instead of view updates: hint 0 a
+    // summary line, 1 a line per active host, 2 a line per active protocol, all of one batch
+    // under one time.
+    virtual bool IsLogging() const { return m_Logging; }
+    virtual void WriteLog(CView* view, LPARAM hint);
+    // Opens the object's three dated CSV files in the configuration's log folder, made when
+    // missing, and installs the requests that feed them at the log interval; false, with nothing
+    // installed, when the folder or a file cannot be had.
+    bool OpenLogFiles();
     void NotifyViews(CView* view, LPARAM hint);
 
     // Settings.
@@ -159,6 +167,12 @@ protected:
     BOOL ReadSettings();
 
     virtual std::string GetSectionPrefix() const { return {}; }
+    // "Dev" or "Net": the start of the log files' names.
+    virtual const char* GetLogPrefix() const { return "Dev"; }
+    // The summary line's share of the link.
+    virtual std::string FormatLogPercentage(const MonitorDataStatistic& sum) const;
+    // Whether a host's line carries its received traffic after its sent traffic.
+    virtual bool LogsBothDirections() const { return true; }
     virtual void LoadViewSettings(const std::string& /*section*/) {}
     // The trend keys the device and network documents read, with the trend view's default.
     void ReadTrendSettings(const std::string& section, int viewTypeDefault);
@@ -172,6 +186,7 @@ protected:
     // Merges of the conversation replies; each ends with its hint.
     virtual void UpdateHosts(const MonitorConversationReply& reply);
     void UpdateHostsAggregated(const MonitorConversationReply& reply);
+    void TakeFirstTraffic(CConvData& record) const;
     void UpdateProtocols(const MonitorConversationReply& reply);
     virtual void UpdateProtocolsSent(const MonitorConversationReply&) {}
     virtual void UpdateProtocolsReceived(const MonitorConversationReply&) {}
@@ -232,7 +247,14 @@ private:
     std::uintptr_t SubjectWord(OwnerSlot slot) const;
     static int KindOf(OwnerSlot slot);
 
+    void WriteSummaryLine(const std::string& time);
+    void WriteConversationLines(const std::string& time);
+    void WriteProtocolLines(const std::string& time);
+
     std::array<std::unique_ptr<MonitorOwnerRecord>, kOwnerSlots> m_Owners;
+    // Summary, conversations, protocols.
+    std::array<std::unique_ptr<CLogBaseFile>, 3> m_LogFiles;
+    bool m_Logging = false;
 };
 
 } // namespace vq

@@ -7,7 +7,6 @@
 namespace vq {
 
 class CCfgDevice;
-class CLogBaseFile;
 
 // The device display document, standing in until the displays are built: bound to a device and
 // its record, with an edit copy for a configuration window and a CSV log file for logging.
@@ -30,16 +29,12 @@ public:
     // Takes the record (with none it keeps its own) and looks the device up again by the record's
     // name; the windows close when it is gone.
     void RebindDevice(CCfgDevice* record);
-    // Opens the device's CSV log file in the log folder; false when it cannot be opened.
-    bool OpenLogFiles();
-    bool AreLogFilesOpen() const { return m_LogFile != nullptr; }
     // The model's removal of a device made on the fly comes with editing the model; until then
     // the request is noted.
     void RemoveDeviceConfig() { m_RemoveRequested = true; }
     bool m_RemoveRequested = false;
 
     BOOL OnOpenDocument(const char* name) override;
-    bool IsLogging() const override { return AreLogFilesOpen(); }
     // The device's protocols as two one-way requests, what it sends and what it receives.
     ConversationRecord* InstallProtocols(bool force, bool expand) override;
     void CancelProtocols(bool notify) override;
@@ -50,6 +45,8 @@ public:
 protected:
     ExplorerInfo* FindObject(const std::string& name) const override;
     std::string GetSectionPrefix() const override { return "Device\\"; }
+    // The device's share of its own link when it has a maximum bandwidth.
+    std::string FormatLogPercentage(const MonitorDataStatistic& sum) const override;
     void LoadViewSettings(const std::string& section) override { ReadTrendSettings(section, 0); }
     bool HasActiveTest() const override;
     std::string GetDeviceFilter() const override { return GetObjectName(); }
@@ -76,7 +73,6 @@ private:
     bool m_FirstTrendDelivered = false;
     bool m_SecondTrendDelivered = false;
     ExplorerInfo* m_EditCopy = nullptr;
-    std::unique_ptr<CLogBaseFile> m_LogFile;
 };
 
 } // namespace vq

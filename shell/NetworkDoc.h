@@ -7,7 +7,6 @@
 namespace vq {
 
 class CCfgNet;
-class CLogBaseFile;
 
 // The network display document, standing in until the displays are built: bound to an interface
 // and its record, with an edit copy for a configuration window and a CSV log file for logging.
@@ -28,12 +27,9 @@ public:
     // Takes the record (with none it keeps its own) and looks the interface up again by the
     // record's name; the windows close when it is gone.
     void RebindNetwork(CCfgNet* record);
-    bool OpenLogFiles();
-    bool AreLogFilesOpen() const { return m_LogFile != nullptr; }
 
     // An interface without an adapter opens unbound, without settings.
     BOOL OnOpenDocument(const char* name) override;
-    bool IsLogging() const override { return AreLogFilesOpen(); }
     int GetInterfaceNumber() const;
     ConversationRecord* InstallProtocols(bool force, bool expand) override;
     void CancelProtocols(bool notify) override;
@@ -44,6 +40,9 @@ public:
 protected:
     ExplorerInfo* FindObject(const std::string& name) const override;
     std::string GetSectionPrefix() const override { return "Network\\"; }
+    const char* GetLogPrefix() const override { return "Net"; }
+    std::string FormatLogPercentage(const MonitorDataStatistic& sum) const override;
+    bool LogsBothDirections() const override { return false; }
     void LoadViewSettings(const std::string& section) override { ReadTrendSettings(section, 1); }
     // Every selection is keyed on the sending host, on the interface when it has an adapter.
     void AddTrendTuples(MonitorAction& action) override;
@@ -55,7 +54,6 @@ protected:
 private:
     CCfgNet* m_Record = nullptr;
     ExplorerInfo* m_EditCopy = nullptr;
-    std::unique_ptr<CLogBaseFile> m_LogFile;
 };
 
 } // namespace vq

@@ -258,7 +258,7 @@ TEST_F(ViewAdminTest, CsvLoggingDocumentsStartOnceAndReportFilesThatCannotOpen) 
     EXPECT_EQ(Count(App().GetNetworkLoggingTemplate()), 1);
     auto* logging = dynamic_cast<NetworkDoc*>(App().GetNetworkLoggingTemplate()->GetDocuments().front());
     ASSERT_NE(logging, nullptr);
-    EXPECT_TRUE(logging->AreLogFilesOpen());
+    EXPECT_TRUE(logging->IsLogging());
     EXPECT_TRUE(logging->GetViews().empty());
 
     // A log folder that is a file cannot take the device's log.

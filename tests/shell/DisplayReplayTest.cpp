@@ -12,8 +12,11 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/Watchdog.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <sstream>
 
 namespace vq {
 namespace {
@@ -70,6 +73,35 @@ protected:
             DispatchMessage(&msg);
         }
     }
+    // The monitor on the replayed file, held back until Replay; "pc7" is the capture's device.
+    void StartReplay(const std::function<void(CCfgOstrelix&)>& configure) {
+        const std::size_t frames = test::FrameCount(CapturePath());
+        ASSERT_EQ(frames, std::size_t(kAdapterTotal.packets));
+        SetMachineAdapterList(
+            std::vector<std::string>{"\\Device\\replay:" + CapturePath() + "?mac=" + kAdapterMac});
+        const ThreadId main = CurrentThreadId();
+        TheMonitorGlobals().m_AdaptersFactory = [this, main, frames](std::uint32_t slots) {
+            auto made = std::make_unique<test::HeldReplay>(slots, main, frames);
+            m_Replay = made.get();
+            return std::unique_ptr<CaptureAdapters>(std::move(made));
+        };
+        SaveNetwork("Lan", -1);
+        SaveDevice("pc7", 2, kDevice);
+        Start(configure);
+        m_App->GetEventHandler().SetMonitorThread(nullptr);
+        m_App->m_HistoryFolder = m_Dir.Path().string();
+        m_App->StartMonitor();
+        ASSERT_TRUE(m_App->IsMonitorCreated());
+        PumpUntil("monitoring to start", [&] { return m_App->GetMonitorState() == 1; });
+    }
+    // Lets the file go and waits until the monitor has counted every frame.
+    void Replay() {
+        m_Replay->Release();
+        ASSERT_TRUE(
+            (new GeneralThreadMessage(WM_General_Command, 0, false, true))->Send(m_App->GetMonitor()));
+        PumpUntil("every frame to be counted",
+                  [&] { return m_Arrived.count(test::HeldReplay::kAllCounted) != 0; });
+    }
     // The monitor answers in order: what it sent before the pause's answer has arrived.
     void Settle() {
         m_Arrived.erase(WM_Monitor_Pause);
@@ -79,6 +111,7 @@ protected:
 
     EngineTestClock m_EngineClock;
     std::set<UINT> m_Arrived;
+    test::HeldReplay* m_Replay = nullptr;
 };
 
 // The sums of one part of the device's trend series: its first trend's, or its second's.
@@ -95,26 +128,7 @@ Traffic TrendPart(const TrendRecord& trend, bool second) {
 }
 
 TEST_F(DisplayReplayTest, TheStoresHoldWhatTheReplayedFileCarries) {
-    const std::size_t frames = test::FrameCount(CapturePath());
-    ASSERT_EQ(frames, std::size_t(kAdapterTotal.packets));
-    SetMachineAdapterList(
-        std::vector<std::string>{"\\Device\\replay:" + CapturePath() + "?mac=" + kAdapterMac});
-    test::HeldReplay* replay = nullptr;
-    const ThreadId main = CurrentThreadId();
-    TheMonitorGlobals().m_AdaptersFactory = [&replay, main, frames](std::uint32_t slots) {
-        auto made = std::make_unique<test::HeldReplay>(slots, main, frames);
-        replay = made.get();
-        return std::unique_ptr<CaptureAdapters>(std::move(made));
-    };
-    SaveNetwork("Lan", -1);
-    SaveDevice("pc7", 2, kDevice);
-    Start();
-    m_App->GetEventHandler().SetMonitorThread(nullptr);
-    m_App->m_HistoryFolder = m_Dir.Path().string();
-    m_App->StartMonitor();
-    ASSERT_TRUE(m_App->IsMonitorCreated());
-    PumpUntil("monitoring to start", [&] { return m_App->GetMonitorState() == 1; });
-
+    StartReplay({});
     auto* device = new DeviceDoc;
     ASSERT_TRUE(device->OnOpenDocument("pc7"));
     auto* network = new NetworkDoc;
@@ -127,10 +141,7 @@ TEST_F(DisplayReplayTest, TheStoresHoldWhatTheReplayedFileCarries) {
     ASSERT_TRUE(device->InstallSummary(true, true));
     ASSERT_TRUE(network->InstallSummary(true, false));
 
-    replay->Release();
-    ASSERT_TRUE((new GeneralThreadMessage(WM_General_Command, 0, false, true))->Send(m_App->GetMonitor()));
-    PumpUntil("every frame to be counted",
-              [&] { return m_Arrived.count(test::HeldReplay::kAllCounted) != 0; });
+    Replay();
     // Past the end of the summaries' first interval: the 5-minute period is complete.
     m_EngineClock.AdvanceMilliseconds(301'000);
     PumpUntil("the device's summary", [&] {
@@ -176,6 +187,118 @@ TEST_F(DisplayReplayTest, TheStoresHoldWhatTheReplayedFileCarries) {
 
     device->OnCloseDocument();
     network->OnCloseDocument();
+    m_App->StopMonitor();
+}
+
+// The lines of today's file of that kind and object in the log folder.
+std::vector<std::string> LogLines(const std::string& folder, const std::string& base) {
+    std::vector<std::string> lines;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(base + "_", 0) != 0) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+    }
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    for (std::string field; std::getline(in, field, ',');)
+        fields.push_back(field);
+    return fields;
+}
+
+// The sum of one numeric field over the lines after the header.
+std::int64_t Total(const std::vector<std::string>& lines, std::size_t field) {
+    std::int64_t total = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        total += std::stoll(Fields(lines[i]).at(field));
+    return total;
+}
+
+TEST_F(DisplayReplayTest, LoggingDocumentsWriteTheFilesTrafficIntoTheirCsvFiles) {
+    StartReplay([](CCfgOstrelix& root) {
+        root.SetCsvLogging(true);
+        root.SetCsvFrequency(0);
+    });
+    constexpr std::int64_t kBitsPerSecond = 1'000'000;
+    m_App->GetSystemDoc().FindDevice("pc7")->GetDevice()->SetMaxBandwidth(kBitsPerSecond);
+    auto* device = new DeviceDoc;
+    ASSERT_TRUE(device->OnOpenDocument("pc7"));
+    ASSERT_TRUE(device->OpenLogFiles());
+    auto* network = new NetworkDoc;
+    ASSERT_TRUE(network->OnOpenDocument("Lan"));
+    ASSERT_TRUE(network->OpenLogFiles());
+    EXPECT_FALSE(device->IsSummaryInstalled());
+    Replay();
+    m_EngineClock.AdvanceMilliseconds(2000);
+    const auto counted = [](CDisplayDoc& document) {
+        const TrendRecord& trend = *document.GetTrendSettings();
+        std::int64_t protocols = 0;
+        for (const ProtocolValues& row : document.GetProtocolRecord().m_Rows)
+            if (row.m_Shown)
+                protocols += row.m_First.Get(TrafficData::Octets) + row.m_Second.Get(TrafficData::Octets);
+        return TrendPart(trend, false).octets + TrendPart(trend, true).octets == kAdapterTotal.octets &&
+               document.GetHostRecord().m_Hosts.GetSize() > 0 && protocols > 0;
+    };
+    PumpUntil("the logged replies", [&] { return counted(*device) && counted(*network); });
+    Settle();
+    device->OnCloseDocument();
+    network->OnCloseDocument();
+    m_App->StopMonitor();
+
+    const std::string folder = m_Dir.Path().string() + "/site_log";
+    const auto summary = LogLines(folder, "DevSum_pc7");
+    ASSERT_GE(summary.size(), 2u);
+    EXPECT_EQ(summary[0], "Date,Time,Bytes,Packets,% Bandwidth");
+    EXPECT_EQ(Total(summary, 2), kAdapterTotal.octets);
+    EXPECT_EQ(Total(summary, 3), kAdapterTotal.packets);
+    for (std::size_t i = 1; i < summary.size(); ++i) {
+        const std::vector<std::string> fields = Fields(summary[i]);
+        char share[32];
+        std::snprintf(share, sizeof share, "%.2f", std::stod(fields[2]) * 8 / kBitsPerSecond * 100);
+        EXPECT_EQ(fields[4], share) << summary[i];
+    }
+
+    const auto conversations = LogLines(folder, "DevConv_pc7");
+    ASSERT_GE(conversations.size(), 2u);
+    EXPECT_EQ(conversations[0], "Date,Time,Host MAC,Host IP,Host IPX,Host DNS,TX Bytes,TX Packets,TX % "
+                                "Bandwidth,RX Bytes,RX Packets,RX % Bandwidth");
+    EXPECT_EQ(Fields(conversations[1])[3], kPeer);
+    EXPECT_EQ(Total(conversations, 6), kSent.octets);
+    EXPECT_EQ(Total(conversations, 9), kReceived.octets);
+
+    const auto protocols = LogLines(folder, "DevProt_pc7");
+    ASSERT_GE(protocols.size(), 2u);
+    EXPECT_EQ(protocols[0], "Date,Time,Protocol,Bytes,Packets");
+    EXPECT_EQ(Total(protocols, 3), kAdapterTotal.octets);
+
+    const auto interface = LogLines(folder, "NetSum_Lan");
+    ASSERT_GE(interface.size(), 2u);
+    EXPECT_EQ(Total(interface, 2), kAdapterTotal.octets);
+
+    // A file of the day that holds lines gets no second header.
+    auto* again = new DeviceDoc;
+    ASSERT_TRUE(again->OnOpenDocument("pc7"));
+    ASSERT_TRUE(again->OpenLogFiles());
+    again->OnCloseDocument();
+    EXPECT_EQ(LogLines(folder, "DevSum_pc7"), summary);
+}
+
+// A file where the log folder belongs: nothing opens and nothing is asked of the monitor.
+TEST_F(DisplayReplayTest, AFileInPlaceOfTheLogFolderStartsNoLogging) {
+    StartReplay({});
+    std::ofstream(m_Dir.Path().string() + "/site_log") << "x";
+    auto* device = new DeviceDoc;
+    ASSERT_TRUE(device->OnOpenDocument("pc7"));
+    EXPECT_FALSE(device->OpenLogFiles());
+    EXPECT_FALSE(device->IsLogging());
+    EXPECT_FALSE(device->IsTrendInstalled());
+    EXPECT_FALSE(device->AreConversationsInstalled());
+    EXPECT_FALSE(device->AreProtocolsInstalled());
+    device->OnCloseDocument();
     m_App->StopMonitor();
 }
 

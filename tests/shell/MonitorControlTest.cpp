@@ -158,7 +158,7 @@ TEST_P(MonitorStartTest, AReplayAdapterStartsMonitoringOnTheInterfacesBoundToIt)
     const auto& logging = m_App->GetNetworkLoggingTemplate()->GetDocuments();
     ASSERT_EQ(logging.size(), 1u);
     EXPECT_EQ(dynamic_cast<NetworkDoc*>(logging.front())->GetExplorerInfo(), m_App->GetSystemDoc().FindNetwork("Lan"));
-    EXPECT_TRUE(dynamic_cast<NetworkDoc*>(logging.front())->AreLogFilesOpen());
+    EXPECT_TRUE(dynamic_cast<NetworkDoc*>(logging.front())->IsLogging());
     ASSERT_NE(m_App->GetKeptAdapterReport(), nullptr);
     // Name look-ups go off only when they are disabled.
     EXPECT_EQ(live.GetMacTable().GetLookup(), !dnsDisabled);
