@@ -12,6 +12,7 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/Watchdog.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -39,8 +40,8 @@ constexpr Traffic kAdapterTotal{33, 7506};
 static_assert(kSent.octets + kReceived.octets == kAdapterTotal.octets &&
               kSent.packets + kReceived.packets == kAdapterTotal.packets);
 
-std::string CapturePath() {
-    return test::TestPath("VQ_TEST_DATA_DIR") + "/captures/namespace.pcap";
+std::string CapturePath(const char* name = "namespace.pcap") {
+    return test::TestPath("VQ_TEST_DATA_DIR") + "/captures/" + name;
 }
 
 Traffic Of(const TrafficData& traffic) {
@@ -73,12 +74,14 @@ protected:
             DispatchMessage(&msg);
         }
     }
-    // The monitor on the replayed file, held back until Replay; "pc7" is the capture's device.
-    void StartReplay(const std::function<void(CCfgOstrelix&)>& configure) {
-        const std::size_t frames = test::FrameCount(CapturePath());
-        ASSERT_EQ(frames, std::size_t(kAdapterTotal.packets));
-        SetMachineAdapterList(
-            std::vector<std::string>{"\\Device\\replay:" + CapturePath() + "?mac=" + kAdapterMac});
+    // The monitor on the replayed file, held back until Replay; "pc7" is the namespace capture's
+    // device.
+    void StartReplay(const std::function<void(CCfgOstrelix&)>& configure, const std::string& capture = CapturePath()) {
+        const std::size_t frames = test::FrameCount(capture);
+        if (capture == CapturePath()) {
+            ASSERT_EQ(frames, std::size_t(kAdapterTotal.packets));
+        }
+        SetMachineAdapterList(std::vector<std::string>{"\\Device\\replay:" + capture + "?mac=" + kAdapterMac});
         const ThreadId main = CurrentThreadId();
         TheMonitorGlobals().m_AdaptersFactory = [this, main, frames](std::uint32_t slots) {
             auto made = std::make_unique<test::HeldReplay>(slots, main, frames);
@@ -285,6 +288,42 @@ TEST_F(DisplayReplayTest, LoggingDocumentsWriteTheFilesTrafficIntoTheirCsvFiles)
     ASSERT_TRUE(again->OpenLogFiles());
     again->OnCloseDocument();
     EXPECT_EQ(LogLines(folder, "DevSum_pc7"), summary);
+}
+
+// An IPX address's text holds a comma, which the host's IPX field keeps as it is.
+TEST_F(DisplayReplayTest, AnIpxSendersLineCarriesItsAddressTextWithItsComma) {
+    StartReplay(
+        [](CCfgOstrelix& root) {
+            root.SetCsvLogging(true);
+            root.SetCsvFrequency(0);
+        },
+        CapturePath("crafted.pcap"));
+    auto* network = new NetworkDoc;
+    ASSERT_TRUE(network->OnOpenDocument("Lan"));
+    ASSERT_TRUE(network->OpenLogFiles());
+    Replay();
+    m_EngineClock.AdvanceMilliseconds(2000);
+    std::string ipx;
+    PumpUntil("the IPX sender", [&] {
+        const ConversationHostList& senders = network->GetHostRecord().m_Hosts;
+        for (std::size_t i = 0; i < senders.GetSize(); ++i)
+            if (senders.Get(i).m_Host && senders.Get(i).m_Host->HasIpx()) ipx = senders.Get(i).m_Host->GetIpx().GetText();
+        return !ipx.empty();
+    });
+    Settle();
+    network->OnCloseDocument();
+    m_App->StopMonitor();
+
+    ASSERT_NE(ipx.find(','), std::string::npos) << ipx;
+    const auto lines = LogLines(m_Dir.Path().string() + "/site_log", "NetConv_Lan");
+    const auto sender = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find("," + ipx + ",") != std::string::npos;
+    });
+    ASSERT_NE(sender, lines.end());
+    // Date, time, MAC, IP, the IPX text's two parts, DNS, then one triple: ten fields.
+    const std::vector<std::string> fields = Fields(*sender);
+    ASSERT_EQ(fields.size(), 10u) << *sender;
+    EXPECT_EQ(fields[4] + "," + fields[5], ipx);
 }
 
 // A file where the log folder belongs: nothing opens and nothing is asked of the monitor.
