@@ -27,8 +27,8 @@ class HeldReplay : public MonitorAdapters {
 public:
     static constexpr std::uint32_t kAllCounted = 0xBF01;
 
-    HeldReplay(std::uint32_t slots, ThreadId main, std::size_t frames)
-        : MonitorAdapters(slots, nullptr), m_Counter(main, frames) {}
+    HeldReplay(std::uint32_t slotCount, ThreadId main, std::size_t frames)
+        : MonitorAdapters(slotCount, nullptr), m_Counter(main, frames) {}
 
     bool IsReceiving() const override { return m_Released.load() && MonitorAdapters::IsReceiving(); }
     void SetPacketSink(PacketSink* sink) override {
