@@ -8,8 +8,9 @@ namespace vq {
 
 class CCfgDevice;
 
-// The device display document, standing in until the displays are built: bound to a device and
-// its record, with an edit copy for a configuration window and a CSV log file for logging.
+// The device display document: bound to a device and its record, it asks the monitor for what the
+// device sends and receives, keeps an edit copy for a configuration window, and logs to the
+// device's CSV files as a logging document.
 class DeviceDoc : public CDisplayDoc {
     VQ_DECLARE_RUNTIME_CLASS(DeviceDoc)
 public:
@@ -17,9 +18,12 @@ public:
     ~DeviceDoc() override;
 
     void SetDevice(ExplorerInfo* device);
+    void Bind(ExplorerInfo* object) override { SetDevice(object); }
+    void Rebind(ExplorerInfo* replacement) override;
+    bool ShowsTraffic() const override { return true; }
     CCfgDevice* GetCfgDevice() const { return m_Record; }
     // Makes the copy a configuration window edits; false without a device record.
-    bool BeginEdit();
+    bool BeginEdit() override;
     ExplorerInfo* GetEditCopy() const { return m_EditCopy; }
     // Stores the copy in the live device's place, then lets everything that used the device
     // follow it; false, with nothing changed, when the database refused the write.
@@ -31,7 +35,7 @@ public:
     void RebindDevice(CCfgDevice* record);
     // The model's removal of a device made on the fly comes with editing the model; until then
     // the request is noted.
-    void RemoveDeviceConfig() { m_RemoveRequested = true; }
+    void RemoveDeviceConfig() override { m_RemoveRequested = true; }
     bool m_RemoveRequested = false;
 
     BOOL OnOpenDocument(const char* name) override;

@@ -8,8 +8,9 @@ namespace vq {
 
 class CCfgNet;
 
-// The network display document, standing in until the displays are built: bound to an interface
-// and its record, with an edit copy for a configuration window and a CSV log file for logging.
+// The network display document: bound to an interface and its record, it asks the monitor for the
+// traffic of every host sending on the interface, keeps an edit copy for a configuration window,
+// and logs to the interface's CSV files as a logging document.
 class NetworkDoc : public CDisplayDoc {
     VQ_DECLARE_RUNTIME_CLASS(NetworkDoc)
 public:
@@ -17,9 +18,12 @@ public:
     ~NetworkDoc() override;
 
     void SetNetwork(ExplorerInfo* network);
+    void Bind(ExplorerInfo* object) override { SetNetwork(object); }
+    void Rebind(ExplorerInfo* replacement) override;
+    bool ShowsTraffic() const override { return true; }
     CCfgNet* GetCfgNet() const { return m_Record; }
     // Makes the copy a configuration window edits; false without an interface record.
-    bool BeginEdit();
+    bool BeginEdit() override;
     ExplorerInfo* GetEditCopy() const { return m_EditCopy; }
     // Stores the copy in the live interface's place, then lets everything that used the
     // interface follow it; false, with nothing changed, when the database refused the write.
@@ -41,7 +45,6 @@ protected:
     ExplorerInfo* FindObject(const std::string& name) const override;
     std::string GetSectionPrefix() const override { return "Network\\"; }
     const char* GetLogPrefix() const override { return "Net"; }
-    std::string FormatLogPercentage(const MonitorDataStatistic& sum) const override;
     bool LogsBothDirections() const override { return false; }
     void LoadViewSettings(const std::string& section) override { ReadTrendSettings(section, 1); }
     // Every selection is keyed on the sending host, on the interface when it has an adapter.

@@ -27,8 +27,7 @@
 #include "runtime/TimeUnits.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ClassDoc.h"
-#include "shell/DeviceDoc.h"
-#include "shell/NetworkDoc.h"
+#include "shell/DisplayDocParts.h"
 #include "shell/ShortcutWindow.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/ExplorerInfo.h"
@@ -40,8 +39,6 @@
 namespace vq {
 
 VQ_IMPLEMENT_RUNTIME_CLASS(CDisplayDoc, CDocument)
-VQ_IMPLEMENT_DYNCREATE(DeviceDoc, CDisplayDoc)
-VQ_IMPLEMENT_DYNCREATE(NetworkDoc, CDisplayDoc)
 VQ_IMPLEMENT_DYNCREATE(ClassDoc, CDisplayDoc)
 
 namespace {
@@ -51,19 +48,19 @@ std::vector<CDisplayDoc*>& DisplayDocuments() {
     return documents;
 }
 
-COstrelixApp* TheApp() {
+} // namespace
+
+COstrelixApp* CDisplayDoc::TheApp() {
     return dynamic_cast<COstrelixApp*>(AfxGetApp());
 }
 
-ExplorerInfo* NewEditCopy(const ExplorerInfo* object) {
+ExplorerInfo* CDisplayDoc::NewEditCopy() const {
     COstrelixApp* app = TheApp();
-    if (!app || !object) return nullptr;
+    if (!app || !m_Object) return nullptr;
     ExplorerInfo* copy = app->GetObjectList().Create();
-    copy->CopyFrom(*object);
+    copy->CopyFrom(*m_Object);
     return copy;
 }
-
-} // namespace
 
 namespace {
 
@@ -73,7 +70,8 @@ ThreadObject* s_MonitorOverride = nullptr;
 // its default and writes go nowhere.
 class SettingsSection {
 public:
-    explicit SettingsSection(std::string name) : m_App(TheApp()), m_Name(std::move(name)) {}
+    explicit SettingsSection(std::string name)
+        : m_App(dynamic_cast<COstrelixApp*>(AfxGetApp())), m_Name(std::move(name)) {}
 
     int Read(const char* key, int defaultValue) const {
         return m_App ? m_App->ReadSettingInt(m_Name, key, defaultValue) : defaultValue;
@@ -110,8 +108,8 @@ constexpr int kMinimumRate = 1;
 
 enum AddressType : int { kMacAddress = 1, kIpAddress = 2, kIpName = 3, kIpxAddress = 4 };
 
-// A selection of the device's address on that side, holding its own copy of the address (the
-// action goes to the monitor's thread); null for a device whose address has no family.
+} // namespace
+
 std::unique_ptr<Tuple> DeviceTuple(const CCfgDevice& record, int side) {
     const std::string address = record.GetAddress();
     switch (record.GetAddressType()) {
@@ -132,6 +130,8 @@ std::unique_ptr<Tuple> DeviceTuple(const CCfgDevice& record, int side) {
         return nullptr;
     }
 }
+
+namespace {
 
 // Selects the device's traffic as source, then as destination; false for a device whose address
 // has no family.
@@ -195,11 +195,11 @@ TimeRange FiveMinutes() {
     return TimeRange(TimeSpan(5, Unit::Minutes), 1);
 }
 
+} // namespace
+
 TimeSpan Seconds(int seconds) {
     return TimeSpan(seconds, Unit::Seconds);
 }
-
-} // namespace
 
 CDisplayDoc::CDisplayDoc() : m_TrendRange(FiveMinutes()), m_SecondTrendRange(FiveMinutes()) {
     DisplayDocuments().push_back(this);
@@ -411,6 +411,10 @@ template <typename CancelMessage> void CDisplayDoc::Retire(OwnerSlot slot, bool 
     }
     owner.reset();
 }
+
+template void CDisplayDoc::Retire<MonitorTrendCancelMessage>(OwnerSlot, bool);
+template void CDisplayDoc::Retire<MonitorConversationCancelMessage>(OwnerSlot, bool);
+template void CDisplayDoc::Retire<MonitorSummaryCancelMessage>(OwnerSlot, bool);
 
 bool CDisplayDoc::SendRequest(MonitorActionRequestMessage* request) {
     if (request->Send(RunningMonitor())) return true;
@@ -777,375 +781,13 @@ void CDisplayDoc::CancelSummary(bool notify) {
     m_SummaryInstalled = false;
 }
 
-DeviceDoc::DeviceDoc() = default;
-// An edit copy nobody committed takes its records along.
-DeviceDoc::~DeviceDoc() {
-    if (m_EditCopy) m_EditCopy->DeleteRecords();
-}
-
-void DeviceDoc::SetDevice(ExplorerInfo* device) {
-    m_Object = device;
-    m_Record = device ? device->GetDevice() : nullptr;
-}
-
-bool DeviceDoc::BeginEdit() {
-    if (!m_Record) return false;
-    if (!m_EditCopy) m_EditCopy = NewEditCopy(m_Object);
-    if (!m_EditCopy) return false;
-    m_Record = m_EditCopy->GetDevice();
-    return true;
-}
-
-bool DeviceDoc::CommitEdit() {
-    COstrelixApp* app = TheApp();
-    ExplorerInfo* live = m_Object;
-    ExplorerInfo* copy = m_EditCopy;
-    if (!app || !live || !copy || !live->GetDevice() || !copy->GetDevice()) return false;
-    // What the live record says is read before the replacement frees it.
-    const std::string oldAddress = live->GetDevice()->GetAddress();
-    ActiveTestManager* manager = app->AreActiveTestsRunning() ? app->GetActiveTestManager() : nullptr;
-    std::unique_ptr<ActiveTestInfo> removal = manager ? ActiveTestInfo::Naming(*live) : nullptr;
-    if (!app->GetSystemDoc().ReplaceDevice(*live, *copy)) return false;
-
-    if (removal && PostThreadMessage(manager->GetThreadId(), WM_ACTIVETEST_REMOVE, WPARAM(removal.get()), 0))
-        removal.release();
-    if (LogDoc* log = app->GetLogDoc()) log->ClearObjectEvents(*live);
-    if (!oldAddress.empty()) app->RemoveMacFilterEntry(oldAddress);
-    const CCfgDevice& record = *copy->GetDevice();
-    if (record.GetIpConversations()) app->AddMacFilterEntry(record.GetAddress());
-    if (manager && record.GetPerformTest()) {
-        std::unique_ptr<ActiveTestInfo> test = ActiveTestInfo::ForDevice(*copy);
-        if (PostThreadMessage(manager->GetThreadId(), WM_ACTIVETEST_ADD, WPARAM(test.get()), 0))
-            test.release();
-    }
-    if (ShortcutWindow* shortcuts = app->GetShortcutWindow()) shortcuts->ReplaceObject(live, copy);
-    m_EditCopy = nullptr;
-    SetDevice(copy);
-    app->UpdateDeviceDocuments(live, copy);
-    return true;
-}
-
-bool DeviceDoc::DiscardEdit() {
-    if (m_EditCopy) m_EditCopy->DeleteRecords();
-    m_EditCopy = nullptr;
-    if (m_Object) m_Record = m_Object->GetDevice();
-    return true;
-}
-
-void DeviceDoc::RebindDevice(CCfgDevice* record) {
-    if (record) m_Record = record;
-    // A document never bound to a record has nothing to look up.
-    if (!m_Record) return;
-    m_Object = FindObject(m_Record->GetName());
-    if (!m_Object) {
-        m_Record = nullptr;
-        CloseViews();
-        return;
-    }
-    RefreshTitle();
-}
-
-BOOL DeviceDoc::OnOpenDocument(const char* name) {
-    if (!CDisplayDoc::OnOpenDocument(name)) return FALSE;
-    SetDevice(m_Object);
-    return ReadSettings();
-}
-
-bool DeviceDoc::HasActiveTest() const {
-    return m_Record && m_Record->GetPerformTest();
-}
-
-namespace {
-
-// The traffic the device sends (its address as source), keyed by the host it goes to, or the
-// traffic it receives, keyed by the host it comes from.
-std::unique_ptr<Tuple> DeviceTrendTuple(const CCfgDevice& record, int deviceSide) {
-    auto tuple = DeviceTuple(record, deviceSide);
-    if (tuple) tuple->SetKey(deviceSide == KEY_Source ? KEY_Destination : KEY_Source);
-    return tuple;
-}
-
-} // namespace
-
-void DeviceDoc::AddTrendTuples(MonitorAction& action) {
-    if (!m_Record) return;
-    if (auto tuple = DeviceTrendTuple(*m_Record, KEY_Source)) action.AddSelection(std::move(tuple));
-}
-
-void DeviceDoc::AddConversationTuples(MonitorAction& action) {
-    if (!m_Record) return;
-    if (auto tuple = DeviceTuple(*m_Record, KEY_Source)) action.AddSelection(std::move(tuple));
-}
-
-void DeviceDoc::FinishTrendAction(MonitorAction& action) {
-    static_cast<MonitorStatistic&>(action).AddDefaultElement();
-}
-
-void DeviceDoc::InstallSecondTrend() {
-    if (!RunningMonitor()) {
-        m_TrendInstalled = false;
-        return;
-    }
-    Retire<MonitorTrendCancelMessage>(kSecondTrendSlot, true);
-    m_Trend.m_SecondElementCount = 0;
-    auto trend = std::make_unique<MonitorTrend>(NewOwner(kSecondTrendSlot), m_Source, m_Scope, TARGET_CURRENT,
-                                                DATA_CUMULATIVE, Seconds(m_Trend.m_UpdateRate), 0);
-    PrepareAction(*trend, m_SecondTrendRange);
-    if (m_Record)
-        if (auto tuple = DeviceTrendTuple(*m_Record, KEY_Destination)) trend->AddSelection(std::move(tuple));
-    ApplyTrendEvaluation(*trend);
-    FinishTrendAction(*trend);
-    m_TrendInstalled = SendRequest(new MonitorTrendRequestMessage(trend.release(), false, true));
-    if (!m_TrendInstalled) Retire<MonitorTrendCancelMessage>(kSecondTrendSlot, false);
-}
-
-bool DeviceDoc::SendProtocolRequest(OwnerSlot slot, int deviceSide) {
-    const bool sent = slot == kProtocolsSentSlot;
-    auto protocols =
-        std::make_unique<MonitorConversation>(NewOwner(slot), m_Source, m_Scope, TARGET_TOTAL,
-                                              DATA_CUMULATIVE, 0, Seconds(m_Protocols.m_SampleRate), 0);
-    PrepareAction(*protocols, sent ? m_ProtocolsRange : m_ReceivedProtocolsRange);
-    // A device whose address has no family is followed on every host.
-    std::unique_ptr<Tuple> tuple = m_Record ? DeviceTuple(*m_Record, deviceSide) : nullptr;
-    if (!tuple) tuple = std::make_unique<Tuple>(std::uint8_t(0));
-    tuple->SetKey(ProtocolKey());
-    tuple->SetKeyValue(0, ProtocolKey());
-    protocols->AddSelection(std::move(tuple));
-    protocols->AddDiscreteElements();
-    if (m_Protocols.m_DataTimeout != 0)
-        protocols->GetItemDisplay().Assign(MonitorDataItemDisplay(
-            TimeSpan(m_Protocols.m_DataTimeout, Unit::Minutes), m_Protocols.m_DataItems, -1));
-    if (SendRequest(new MonitorConversationRequestMessage(protocols.release(), false, true))) return true;
-    Retire<MonitorConversationCancelMessage>(slot, false);
-    return false;
-}
-
-ConversationRecord* DeviceDoc::InstallProtocols(bool force, bool expand) {
-    m_SentReplies = m_ReceivedReplies = 0;
-    m_Expand = expand || IsLogging();
-    if (!force && m_ProtocolsInstalled) return &m_Protocols;
-    if (!RunningMonitor()) {
-        m_ProtocolsInstalled = false;
-        return &m_Protocols;
-    }
-    Retire<MonitorConversationCancelMessage>(kProtocolsSentSlot, true);
-    Retire<MonitorConversationCancelMessage>(kProtocolsReceivedSlot, true);
-    m_Protocols.ResetRows();
-    const bool sent = SendProtocolRequest(kProtocolsSentSlot, KEY_Source);
-    const bool received = SendProtocolRequest(kProtocolsReceivedSlot, KEY_Destination);
-    m_ProtocolsInstalled = sent && received;
-    return &m_Protocols;
-}
-
-void DeviceDoc::CancelProtocols(bool notify) {
-    const bool tell = notify && m_ProtocolsInstalled;
-    Retire<MonitorConversationCancelMessage>(kProtocolsSentSlot, tell);
-    Retire<MonitorConversationCancelMessage>(kProtocolsReceivedSlot, tell);
-}
-
-void DeviceDoc::UpdateProtocolsSent(const MonitorConversationReply& reply) {
-    for (ProtocolValues& row : m_Protocols.m_Rows) {
-        row.m_Shown = false;
-        row.m_SecondChange.Reset();
-    }
-    ++m_SentReplies;
-    MergeProtocolRows(reply, ProtocolPairs::SecondFromPrimary);
-    NotifyProtocolPair();
-}
-
-void DeviceDoc::UpdateProtocolsReceived(const MonitorConversationReply& reply) {
-    for (ProtocolValues& row : m_Protocols.m_Rows) {
-        row.m_Shown = false;
-        row.m_FirstChange.Reset();
-    }
-    ++m_ReceivedReplies;
-    MergeProtocolRows(reply, ProtocolPairs::FirstFromPrimary);
-    NotifyProtocolPair();
-}
-
-void DeviceDoc::NotifyProtocolPair() {
-    const int apart = std::abs(m_SentReplies - m_ReceivedReplies);
-    if (apart == 1) return;
-    if (apart > 1) {
-        // The two requests went out of step: both start again together.
-        CancelProtocols(true);
-        InstallProtocols(true, false);
-        return;
-    }
-    NotifyViews(nullptr, kHintProtocols);
-}
-
-void DeviceDoc::CancelSecondTrend(bool notify) {
-    Retire<MonitorTrendCancelMessage>(kSecondTrendSlot, notify && m_TrendInstalled);
-    m_Trend.m_SecondElementCount = 0;
-    m_FirstTrendDelivered = m_SecondTrendDelivered = false;
-}
-
-ExplorerInfo* DeviceDoc::FindObject(const std::string& name) const {
-    COstrelixApp* app = TheApp();
-    return app ? app->GetSystemDoc().FindDevice(name) : nullptr;
-}
-
-NetworkDoc::NetworkDoc() = default;
-NetworkDoc::~NetworkDoc() {
-    if (m_EditCopy) m_EditCopy->DeleteRecords();
-}
-
-void NetworkDoc::SetNetwork(ExplorerInfo* network) {
-    m_Object = network;
-    m_Record = network ? network->GetNetwork() : nullptr;
-}
-
-bool NetworkDoc::BeginEdit() {
-    if (!m_Record) return false;
-    if (m_EditCopy) return true;
-    m_EditCopy = NewEditCopy(m_Object);
-    if (!m_EditCopy) return false;
-    m_Record = m_EditCopy->GetNetwork();
-    return true;
-}
-
-bool NetworkDoc::CommitEdit() {
-    COstrelixApp* app = TheApp();
-    ExplorerInfo* live = m_Object;
-    ExplorerInfo* copy = m_EditCopy;
-    if (!app || !live || !copy || !live->GetNetwork() || !copy->GetNetwork()) return false;
-    if (!app->GetSystemDoc().ReplaceNetwork(*live, *copy, true)) return false;
-    if (LogDoc* log = app->GetLogDoc()) log->ClearObjectEvents(*live);
-    if (ShortcutWindow* shortcuts = app->GetShortcutWindow()) shortcuts->ReplaceObject(live, copy);
-    m_EditCopy = nullptr;
-    SetNetwork(copy);
-    app->UpdateNetworkDocuments(live, copy);
-    return true;
-}
-
-void NetworkDoc::RebindNetwork(CCfgNet* record) {
-    if (record) m_Record = record;
-    // A document never bound to a record has nothing to look up.
-    if (!m_Record) return;
-    m_Object = FindObject(m_Record->GetName());
-    if (!m_Object) {
-        m_Record = nullptr;
-        CloseViews();
-        return;
-    }
-    RefreshTitle();
-}
-
-BOOL NetworkDoc::OnOpenDocument(const char* name) {
-    if (!CDisplayDoc::OnOpenDocument(name)) return FALSE;
-    if (const CCfgNet* record = m_Object->GetNetwork(); record && record->GetAdapterIndex() == -1) {
-        m_Object = nullptr;
-        return TRUE;
-    }
-    SetNetwork(m_Object);
-    return ReadSettings();
-}
-
-int NetworkDoc::GetInterfaceNumber() const {
-    return m_Record ? m_Record->GetAdapterIndex() : -1;
-}
-
-namespace {
-
-std::unique_ptr<Tuple> SendingHostTuple(int interfaceNumber) {
-    auto tuple = std::make_unique<Tuple>(HostAddress::Invalid(), KEY_Source);
-    if (interfaceNumber >= 0) tuple->SetKeyValue(std::uint16_t(interfaceNumber), KEY_Interface);
-    return tuple;
-}
-
-} // namespace
-
-void NetworkDoc::AddTrendTuples(MonitorAction& action) {
-    if (GetInterfaceNumber() >= 0) action.AddSelection(SendingHostTuple(GetInterfaceNumber()));
-}
-
-void NetworkDoc::AddConversationTuples(MonitorAction& action) {
-    action.AddSelection(SendingHostTuple(GetInterfaceNumber()));
-}
-
-ConversationRecord* NetworkDoc::InstallProtocols(bool force, bool expand) {
-    m_Expand = expand;
-    if (!force && m_ProtocolsInstalled) return &m_Protocols;
-    if (!RunningMonitor()) {
-        m_ProtocolsInstalled = false;
-        return &m_Protocols;
-    }
-    Retire<MonitorConversationCancelMessage>(kProtocolsSlot, true);
-    m_Protocols.ResetRows();
-    auto protocols =
-        std::make_unique<MonitorConversation>(NewOwner(kProtocolsSlot), m_Source, m_Scope, TARGET_TOTAL,
-                                              DATA_CUMULATIVE, 0, Seconds(m_Protocols.m_SampleRate), 0);
-    PrepareAction(*protocols, m_ProtocolsRange);
-    auto tuple = std::make_unique<Tuple>(std::uint16_t(0), ProtocolKey());
-    if (GetInterfaceNumber() >= 0) tuple->SetKeyValue(std::uint16_t(GetInterfaceNumber()), KEY_Interface);
-    protocols->AddSelection(std::move(tuple));
-    protocols->AddDiscreteElements();
-    if (m_Protocols.m_DataTimeout != 0)
-        protocols->GetItemDisplay().Assign(MonitorDataItemDisplay(
-            TimeSpan(m_Protocols.m_DataTimeout, Unit::Minutes), m_Protocols.m_DataItems, -1));
-    m_ProtocolsInstalled =
-        SendRequest(new MonitorConversationRequestMessage(protocols.release(), false, true));
-    if (!m_ProtocolsInstalled) Retire<MonitorConversationCancelMessage>(kProtocolsSlot, false);
-    return &m_Protocols;
-}
-
-void NetworkDoc::CancelProtocols(bool notify) {
-    Retire<MonitorConversationCancelMessage>(kProtocolsSlot, notify && m_ProtocolsInstalled);
-}
-
-bool NetworkDoc::InstallSummary(bool force, bool /*perTuple*/) {
-    if (!force && m_SummaryInstalled) return true;
-    m_SummaryInstalled = false;
-    COstrelixApp* app = TheApp();
-    if (!app || !RunningMonitor()) return false;
-    Retire<MonitorSummaryCancelMessage>(kNetworkSummarySlot, true);
-    m_Summaries.clear();
-    auto summary = std::make_unique<MonitorSummary>(NewOwner(kNetworkSummarySlot), m_Source, m_Scope,
-                                                    TimeSpan(5, Unit::Minutes), 0);
-    PrepareAction(*summary, m_SummaryRange);
-    if (GetInterfaceNumber() >= 0)
-        summary->AddSelection(std::make_unique<Tuple>(std::uint16_t(GetInterfaceNumber()), KEY_Interface));
-    if (IsLogging()) {
-        summary->AddPeriod(Seconds(std::max(app->GetLogInterval(), 300)));
-    } else {
-        for (const int minutes : {5, 60, 480})
-            summary->AddPeriod(TimeSpan(minutes, Unit::Minutes));
-    }
-    summary->AddDefaultElement();
-    m_SummaryInstalled = SendRequest(new MonitorSummaryRequestMessage(summary.release(), false, true));
-    if (!m_SummaryInstalled) {
-        Retire<MonitorSummaryCancelMessage>(kNetworkSummarySlot, false);
-        return false;
-    }
-    auto record = std::make_unique<SummaryRecord>();
-    record->m_Object = m_Object;
-    m_Summaries.push_back(std::move(record));
-    return true;
-}
-
-void NetworkDoc::CancelSummary(bool notify) {
-    if (!m_SummaryInstalled || !notify) return;
-    Retire<MonitorSummaryCancelMessage>(kNetworkSummarySlot, true);
-    m_Summaries.clear();
-    m_SummaryInstalled = false;
-}
-
-void NetworkDoc::FinishTrendAction(MonitorAction& action) {
-    static_cast<MonitorStatistic&>(action).AddDefaultElement();
-}
-
-ExplorerInfo* NetworkDoc::FindObject(const std::string& name) const {
-    COstrelixApp* app = TheApp();
-    return app ? app->GetSystemDoc().FindNetwork(name) : nullptr;
-}
-
 ClassDoc::~ClassDoc() {
     if (m_EditCopy) m_EditCopy->DeleteRecords();
 }
 
-void ClassDoc::BeginEdit() {
-    m_EditCopy = NewEditCopy(m_Object);
+bool ClassDoc::BeginEdit() {
+    m_EditCopy = NewEditCopy();
+    return m_EditCopy != nullptr;
 }
 
 ExplorerInfo* ClassDoc::FindObject(const std::string& name) const {

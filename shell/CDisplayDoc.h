@@ -16,6 +16,7 @@
 namespace vq {
 
 class CLogBaseFile;
+class COstrelixApp;
 class CView;
 class ExplorerInfo;
 class HostAddress;
@@ -78,6 +79,17 @@ public:
 
     ExplorerInfo* GetExplorerInfo() const { return m_Object; }
     void SetExplorerInfo(ExplorerInfo* object) { m_Object = object; }
+    // Binds the document to the object and to the object's record.
+    virtual void Bind(ExplorerInfo* object) { SetExplorerInfo(object); }
+    // Takes the replacement's record (with none it keeps its own) and looks its object up again
+    // by the record's name; the windows close when it is gone.
+    virtual void Rebind(ExplorerInfo* /*replacement*/) {}
+    // Makes the copy a configuration window edits; false when there is nothing to copy.
+    virtual bool BeginEdit() { return false; }
+    // The windows of a device made on the fly close: the device goes with them.
+    virtual void RemoveDeviceConfig() {}
+    // Whether the document shows traffic: it takes every kind of the monitor's replies.
+    virtual bool ShowsTraffic() const { return false; }
     // The subject's name; empty without a subject.
     std::string GetObjectName() const;
     // The title becomes the object's display text.
@@ -204,6 +216,9 @@ protected:
     void UpdateDeviceSummaries(const MonitorSummaryReply& reply);
     void UpdateNetworkSummary(const MonitorSummaryReply& reply);
 
+    static COstrelixApp* TheApp();
+    // A copy of the object, with records of its own, in the application's object list.
+    ExplorerInfo* NewEditCopy() const;
     // The application's monitor while it runs, else null.
     static ThreadObject* RunningMonitor();
     // A fresh owner record for the slot; the identifier the new action carries.

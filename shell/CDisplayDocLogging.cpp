@@ -10,8 +10,6 @@
 #include "platform/time/OleDateTime.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/COstrelixApp.h"
-#include "shell/DeviceDoc.h"
-#include "shell/NetworkDoc.h"
 #include "shell/ShellTexts.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
@@ -106,21 +104,6 @@ void CDisplayDoc::WriteLog(CView*, LPARAM hint) {
 
 std::string CDisplayDoc::FormatLogPercentage(const MonitorDataStatistic& sum) const {
     return Format("%.f", sum.GetBandwidth() * 100);
-}
-
-std::string NetworkDoc::FormatLogPercentage(const MonitorDataStatistic& sum) const {
-    return CDisplayDoc::FormatLogPercentage(sum);
-}
-
-std::string DeviceDoc::FormatLogPercentage(const MonitorDataStatistic& sum) const {
-    const double bitsPerSecond = m_Record ? double(m_Record->GetMaxBandwidth()) : 0.0;
-    COstrelixApp* app = dynamic_cast<COstrelixApp*>(AfxGetApp());
-    const double seconds = app ? std::max(app->GetLogInterval(), 1) : 1;
-    // The maximum is in bits per second: the interval's octets are weighed as bits.
-    const double share = bitsPerSecond > 0
-                             ? double(sum.Get(TrafficData::Octets)) * 8 / (bitsPerSecond * seconds) * 100
-                             : sum.GetBandwidth() * 100;
-    return Format("%.2f", share);
 }
 
 void CDisplayDoc::WriteSummaryLine(const std::string& time) {

@@ -9,7 +9,7 @@
 #include "netmodel/Tuple.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/COstrelixApp.h"
-#include "shell/DeviceDoc.h"
+#include "shell/DisplayDocParts.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/ExplorerInfo.h"
 
@@ -18,14 +18,6 @@
 
 namespace vq {
 
-namespace {
-
-COstrelixApp* TheApp() {
-    return dynamic_cast<COstrelixApp*>(AfxGetApp());
-}
-
-// The change since the previous reply; a counter that restarted in the monitor gives no change
-// rather than a negative one.
 void TakeStatistic(TrendElement& element, const MonitorDataStatistic& now) {
     const MonitorDataStatistic before(element.m_Cumulative);
     element.m_Cumulative.Copy(now, true);
@@ -40,6 +32,8 @@ std::unique_ptr<TrendElement> NewTrendElement() {
     element->m_Change.Reset();
     return element;
 }
+
+namespace {
 
 // The period a summary item covers: 0 for 5 minutes, 1 for an hour, 2 for 8 hours; -1 otherwise.
 int PeriodIndex(const SummaryItem& item) {
@@ -225,56 +219,6 @@ void CDisplayDoc::UpdateNetworkSummary(const MonitorSummaryReply& reply) {
         }
     }
     NotifyViews(nullptr, kHintSummaries);
-}
-
-bool DeviceDoc::IsSecondTrendReply(const MonitorDataReply& reply) const {
-    const void* second = GetOwnerIdentifier(kSecondTrendSlot);
-    return second && reply.GetIdentifier() == second;
-}
-
-void DeviceDoc::OnTrendInitialize(const MonitorDataReply& reply, int kind) {
-    (IsSecondTrendReply(reply) ? m_SecondTrendReplyRange : m_TrendReplyRange) = reply.GetRange();
-    OnTrendUpdate(reply, kind);
-}
-
-std::size_t DeviceDoc::FitTrendPart(bool second, std::size_t n) {
-    std::vector<std::unique_ptr<TrendElement>>& elements = m_Trend.m_Elements;
-    const auto secondCount = std::size_t(m_Trend.m_SecondElementCount);
-    const std::size_t firstCount = elements.size() - secondCount;
-    if (second) {
-        while (std::size_t(m_Trend.m_SecondElementCount) < n) {
-            elements.push_back(NewTrendElement());
-            ++m_Trend.m_SecondElementCount;
-        }
-        m_Trend.m_SecondElementCount = int(n);
-        return elements.size() - n;
-    }
-    // The first trend's series stay in front of the second's, whichever trend answered first.
-    for (std::size_t added = firstCount; added < n; ++added)
-        elements.insert(elements.begin() + std::ptrdiff_t(added), NewTrendElement());
-    return 0;
-}
-
-void DeviceDoc::OnTrendUpdate(const MonitorDataReply& reply, int kind) {
-    const auto* trend = dynamic_cast<const MonitorStatisticReply*>(&reply);
-    if (kind != kTrendOwner || !trend || !trend->GetArray()) return;
-    const bool second = IsSecondTrendReply(reply);
-    const StatisticArray& array = *trend->GetArray();
-    const std::size_t n = array.GetSize();
-    const std::size_t first = FitTrendPart(second, n);
-    for (std::size_t i = 0; i < n; ++i) {
-        TrendElement& element = *m_Trend.m_Elements[first + i];
-        const StatisticElement& source = array.GetAt(i);
-        TakeStatistic(element, source.GetStatistic());
-        const Tuple* key = source.GetSelector();
-        // What the device sends is keyed by where it goes, what it receives by where it came from.
-        const HostAddress* host = key ? (second ? key->GetSource() : key->GetDestination()) : nullptr;
-        element.m_Host = host ? std::make_unique<HostAddress>(*host, 2) : nullptr;
-    }
-    (second ? m_SecondTrendDelivered : m_FirstTrendDelivered) = true;
-    if (!m_FirstTrendDelivered || !m_SecondTrendDelivered) return;
-    m_FirstTrendDelivered = m_SecondTrendDelivered = false;
-    UpdateActiveTestStatus();
 }
 
 } // namespace vq

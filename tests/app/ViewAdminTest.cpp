@@ -2,12 +2,12 @@
 // opens, what closes, the CSV-logging documents and the refused tool dialogs.
 #include "config/CCfgNet.h"
 #include "config/CCfgOstrelix.h"
+#include "displays/NetworkDoc.h"
 #include "events/LogDoc.h"
 #include "events/LogTemplateDoc.h"
 #include "platform/classlib/DocTemplate.h"
 #include "platform/classlib/View.h"
 #include "platform/gui/OffscreenHarness.h"
-#include "shell/NetworkDoc.h"
 #include "shell/StandInDialogs.h"
 #include "shell/ViewAdmin.h"
 #include "shell/model/COstrelixSystemDoc.h"

@@ -1,11 +1,11 @@
 // Display documents over the real monitor thread: a capture replayed on the engine's manual clock
 // fills the device's and the interface's stores with the traffic the file holds.
 
+#include "displays/DeviceDoc.h"
+#include "displays/NetworkDoc.h"
 #include "monitor/Monitor.h"
 #include "monitor/MonitorGlobals.h"
 #include "runtime/GeneralThreadMessage.h"
-#include "shell/DeviceDoc.h"
-#include "shell/NetworkDoc.h"
 #include "tests/events/EventsFixture.h"
 #include "tests/events/HeldReplay.h"
 #include "tests/runtime/EngineTestClock.h"
