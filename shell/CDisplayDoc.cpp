@@ -3,6 +3,8 @@
 #include "capture/ProtocolTable.h"
 #include "config/CCfgDevice.h"
 #include "config/CCfgNet.h"
+#include "events/ActiveTestInfo.h"
+#include "events/ActiveTestManager.h"
 #include "events/CLogBaseFile.h"
 #include "events/LogDoc.h"
 #include "monitor/Monitor.h"
@@ -21,22 +23,22 @@
 #include "netmodel/TupleKey.h"
 #include "platform/classlib/FrameWnd.h"
 #include "platform/classlib/View.h"
+#include "platform/thread/QueueRegistry.h"
 #include "runtime/TimeUnits.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ClassDoc.h"
-#include "shell/DeviceDoc.h"
-#include "shell/NetworkDoc.h"
+#include "shell/DisplayDocParts.h"
+#include "shell/ShortcutWindow.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/ExplorerInfo.h"
 #include "shell/model/MonitorOwnerRecord.h"
+#include "shell/model/ShellMessages.h"
 
 #include <algorithm>
 
 namespace vq {
 
 VQ_IMPLEMENT_RUNTIME_CLASS(CDisplayDoc, CDocument)
-VQ_IMPLEMENT_DYNCREATE(DeviceDoc, CDisplayDoc)
-VQ_IMPLEMENT_DYNCREATE(NetworkDoc, CDisplayDoc)
 VQ_IMPLEMENT_DYNCREATE(ClassDoc, CDisplayDoc)
 
 namespace {
@@ -46,31 +48,19 @@ std::vector<CDisplayDoc*>& DisplayDocuments() {
     return documents;
 }
 
-COstrelixApp* TheApp() {
+} // namespace
+
+COstrelixApp* CDisplayDoc::TheApp() {
     return dynamic_cast<COstrelixApp*>(AfxGetApp());
 }
 
-ExplorerInfo* NewEditCopy(const ExplorerInfo* object) {
+ExplorerInfo* CDisplayDoc::NewEditCopy() const {
     COstrelixApp* app = TheApp();
-    if (!app || !object) return nullptr;
+    if (!app || !m_Object) return nullptr;
     ExplorerInfo* copy = app->GetObjectList().Create();
-    copy->CopyFrom(*object);
+    copy->CopyFrom(*m_Object);
     return copy;
 }
-
-// The object's CSV log file in the log folder of the configuration database; null when it cannot
-// be opened.
-std::unique_ptr<CLogBaseFile> OpenObjectLog(const std::string& name) {
-    COstrelixApp* app = TheApp();
-    if (!app || name.empty()) return nullptr;
-    const COstrelixSystemDoc& model = app->GetSystemDoc();
-    auto file = std::make_unique<CLogBaseFile>();
-    if (!file->Open(LogDoc::LogFolder(model.GetPath(), model.GetName()) + "/" + name)) return nullptr;
-    file->Suspend();
-    return file;
-}
-
-} // namespace
 
 namespace {
 
@@ -80,7 +70,8 @@ ThreadObject* s_MonitorOverride = nullptr;
 // its default and writes go nowhere.
 class SettingsSection {
 public:
-    explicit SettingsSection(std::string name) : m_App(TheApp()), m_Name(std::move(name)) {}
+    explicit SettingsSection(std::string name)
+        : m_App(dynamic_cast<COstrelixApp*>(AfxGetApp())), m_Name(std::move(name)) {}
 
     int Read(const char* key, int defaultValue) const {
         return m_App ? m_App->ReadSettingInt(m_Name, key, defaultValue) : defaultValue;
@@ -117,8 +108,8 @@ constexpr int kMinimumRate = 1;
 
 enum AddressType : int { kMacAddress = 1, kIpAddress = 2, kIpName = 3, kIpxAddress = 4 };
 
-// A selection of the device's address on that side, holding its own copy of the address (the
-// action goes to the monitor's thread); null for a device whose address has no family.
+} // namespace
+
 std::unique_ptr<Tuple> DeviceTuple(const CCfgDevice& record, int side) {
     const std::string address = record.GetAddress();
     switch (record.GetAddressType()) {
@@ -139,6 +130,8 @@ std::unique_ptr<Tuple> DeviceTuple(const CCfgDevice& record, int side) {
         return nullptr;
     }
 }
+
+namespace {
 
 // Selects the device's traffic as source, then as destination; false for a device whose address
 // has no family.
@@ -202,11 +195,11 @@ TimeRange FiveMinutes() {
     return TimeRange(TimeSpan(5, Unit::Minutes), 1);
 }
 
+} // namespace
+
 TimeSpan Seconds(int seconds) {
     return TimeSpan(seconds, Unit::Seconds);
 }
-
-} // namespace
 
 CDisplayDoc::CDisplayDoc() : m_TrendRange(FiveMinutes()), m_SecondTrendRange(FiveMinutes()) {
     DisplayDocuments().push_back(this);
@@ -419,6 +412,10 @@ template <typename CancelMessage> void CDisplayDoc::Retire(OwnerSlot slot, bool 
     owner.reset();
 }
 
+template void CDisplayDoc::Retire<MonitorTrendCancelMessage>(OwnerSlot, bool);
+template void CDisplayDoc::Retire<MonitorConversationCancelMessage>(OwnerSlot, bool);
+template void CDisplayDoc::Retire<MonitorSummaryCancelMessage>(OwnerSlot, bool);
+
 bool CDisplayDoc::SendRequest(MonitorActionRequestMessage* request) {
     if (request->Send(RunningMonitor())) return true;
     // A message that never left keeps its action: both go here.
@@ -445,6 +442,7 @@ TrendRecord* CDisplayDoc::InstallTrend(bool force) {
     }
     // A forced install replaces what runs: the old action must not go on replying.
     Retire<MonitorTrendCancelMessage>(kTrendSlot, true);
+    m_Trend.m_Elements.clear();
     auto trend = std::make_unique<MonitorTrend>(NewOwner(kTrendSlot), m_Source, m_Scope, TARGET_CURRENT,
                                                 DATA_CUMULATIVE, Seconds(m_Trend.m_UpdateRate), 0);
     PrepareAction(*trend, m_TrendRange);
@@ -458,7 +456,10 @@ TrendRecord* CDisplayDoc::InstallTrend(bool force) {
 }
 
 void CDisplayDoc::CancelTrend(bool notify) {
-    Retire<MonitorTrendCancelMessage>(kTrendSlot, notify && m_TrendInstalled);
+    if (m_TrendInstalled) {
+        Retire<MonitorTrendCancelMessage>(kTrendSlot, notify);
+        m_Trend.m_Elements.clear();
+    }
     CancelSecondTrend(notify);
 }
 
@@ -541,6 +542,14 @@ bool HasOctets(const TrafficData& traffic) {
 
 } // namespace
 
+void CDisplayDoc::TakeFirstTraffic(CConvData& record) const {
+    // A log line holds the interval's traffic: a host seen for the first time sent and received
+    // all it has within this interval, which a view shows as no change yet.
+    if (!IsLogging()) return;
+    record.m_PrimaryChange.Copy(record.m_Primary, true);
+    record.m_SecondaryChange.Copy(record.m_Secondary, true);
+}
+
 void CDisplayDoc::UpdateHosts(const MonitorConversationReply& reply) {
     ConversationHostList& hosts = m_Hosts.m_Hosts;
     hosts.ClearSeen();
@@ -558,6 +567,7 @@ void CDisplayDoc::UpdateHosts(const MonitorConversationReply& reply) {
                 added->m_Secondary.Copy(item.GetSecondary(), true);
                 added->m_PrimaryChanged = item.GetPrimary().m_LastTime;
                 added->m_SecondaryChanged = item.GetSecondary().m_LastTime;
+                TakeFirstTraffic(*added);
                 record = &hosts.Append(std::move(added));
             } else {
                 record->m_Host->Update(*host);
@@ -621,6 +631,7 @@ void CDisplayDoc::UpdateHostsAggregated(const MonitorConversationReply& reply) {
         } else {
             record->m_PrimaryChanged = primaryLatest;
             record->m_SecondaryChanged = secondaryLatest;
+            TakeFirstTraffic(*record);
         }
         record->m_Seen = true;
     }
@@ -766,290 +777,17 @@ bool CDisplayDoc::InstallSummary(bool force, bool perTuple) {
 void CDisplayDoc::CancelSummary(bool notify) {
     if (!m_SummaryInstalled || !notify) return;
     Retire<MonitorSummaryCancelMessage>(kDeviceSummarySlot, notify);
+    m_Summaries.clear();
     m_SummaryInstalled = false;
-}
-
-DeviceDoc::DeviceDoc() = default;
-// An edit copy nobody committed takes its records along.
-DeviceDoc::~DeviceDoc() {
-    if (m_EditCopy) m_EditCopy->DeleteRecords();
-}
-
-void DeviceDoc::SetDevice(ExplorerInfo* device) {
-    m_Object = device;
-    m_Record = device ? device->GetDevice() : nullptr;
-}
-
-void DeviceDoc::BeginEdit() {
-    m_EditCopy = NewEditCopy(m_Object);
-}
-
-void DeviceDoc::RebindDevice(CCfgDevice* record) {
-    if (record) m_Record = record;
-    // A document never bound to a record has nothing to look up.
-    if (!m_Record) return;
-    m_Object = FindObject(m_Record->GetName());
-    if (!m_Object) {
-        m_Record = nullptr;
-        CloseViews();
-        return;
-    }
-    RefreshTitle();
-}
-
-bool DeviceDoc::OpenLogFiles() {
-    m_LogFile = OpenObjectLog(m_Object ? m_Object->m_Name : std::string());
-    return m_LogFile != nullptr;
-}
-
-BOOL DeviceDoc::OnOpenDocument(const char* name) {
-    if (!CDisplayDoc::OnOpenDocument(name)) return FALSE;
-    SetDevice(m_Object);
-    return ReadSettings();
-}
-
-bool DeviceDoc::HasActiveTest() const {
-    return m_Record && m_Record->GetPerformTest();
-}
-
-namespace {
-
-// The traffic the device sends (its address as source), keyed by the host it goes to, or the
-// traffic it receives, keyed by the host it comes from.
-std::unique_ptr<Tuple> DeviceTrendTuple(const CCfgDevice& record, int deviceSide) {
-    auto tuple = DeviceTuple(record, deviceSide);
-    if (tuple) tuple->SetKey(deviceSide == KEY_Source ? KEY_Destination : KEY_Source);
-    return tuple;
-}
-
-} // namespace
-
-void DeviceDoc::AddTrendTuples(MonitorAction& action) {
-    if (!m_Record) return;
-    if (auto tuple = DeviceTrendTuple(*m_Record, KEY_Source)) action.AddSelection(std::move(tuple));
-}
-
-void DeviceDoc::AddConversationTuples(MonitorAction& action) {
-    if (!m_Record) return;
-    if (auto tuple = DeviceTuple(*m_Record, KEY_Source)) action.AddSelection(std::move(tuple));
-}
-
-void DeviceDoc::FinishTrendAction(MonitorAction& action) {
-    static_cast<MonitorStatistic&>(action).AddDefaultElement();
-}
-
-void DeviceDoc::InstallSecondTrend() {
-    if (!RunningMonitor()) {
-        m_TrendInstalled = false;
-        return;
-    }
-    Retire<MonitorTrendCancelMessage>(kSecondTrendSlot, true);
-    m_Trend.m_SecondElementCount = 0;
-    auto trend = std::make_unique<MonitorTrend>(NewOwner(kSecondTrendSlot), m_Source, m_Scope, TARGET_CURRENT,
-                                                DATA_CUMULATIVE, Seconds(m_Trend.m_UpdateRate), 0);
-    PrepareAction(*trend, m_SecondTrendRange);
-    if (m_Record)
-        if (auto tuple = DeviceTrendTuple(*m_Record, KEY_Destination)) trend->AddSelection(std::move(tuple));
-    ApplyTrendEvaluation(*trend);
-    FinishTrendAction(*trend);
-    m_TrendInstalled = SendRequest(new MonitorTrendRequestMessage(trend.release(), false, true));
-    if (!m_TrendInstalled) Retire<MonitorTrendCancelMessage>(kSecondTrendSlot, false);
-}
-
-bool DeviceDoc::SendProtocolRequest(OwnerSlot slot, int deviceSide) {
-    const bool sent = slot == kProtocolsSentSlot;
-    auto protocols =
-        std::make_unique<MonitorConversation>(NewOwner(slot), m_Source, m_Scope, TARGET_TOTAL,
-                                              DATA_CUMULATIVE, 0, Seconds(m_Protocols.m_SampleRate), 0);
-    PrepareAction(*protocols, sent ? m_ProtocolsRange : m_ReceivedProtocolsRange);
-    // A device whose address has no family is followed on every host.
-    std::unique_ptr<Tuple> tuple = m_Record ? DeviceTuple(*m_Record, deviceSide) : nullptr;
-    if (!tuple) tuple = std::make_unique<Tuple>(std::uint8_t(0));
-    tuple->SetKey(ProtocolKey());
-    tuple->SetKeyValue(0, ProtocolKey());
-    protocols->AddSelection(std::move(tuple));
-    protocols->AddDiscreteElements();
-    if (m_Protocols.m_DataTimeout != 0)
-        protocols->GetItemDisplay().Assign(MonitorDataItemDisplay(
-            TimeSpan(m_Protocols.m_DataTimeout, Unit::Minutes), m_Protocols.m_DataItems, -1));
-    if (SendRequest(new MonitorConversationRequestMessage(protocols.release(), false, true))) return true;
-    Retire<MonitorConversationCancelMessage>(slot, false);
-    return false;
-}
-
-ConversationRecord* DeviceDoc::InstallProtocols(bool force, bool expand) {
-    m_SentReplies = m_ReceivedReplies = 0;
-    m_Expand = expand || IsLogging();
-    if (!force && m_ProtocolsInstalled) return &m_Protocols;
-    if (!RunningMonitor()) {
-        m_ProtocolsInstalled = false;
-        return &m_Protocols;
-    }
-    Retire<MonitorConversationCancelMessage>(kProtocolsSentSlot, true);
-    Retire<MonitorConversationCancelMessage>(kProtocolsReceivedSlot, true);
-    m_Protocols.ResetRows();
-    const bool sent = SendProtocolRequest(kProtocolsSentSlot, KEY_Source);
-    const bool received = SendProtocolRequest(kProtocolsReceivedSlot, KEY_Destination);
-    m_ProtocolsInstalled = sent && received;
-    return &m_Protocols;
-}
-
-void DeviceDoc::CancelProtocols(bool notify) {
-    const bool tell = notify && m_ProtocolsInstalled;
-    Retire<MonitorConversationCancelMessage>(kProtocolsSentSlot, tell);
-    Retire<MonitorConversationCancelMessage>(kProtocolsReceivedSlot, tell);
-}
-
-void DeviceDoc::UpdateProtocolsSent(const MonitorConversationReply& reply) {
-    for (ProtocolValues& row : m_Protocols.m_Rows) {
-        row.m_Shown = false;
-        row.m_SecondChange.Reset();
-    }
-    ++m_SentReplies;
-    MergeProtocolRows(reply, ProtocolPairs::SecondFromPrimary);
-    NotifyProtocolPair();
-}
-
-void DeviceDoc::UpdateProtocolsReceived(const MonitorConversationReply& reply) {
-    for (ProtocolValues& row : m_Protocols.m_Rows) {
-        row.m_Shown = false;
-        row.m_FirstChange.Reset();
-    }
-    ++m_ReceivedReplies;
-    MergeProtocolRows(reply, ProtocolPairs::FirstFromPrimary);
-    NotifyProtocolPair();
-}
-
-void DeviceDoc::NotifyProtocolPair() {
-    const int apart = std::abs(m_SentReplies - m_ReceivedReplies);
-    if (apart == 1) return;
-    if (apart > 1) {
-        // The two requests went out of step: both start again together.
-        CancelProtocols(true);
-        InstallProtocols(true, false);
-        return;
-    }
-    NotifyViews(nullptr, kHintProtocols);
-}
-
-void DeviceDoc::CancelSecondTrend(bool notify) {
-    Retire<MonitorTrendCancelMessage>(kSecondTrendSlot, notify && m_TrendInstalled);
-}
-
-ExplorerInfo* DeviceDoc::FindObject(const std::string& name) const {
-    COstrelixApp* app = TheApp();
-    return app ? app->GetSystemDoc().FindDevice(name) : nullptr;
-}
-
-NetworkDoc::NetworkDoc() = default;
-NetworkDoc::~NetworkDoc() {
-    if (m_EditCopy) m_EditCopy->DeleteRecords();
-}
-
-void NetworkDoc::SetNetwork(ExplorerInfo* network) {
-    m_Object = network;
-    m_Record = network ? network->GetNetwork() : nullptr;
-}
-
-void NetworkDoc::BeginEdit() {
-    m_EditCopy = NewEditCopy(m_Object);
-}
-
-void NetworkDoc::RebindNetwork(CCfgNet* record) {
-    if (record) m_Record = record;
-    // A document never bound to a record has nothing to look up.
-    if (!m_Record) return;
-    m_Object = FindObject(m_Record->GetName());
-    if (!m_Object) {
-        m_Record = nullptr;
-        CloseViews();
-        return;
-    }
-    RefreshTitle();
-}
-
-bool NetworkDoc::OpenLogFiles() {
-    m_LogFile = OpenObjectLog(m_Object ? m_Object->m_Name : std::string());
-    return m_LogFile != nullptr;
-}
-
-BOOL NetworkDoc::OnOpenDocument(const char* name) {
-    if (!CDisplayDoc::OnOpenDocument(name)) return FALSE;
-    if (const CCfgNet* record = m_Object->GetNetwork(); record && record->GetAdapterIndex() == -1) {
-        m_Object = nullptr;
-        return TRUE;
-    }
-    SetNetwork(m_Object);
-    return ReadSettings();
-}
-
-int NetworkDoc::GetInterfaceNumber() const {
-    return m_Record ? m_Record->GetAdapterIndex() : -1;
-}
-
-namespace {
-
-std::unique_ptr<Tuple> SendingHostTuple(int interfaceNumber) {
-    auto tuple = std::make_unique<Tuple>(HostAddress::Invalid(), KEY_Source);
-    if (interfaceNumber >= 0) tuple->SetKeyValue(std::uint16_t(interfaceNumber), KEY_Interface);
-    return tuple;
-}
-
-} // namespace
-
-void NetworkDoc::AddTrendTuples(MonitorAction& action) {
-    if (GetInterfaceNumber() >= 0) action.AddSelection(SendingHostTuple(GetInterfaceNumber()));
-}
-
-void NetworkDoc::AddConversationTuples(MonitorAction& action) {
-    action.AddSelection(SendingHostTuple(GetInterfaceNumber()));
-}
-
-ConversationRecord* NetworkDoc::InstallProtocols(bool force, bool expand) {
-    m_Expand = expand;
-    if (!force && m_ProtocolsInstalled) return &m_Protocols;
-    if (!RunningMonitor()) {
-        m_ProtocolsInstalled = false;
-        return &m_Protocols;
-    }
-    Retire<MonitorConversationCancelMessage>(kProtocolsSlot, true);
-    m_Protocols.ResetRows();
-    auto protocols =
-        std::make_unique<MonitorConversation>(NewOwner(kProtocolsSlot), m_Source, m_Scope, TARGET_TOTAL,
-                                              DATA_CUMULATIVE, 0, Seconds(m_Protocols.m_SampleRate), 0);
-    PrepareAction(*protocols, m_ProtocolsRange);
-    auto tuple = std::make_unique<Tuple>(std::uint16_t(0), ProtocolKey());
-    if (GetInterfaceNumber() >= 0) tuple->SetKeyValue(std::uint16_t(GetInterfaceNumber()), KEY_Interface);
-    protocols->AddSelection(std::move(tuple));
-    protocols->AddDiscreteElements();
-    if (m_Protocols.m_DataTimeout != 0)
-        protocols->GetItemDisplay().Assign(MonitorDataItemDisplay(
-            TimeSpan(m_Protocols.m_DataTimeout, Unit::Minutes), m_Protocols.m_DataItems, -1));
-    m_ProtocolsInstalled =
-        SendRequest(new MonitorConversationRequestMessage(protocols.release(), false, true));
-    if (!m_ProtocolsInstalled) Retire<MonitorConversationCancelMessage>(kProtocolsSlot, false);
-    return &m_Protocols;
-}
-
-void NetworkDoc::CancelProtocols(bool notify) {
-    Retire<MonitorConversationCancelMessage>(kProtocolsSlot, notify && m_ProtocolsInstalled);
-}
-
-void NetworkDoc::FinishTrendAction(MonitorAction& action) {
-    static_cast<MonitorStatistic&>(action).AddDefaultElement();
-}
-
-ExplorerInfo* NetworkDoc::FindObject(const std::string& name) const {
-    COstrelixApp* app = TheApp();
-    return app ? app->GetSystemDoc().FindNetwork(name) : nullptr;
 }
 
 ClassDoc::~ClassDoc() {
     if (m_EditCopy) m_EditCopy->DeleteRecords();
 }
 
-void ClassDoc::BeginEdit() {
-    m_EditCopy = NewEditCopy(m_Object);
+bool ClassDoc::BeginEdit() {
+    m_EditCopy = NewEditCopy();
+    return m_EditCopy != nullptr;
 }
 
 ExplorerInfo* ClassDoc::FindObject(const std::string& name) const {

@@ -3,6 +3,7 @@
 #include "platform/classlib/Document.h"
 #include "runtime/TimeRange.h"
 #include "shell/ConversationRecord.h"
+#include "shell/SummaryRecord.h"
 #include "shell/TrendRecord.h"
 
 #include <array>
@@ -14,13 +15,19 @@
 
 namespace vq {
 
+class CLogBaseFile;
+class COstrelixApp;
 class CView;
 class ExplorerInfo;
+class HostAddress;
 class MonitorAction;
 class MonitorActionRequestMessage;
 class MonitorConversationReply;
 class MonitorDataReply;
+class MonitorDataStatistic;
 class MonitorOwnerRecord;
+class MonitorStatisticReply;
+class MonitorSummaryReply;
 class ThreadObject;
 
 // The base of every live display of the monitor. Opened under an object's name it binds to the
@@ -62,16 +69,27 @@ public:
     ~CDisplayDoc() override;
 
     // The monitor's replies, by the kind of the owner record they came for.
-    virtual void OnSummaryInitialize(const MonitorDataReply&, int /*kind*/) {}
-    virtual void OnSummaryUpdate(const MonitorDataReply&, int /*kind*/) {}
+    virtual void OnSummaryInitialize(const MonitorDataReply& reply, int kind);
+    virtual void OnSummaryUpdate(const MonitorDataReply& reply, int kind);
     virtual void OnConversationInitialize(const MonitorDataReply& reply, int kind);
     virtual void OnConversationUpdate(const MonitorDataReply& reply, int kind);
-    virtual void OnTrendInitialize(const MonitorDataReply&, int /*kind*/) {}
-    virtual void OnTrendUpdate(const MonitorDataReply&, int /*kind*/) {}
+    virtual void OnTrendInitialize(const MonitorDataReply& reply, int kind);
+    virtual void OnTrendUpdate(const MonitorDataReply& reply, int kind);
     void ResetViews();
 
     ExplorerInfo* GetExplorerInfo() const { return m_Object; }
     void SetExplorerInfo(ExplorerInfo* object) { m_Object = object; }
+    // Binds the document to the object and to the object's record.
+    virtual void Bind(ExplorerInfo* object) { SetExplorerInfo(object); }
+    // Takes the replacement's record (with none it keeps its own) and looks its object up again
+    // by the record's name; the windows close when it is gone.
+    virtual void Rebind(ExplorerInfo* /*replacement*/) {}
+    // Makes the copy a configuration window edits; false when there is nothing to copy.
+    virtual bool BeginEdit() { return false; }
+    // The windows of a device made on the fly close: the device goes with them.
+    virtual void RemoveDeviceConfig() {}
+    // Whether the document shows traffic: it takes every kind of the monitor's replies.
+    virtual bool ShowsTraffic() const { return false; }
     // The subject's name; empty without a subject.
     std::string GetObjectName() const;
     // The title becomes the object's display text.
@@ -92,9 +110,15 @@ public:
     // The thread requests go to instead of the application's monitor (tests); null restores it.
     static void SetMonitorThread(ThreadObject* thread);
 
-    // Logging documents turn update hints into log lines instead of view updates.
-    virtual bool IsLogging() const { return false; }
-    virtual void WriteLog(CView*, LPARAM) {}
+    // Logging documents turn update hints into log lines instead of view updates: hint 0 a
+    // summary line, 1 a line per active host, 2 a line per active protocol, all of one batch
+    // under one time.
+    virtual bool IsLogging() const { return m_Logging; }
+    virtual void WriteLog(CView* view, LPARAM hint);
+    // Opens the object's three dated CSV files in the configuration's log folder, made when
+    // missing, and installs the requests that feed them at the log interval; false, with nothing
+    // installed, when the folder or a file cannot be had.
+    bool OpenLogFiles();
     void NotifyViews(CView* view, LPARAM hint);
 
     // Settings.
@@ -102,6 +126,13 @@ public:
     // 0 trend, 1 host conversations, 2 protocols.
     void SaveColumnLayout(int kind);
     TrendRecord* GetTrendSettings() { return &m_Trend; }
+    const std::vector<std::unique_ptr<SummaryRecord>>& GetSummaries() const { return m_Summaries; }
+    // Every trend series starts again from nothing; the series themselves stay.
+    void ResetTrendElements();
+    // Takes the subject's last active test into the trend record and tells the views (hint 0).
+    void UpdateActiveTestStatus();
+    // The configured device that owns the host: the first in the device map whose address matches.
+    static ExplorerInfo* FindDeviceForHost(const HostAddress& host);
     ConversationRecord& GetHostRecord() { return m_Hosts; }
     ConversationRecord& GetProtocolRecord() { return m_Protocols; }
     int GetActiveTab() const { return m_ActiveTab; }
@@ -148,6 +179,12 @@ protected:
     BOOL ReadSettings();
 
     virtual std::string GetSectionPrefix() const { return {}; }
+    // "Dev" or "Net": the start of the log files' names.
+    virtual const char* GetLogPrefix() const { return "Dev"; }
+    // The summary line's share of the link.
+    virtual std::string FormatLogPercentage(const MonitorDataStatistic& sum) const;
+    // Whether a host's line carries its received traffic after its sent traffic.
+    virtual bool LogsBothDirections() const { return true; }
     virtual void LoadViewSettings(const std::string& /*section*/) {}
     // The trend keys the device and network documents read, with the trend view's default.
     void ReadTrendSettings(const std::string& section, int viewTypeDefault);
@@ -161,6 +198,7 @@ protected:
     // Merges of the conversation replies; each ends with its hint.
     virtual void UpdateHosts(const MonitorConversationReply& reply);
     void UpdateHostsAggregated(const MonitorConversationReply& reply);
+    void TakeFirstTraffic(CConvData& record) const;
     void UpdateProtocols(const MonitorConversationReply& reply);
     virtual void UpdateProtocolsSent(const MonitorConversationReply&) {}
     virtual void UpdateProtocolsReceived(const MonitorConversationReply&) {}
@@ -173,7 +211,14 @@ protected:
     int ProtocolKey() const;
     int ProtocolLayer() const;
     virtual void CancelSecondTrend(bool /*notify*/) {}
+    // Takes each reply element's statistic into the series at the same place of the list.
+    virtual void UpdateTrendHosts(const MonitorStatisticReply& reply);
+    void UpdateDeviceSummaries(const MonitorSummaryReply& reply);
+    void UpdateNetworkSummary(const MonitorSummaryReply& reply);
 
+    static COstrelixApp* TheApp();
+    // A copy of the object, with records of its own, in the application's object list.
+    ExplorerInfo* NewEditCopy() const;
     // The application's monitor while it runs, else null.
     static ThreadObject* RunningMonitor();
     // A fresh owner record for the slot; the identifier the new action carries.
@@ -188,6 +233,7 @@ protected:
 
     ExplorerInfo* m_Object = nullptr;
     TrendRecord m_Trend;
+    std::vector<std::unique_ptr<SummaryRecord>> m_Summaries;
     ConversationRecord m_Hosts;
     ConversationRecord m_Protocols;
     int m_ActiveTab = 1;
@@ -196,7 +242,10 @@ protected:
     int m_Scope = 2;
     std::string m_HistorySource;
     TimeRange m_TrendRange;
+    TimeRange m_TrendReplyRange;
     TimeRange m_SecondTrendRange;
+    TimeRange m_SecondTrendReplyRange;
+    TimeRange m_SummaryReplyRange;
     TimeRange m_HostsRange;
     TimeRange m_ProtocolsRange;
     TimeRange m_ReceivedProtocolsRange;
@@ -213,7 +262,14 @@ private:
     std::uintptr_t SubjectWord(OwnerSlot slot) const;
     static int KindOf(OwnerSlot slot);
 
+    void WriteSummaryLine(const std::string& time);
+    void WriteConversationLines(const std::string& time);
+    void WriteProtocolLines(const std::string& time);
+
     std::array<std::unique_ptr<MonitorOwnerRecord>, kOwnerSlots> m_Owners;
+    // Summary, conversations, protocols.
+    std::array<std::unique_ptr<CLogBaseFile>, 3> m_LogFiles;
+    bool m_Logging = false;
 };
 
 } // namespace vq

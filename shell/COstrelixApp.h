@@ -83,6 +83,9 @@ public:
     bool LoadContextMenus();
     bool RegisterClipboardFormats();
     void RegisterDocTemplates();
+    // The run-time classes of the device and interface documents, which live above the shell:
+    // the program names them before start-up.
+    static void SetDisplayDocumentClasses(const RuntimeClass& device, const RuntimeClass& network);
     // Saves the screenshot asked for once the main window has been painted after start-up.
     BOOL OnIdle(int count) override;
     void SetDesktopOptions(const DesktopOptions& options) { m_Options = options; }

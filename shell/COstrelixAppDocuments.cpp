@@ -3,10 +3,9 @@
 #include "platform/classlib/DocTemplate.h"
 #include "platform/classlib/FrameWnd.h"
 #include "platform/classlib/View.h"
+#include "shell/CDisplayDoc.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ClassDoc.h"
-#include "shell/DeviceDoc.h"
-#include "shell/NetworkDoc.h"
 #include "shell/ShortcutSetup.h"
 
 #include <vector>
@@ -55,7 +54,7 @@ void COstrelixApp::UpdateNetworkDocuments(ExplorerInfo* network, ExplorerInfo* r
     }
     for (CMultiDocTemplate* docTemplate : {m_NetworkTemplate, m_NetworkLoggingTemplate})
         for (CDocument* document : DocumentsShowing(docTemplate, network))
-            static_cast<NetworkDoc*>(document)->RebindNetwork(replacement->GetNetwork());
+            static_cast<CDisplayDoc*>(document)->Rebind(replacement);
 }
 
 void COstrelixApp::UpdateDeviceDocuments(ExplorerInfo* device, ExplorerInfo* replacement) {
@@ -63,7 +62,7 @@ void COstrelixApp::UpdateDeviceDocuments(ExplorerInfo* device, ExplorerInfo* rep
     if (replacement) {
         for (CMultiDocTemplate* docTemplate : {m_DeviceTemplate, m_DeviceLoggingTemplate})
             for (CDocument* document : DocumentsShowing(docTemplate, device))
-                static_cast<DeviceDoc*>(document)->RebindDevice(replacement->GetDevice());
+                static_cast<CDisplayDoc*>(document)->Rebind(replacement);
     } else {
         CloseObjectDocuments({m_DeviceTemplate, m_DeviceConfigTemplate}, m_DeviceLoggingTemplate, device);
     }
@@ -72,8 +71,8 @@ void COstrelixApp::UpdateDeviceDocuments(ExplorerInfo* device, ExplorerInfo* rep
         const std::vector<CDocument*> documents = m_DeviceTemplate->GetDocuments();
         for (CDocument* document : documents)
             if (IsLiveDocument(document))
-                if (auto* other = dynamic_cast<DeviceDoc*>(document); other && other->GetExplorerInfo() != device)
-                    other->RebindDevice(nullptr);
+                if (auto* other = dynamic_cast<CDisplayDoc*>(document); other && other->GetExplorerInfo() != device)
+                    other->Rebind(nullptr);
     }
     if (m_ClassTemplate)
         for (CDocument* document : m_ClassTemplate->GetDocuments())
@@ -86,7 +85,7 @@ void COstrelixApp::RebindAllNetworkDocuments() {
     const std::vector<CDocument*> documents = m_NetworkTemplate->GetDocuments();
     for (CDocument* document : documents)
         if (IsLiveDocument(document))
-            if (auto* network = dynamic_cast<NetworkDoc*>(document)) network->RebindNetwork(nullptr);
+            if (auto* network = dynamic_cast<CDisplayDoc*>(document)) network->Rebind(nullptr);
 }
 
 void COstrelixApp::SetShortcutSetup(std::unique_ptr<ShortcutSetupMain> setup) {

@@ -34,8 +34,6 @@
 #include "shell/CDlg_AssignAdapter.h"
 #include "shell/CMainFrame.h"
 #include "shell/COstrelixApp.h"
-#include "shell/DeviceDoc.h"
-#include "shell/NetworkDoc.h"
 #include "shell/ReportDoc.h"
 #include "shell/TraceResult.h"
 #include "shell/model/COstrelixSystemDoc.h"
@@ -448,8 +446,7 @@ void COstrelixApp::PassReply(LPARAM message, ReplyTarget target,
         reply && !m_RepliesBlocked ? MonitorOwnerRecord::Find(reply->GetIdentifier()) : nullptr;
     if (owner && IsLiveDocument(owner->m_Document)) {
         CDisplayDoc* document = owner->m_Document;
-        const bool fits = target == ReplyTarget::AnyDisplay || dynamic_cast<NetworkDoc*>(document) ||
-                          dynamic_cast<DeviceDoc*>(document);
+        const bool fits = target == ReplyTarget::AnyDisplay || document->ShowsTraffic();
         if (fits) (document->*operation)(*reply, owner->m_Key);
     }
     Finish(taken);

@@ -18,8 +18,6 @@
 #include "shell/CMainFrame.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ClassDoc.h"
-#include "shell/DeviceDoc.h"
-#include "shell/NetworkDoc.h"
 #include "shell/OutputWindow.h"
 #include "shell/ReportDoc.h"
 #include "shell/ShellTexts.h"
@@ -165,20 +163,35 @@ bool COstrelixApp::RegisterClipboardFormats() {
     return true;
 }
 
+namespace {
+
+// The device and interface documents live above the shell; without them their templates make none.
+const RuntimeClass* s_DeviceDocClass = &CDisplayDoc::Class();
+const RuntimeClass* s_NetworkDocClass = &CDisplayDoc::Class();
+
+} // namespace
+
+void COstrelixApp::SetDisplayDocumentClasses(const RuntimeClass& device, const RuntimeClass& network) {
+    s_DeviceDocClass = &device;
+    s_NetworkDocClass = &network;
+}
+
 void COstrelixApp::RegisterDocTemplates() {
-    m_DeviceTemplate = AddTemplate(*this, DeviceDoc::Class(), CDisplaySummary::Class());
+    const RuntimeClass& deviceDoc = *s_DeviceDocClass;
+    const RuntimeClass& networkDoc = *s_NetworkDocClass;
+    m_DeviceTemplate = AddTemplate(*this, deviceDoc, CDisplaySummary::Class());
     m_ClassTemplate = AddTemplate(*this, ClassDoc::Class(), ClassSummary::Class());
     m_LogTemplate = AddTemplate(*this, LogTemplateDoc::Class(), LogView::Class());
-    m_DeviceConfigTemplate = AddTemplate(*this, DeviceDoc::Class(), ConfigDeviceView::Class());
+    m_DeviceConfigTemplate = AddTemplate(*this, deviceDoc, ConfigDeviceView::Class());
     m_ClassConfigTemplate = AddTemplate(*this, ClassDoc::Class(), ConfigClassView::Class());
-    m_NetworkConfigTemplate = AddTemplate(*this, NetworkDoc::Class(), ConfigNetworkView::Class());
+    m_NetworkConfigTemplate = AddTemplate(*this, networkDoc, ConfigNetworkView::Class());
     m_EventTemplate = AddTemplate(*this, EventDoc::Class(), ConfigEventView::Class());
     m_LogGroupTemplate = AddTemplate(*this, LogGroupDoc::Class(), ConfigLogGroupView::Class());
     m_ReportTemplate = AddTemplate(*this, ReportDoc::Class(), ConfigReportView::Class());
-    m_NetworkTemplate = AddTemplate(*this, NetworkDoc::Class(), NetworkSummary::Class());
+    m_NetworkTemplate = AddTemplate(*this, networkDoc, NetworkSummary::Class());
     m_SystemSettingsTemplate = AddTemplate(*this, OstrelixConfigDoc::Class(), OstrelixConfigView::Class());
-    m_NetworkLoggingTemplate = AddTemplate(*this, NetworkDoc::Class(), NetworkLoggingView::Class());
-    m_DeviceLoggingTemplate = AddTemplate(*this, DeviceDoc::Class(), NetworkLoggingView::Class());
+    m_NetworkLoggingTemplate = AddTemplate(*this, networkDoc, NetworkLoggingView::Class());
+    m_DeviceLoggingTemplate = AddTemplate(*this, deviceDoc, NetworkLoggingView::Class());
 }
 
 CMainFrame* COstrelixApp::GetMainFrame() const {

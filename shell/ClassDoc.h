@@ -9,7 +9,7 @@ class ClassDoc : public CDisplayDoc {
     VQ_DECLARE_RUNTIME_CLASS(ClassDoc)
 public:
     ~ClassDoc() override;
-    void BeginEdit();
+    bool BeginEdit() override;
     ExplorerInfo* GetEditCopy() const { return m_EditCopy; }
 
 protected:

@@ -1,9 +1,26 @@
 #pragma once
 
+#include "monitor/MonitorDataStatistic.h"
+#include "netmodel/HostAddress.h"
+#include "platform/time/OleDateTime.h"
+
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace vq {
+
+// One plotted series: the host it stands for, its cumulative traffic, and the change since the
+// previous reply. The colour, the switches and the counters belong to the trend view.
+struct TrendElement {
+    MonitorDataStatistic m_Cumulative;
+    MonitorDataStatistic m_Change;
+    std::unique_ptr<HostAddress> m_Host;
+    int m_Colour = -1;
+    bool m_Shown[2] = {true, true};
+    int m_Counters[2] = {0, 0};
+};
 
 // The settings of a display's trend and what the trend view needs to lay out its chart.
 struct TrendRecord {
@@ -24,7 +41,12 @@ struct TrendRecord {
     int m_MaxPlots = 0;
     std::vector<int> m_ColumnWidths;
 
+    // The device's list holds the series of its first trend, then those of its second.
+    std::vector<std::unique_ptr<TrendElement>> m_Elements;
     bool m_HasActiveTest = false;
+    // The last active test's time (null without a result) and round trip in milliseconds.
+    OleDateTime m_LastTestTime{2.0};
+    std::uint32_t m_LastTestRoundTrip = 0;
     // Trend replies per chart point, and the points the chart holds.
     int m_Decimation = 1;
     int m_PointCount = 0;

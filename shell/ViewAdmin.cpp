@@ -12,12 +12,11 @@
 #include "platform/classlib/View.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/MessageBox.h"
+#include "shell/CDisplayDoc.h"
 #include "shell/CDlgNames.h"
 #include "shell/CDlgTrace.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ClassDoc.h"
-#include "shell/DeviceDoc.h"
-#include "shell/NetworkDoc.h"
 #include "shell/ReportDoc.h"
 #include "shell/ShellTexts.h"
 #include "shell/StandInDialogs.h"
@@ -138,7 +137,7 @@ bool ViewAdmin::OpenDeviceView(ExplorerInfo* device) {
     }
     return Create(m_App.GetDeviceTemplate(),
                   {.name = device->m_Name,
-                   .bind = [device](CDocument& document) { static_cast<DeviceDoc&>(document).SetDevice(device); },
+                   .bind = [device](CDocument& document) { static_cast<CDisplayDoc&>(document).Bind(device); },
                    .title = device->GetDisplayName(),
                    .keepName = true}) != nullptr;
 }
@@ -173,7 +172,7 @@ CFrameWnd* ViewAdmin::OpenNetworkView(ExplorerInfo* network) {
     CDocument* document =
         Create(m_App.GetNetworkTemplate(),
                {.name = network->m_Name,
-                .bind = [network](CDocument& opened) { static_cast<NetworkDoc&>(opened).SetNetwork(network); },
+                .bind = [network](CDocument& opened) { static_cast<CDisplayDoc&>(opened).Bind(network); },
                 .title = network->GetDisplayName(),
                 .keepName = true});
     return document ? FirstViewFrame(*document) : nullptr;
@@ -198,8 +197,8 @@ void ViewAdmin::OpenDeviceConfig(ExplorerInfo* device) {
            {.name = device->m_Name,
             .bind =
                 [device](CDocument& document) {
-                    auto& deviceDoc = static_cast<DeviceDoc&>(document);
-                    deviceDoc.SetDevice(device);
+                    auto& deviceDoc = static_cast<CDisplayDoc&>(document);
+                    deviceDoc.Bind(device);
                     deviceDoc.BeginEdit();
                 },
             .icon = ConfigIcon(m_ConfigIcon, IDI_CONFIG_FRAME),
@@ -246,8 +245,8 @@ void ViewAdmin::OpenNetworkConfig(ExplorerInfo* network) {
            {.name = network->m_Name,
             .bind =
                 [network](CDocument& document) {
-                    auto& networkDoc = static_cast<NetworkDoc&>(document);
-                    networkDoc.SetNetwork(network);
+                    auto& networkDoc = static_cast<CDisplayDoc&>(document);
+                    networkDoc.Bind(network);
                     networkDoc.BeginEdit();
                 },
             .icon = ConfigIcon(m_ConfigIcon, IDI_CONFIG_FRAME),
@@ -384,7 +383,7 @@ bool ViewAdmin::StartDeviceLogging(ExplorerInfo* device) {
     if (!device || !logging || !m_App.IsCsvLoggingEnabled()) return false;
     for (CDocument* document : logging->GetDocuments())
         if (Showing(device)(*document)) return true;
-    auto* document = static_cast<DeviceDoc*>(StartLogging(logging, device));
+    auto* document = static_cast<CDisplayDoc*>(StartLogging(logging, device));
     if (document && !document->OpenLogFiles())
         m_App.LogSystemEvent(kCannotStartLogging, device->m_Name);
     return true;
@@ -397,7 +396,7 @@ int ViewAdmin::StartNetworkLogging(ExplorerInfo* network) {
     if (const CCfgNet* record = network->GetNetwork(); !record || record->GetAdapterIndex() == kNoAdapter) return -1;
     for (CDocument* document : logging->GetDocuments())
         if (Showing(network)(*document)) return 1;
-    auto* document = static_cast<NetworkDoc*>(StartLogging(logging, network));
+    auto* document = static_cast<CDisplayDoc*>(StartLogging(logging, network));
     if (document && !document->OpenLogFiles())
         m_App.LogSystemEvent(kCannotStartLogging, network->m_Name);
     return 1;
@@ -427,7 +426,7 @@ void ViewAdmin::CloseDeviceViews(ExplorerInfo* device) {
     if (!device) return;
     if (device->IsTransient() && m_App.GetDeviceTemplate())
         for (CDocument* document : m_App.GetDeviceTemplate()->GetDocuments())
-            if (Showing(device)(*document)) static_cast<DeviceDoc*>(document)->RemoveDeviceConfig();
+            if (Showing(device)(*document)) static_cast<CDisplayDoc*>(document)->RemoveDeviceConfig();
     CloseWindows(m_App.GetDeviceTemplate(), Showing(device), false);
     CloseWindows(m_App.GetDeviceConfigTemplate(), Showing(device), false, true);
 }

@@ -1,3 +1,4 @@
+#include "displays/DisplayDocuments.h"
 #include "platform/gui/TerminationSignals.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 // tests send themselves are left to the program's loop, as in the program.
 int main(int argc, char** argv) {
     vq::TerminationSignals::Block();
+    vq::RegisterDisplayDocuments();
     testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

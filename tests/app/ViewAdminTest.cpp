@@ -2,12 +2,12 @@
 // opens, what closes, the CSV-logging documents and the refused tool dialogs.
 #include "config/CCfgNet.h"
 #include "config/CCfgOstrelix.h"
+#include "displays/NetworkDoc.h"
 #include "events/LogDoc.h"
 #include "events/LogTemplateDoc.h"
 #include "platform/classlib/DocTemplate.h"
 #include "platform/classlib/View.h"
 #include "platform/gui/OffscreenHarness.h"
-#include "shell/NetworkDoc.h"
 #include "shell/StandInDialogs.h"
 #include "shell/ViewAdmin.h"
 #include "shell/model/COstrelixSystemDoc.h"
@@ -258,7 +258,7 @@ TEST_F(ViewAdminTest, CsvLoggingDocumentsStartOnceAndReportFilesThatCannotOpen) 
     EXPECT_EQ(Count(App().GetNetworkLoggingTemplate()), 1);
     auto* logging = dynamic_cast<NetworkDoc*>(App().GetNetworkLoggingTemplate()->GetDocuments().front());
     ASSERT_NE(logging, nullptr);
-    EXPECT_TRUE(logging->AreLogFilesOpen());
+    EXPECT_TRUE(logging->IsLogging());
     EXPECT_TRUE(logging->GetViews().empty());
 
     // A log folder that is a file cannot take the device's log.

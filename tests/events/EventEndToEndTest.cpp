@@ -2,20 +2,17 @@
 // a replayed capture, arms the event as an alarm, and the alarm's trigger comes back through the
 // application's dispatch into the event handler, the log, the notification and the CSV file.
 
-#include "capture/Packet.h"
 #include "monitor/Monitor.h"
-#include "monitor/MonitorAdapters.h"
 #include "monitor/MonitorGlobals.h"
-#include "platform/packet/CaptureFileReader.h"
 #include "platform/registry/Registry.h"
 #include "runtime/GeneralThreadMessage.h"
 #include "tests/events/EventsFixture.h"
+#include "tests/events/HeldReplay.h"
 #include "tests/runtime/EngineTestClock.h"
 #include "tests/shell/EventRecording.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/Watchdog.h"
 
-#include <atomic>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -31,52 +28,6 @@ constexpr const char* kStranger = "10.9.9.9";
 std::string CapturePath() {
     return test::TestPath("VQ_TEST_DATA_DIR") + "/captures/namespace.pcap";
 }
-
-std::size_t FrameCount(const std::string& path) {
-    std::size_t count = 0;
-    RecordedFrame frame;
-    for (auto reader = CaptureFileReader::Open(path); reader && reader->Next(frame);)
-        ++count;
-    return count;
-}
-
-// The monitor's capture adapters with the replay held back until the test lets it go, so that the
-// alarms are installed before the first frame is counted, as they are before live traffic; the
-// main thread hears once the monitor has taken every frame of the file.
-class HeldReplay : public MonitorAdapters {
-public:
-    static constexpr std::uint32_t kAllCounted = 0xBF01;
-
-    HeldReplay(std::uint32_t slots, ThreadId main, std::size_t frames)
-        : MonitorAdapters(slots, nullptr), m_Counter(main, frames) {}
-
-    bool IsReceiving() const override { return m_Released.load() && MonitorAdapters::IsReceiving(); }
-    void SetPacketSink(PacketSink* sink) override {
-        m_Counter.m_Target = sink;
-        MonitorAdapters::SetPacketSink(sink ? &m_Counter : nullptr);
-    }
-    // The monitor looks again at its slots at its next message.
-    void Release() { m_Released.store(true); }
-
-private:
-    class Counter : public PacketSink {
-    public:
-        Counter(ThreadId main, std::size_t frames) : m_Main(main), m_Left(frames) {}
-        bool AddPacket(Packet& packet) override {
-            const bool added = m_Target && m_Target->AddPacket(packet);
-            if (m_Left > 0 && --m_Left == 0) PostThreadMessage(m_Main, kAllCounted, 0, 0);
-            return added;
-        }
-        PacketSink* m_Target = nullptr;
-
-    private:
-        ThreadId m_Main;
-        std::size_t m_Left;
-    };
-
-    std::atomic<bool> m_Released{false};
-    Counter m_Counter;
-};
 
 class EventEndToEndTest : public test::EventsFixture {
 protected:
@@ -103,14 +54,14 @@ protected:
 };
 
 TEST_F(EventEndToEndTest, AReplayedFloodRaisesHighTrafficVolumeIntoTheLogThePopupAndTheCsvFile) {
-    const std::size_t frames = FrameCount(CapturePath());
+    const std::size_t frames = test::FrameCount(CapturePath());
     ASSERT_GT(frames, 0u);
     SetMachineAdapterList(
         std::vector<std::string>{"\\Device\\replay:" + CapturePath() + "?mac=" + kAdapterMac});
-    HeldReplay* replay = nullptr;
+    test::HeldReplay* replay = nullptr;
     const ThreadId main = CurrentThreadId();
     TheMonitorGlobals().m_AdaptersFactory = [&replay, main, frames](std::uint32_t slots) {
-        auto made = std::make_unique<HeldReplay>(slots, main, frames);
+        auto made = std::make_unique<test::HeldReplay>(slots, main, frames);
         replay = made.get();
         return std::unique_ptr<CaptureAdapters>(std::move(made));
     };
@@ -141,7 +92,8 @@ TEST_F(EventEndToEndTest, AReplayedFloodRaisesHighTrafficVolumeIntoTheLogThePopu
     // The monitor takes its queued messages, the alarm's install among them, before any frame.
     replay->Release();
     ASSERT_TRUE((new GeneralThreadMessage(WM_General_Command, 0, false, true))->Send(m_App->GetMonitor()));
-    PumpUntil("every frame to be counted", [&] { return m_Arrived.count(HeldReplay::kAllCounted) != 0; });
+    PumpUntil("every frame to be counted",
+              [&] { return m_Arrived.count(test::HeldReplay::kAllCounted) != 0; });
     EXPECT_EQ(info.m_ActiveEntry, nullptr) << "nothing fires before the alarm's second is over";
 
     // Every frame in the alarm's one second: a rate of dozens against the event's 10.

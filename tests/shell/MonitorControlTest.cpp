@@ -5,6 +5,7 @@
 #include "config/CCfgNet.h"
 #include "config/CCfgOstrelix.h"
 #include "config/CConfig.h"
+#include "displays/NetworkDoc.h"
 #include "monitor/Monitor.h"
 #include "monitor/MonitorControlMessage.h"
 #include "monitor/MonitorGlobals.h"
@@ -17,7 +18,6 @@
 #include "shell/CDlg_AssignAdapter.h"
 #include "platform/classlib/DocTemplate.h"
 #include "shell/COstrelixApp.h"
-#include "shell/NetworkDoc.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/ExplorerInfo.h"
 #include "tests/netmodel/ModelFixtures.h"
@@ -158,7 +158,7 @@ TEST_P(MonitorStartTest, AReplayAdapterStartsMonitoringOnTheInterfacesBoundToIt)
     const auto& logging = m_App->GetNetworkLoggingTemplate()->GetDocuments();
     ASSERT_EQ(logging.size(), 1u);
     EXPECT_EQ(dynamic_cast<NetworkDoc*>(logging.front())->GetExplorerInfo(), m_App->GetSystemDoc().FindNetwork("Lan"));
-    EXPECT_TRUE(dynamic_cast<NetworkDoc*>(logging.front())->AreLogFilesOpen());
+    EXPECT_TRUE(dynamic_cast<NetworkDoc*>(logging.front())->IsLogging());
     ASSERT_NE(m_App->GetKeptAdapterReport(), nullptr);
     // Name look-ups go off only when they are disabled.
     EXPECT_EQ(live.GetMacTable().GetLookup(), !dnsDisabled);

@@ -1,6 +1,7 @@
 // The desktop program with a fault of the test's choosing, for the end-to-end tests of start-up's
 // exit statuses: the first word names the fault, the rest is the program's command line. Every
 // window it shows is told on stderr ("shown: <title>: <text>"), so a test knows what the user saw.
+#include "displays/DisplayDocuments.h"
 #include "platform/gui/WindowRecord.h"
 #include "platform/gui/WindowWidget.h"
 #include "shell/COstrelixApp.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string fault = argv[1];
+    vq::RegisterDisplayDocuments();
     std::vector<char*> rest{argv[0]};
     for (int i = 2; i < argc; ++i)
         rest.push_back(argv[i]);

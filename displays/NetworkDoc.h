@@ -7,10 +7,10 @@
 namespace vq {
 
 class CCfgNet;
-class CLogBaseFile;
 
-// The network display document, standing in until the displays are built: bound to an interface
-// and its record, with an edit copy for a configuration window and a CSV log file for logging.
+// The network display document: bound to an interface and its record, it asks the monitor for the
+// traffic of every host sending on the interface, keeps an edit copy for a configuration window,
+// and logs to the interface's CSV files as a logging document.
 class NetworkDoc : public CDisplayDoc {
     VQ_DECLARE_RUNTIME_CLASS(NetworkDoc)
 public:
@@ -18,25 +18,34 @@ public:
     ~NetworkDoc() override;
 
     void SetNetwork(ExplorerInfo* network);
+    void Bind(ExplorerInfo* object) override { SetNetwork(object); }
+    void Rebind(ExplorerInfo* replacement) override;
+    bool ShowsTraffic() const override { return true; }
     CCfgNet* GetCfgNet() const { return m_Record; }
-    void BeginEdit();
+    // Makes the copy a configuration window edits; false without an interface record.
+    bool BeginEdit() override;
     ExplorerInfo* GetEditCopy() const { return m_EditCopy; }
+    // Stores the copy in the live interface's place, then lets everything that used the
+    // interface follow it; false, with nothing changed, when the database refused the write.
+    bool CommitEdit();
     // Takes the record (with none it keeps its own) and looks the interface up again by the
     // record's name; the windows close when it is gone.
     void RebindNetwork(CCfgNet* record);
-    bool OpenLogFiles();
-    bool AreLogFilesOpen() const { return m_LogFile != nullptr; }
 
     // An interface without an adapter opens unbound, without settings.
     BOOL OnOpenDocument(const char* name) override;
-    bool IsLogging() const override { return AreLogFilesOpen(); }
     int GetInterfaceNumber() const;
     ConversationRecord* InstallProtocols(bool force, bool expand) override;
     void CancelProtocols(bool notify) override;
+    // One summary of the whole interface; a logging document's single period is its log interval.
+    bool InstallSummary(bool force, bool perTuple) override;
+    void CancelSummary(bool notify) override;
 
 protected:
     ExplorerInfo* FindObject(const std::string& name) const override;
     std::string GetSectionPrefix() const override { return "Network\\"; }
+    const char* GetLogPrefix() const override { return "Net"; }
+    bool LogsBothDirections() const override { return false; }
     void LoadViewSettings(const std::string& section) override { ReadTrendSettings(section, 1); }
     // Every selection is keyed on the sending host, on the interface when it has an adapter.
     void AddTrendTuples(MonitorAction& action) override;
@@ -48,7 +57,6 @@ protected:
 private:
     CCfgNet* m_Record = nullptr;
     ExplorerInfo* m_EditCopy = nullptr;
-    std::unique_ptr<CLogBaseFile> m_LogFile;
 };
 
 } // namespace vq

@@ -1,10 +1,20 @@
 #include "capture/ProtocolTable.h"
+#include "displays/DeviceDoc.h"
+#include "displays/NetworkDoc.h"
 #include "monitor/MonitorActionMessage.h"
 #include "monitor/MonitorData.h"
+#include "monitor/MonitorStatisticReply.h"
+#include "monitor/MonitorSummary.h"
+#include "monitor/StatisticArray.h"
+#include "monitor/StatisticElement.h"
+#include "monitor/SummaryElement.h"
+#include "monitor/SummaryItem.h"
+#include "netmodel/IpAddress.h"
+#include "platform/classlib/DocTemplate.h"
+#include "platform/db/Database.h"
 #include "runtime/EngineGlobals.h"
 #include "shell/CDisplayDoc.h"
-#include "shell/DeviceDoc.h"
-#include "shell/NetworkDoc.h"
+#include "shell/model/ExplorerInfo.h"
 #include "tests/events/EventsFixture.h"
 #include "tests/shell/RecordingDisplays.h"
 #include "tests/shell/ScriptedConversations.h"
@@ -301,6 +311,7 @@ class DisplayMergeTest : public DisplayDocTest {
 protected:
     void SetUp() override {
         DisplayDocTest::SetUp();
+        SaveDevice("pc8", 2, "10.0.0.8");
         StartApp();
     }
     static void Deliver(CDisplayDoc& document, MonitorConversationReply* reply, int kind) {
@@ -446,6 +457,224 @@ TEST_F(DisplayMergeTest, DeviceProtocolRepliesArePaired) {
     reply(received);
     EXPECT_EQ(device->m_Hints, (std::vector<int>{2}));
     device->OnCloseDocument();
+}
+
+// A statistic counting these octets and packets.
+void SetTraffic(TrafficData& traffic, std::uint32_t octets, std::uint32_t packets) {
+    std::uint32_t halves[TrafficData::HalfCount] = {};
+    halves[0] = octets;
+    halves[2] = packets;
+    traffic.Set(halves, Timestamp(kStart), Timestamp(kStart));
+}
+
+std::unique_ptr<Tuple> HostTuple(const char* ip, int side) {
+    IpAddress address(ip, true);
+    return std::make_unique<Tuple>(address, side, true);
+}
+
+// A trend reply with one series per (host, octets): the host on the given side of its key.
+MonitorStatisticReply* TrendReply(const void* identifier, int side,
+                                  const std::vector<std::pair<const char*, std::uint32_t>>& series) {
+    StatisticArray array;
+    for (const auto& [ip, octets] : series) {
+        StatisticElement element(TimeSpan(10, Unit::Seconds), MODE_OCTETS, EVALUATE_RAW, 1000.0);
+        auto key = HostTuple(ip, side);
+        element.SetSelector(key.get(), DeepCopy);
+        SetTraffic(element.GetStatistic(), octets, 1);
+        array.AddCopy(element, DeepCopy);
+    }
+    return new MonitorStatisticReply(identifier, &array, MODE_UPDATE, TimeRange());
+}
+
+std::int64_t TrendOctets(CDisplayDoc& document, std::size_t index) {
+    return document.GetTrendSettings()->m_Elements[index]->m_Cumulative.Get(TrafficData::Octets);
+}
+
+// The device's list holds the series of its first trend, then its second's, whichever answers
+// first; its views hear once both have.
+TEST_F(DisplayMergeTest, DeviceTrendSeriesKeepTheirOrder) {
+    StartMonitoring();
+    auto* device = Open<test::HintRecording<DeviceDoc>>("pc7");
+    ASSERT_TRUE(device);
+    device->InstallTrend(false);
+    const std::vector<Sent> installed = TakeRequests();
+    ASSERT_EQ(installed.size(), 2u);
+    const void* first = installed[0].action->GetIdentifier();
+    const void* second = installed[1].action->GetIdentifier();
+    const auto deliver = [&](MonitorStatisticReply* reply) {
+        device->OnTrendUpdate(*reply, CDisplayDoc::kTrendOwner);
+        delete reply;
+    };
+    deliver(TrendReply(second, KEY_Source, {{"10.0.0.9", 900}}));
+    EXPECT_TRUE(device->m_Hints.empty());
+    deliver(TrendReply(first, KEY_Destination, {{"10.0.0.1", 100}, {"10.0.0.2", 200}}));
+    EXPECT_EQ(device->m_Hints, (std::vector<int>{0}));
+    const auto& elements = device->GetTrendSettings()->m_Elements;
+    ASSERT_EQ(elements.size(), 3u);
+    EXPECT_EQ(TrendOctets(*device, 0), 100);
+    EXPECT_EQ(TrendOctets(*device, 1), 200);
+    EXPECT_EQ(TrendOctets(*device, 2), 900);
+    EXPECT_EQ(elements[2]->m_Host->GetIp().GetText(), "10.0.0.9");
+
+    deliver(TrendReply(first, KEY_Destination, {{"10.0.0.1", 150}, {"10.0.0.2", 200}, {"10.0.0.3", 30}}));
+    EXPECT_EQ(device->m_Hints, (std::vector<int>{0}));
+    deliver(TrendReply(second, KEY_Source, {{"10.0.0.9", 950}}));
+    EXPECT_EQ(device->m_Hints, (std::vector<int>{0, 0}));
+    ASSERT_EQ(elements.size(), 4u);
+    EXPECT_EQ(elements[0]->m_Change.Get(TrafficData::Octets), 50);
+    EXPECT_EQ(elements[2]->m_Host->GetIp().GetText(), "10.0.0.3");
+    EXPECT_EQ(elements[3]->m_Change.Get(TrafficData::Octets), 50);
+    device->OnCloseDocument();
+}
+
+// A summary element of periods (minutes, octets, ready) keyed by a host as source.
+SummaryElement SummaryOf(const char* ip, int side,
+                         const std::vector<std::tuple<int, std::uint32_t, bool>>& periods) {
+    SummaryList list;
+    for (const auto& [minutes, octets, ready] : periods) {
+        SummaryItem item(TimeSpan(minutes, Unit::Minutes), TimeSpan(minutes, Unit::Minutes), 100);
+        TrafficData traffic;
+        SetTraffic(traffic, octets, 1);
+        item.GetStatistic().Add(traffic);
+        if (ready) item.CountInterval();
+        list.Add(item);
+    }
+    SummaryElement element(list);
+    auto key = HostTuple(ip, side);
+    element.SetSelector(key.get(), DeepCopy);
+    return element;
+}
+
+// Summaries come in pairs per device, as source then as destination; a host of no configured
+// device is passed over and the devices after it still update.
+TEST_F(DisplayMergeTest, DeviceSummariesSkipUnknownHosts) {
+    auto* device = Open<test::HintRecording<DeviceDoc>>("pc7");
+    ASSERT_TRUE(device);
+    SummaryArray array;
+    array.AddCopy(SummaryOf("10.0.0.99", KEY_Source, {{5, 1, true}}), DeepCopy);
+    array.AddCopy(SummaryOf("10.0.0.99", KEY_Destination, {{5, 2, true}}), DeepCopy);
+    array.AddCopy(
+        SummaryOf("10.0.0.8", KEY_Source, {{5, 500, true}, {60, 600, false}, {480, 7, true}, {1, 9, true}}),
+        DeepCopy);
+    array.AddCopy(SummaryOf("10.0.0.8", KEY_Destination, {{5, 50, true}, {60, 60, true}}), DeepCopy);
+    auto reply = std::make_unique<MonitorSummaryReply>(nullptr, &array, MODE_UPDATE, TimeRange());
+    device->OnSummaryUpdate(*reply, CDisplayDoc::kDeviceSummaryOwner);
+    EXPECT_EQ(device->m_Hints, (std::vector<int>{3}));
+    const auto& summaries = device->GetSummaries();
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0]->m_Object->m_Name, "pc8");
+    const auto& periods = summaries[0]->m_Periods;
+    EXPECT_EQ(periods[0].m_Source.Get(TrafficData::Octets), 500);
+    EXPECT_EQ(periods[0].m_Destination.Get(TrafficData::Octets), 50);
+    EXPECT_EQ(periods[1].m_Source.Get(TrafficData::Octets), 0);
+    EXPECT_EQ(periods[1].m_Destination.Get(TrafficData::Octets), 60);
+    EXPECT_EQ(periods[2].m_Source.Get(TrafficData::Octets), 7);
+
+    // The same device again updates its record in place.
+    device->OnSummaryUpdate(*reply, CDisplayDoc::kDeviceSummaryOwner);
+    EXPECT_EQ(device->GetSummaries().size(), 1u);
+    device->OnCloseDocument();
+}
+
+// An editor's copy goes to the database as one write; only then does the model take it and do the
+// object's displays follow it. A refused write changes nothing, and the editor stays open.
+class EditCopyTest : public DisplayDocTest {
+protected:
+    void SetUp() override {
+        DisplayDocTest::SetUp();
+        StartApp();
+        m_App->RegisterDocTemplates();
+        m_App->GetSystemDoc().GetStore().SetBusyTimeout(std::chrono::milliseconds(10));
+    }
+    std::vector<std::string> Rows(const std::string& sql) const {
+        auto statement = db::Database::Open(DatabasePath())->Prepare(sql);
+        std::vector<std::string> rows;
+        while (statement.Step())
+            rows.push_back(statement.GetText(0));
+        return rows;
+    }
+    // A display of the object, kept by its template as a window would keep it.
+    template <typename Document>
+    test::HintRecording<Document>* Display(CMultiDocTemplate* docTemplate, const char* name) {
+        auto* display = Open<test::HintRecording<Document>>(name);
+        if (display) docTemplate->AddDocument(display);
+        return display;
+    }
+};
+
+TEST_F(EditCopyTest, ADeviceCommitReplacesTheRowsAndRebindsItsDisplays) {
+    auto* display = Display<DeviceDoc>(m_App->GetDeviceTemplate(), "pc7");
+    ASSERT_TRUE(display);
+    ExplorerInfo* live = m_App->GetSystemDoc().FindDevice("pc7");
+    auto* editor = new DeviceDoc;
+    editor->SetDevice(live);
+    ASSERT_TRUE(editor->BeginEdit());
+    ExplorerInfo* copy = editor->GetEditCopy();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(editor->GetCfgDevice(), copy->GetDevice());
+    copy->GetDevice()->SetAddress("10.0.0.70");
+
+    auto writer = db::Database::Open(DatabasePath());
+    writer->Execute("BEGIN IMMEDIATE");
+    EXPECT_FALSE(editor->CommitEdit());
+    writer->Execute("ROLLBACK");
+    EXPECT_EQ(m_Boxes.texts.size(), 1u);
+    EXPECT_EQ(Rows("SELECT Address FROM CFGDEVICE WHERE DEVName = 'pc7'"),
+              std::vector<std::string>{"10.0.0.7"});
+    EXPECT_EQ(m_App->GetSystemDoc().FindDevice("pc7"), live);
+    EXPECT_EQ(live->GetDevice()->GetAddress(), "10.0.0.7");
+    EXPECT_EQ(editor->GetEditCopy(), copy);
+    EXPECT_TRUE(display->m_Hints.empty());
+
+    EXPECT_TRUE(editor->CommitEdit());
+    EXPECT_EQ(Rows("SELECT Address FROM CFGDEVICE WHERE DEVName = 'pc7'"),
+              std::vector<std::string>{"10.0.0.70"});
+    EXPECT_EQ(m_App->GetSystemDoc().FindDevice("pc7"), copy);
+    EXPECT_EQ(editor->GetEditCopy(), nullptr);
+    EXPECT_EQ(display->GetExplorerInfo(), copy);
+    EXPECT_EQ(display->GetCfgDevice(), copy->GetDevice());
+    ASSERT_FALSE(display->m_Hints.empty());
+    EXPECT_EQ(std::count(display->m_Hints.begin(), display->m_Hints.end(), 4), std::ssize(display->m_Hints));
+    editor->OnCloseDocument();
+    display->OnCloseDocument();
+}
+
+// A copy nobody commits is freed, by a discard or with its document.
+TEST_F(EditCopyTest, UncommittedCopiesAreFreed) {
+    auto* device = new DeviceDoc;
+    device->SetDevice(m_App->GetSystemDoc().FindDevice("pc7"));
+    ASSERT_TRUE(device->BeginEdit());
+    device->GetEditCopy()->GetDevice()->SetAddress("10.0.0.71");
+    EXPECT_TRUE(device->DiscardEdit());
+    EXPECT_EQ(device->GetEditCopy(), nullptr);
+    EXPECT_EQ(device->GetCfgDevice()->GetAddress(), "10.0.0.7");
+    device->OnCloseDocument();
+
+    auto* network = new NetworkDoc;
+    network->SetNetwork(m_App->GetSystemDoc().FindNetwork("Lan"));
+    ASSERT_TRUE(network->BeginEdit());
+    EXPECT_TRUE(network->BeginEdit());
+    network->GetEditCopy()->GetNetwork()->SetDescription("edited");
+    network->OnCloseDocument();
+    EXPECT_EQ(m_App->GetSystemDoc().FindNetwork("Lan")->GetNetwork()->GetDescription(), "");
+}
+
+TEST_F(EditCopyTest, ANetworkCommitReplacesTheRowsAndRebindsItsDisplays) {
+    auto* display = Display<NetworkDoc>(m_App->GetNetworkTemplate(), "Lan");
+    ASSERT_TRUE(display);
+    auto* editor = new NetworkDoc;
+    editor->SetNetwork(m_App->GetSystemDoc().FindNetwork("Lan"));
+    ASSERT_TRUE(editor->BeginEdit());
+    ExplorerInfo* copy = editor->GetEditCopy();
+    copy->GetNetwork()->SetDescription("edited");
+    EXPECT_TRUE(editor->CommitEdit());
+    EXPECT_EQ(Rows("SELECT Description FROM CFGNETWORK WHERE NETWORKNAME = 'Lan'"),
+              std::vector<std::string>{"edited"});
+    EXPECT_EQ(m_App->GetSystemDoc().FindNetwork("Lan"), copy);
+    EXPECT_EQ(display->GetCfgNet(), copy->GetNetwork());
+    EXPECT_EQ(display->m_Hints, (std::vector<int>{4}));
+    editor->OnCloseDocument();
+    display->OnCloseDocument();
 }
 
 } // namespace

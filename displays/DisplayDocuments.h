@@ -1,0 +1,9 @@
+#pragma once
+
+namespace vq {
+
+// Names the device and interface documents to the application, whose templates make them; called
+// once before start-up.
+void RegisterDisplayDocuments();
+
+} // namespace vq

@@ -1,0 +1,224 @@
+#include "config/CCfgDevice.h"
+#include "monitor/MonitorStatisticReply.h"
+#include "monitor/MonitorSummary.h"
+#include "monitor/StatisticArray.h"
+#include "monitor/StatisticElement.h"
+#include "monitor/SummaryElement.h"
+#include "monitor/SummaryItem.h"
+#include "netmodel/IpAddress.h"
+#include "netmodel/Tuple.h"
+#include "shell/CDisplayDoc.h"
+#include "shell/COstrelixApp.h"
+#include "shell/DisplayDocParts.h"
+#include "shell/model/COstrelixSystemDoc.h"
+#include "shell/model/ExplorerInfo.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vq {
+
+void TakeStatistic(TrendElement& element, const MonitorDataStatistic& now) {
+    const MonitorDataStatistic before(element.m_Cumulative);
+    element.m_Cumulative.Copy(now, true);
+    element.m_Change.Copy(now, true);
+    element.m_Change.Subtract(before);
+    if (element.m_Change.HasNegativeCounter()) element.m_Change.Reset();
+}
+
+std::unique_ptr<TrendElement> NewTrendElement() {
+    auto element = std::make_unique<TrendElement>();
+    element->m_Cumulative.Reset();
+    element->m_Change.Reset();
+    return element;
+}
+
+namespace {
+
+// The period a summary item covers: 0 for 5 minutes, 1 for an hour, 2 for 8 hours; -1 otherwise.
+int PeriodIndex(const SummaryItem& item) {
+    switch (item.GetTime().GetUnits(Unit::Milliseconds)) {
+    case 300000:
+        return 0;
+    case 3600000:
+        return 1;
+    case 28800000:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    return text;
+}
+
+bool HostMatches(const HostAddress& host, const CCfgDevice& device) {
+    const std::string address = device.GetAddress();
+    switch (device.GetAddressType()) {
+    case 1:
+        return host.HasMac() && host.GetPreferredName(false, HostAddress::MacValid) == address;
+    case 2:
+        return host.HasIp() && host.GetPreferredName(false, HostAddress::IpValid) == address;
+    case 3:
+        return host.HasIp() && Upper(address) == Upper(host.GetIp().GetName(0));
+    case 4:
+        return host.HasIpx() && host.GetPreferredName(false, HostAddress::IpxValid) == address;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ExplorerInfo* CDisplayDoc::FindDeviceForHost(const HostAddress& host) {
+    COstrelixApp* app = TheApp();
+    if (!app) return nullptr;
+    for (const auto& [name, object] : app->GetSystemDoc().m_DeviceMap) {
+        const CCfgDevice* record = object->GetDevice();
+        if (record && HostMatches(host, *record)) return object;
+    }
+    return nullptr;
+}
+
+void CDisplayDoc::OnTrendInitialize(const MonitorDataReply& reply, int kind) {
+    m_TrendReplyRange = reply.GetRange();
+    OnTrendUpdate(reply, kind);
+}
+
+void CDisplayDoc::OnTrendUpdate(const MonitorDataReply& reply, int kind) {
+    const auto* trend = dynamic_cast<const MonitorStatisticReply*>(&reply);
+    if (kind != kTrendOwner || !trend || !trend->GetArray()) return;
+    std::vector<std::unique_ptr<TrendElement>>& elements = m_Trend.m_Elements;
+    while (elements.size() < trend->GetArray()->GetSize())
+        elements.push_back(NewTrendElement());
+    UpdateTrendHosts(*trend);
+    UpdateActiveTestStatus();
+}
+
+void CDisplayDoc::UpdateTrendHosts(const MonitorStatisticReply& reply) {
+    const StatisticArray& array = *reply.GetArray();
+    const std::size_t n = std::min(array.GetSize(), m_Trend.m_Elements.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        TrendElement& element = *m_Trend.m_Elements[i];
+        const StatisticElement& source = array.GetAt(i);
+        TakeStatistic(element, source.GetStatistic());
+        const HostAddress* host = source.GetSelector() ? source.GetSelector()->GetSource() : nullptr;
+        if (!host) continue;
+        if (element.m_Host)
+            element.m_Host->Update(*host);
+        else
+            element.m_Host = std::make_unique<HostAddress>(*host, 2);
+    }
+}
+
+void CDisplayDoc::ResetTrendElements() {
+    for (const auto& element : m_Trend.m_Elements) {
+        element->m_Counters[0] = element->m_Counters[1] = 0;
+        element->m_Cumulative.Reset();
+        element->m_Change.Reset();
+        element->m_Host.reset();
+    }
+}
+
+void CDisplayDoc::UpdateActiveTestStatus() {
+    if (m_Object) {
+        std::uint32_t roundTrip = 0;
+        OleDateTime time;
+        std::string text;
+        const int result = m_Object->GetActiveTestResult(roundTrip, time, text);
+        if (result == 2 || result == 3) {
+            if (!(time == m_Trend.m_LastTestTime) || time.GetStatus() != m_Trend.m_LastTestTime.GetStatus())
+                m_Trend.m_LastTestTime = time;
+            m_Trend.m_LastTestRoundTrip = roundTrip;
+        } else {
+            m_Trend.m_LastTestTime.SetStatus(OleDateTime::null);
+        }
+    }
+    NotifyViews(nullptr, kHintTrend);
+}
+
+void CDisplayDoc::OnSummaryInitialize(const MonitorDataReply& reply, int kind) {
+    m_SummaryReplyRange = reply.GetRange();
+    OnSummaryUpdate(reply, kind);
+}
+
+void CDisplayDoc::OnSummaryUpdate(const MonitorDataReply& reply, int kind) {
+    const auto* summary = dynamic_cast<const MonitorSummaryReply*>(&reply);
+    if (!summary || !summary->GetArray()) return;
+    if (kind == kNetworkSummaryOwner)
+        UpdateNetworkSummary(*summary);
+    else if (kind == kDeviceSummaryOwner)
+        UpdateDeviceSummaries(*summary);
+}
+
+void CDisplayDoc::UpdateDeviceSummaries(const MonitorSummaryReply& reply) {
+    const SummaryArray& array = *reply.GetArray();
+    SummaryRecord* record = nullptr;
+    for (std::size_t e = 0; e < array.GetSize(); ++e) {
+        const SummaryElement& element = array.GetAt(e);
+        const bool asSource = e % 2 == 0;
+        if (asSource) {
+            // A host no configured device owns skips its pair; the devices after it still update.
+            const Tuple* key = element.GetSelector();
+            const HostAddress* host = key ? key->GetSource() : nullptr;
+            ExplorerInfo* device = host ? FindDeviceForHost(*host) : nullptr;
+            record = nullptr;
+            if (!device) continue;
+            const auto found = std::find_if(m_Summaries.begin(), m_Summaries.end(),
+                                            [device](const auto& r) { return r->m_Object == device; });
+            if (found != m_Summaries.end()) {
+                record = found->get();
+            } else {
+                auto added = std::make_unique<SummaryRecord>();
+                added->m_Object = device;
+                added->m_Host = std::make_unique<HostAddress>(*host, 2);
+                record = m_Summaries.emplace_back(std::move(added)).get();
+            }
+        }
+        if (!record) continue;
+        for (const SummaryItem& item : element.GetList()) {
+            const int period = PeriodIndex(item);
+            if (period < 0) continue;
+            PeriodValues& values = record->m_Periods[std::size_t(period)];
+            if (asSource) {
+                if (item.IsReady()) {
+                    values.m_Source.Copy(item.GetStatistic());
+                    values.m_Percent = item.GetStatistic().GetBandwidth() * 100;
+                } else {
+                    values.m_Source.Reset();
+                    values.m_Percent = 0.0;
+                }
+            } else if (item.IsReady()) {
+                values.m_Destination.Copy(item.GetStatistic());
+            } else {
+                values.m_Destination.Reset();
+            }
+        }
+    }
+    NotifyViews(nullptr, kHintSummaries);
+}
+
+void CDisplayDoc::UpdateNetworkSummary(const MonitorSummaryReply& reply) {
+    const SummaryArray& array = *reply.GetArray();
+    if (m_Summaries.empty() || array.GetSize() == 0) return;
+    SummaryRecord& record = *m_Summaries.front();
+    for (const SummaryItem& item : array.GetAt(0).GetList()) {
+        // A logging document's one period is its log interval, whatever its length.
+        const int period = IsLogging() ? 0 : PeriodIndex(item);
+        if (period < 0) continue;
+        PeriodValues& values = record.m_Periods[std::size_t(period)];
+        if (item.IsReady()) {
+            values.m_Destination.Copy(item.GetStatistic());
+            values.m_Percent = item.GetStatistic().GetBandwidth() * 100;
+        } else {
+            values.m_Destination.Reset();
+            values.m_Percent = 0.0;
+        }
+    }
+    NotifyViews(nullptr, kHintSummaries);
+}
+
+} // namespace vq
