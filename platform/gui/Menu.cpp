@@ -772,7 +772,12 @@ void SelectOnBar(HWND window) {
         PostMessage(0, WM_NULL, 0, 0);
     });
     MSG msg;
-    while (!ended && IsWindow(window) && GetMenu(window) == menu && GetMessage(&msg, 0, 0, 0)) {
+    while (!ended && IsWindow(window) && GetMenu(window) == menu) {
+        if (!GetMessage(&msg, 0, 0, 0)) {
+            // The quit message stays for the loop outside.
+            PostQuitMessage(int(msg.wParam));
+            break;
+        }
         if (CallMsgFilter(&msg, MSGF_MENU)) continue;
         const int n = int(menu->items.size());
         if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
@@ -1038,6 +1043,10 @@ BOOL Track(HMENU menu, UINT flags, POINT at, HWND owner, int position, TrackOpti
         } else {
             if (IsPress(msg.message) && !LevelOf(msg.hwnd)) break;
             PeekMessage(&msg, 0, 0, 0, PM_REMOVE);
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(int(msg.wParam));
+                break;
+            }
         }
         if (CallMsgFilter(&msg, MSGF_MENU)) continue;
         CheckLevels(state);

@@ -209,6 +209,17 @@ TEST_F(MenuTest, AMenuChangedUnderTheLoopIsNeverReadPastItsLife) {
     EXPECT_EQ(GetMenuItemCount(menu), 2);
 }
 
+TEST_F(MenuTest, AQuitEndsTrackingAndStaysForTheLoopOutside) {
+    PostQuitMessage(3);
+    // Without the quit, Escape ends the loop.
+    Keys({VK_ESCAPE});
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, owner, nullptr), 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, WPARAM(3));
+    OffscreenHarness::RunUntilIdle();
+}
+
 TEST_F(MenuTest, CancelModeSentToAWindowEndsTrackingAndTheCaptureItHolds) {
     const auto measure = hook;
     hook = [measure](HWND w, UINT m, WPARAM wParam, LPARAM lParam, LRESULT& r) {
