@@ -104,6 +104,12 @@
 #define IDS_ADAPTER_CREATE_FAILED 322
 #define IDS_ADAPTER_CREATE_ALL 419
 #define IDS_ADAPTER_REVIEW 608
+#define IDD_ASSIGN_CAPTURE 656
+#define IDC_CAPTURE_LIST 1099
+#define IDC_CAPTURE_TOGGLE 1287
+#define IDS_CAPTURE_COLUMN_INTERFACE 620
+#define IDS_CAPTURE_ENABLED 655
+#define IDS_CAPTURE_DISABLED 656
 
 // The object images of the explorer, the shortcut bars and the event views: small, large,
 // protocol filter tree, state strip and the two icons.
@@ -127,7 +133,6 @@
 #define IDS_STATUS_WARNING 87
 #define IDS_STATUS_FAULT 88
 #define IDS_NO_CLASS 120
-#define IDS_SETTINGS_TITLE 143
 #define IDS_COLUMN_TYPE 148
 #define IDS_COLUMN_THRESHOLD 260
 #define IDS_COLUMN_SAMPLE 291

@@ -6,6 +6,7 @@
 #include "platform/classlib/DocTemplate.h"
 #include "platform/db/Database.h"
 #include "shell/CDlg_AssignAdapter.h"
+#include "shell/CDlg_AssignCapture.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "platform/gui/QtControl.h"
@@ -511,6 +512,91 @@ TEST_F(AssignAdapterTest, TheButtonsBindClearAndCreateEachAsOneWrite) {
     std::sort(after.begin(), after.end());
     EXPECT_EQ(Bindings(), after);
     EXPECT_EQ(doc.FindNetwork("Spare")->GetNetwork()->GetAdapterIndex(), -1);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// Two interfaces with capture off, one with it on: the rows change on Toggle only, OK stores them
+// all at once, Cancel nothing.
+TEST_F(AssignAdapterTest, TheCaptureDialogStoresTheFlagsOnOKAlone) {
+    ASSERT_TRUE(database->AddNetwork("Spare", ""));
+    ASSERT_TRUE(StartReplaying());
+    COstrelixSystemDoc& doc = desktop->App().GetSystemDoc();
+    doc.GetStore().SetBusyTimeout(std::chrono::milliseconds(10));
+    doc.FindNetwork("Spare")->GetNetwork()->SetCaptureEnabled(true);
+    ASSERT_TRUE(doc.GetStore().SaveNetwork(*doc.FindNetwork("Spare")->GetNetwork()));
+    const auto flags = [&] {
+        return Rows("SELECT NETWORKNAME || '=' || IFNULL(CaptureEnabled, 0) FROM CFGNETWORK ORDER BY NETWORKNAME");
+    };
+    const std::vector<std::string> before = flags();
+    const auto captureList = [](HWND dialog) {
+        return dynamic_cast<CListCtrl*>(CWnd::FromHandlePermanent(GetDlgItem(dialog, IDC_CAPTURE_LIST)));
+    };
+    // Toggles every row once, and reads the second column back.
+    std::vector<std::string> shown, toggled;
+    const auto toggleAll = [&](UINT end) -> InProcessDesktop::Step {
+        return [&, end] {
+            const HWND dialog = InProcessDesktop::FindWindowByTitle("Capture Interface ");
+            if (!dialog) return false;
+            CListCtrl* list = captureList(dialog);
+            shown.clear();
+            toggled.clear();
+            for (int row = 0; row < list->GetItemCount(); ++row)
+                shown.push_back(list->GetItemText(row, 0) + "=" + list->GetItemText(row, 1));
+            for (int row = 0; row < list->GetItemCount(); ++row) list->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+            SendMessage(dialog, WM_COMMAND, IDC_CAPTURE_TOGGLE, LPARAM(GetDlgItem(dialog, IDC_CAPTURE_TOGGLE)));
+            for (int row = 0; row < list->GetItemCount(); ++row) toggled.push_back(list->GetItemText(row, 1));
+            if (end == IDOK && shown.size() > 1) {
+                EXPECT_TRUE(InProcessDesktop::Screenshot(dialog, "assign-capture.png"));
+            }
+            PostMessage(dialog, WM_COMMAND, end, 0);
+            return true;
+        };
+    };
+    const auto run = [&](UINT end) {
+        CDlg_AssignCapture dialog(desktop->App(), &desktop->Frame());
+        desktop->WhileIdle({toggleAll(end)});
+        const int result = dialog.DoModal();
+        EXPECT_TRUE(desktop->StepsDone());
+        return result;
+    };
+
+    EXPECT_EQ(run(IDCANCEL), IDCANCEL);
+    EXPECT_EQ(flags(), before);
+    // The interfaces by name, each with its flag, and Toggle flips each selected row.
+    std::vector<std::string> expectShown, expectToggled;
+    for (const std::string& row : before) {
+        const bool on = row.back() == '1';
+        expectShown.push_back(row.substr(0, row.size() - 1) + (on ? "Enabled" : "Disabled"));
+        expectToggled.push_back(on ? "Disabled" : "Enabled");
+    }
+    EXPECT_EQ(shown, expectShown);
+    EXPECT_EQ(toggled, expectToggled);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Spare=Enabled"), shown.end());
+
+    // Another connection writing: nothing is stored, memory keeps the flags, the dialog stays.
+    auto writer = db::Database::Open(database->Path());
+    writer->Execute("BEGIN IMMEDIATE");
+    desktop->WhileIdle({toggleAll(IDOK), [&] {
+                            const HWND dialog = InProcessDesktop::FindWindowByTitle("Capture Interface ");
+                            if (dialog) PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+                            return dialog != 0;
+                        }});
+    {
+        CDlg_AssignCapture dialog(desktop->App(), &desktop->Frame());
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+    EXPECT_TRUE(desktop->StepsDone());
+    writer->Execute("ROLLBACK");
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts.back().rfind("Database access error.", 0), 0u) << boxes.texts.back();
+    EXPECT_EQ(flags(), before);
+    EXPECT_TRUE(doc.FindNetwork("Spare")->GetNetwork()->GetCaptureEnabled());
+
+    EXPECT_EQ(run(IDOK), IDOK);
+    std::vector<std::string> after;
+    for (const std::string& row : before) after.push_back(row.substr(0, row.size() - 1) + (row.back() == '1' ? "0" : "1"));
+    EXPECT_EQ(flags(), after);
+    EXPECT_FALSE(doc.FindNetwork("Spare")->GetNetwork()->GetCaptureEnabled());
     EXPECT_EQ(desktop->Close(), 0);
 }
 
