@@ -1,5 +1,7 @@
+#include "editors/OstrelixConfigView.h"
 #include "shell/DesktopMain.h"
 
 int main(int argc, char** argv) {
+    vq::RegisterSettingsWindow();
     return vq::DesktopMain(argc, argv);
 }

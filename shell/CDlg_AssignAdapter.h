@@ -27,6 +27,8 @@ public:
     // Keeps the set. With exactly one adapter there is nothing to choose: its interface is created
     // without asking, and the answer is whether that worked. Otherwise false.
     bool SetAdapterList(const AdapterInfoSet& adapters);
+    // Keeps the set only, for a look at the bindings after start-up.
+    void KeepAdapterList(const AdapterInfoSet& adapters) { m_Adapters = &adapters; }
     const AdapterInfoSet* GetAdapters() const { return m_Adapters; }
 
     int DoModal() override;
