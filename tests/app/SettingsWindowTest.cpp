@@ -13,6 +13,8 @@
 #include "tests/app/DesktopFixture.h"
 
 #include <QImage>
+#include <chrono>
+#include <cstdio>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +93,7 @@ TEST_F(SettingsWindowTest, ARefusedFieldOrWarningStoresNothingAndShowsItsPage) {
         SCOPED_TRACE(c.name);
         OstrelixConfigView* view = Open();
         ASSERT_NE(view, nullptr);
+        const HWND viewWindow = view->m_hWnd;
         // An edit on another page must not be stored either.
         Check(view, P::kConfiguration, IDC_SETTINGS_NO_ACTIVE_TEST, true);
         if (c.page == P::kPacket) {
@@ -109,7 +112,7 @@ TEST_F(SettingsWindowTest, ARefusedFieldOrWarningStoresNothingAndShowsItsPage) {
         boxes.answer = IDCANCEL;
         SaveRecord(view);
         EXPECT_EQ(boxes.texts, std::vector<std::string>{c.message});
-        ASSERT_TRUE(IsWindow(view->m_hWnd));
+        ASSERT_TRUE(IsWindow(viewWindow));
         EXPECT_EQ(ActiveTab(view), c.page);
         if (c.text) {
             EXPECT_EQ(GetFocus(), Field(view, c.page, c.id));
@@ -121,7 +124,7 @@ TEST_F(SettingsWindowTest, ARefusedFieldOrWarningStoresNothingAndShowsItsPage) {
         }
         SendMessage(view->GetParentFrame()->m_hWnd, WM_COMMAND, IDCANCEL, 0);
         desktop->Idle();
-        EXPECT_FALSE(IsWindow(view->m_hWnd));
+        EXPECT_FALSE(IsWindow(viewWindow));
     }
     EXPECT_EQ(desktop->Close(), 0);
 }
@@ -130,6 +133,7 @@ TEST_F(SettingsWindowTest, TheCaptureSizesFollowCaptureAndFixedLength) {
     ASSERT_TRUE(StartReplaying());
     OstrelixConfigView* view = Open();
     ASSERT_NE(view, nullptr);
+    const HWND viewWindow = view->m_hWnd;
     using P = OstrelixConfigView;
     const HWND page = view->GetPage(P::kPacket)->m_hWnd;
     const auto click = [&](UINT id) {
@@ -151,7 +155,7 @@ TEST_F(SettingsWindowTest, TheCaptureSizesFollowCaptureAndFixedLength) {
     SetText(view, P::kPacket, IDC_SETTINGS_FILE_SIZE, "10000");
     SetText(view, P::kPacket, IDC_SETTINGS_PACKET_SIZE, "1000");
     SaveRecord(view);
-    EXPECT_FALSE(IsWindow(view->m_hWnd));
+    EXPECT_FALSE(IsWindow(viewWindow));
     const CCfgOstrelix& root = *desktop->App().GetRootRecord();
     EXPECT_TRUE(root.GetCaptureEnabled() && root.GetCaptureFixedLength());
     EXPECT_EQ(root.GetCaptureFileSize(), 10000 * 102400);
@@ -236,6 +240,7 @@ TEST_F(SettingsWindowTest, TheMonitorPageSetsTheResetScheduleByKeys) {
         SCOPED_TRACE(c.name);
         OstrelixConfigView* view = Open();
         ASSERT_NE(view, nullptr);
+        const HWND viewWindow = view->m_hWnd;
         view->GetTabs().ActivateTab(P::kMonitor);
         desktop->Idle();
         auto* monitor = dynamic_cast<CCfgOstrelixPSMonitor*>(view->GetPage(P::kMonitor));
@@ -270,10 +275,42 @@ TEST_F(SettingsWindowTest, TheMonitorPageSetsTheResetScheduleByKeys) {
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_TRUE(opened[0].ends_with("/help/topic-17.html") || opened[0].ends_with("/help/index.html")) << opened[0];
         SaveRecord(view);
-        EXPECT_FALSE(IsWindow(view->m_hWnd));
+        EXPECT_FALSE(IsWindow(viewWindow));
         EXPECT_DOUBLE_EQ(StoredResetTime(), c.stored);
     }
     EXPECT_EQ(desktop->App().GetMaxMonitorData(), 8);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// Message boxes also say their text on the error stream, which outlives the process.
+class SayingBoxes : public AnsweringBoxes {
+public:
+    int Show(HWND owner, const std::string& text, const std::string& caption, UINT type) override {
+        std::fprintf(stderr, "box: %s\n", text.c_str());
+        return AnsweringBoxes::Show(owner, text, caption, type);
+    }
+};
+
+// The root record cannot be written while another connection holds the database: the program ends
+// with its fatal error, and nothing of the save reaches the database.
+TEST_F(SettingsWindowTest, ARefusedRootWriteEndsTheProgramWithItsFatalError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SayingBoxes saying;
+    MessageBoxProvider* previous = SetMessageBoxProvider(&saying);
+    ASSERT_TRUE(StartReplaying());
+    desktop->App().GetSystemDoc().GetStore().SetBusyTimeout(std::chrono::milliseconds(10));
+    OstrelixConfigView* view = Open();
+    ASSERT_NE(view, nullptr);
+    Check(view, OstrelixConfigView::kConfiguration, IDC_SETTINGS_NO_ACTIVE_TEST, true);
+    const std::string before = RootRow();
+    auto writer = db::Database::Open(database->Path());
+    writer->Execute("BEGIN IMMEDIATE");
+    // 801 leaves 33 of an exit status.
+    EXPECT_EXIT(SaveRecord(view), testing::ExitedWithCode(801 & 0xFF), "box: Fatal Error 801 - ");
+    writer->Execute("ROLLBACK");
+    EXPECT_EQ(RootRow(), before);
+    SetMessageBoxProvider(previous);
+    SendMessage(view->GetParentFrame()->m_hWnd, WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(desktop->Close(), 0);
 }
 
@@ -324,6 +361,7 @@ TEST_F(SettingsWindowTest, TheMenuBarOpensOneSettingsWindowWhoseSaveReachesDatab
     for (HWND child = GetWindow(frame->m_hWnd, GW_CHILD); child && !view; child = GetWindow(child, GW_HWNDNEXT))
         view = dynamic_cast<OstrelixConfigView*>(CWnd::FromHandlePermanent(child));
     ASSERT_NE(view, nullptr);
+    const HWND viewWindow = view->m_hWnd;
 
     // Monitor: "Daily at", 03:15, 4 hours.
     view->GetTabs().ActivateTab(OstrelixConfigView::kMonitor);
@@ -388,7 +426,7 @@ TEST_F(SettingsWindowTest, TheMenuBarOpensOneSettingsWindowWhoseSaveReachesDatab
     }
 
     SaveRecord(view);
-    EXPECT_FALSE(IsWindow(view->m_hWnd));
+    EXPECT_FALSE(IsWindow(viewWindow));
     EXPECT_NEAR(StoredResetTime(), 2.13541666666667, 1e-9);
     EXPECT_EQ(desktop->App().GetMaxMonitorData(), 4);
 
