@@ -20,6 +20,10 @@ AdapterInfoSet::AdapterInfoSet(const AdapterInfo& info) {
     infos_.push_back(std::make_unique<AdapterInfo>(info));
 }
 
+AdapterInfoSet::AdapterInfoSet(const std::vector<AdapterInfo>& infos) {
+    for (const AdapterInfo& info : infos) infos_.push_back(std::make_unique<AdapterInfo>(info));
+}
+
 const AdapterInfo* AdapterInfoSet::GetAt(int index) const {
     if (index < 0 || index >= GetSize()) return nullptr;
     return infos_[static_cast<size_t>(index)].get();

@@ -26,6 +26,8 @@ public:
 
     std::string GetIpAddress() const { return ipAddressText; }
     std::string GetIpMask() const { return ipMaskText; }
+    std::string GetServiceName() const { return serviceName; }
+    std::string GetVendorDescription() const { return vendorDescription; }
     // The first six bytes of the current address as "%02x:%02x:%02x:%02x:%02x:%02x".
     std::string FormatCurrentAddress() const;
 
@@ -55,6 +57,8 @@ public:
     // One copy per adapter of the set, in index order.
     explicit AdapterInfoSet(const AdapterSet& adapters);
     explicit AdapterInfoSet(const AdapterInfo& info);
+    // Copies of the given descriptions, in their order.
+    explicit AdapterInfoSet(const std::vector<AdapterInfo>& infos);
 
     int GetSize() const { return static_cast<int>(infos_.size()); }
     const AdapterInfo* GetAt(int index) const;

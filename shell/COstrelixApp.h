@@ -169,6 +169,17 @@ public:
     void SetDisableDns(bool disabled) { m_DisableDns = disabled; }
     int GetMaxMonitorData() const { return m_MaxMonitorData; }
     void SetMaxMonitorData(int hours) { m_MaxMonitorData = hours; }
+    // The settings window belongs to the editors above the shell, which name its classes before
+    // the application starts; until then it is a plain window showing its title.
+    static void SetSystemSettingsClasses(const RuntimeClass* document, const RuntimeClass* frame,
+                                         const RuntimeClass* view);
+    bool GetUseWorkspace() const { return m_UseWorkspace; }
+    void SetUseWorkspace(bool use) { m_UseWorkspace = use; }
+    const std::string& GetHistoryFolder() const { return m_HistoryFolder; }
+    const std::string& GetHistoryName() const { return m_HistoryName; }
+    void SetHistoryName(const std::string& name) { m_HistoryName = name; }
+    bool GetHistoryRestart() const { return m_HistoryRestart; }
+    void SetHistoryRestart(bool restart) { m_HistoryRestart = restart; }
 
     // Mail. The probe decides once whether mail can go: settings section "Mail" names the
     // "Server" and the "From" address, and the transfer library speaks SMTP.

@@ -310,8 +310,8 @@ void COstrelixApp::OnStateAdapters(WPARAM, LPARAM message) {
     if (report != m_KeptAdapters.get()) m_KeptAdapters.reset(report);
     const AdapterInfoSet& adapters = report->GetAdapters();
     if (!BindNetworkAdapters(adapters)) {
-        CDlg_AssignAdapter dialog(adapters);
-        if (!dialog.SettlesByItself()) {
+        CDlg_AssignAdapter dialog(*this);
+        if (!dialog.SetAdapterList(adapters)) {
             m_AssigningAdapters = true;
             const int answer = dialog.DoModal();
             m_AssigningAdapters = false;

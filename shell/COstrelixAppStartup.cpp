@@ -44,15 +44,31 @@ constexpr const char* kReplayNetwork = "Replay";
 constexpr UINT kClipboardNames[COstrelixApp::kClipboardFormatCount] = {
     IDS_CLIP_DEVICE, IDS_CLIP_CLASS, IDS_CLIP_NETWORK, IDS_CLIP_LOG_GROUP, IDS_CLIP_LOG_GROUP_LEVEL};
 
-CMultiDocTemplate* AddTemplate(COstrelixApp& app, const RuntimeClass& document, const RuntimeClass& view) {
-    auto docTemplate =
-        std::make_unique<CMultiDocTemplate>(IDR_MAINFRAME, &document, &PlainWorksheet::Class(), &view);
+CMultiDocTemplate* AddTemplate(COstrelixApp& app, const RuntimeClass& document, const RuntimeClass& view,
+                               const RuntimeClass& frame = PlainWorksheet::Class()) {
+    auto docTemplate = std::make_unique<CMultiDocTemplate>(IDR_MAINFRAME, &document, &frame, &view);
     CMultiDocTemplate* kept = docTemplate.get();
     app.AddDocTemplate(std::move(docTemplate));
     return kept;
 }
 
+struct SettingsClasses {
+    const RuntimeClass* document = &PlainDocument::Class();
+    const RuntimeClass* frame = &PlainWorksheet::Class();
+    const RuntimeClass* view = &TitleView::Class();
+};
+
+SettingsClasses& TheSettingsClasses() {
+    static SettingsClasses classes;
+    return classes;
+}
+
 } // namespace
+
+void COstrelixApp::SetSystemSettingsClasses(const RuntimeClass* document, const RuntimeClass* frame,
+                                            const RuntimeClass* view) {
+    TheSettingsClasses() = {document, frame, view};
+}
 
 BOOL COstrelixApp::InitInstance() {
     m_RepliesBlocked = false;
@@ -189,7 +205,8 @@ void COstrelixApp::RegisterDocTemplates() {
     m_LogGroupTemplate = AddTemplate(*this, LogGroupDoc::Class(), ConfigLogGroupView::Class());
     m_ReportTemplate = AddTemplate(*this, ReportDoc::Class(), ConfigReportView::Class());
     m_NetworkTemplate = AddTemplate(*this, networkDoc, NetworkSummary::Class());
-    m_SystemSettingsTemplate = AddTemplate(*this, OstrelixConfigDoc::Class(), OstrelixConfigView::Class());
+    const SettingsClasses& settings = TheSettingsClasses();
+    m_SystemSettingsTemplate = AddTemplate(*this, *settings.document, *settings.view, *settings.frame);
     m_NetworkLoggingTemplate = AddTemplate(*this, networkDoc, NetworkLoggingView::Class());
     m_DeviceLoggingTemplate = AddTemplate(*this, deviceDoc, NetworkLoggingView::Class());
 }

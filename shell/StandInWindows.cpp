@@ -18,11 +18,9 @@ VQ_IMPLEMENT_DYNCREATE(ConfigNetworkView, TitleView)
 VQ_IMPLEMENT_DYNCREATE(ConfigEventView, TitleView)
 VQ_IMPLEMENT_DYNCREATE(ConfigLogGroupView, TitleView)
 VQ_IMPLEMENT_DYNCREATE(ConfigReportView, TitleView)
-VQ_IMPLEMENT_DYNCREATE(OstrelixConfigView, TitleView)
 VQ_IMPLEMENT_DYNCREATE(NetworkLoggingView, TitleView)
 VQ_IMPLEMENT_DYNCREATE(EventDoc, CDocument)
 VQ_IMPLEMENT_DYNCREATE(LogGroupDoc, CDocument)
-VQ_IMPLEMENT_DYNCREATE(OstrelixConfigDoc, CDocument)
 VQ_IMPLEMENT_DYNCREATE(ReportDoc, CDocument)
 
 void TitleView::OnDraw(HDC dc) {

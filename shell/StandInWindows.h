@@ -44,7 +44,6 @@ VQ_STAND_IN_VIEW(ConfigNetworkView, TitleView)
 VQ_STAND_IN_VIEW(ConfigEventView, TitleView)
 VQ_STAND_IN_VIEW(ConfigLogGroupView, TitleView)
 VQ_STAND_IN_VIEW(ConfigReportView, TitleView)
-VQ_STAND_IN_VIEW(OstrelixConfigView, TitleView)
 VQ_STAND_IN_VIEW(NetworkLoggingView, TitleView)
 #undef VQ_STAND_IN_VIEW
 
@@ -74,11 +73,6 @@ public:
 private:
     CCfgLogGroup* m_Group = nullptr;
     std::string m_Name;
-};
-
-// The system settings' document, which its window is opened without.
-class OstrelixConfigDoc : public CDocument {
-    VQ_DECLARE_RUNTIME_CLASS(OstrelixConfigDoc)
 };
 
 } // namespace vq

@@ -57,6 +57,7 @@ public:
     ExplorerInfo* FindClass(const std::string& name) const;
     ExplorerInfo* FindDevice(const std::string& name) const;
     ExplorerInfo* FindNetwork(const std::string& name) const;
+    const NameMap& GetNetworkMap() const { return m_NetworkMap; }
     ExplorerInfo* FindLogGroup(const std::string& name) const;
     CCfgReport* FindReport(const std::string& name) const;
     const CfgList<CCfgReport>& GetReports() const { return m_Reports; }

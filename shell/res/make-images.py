@@ -404,7 +404,9 @@ if __name__ == '__main__':
         write_bmp(f'status{number}.bmp', p)
     write_ico('vorquel.ico', (32, 16))
     write_object_images()
-    # The worksheet icons of the configuration and report windows, and the two icons of set 4.
+    # The worksheet icons of the configuration and report windows, the two icons of set 4 and the
+    # tab icons of the settings window (monitor, log, packet capture, history).
     for number, colour, letter in ((256, 0x000080, 'C'), (613, 0x800000, 'R'), (410, 0x008000, 'A'),
-                                   (411, 0xFF0000, 'X')):
+                                   (411, 0xFF0000, 'X'), (264, 0x008080, 'M'), (277, 0x808000, 'L'),
+                                   (626, 0x800080, 'P'), (257, 0x008000, 'H')):
         write_ico(f'objects/icon{number}.ico', (32, 16), small_icon(colour, letter))

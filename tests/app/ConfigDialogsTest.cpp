@@ -1,7 +1,12 @@
 // The configuration dialogs, opened from the menu and answered by keys as a user answers them.
+#include "capture/AdapterInfo.h"
+#include "config/CCfgNet.h"
 #include "config/CCfgOstrelix.h"
+#include "platform/classlib/ListCtrl.h"
 #include "platform/classlib/DocTemplate.h"
 #include "platform/db/Database.h"
+#include "shell/CDlg_AssignAdapter.h"
+#include "shell/CDlg_AssignCapture.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "platform/gui/QtControl.h"
@@ -356,6 +361,242 @@ TEST_F(SelectDialogsTest, NameDetailsListTheDevicesCarryingAHostsNames) {
     ASSERT_TRUE(InProcessDesktop::Press(IDOK, "Name Details")());
     desktop->Idle();
     EXPECT_FALSE(InProcessDesktop::FindWindowByTitle("Name Details"));
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// Two adapters of the machine beside the configuration the replay started with.
+class AssignAdapterTest : public SelectDialogsTest {
+protected:
+    static constexpr const char* kTitle = "Network Interface Assignment";
+    static constexpr const char* kNameTitle = "Network I/F Name";
+
+    static AdapterInfoSet TwoAdapters() {
+        std::vector<AdapterInfo> infos(2);
+        for (int i = 0; i < 2; ++i) {
+            infos[std::size_t(i)].index = i;
+            infos[std::size_t(i)].currentAddress = {0x02, 0, 0, 0, 0, std::uint8_t(0x0a + i)};
+        }
+        infos[0].serviceName = "eth/0";
+        infos[1].serviceName = "wlan0";
+        infos[1].vendorDescription = "Acme Wireless";
+        return AdapterInfoSet(infos);
+    }
+    static CListCtrl* List(HWND dialog) {
+        return dynamic_cast<CListCtrl*>(CWnd::FromHandlePermanent(GetDlgItem(dialog, IDC_ADAPTER_LIST)));
+    }
+    static void ClickRow(HWND dialog, int row) {
+        CListCtrl* list = List(dialog);
+        RECT rect{};
+        ASSERT_TRUE(list && list->GetItemRect(row, &rect, LVIR_BOUNDS));
+        InProcessDesktop::Click(list->m_hWnd, POINT{rect.left + 8, (rect.top + rect.bottom) / 2});
+        OffscreenHarness::RunUntilIdle();
+    }
+    static bool Enabled(HWND dialog, UINT id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
+    std::vector<std::string> Bindings() {
+        return Rows("SELECT NETWORKNAME || '=' || IFNULL(AdapterAddress, '') FROM CFGNETWORK ORDER BY NETWORKNAME");
+    }
+    // Runs the dialog over the set; `steps` act in it and end it.
+    int Run(const AdapterInfoSet& adapters, std::vector<InProcessDesktop::Step> steps) {
+        CDlg_AssignAdapter dialog(desktop->App(), &desktop->Frame());
+        EXPECT_FALSE(dialog.SetAdapterList(adapters));
+        desktop->WhileIdle(std::move(steps));
+        const int result = dialog.DoModal();
+        EXPECT_TRUE(desktop->StepsDone());
+        return result;
+    }
+};
+
+TEST_F(AssignAdapterTest, WithoutInterfacesOneIsCreatedForEachAdapterAndTheDialogCloses) {
+    ASSERT_TRUE(StartReplaying());
+    COstrelixSystemDoc& doc = desktop->App().GetSystemDoc();
+    std::vector<CCfgNet*> networks;
+    for (const auto& network : doc.GetNetworks()) networks.push_back(network.get());
+    for (CCfgNet* network : networks) doc.DeleteNetwork(network);
+    ASSERT_TRUE(Bindings().empty());
+    boxes.answer = IDYES;
+    const AdapterInfoSet adapters = TwoAdapters();
+    EXPECT_EQ(Run(adapters, {}), IDOK);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Create Vorquel network objects for all Network adapters?"});
+    // Names keep no "/".
+    EXPECT_EQ(Bindings(), (std::vector<std::string>{"eth-0=02:00:00:00:00:0a", "wlan0=02:00:00:00:00:0b"}));
+    ASSERT_NE(doc.FindNetwork("eth-0"), nullptr);
+    EXPECT_EQ(doc.FindNetwork("eth-0")->GetNetwork()->GetAdapterIndex(), 0);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+TEST_F(AssignAdapterTest, TheButtonsBindClearAndCreateEachAsOneWrite) {
+    ASSERT_TRUE(database->AddNetwork("Spare", ""));
+    ASSERT_TRUE(StartReplaying());
+    COstrelixSystemDoc& doc = desktop->App().GetSystemDoc();
+    doc.GetStore().SetBusyTimeout(std::chrono::milliseconds(10));
+    const std::vector<std::string> before = Bindings();
+    std::unique_ptr<db::Database> writer;
+    HWND dialog = 0;
+    const auto dialogUp = [&] {
+        dialog = InProcessDesktop::FindWindowByTitle(kTitle);
+        return dialog != 0;
+    };
+    const auto answerName = [&](const char* typed) -> InProcessDesktop::Step {
+        return [typed] {
+            const HWND names = InProcessDesktop::FindWindowByTitle(kNameTitle);
+            if (!names) return false;
+            if (typed) SetWindowText(GetDlgItem(names, IDC_ADAPTER_NEW_NAME), typed);
+            PostMessage(names, WM_COMMAND, IDOK, 0);
+            return true;
+        };
+    };
+    const std::vector<InProcessDesktop::Step> steps{
+        dialogUp,
+        [&] {
+            // The set reads bottom up; nothing is chosen yet.
+            CListCtrl* list = List(dialog);
+            EXPECT_EQ(list->GetItemCount(), 2);
+            EXPECT_EQ(list->GetItemText(0, 0), "   1");
+            EXPECT_EQ(list->GetItemText(0, 2), "wlan0");
+            EXPECT_EQ(list->GetItemText(1, 2), "eth/0");
+            EXPECT_FALSE(Enabled(dialog, ID_ADAPTER_CREATE) || Enabled(dialog, ID_ADAPTER_ASSIGN) ||
+                         Enabled(dialog, ID_ADAPTER_CLEAR));
+            ClickRow(dialog, 0);
+            EXPECT_EQ(InProcessDesktop::ControlText(dialog, IDC_ADAPTER_MAC), "02:00:00:00:00:0b");
+            EXPECT_EQ(InProcessDesktop::ControlText(dialog, IDC_ADAPTER_VENDOR), "Acme Wireless");
+            EXPECT_TRUE(Enabled(dialog, ID_ADAPTER_CREATE) && Enabled(dialog, ID_ADAPTER_ASSIGN));
+            EXPECT_FALSE(Enabled(dialog, ID_ADAPTER_CLEAR));
+            // Posted: the name dialog's own loop runs the next steps.
+            PostMessage(dialog, WM_COMMAND, ID_ADAPTER_ASSIGN, 0);
+            return true;
+        },
+        // The only unbound interface is offered.
+        [&] {
+            const HWND choose = InProcessDesktop::FindWindowByTitle(kNameTitle);
+            if (!choose) return false;
+            EXPECT_EQ(SendMessage(GetDlgItem(choose, IDC_ADAPTER_CHOOSE_LIST), CB_GETCOUNT, 0, 0), 1);
+            EXPECT_EQ(InProcessDesktop::ControlText(choose, IDC_ADAPTER_CHOOSE_LIST), "Spare");
+            Stroke(Qt::Key_Return, "\r");
+            return true;
+        },
+        [&] {
+            EXPECT_EQ(List(dialog)->GetItemText(0, 1), "Spare");
+            EXPECT_TRUE(Enabled(dialog, ID_ADAPTER_CLEAR));
+            EXPECT_FALSE(Enabled(dialog, ID_ADAPTER_ASSIGN));
+            EXPECT_TRUE(InProcessDesktop::Screenshot(dialog, "assign-adapter.png"));
+            // Another connection writing: the clear is refused and nothing moves.
+            writer = db::Database::Open(database->Path());
+            writer->Execute("BEGIN IMMEDIATE");
+            SendMessage(dialog, WM_COMMAND, ID_ADAPTER_CLEAR, LPARAM(GetDlgItem(dialog, ID_ADAPTER_CLEAR)));
+            EXPECT_EQ(List(dialog)->GetItemText(0, 1), "Spare");
+            writer->Execute("ROLLBACK");
+            SendMessage(dialog, WM_COMMAND, ID_ADAPTER_CLEAR, LPARAM(GetDlgItem(dialog, ID_ADAPTER_CLEAR)));
+            EXPECT_EQ(List(dialog)->GetItemText(0, 1), "");
+            PostMessage(dialog, WM_COMMAND, ID_ADAPTER_CREATE, 0);
+            return true;
+        },
+        // A name in use, then the adapter's own.
+        answerName("Spare"),
+        [&] {
+            PostMessage(dialog, WM_COMMAND, ID_ADAPTER_CREATE, 0);
+            return true;
+        },
+        answerName(nullptr),
+        [&] {
+            EXPECT_EQ(List(dialog)->GetItemText(0, 1), "wlan0");
+            PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        },
+    };
+    Run(TwoAdapters(), steps);
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0].rfind("Database access error.", 0), 0u) << boxes.texts[0];
+    EXPECT_EQ(boxes.texts[1], "Name entered is already used - enter a new name.");
+    std::vector<std::string> after = before;
+    after.push_back("wlan0=02:00:00:00:00:0b");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(Bindings(), after);
+    EXPECT_EQ(doc.FindNetwork("Spare")->GetNetwork()->GetAdapterIndex(), -1);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// Two interfaces with capture off, one with it on: the rows change on Toggle only, OK stores them
+// all at once, Cancel nothing.
+TEST_F(AssignAdapterTest, TheCaptureDialogStoresTheFlagsOnOKAlone) {
+    ASSERT_TRUE(database->AddNetwork("Spare", ""));
+    ASSERT_TRUE(StartReplaying());
+    COstrelixSystemDoc& doc = desktop->App().GetSystemDoc();
+    doc.GetStore().SetBusyTimeout(std::chrono::milliseconds(10));
+    doc.FindNetwork("Spare")->GetNetwork()->SetCaptureEnabled(true);
+    ASSERT_TRUE(doc.GetStore().SaveNetwork(*doc.FindNetwork("Spare")->GetNetwork()));
+    const auto flags = [&] {
+        return Rows("SELECT NETWORKNAME || '=' || IFNULL(CaptureEnabled, 0) FROM CFGNETWORK ORDER BY NETWORKNAME");
+    };
+    const std::vector<std::string> before = flags();
+    const auto captureList = [](HWND dialog) {
+        return dynamic_cast<CListCtrl*>(CWnd::FromHandlePermanent(GetDlgItem(dialog, IDC_CAPTURE_LIST)));
+    };
+    // Toggles every row once, and reads the second column back.
+    std::vector<std::string> shown, toggled;
+    const auto toggleAll = [&](UINT end) -> InProcessDesktop::Step {
+        return [&, end] {
+            const HWND dialog = InProcessDesktop::FindWindowByTitle("Capture Interface ");
+            if (!dialog) return false;
+            CListCtrl* list = captureList(dialog);
+            shown.clear();
+            toggled.clear();
+            for (int row = 0; row < list->GetItemCount(); ++row)
+                shown.push_back(list->GetItemText(row, 0) + "=" + list->GetItemText(row, 1));
+            for (int row = 0; row < list->GetItemCount(); ++row) list->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+            SendMessage(dialog, WM_COMMAND, IDC_CAPTURE_TOGGLE, LPARAM(GetDlgItem(dialog, IDC_CAPTURE_TOGGLE)));
+            for (int row = 0; row < list->GetItemCount(); ++row) toggled.push_back(list->GetItemText(row, 1));
+            if (end == IDOK && shown.size() > 1) {
+                EXPECT_TRUE(InProcessDesktop::Screenshot(dialog, "assign-capture.png"));
+            }
+            PostMessage(dialog, WM_COMMAND, end, 0);
+            return true;
+        };
+    };
+    const auto run = [&](UINT end) {
+        CDlg_AssignCapture dialog(desktop->App(), &desktop->Frame());
+        desktop->WhileIdle({toggleAll(end)});
+        const int result = dialog.DoModal();
+        EXPECT_TRUE(desktop->StepsDone());
+        return result;
+    };
+
+    EXPECT_EQ(run(IDCANCEL), IDCANCEL);
+    EXPECT_EQ(flags(), before);
+    // The interfaces by name, each with its flag, and Toggle flips each selected row.
+    std::vector<std::string> expectShown, expectToggled;
+    for (const std::string& row : before) {
+        const bool on = row.back() == '1';
+        expectShown.push_back(row.substr(0, row.size() - 1) + (on ? "Enabled" : "Disabled"));
+        expectToggled.push_back(on ? "Disabled" : "Enabled");
+    }
+    EXPECT_EQ(shown, expectShown);
+    EXPECT_EQ(toggled, expectToggled);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Spare=Enabled"), shown.end());
+
+    // Another connection writing: nothing is stored, memory keeps the flags, the dialog stays.
+    auto writer = db::Database::Open(database->Path());
+    writer->Execute("BEGIN IMMEDIATE");
+    desktop->WhileIdle({toggleAll(IDOK), [&] {
+                            const HWND dialog = InProcessDesktop::FindWindowByTitle("Capture Interface ");
+                            if (dialog) PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+                            return dialog != 0;
+                        }});
+    {
+        CDlg_AssignCapture dialog(desktop->App(), &desktop->Frame());
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+    EXPECT_TRUE(desktop->StepsDone());
+    writer->Execute("ROLLBACK");
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts.back().rfind("Database access error.", 0), 0u) << boxes.texts.back();
+    EXPECT_EQ(flags(), before);
+    EXPECT_TRUE(doc.FindNetwork("Spare")->GetNetwork()->GetCaptureEnabled());
+
+    EXPECT_EQ(run(IDOK), IDOK);
+    std::vector<std::string> after;
+    for (const std::string& row : before) after.push_back(row.substr(0, row.size() - 1) + (row.back() == '1' ? "0" : "1"));
+    EXPECT_EQ(flags(), after);
+    EXPECT_FALSE(doc.FindNetwork("Spare")->GetNetwork()->GetCaptureEnabled());
     EXPECT_EQ(desktop->Close(), 0);
 }
 

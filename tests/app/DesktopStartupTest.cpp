@@ -6,6 +6,7 @@
 #include "platform/gui/DialogManager.h"
 #include "platform/registry/Registry.h"
 #include "platform/res/Resources.h"
+#include "shell/CDlg_AssignAdapter.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "tests/app/DesktopFixture.h"
 
@@ -60,9 +61,13 @@ TEST_F(DesktopAppTest, ContinueBeforeTheMonitorRunsRestoresTheLayoutWithoutActiv
     database->AddNetwork("LAN", "02:00:00:00:00:09");
     database->Close();
     TwoUnassignedAdapters();
+    // Should the two adapters bound to nothing be offered for assignment in time, the user leaves
+    // that for later.
+    CDlg_AssignAdapter::SetScript([](CDlg_AssignAdapter&) { return IDCANCEL; });
     desktop->WhileIdle({UntilTick(1), InProcessDesktop::Press(IDCANCEL, kStartupTitle)});
     ASSERT_TRUE(desktop->Start({}));
     SetMachineAdapterList(std::nullopt);
+    CDlg_AssignAdapter::SetScript({});
     EXPECT_EQ(InProcessDesktop::FindWindowByTitle(kStartupTitle), HWND(0));
     EXPECT_NE(desktop->App().GetMonitorState(), 1);
     EXPECT_FALSE(desktop->App().AreActiveTestsRunning());

@@ -3,6 +3,9 @@
 #include "config/CCfgDevice.h"
 #include "config/CCfgDeviceEvent.h"
 #include "config/CCfgOstrelix.h"
+#include "config/CfgName.h"
+#include "capture/AdapterInfo.h"
+#include "monitor/MonitorStateMessage.h"
 #include "events/LogDoc.h"
 #include "platform/classlib/DocTemplate.h"
 #include "platform/db/Database.h"
@@ -107,6 +110,13 @@ protected:
 // Two interfaces, two classes holding three devices, a class-less device and a log group.
 class ExplorerWindowTest : public ExplorerDesktopTest {
 protected:
+    // Neither interface has the replay's adapter, the only one: start-up made one for it, named
+    // after the adapter.
+    std::string ReplayInterface() {
+        const MonitorStateAdaptersMessage* report = desktop->App().GetKeptAdapterReport();
+        const AdapterInfo* adapter = report ? report->GetAdapters().GetAt(0) : nullptr;
+        return adapter ? CfgObjectName(adapter->GetServiceName().substr(0, 32)) : std::string();
+    }
     void SetUp() override {
         DesktopAppTest::SetUp();
         ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
@@ -174,7 +184,7 @@ TEST_F(ExplorerWindowTest, TheTreeShowsTheConfigurationAndFollowsEachObjectsStat
     for (HTREEITEM item = Tree().GetRootItem(); item; item = Tree().GetNextSiblingItem(item))
         roots.push_back(Tree().GetItemText(item));
     EXPECT_EQ(roots, (std::vector<std::string>{"Network", "Device", "Log"}));
-    EXPECT_EQ(Children(Node(Model().GetNetworkRoot())), (std::vector<std::string>{"Lan", "Wan"}));
+    EXPECT_EQ(Children(Node(Model().GetNetworkRoot())), (std::vector<std::string>{"Lan", "Wan", ReplayInterface()}));
     EXPECT_EQ(Children(DeviceRoot()), (std::vector<std::string>{"Servers", "Routers", "Solo"}));
     ExplorerInfo* servers = Model().FindClass("Servers");
     EXPECT_EQ(Children(Node(servers)), (std::vector<std::string>{"Web", "Mail"}));
@@ -480,7 +490,7 @@ TEST_F(ExplorerWindowTest, DeleteClosesWhatUsesTheObjectBeforeItsRecordGoes) {
     // An interface.
     Popup(Node(Model().FindNetwork("Wan")), 5, ID_OBJECT_DELETE);
     EXPECT_EQ(Model().FindNetwork("Wan"), nullptr);
-    EXPECT_EQ(Children(Node(Model().GetNetworkRoot())), std::vector<std::string>{"Lan"});
+    EXPECT_EQ(Children(Node(Model().GetNetworkRoot())), (std::vector<std::string>{"Lan", ReplayInterface()}));
     EXPECT_TRUE(Rows("SELECT NETWORKNAME FROM CFGNETWORK WHERE NETWORKNAME = 'Wan'").empty());
 
     // A class: its devices stay, under the device root, and their status still shows.

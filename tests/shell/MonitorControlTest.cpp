@@ -180,7 +180,7 @@ TEST_F(MonitorControlTest, ACancelledAssignmentStartsNothingAndIsOfferedAgain) {
     std::vector<int> answers{IDCANCEL, IDCANCEL, IDOK};
     int asked = 0;
     CDlg_AssignAdapter::SetScript([&](CDlg_AssignAdapter& dialog) {
-        EXPECT_EQ(dialog.m_Adapters.GetSize(), 2);
+        EXPECT_EQ(dialog.GetAdapters()->GetSize(), 2);
         return answers[std::size_t(asked++)];
     });
     const auto report = [&] {

@@ -1,6 +1,7 @@
 #include "toolkit/lists/TkTabControl.h"
 
 #include "platform/gui/Gdi.h"
+#include "platform/gui/Icon.h"
 #include "platform/gui/Redraw.h"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ void TkTabControl::RecalcLayout() {
     HDC dc = GetDC(m_hWnd);
     HGDIOBJ old = SelectObject(dc, m_fonts[2]);
     for (auto& tab : m_tabs)
-        tab->m_width = TextSize(dc, tab->m_label).cx + 20;
+        tab->m_width = TextSize(dc, tab->m_label).cx + 20 + (m_icons.contains(tab.get()) ? IconSide() + 2 : 0);
     SelectObject(dc, old);
     ReleaseDC(m_hWnd, dc);
 }
@@ -188,9 +189,48 @@ void TkTabControl::DrawTab(HDC dc, int index, HRGN shape) {
     Line(dc, L + W - 7, B - 1, L + W - 1, T);
     const std::string& label = m_tabs[index]->m_label;
     const SIZE text = TextSize(dc, label);
+    const HICON icon = GetTabIcon(index);
+    const int side = IconSide();
+    const int iconSpace = icon ? side + 2 : 0;
+    const int textLeft = L + 6 + (W - text.cx - 12 - iconSpace) / 2 + iconSpace;
+    if (icon) DrawIconEx(dc, textLeft - iconSpace, T + (B - T - side) / 2, icon, side, side, 0, nullptr, DI_NORMAL);
     SetTextAlign(dc, TA_BOTTOM);
-    TextOut(dc, L + 6 + (W - text.cx - 12) / 2, (B - 1) + (text.cy + T - (B - 1)) / 2, label.c_str(),
-            int(label.size()));
+    TextOut(dc, textLeft, (B - 1) + (text.cy + T - (B - 1)) / 2, label.c_str(), int(label.size()));
+}
+
+int TkTabControl::IconSide() const {
+    constexpr int kIconSide = 16;
+    const RECT area = TabsArea();
+    return std::max(0, std::min(kIconSide, int(area.bottom - area.top) - 2));
+}
+
+void TkTabControl::SetTabIcon(int index, const char* resource, int cx, int cy) {
+    SetTabIcon(index, resource ? LoadIcon(resource, cx, cy) : nullptr);
+}
+
+void TkTabControl::SetTabIcon(int index, UINT resourceId, int cx, int cy) {
+    SetTabIcon(index, LoadIcon(resourceId, cx, cy));
+}
+
+void TkTabControl::SetTabIcon(int index, HICON icon) {
+    if (!IsValidIndex(index)) return;
+    if (icon)
+        m_icons[m_tabs[std::size_t(index)].get()] = icon;
+    else
+        m_icons.erase(m_tabs[std::size_t(index)].get());
+    RecalcLayout();
+    if (m_hWnd) InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+BOOL TkTabControl::RemoveTab(int index) {
+    if (IsValidIndex(index)) m_icons.erase(m_tabs[std::size_t(index)].get());
+    return TkTabControlBase::RemoveTab(index);
+}
+
+HICON TkTabControl::GetTabIcon(int index) const {
+    if (!IsValidIndex(index)) return nullptr;
+    const auto found = m_icons.find(m_tabs[std::size_t(index)].get());
+    return found == m_icons.end() ? nullptr : found->second;
 }
 
 void TkTabControl::DrawButton(HDC dc, Button button) const {

@@ -2,6 +2,8 @@
 
 #include "toolkit/lists/TkTabControlBase.h"
 
+#include <map>
+
 namespace vq {
 
 // The flat strip: trapezoid tabs in a row below the page, overlapping by 5 pixels, with small
@@ -21,6 +23,12 @@ public:
     TkTab* InsertTab(int index, const char* label, Object* client, void* user1, void* user2) override;
     void ScrollToTab(int index) override;
     void InvalidateTab(int index) override;
+    // An icon left of the label, as tall as the row allows; the resource icons are shared.
+    void SetTabIcon(int index, const char* resource, int cx, int cy) override;
+    void SetTabIcon(int index, UINT resourceId, int cx, int cy) override;
+    void SetTabIcon(int index, HICON icon) override;
+    HICON GetTabIcon(int index) const;
+    BOOL RemoveTab(int index) override;
     virtual void DrawTab(HDC dc, int index, HRGN shape);
     virtual BOOL SetFont(HFONT font, int which, BOOL redraw);
     HFONT GetFont(int which) const { return which >= 0 && which < 3 ? m_fonts[which] : nullptr; }
@@ -43,6 +51,7 @@ public:
     int m_nButtonWidth = 0;
     int m_nButtonHeight = 0;
     COLORREF m_textColours[3] = {0, 0, 0};
+    std::map<const TkTab*, HICON> m_icons;
 
 protected:
     LRESULT OnPaint(WPARAM, LPARAM);
@@ -54,6 +63,7 @@ protected:
 
     void DestroyGdiObjects() override;
     void DrawButton(HDC dc, Button button) const;
+    int IconSide() const;
     // Clamps the offset, enables and disables the buttons, and scrolls the tabs by any change.
     void UpdateScrollButtons();
     // The button under a point, 0 for none.

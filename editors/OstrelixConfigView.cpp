@@ -1,0 +1,157 @@
+#include "editors/OstrelixConfigView.h"
+
+#include "config/CConfig.h"
+#include "editors/CCfgOstrelixPSConfig.h"
+#include "editors/CCfgOstrelixPSLog.h"
+#include "editors/CCfgOstrelixPSMonitor.h"
+#include "editors/CCfgOstrelixPSPacket.h"
+#include "editors/CCfgOstrlxPSHistory.h"
+#include "platform/classlib/FrameWnd.h"
+#include "platform/classlib/WinApp.h"
+#include "platform/gui/DialogManager.h"
+#include "platform/gui/Help.h"
+#include "shell/COstrelixApp.h"
+#include "shell/ShellTexts.h"
+#include "shell/model/COstrelixSystemDoc.h"
+#include "shell/res/VorquelIds.h"
+
+namespace vq {
+namespace {
+
+constexpr DWORD kTabStyle = 0x50000111;
+constexpr UINT kTabPaneId = 0xE900;
+constexpr SIZE kTabSize{320, 175};
+constexpr SIZE kFrameSize{330, 240};
+constexpr int kIconSize = 16;
+constexpr UINT kHelpContext = 312;
+constexpr int kRootWriteFailed = 801;
+constexpr UINT kSelectFailedField = WM_USER + 1;
+
+struct PageKind {
+    const RuntimeClass& (*pageClass)();
+    UINT label;
+    UINT icon;
+};
+
+const PageKind kPages[OstrelixConfigView::kPageCount] = {
+    {&CCfgOstrelixPSConfig::Class, IDS_SETTINGS_TAB_CONFIG, IDI_CONFIG_FRAME},
+    {&CCfgOstrelixPSMonitor::Class, IDS_SETTINGS_TAB_MONITOR, IDI_SETTINGS_MONITOR},
+    {&CCfgOstrelixPSLog::Class, IDS_SETTINGS_TAB_LOG, IDI_SETTINGS_LOG},
+    {&CCfgOstrelixPSPacket::Class, IDS_PACKET_CAPTURE, IDI_SETTINGS_PACKET},
+    {&CCfgOstrlxPSHistory::Class, IDS_SETTINGS_TAB_HISTORY, IDI_SETTINGS_HISTORY},
+};
+
+SIZE DialogUnitsToPixels(SIZE units) {
+    const DWORD base = GetDialogBaseUnits();
+    return {units.cx * int(LOWORD(base)) / 4, units.cy * int(HIWORD(base)) / 8};
+}
+
+COstrelixApp& App() {
+    return *static_cast<COstrelixApp*>(AfxGetApp());
+}
+
+} // namespace
+
+VQ_IMPLEMENT_DYNCREATE(OstrelixConfigDoc, CDocument)
+VQ_IMPLEMENT_DYNCREATE(OstrelixConfigFrm, TkWorksheet)
+VQ_IMPLEMENT_DYNCREATE(OstrelixConfigView, CView)
+
+void OstrelixConfigView::OnInitialUpdate() {
+    CView::OnInitialUpdate();
+    if (m_Tabs.m_hWnd) return;
+    if (!m_Tabs.Create(this, kTabStyle, kTabPaneId)) return;
+    const SIZE tabs = DialogUnitsToPixels(kTabSize);
+    ::vq::SetWindowPos(m_Tabs.m_hWnd, 0, 0, 0, tabs.cx, tabs.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (int index = 0; index < kPageCount; ++index) {
+        const PageKind& kind = kPages[index];
+        if (!m_Tabs.AddTab(&kind.pageClass(), ResourceString(kind.label).c_str(), nullptr, UINT(-1))) return;
+        m_Tabs.SetTabIcon(index, kind.icon, kIconSize, kIconSize);
+        CWnd* window = nullptr;
+        const char* label = nullptr;
+        BOOL selected = FALSE;
+        void* extra = nullptr;
+        m_Tabs.GetTabInfo(index, label, selected, window, extra);
+        m_Pages[index] = dynamic_cast<SettingsPage*>(window);
+        if (m_Pages[index]) m_Pages[index]->OnInitialUpdate();
+    }
+    m_Tabs.ActivateTab(0);
+    if (CFrameWnd* frame = GetParentFrame()) {
+        const SIZE size = DialogUnitsToPixels(kFrameSize);
+        ::vq::SetWindowPos(frame->m_hWnd, 0, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+bool OstrelixConfigView::CheckPages() {
+    for (int index = 0; index < kPageCount; ++index) {
+        HWND failed = 0;
+        if (!m_Pages[index] || m_Pages[index]->CheckFields(failed)) continue;
+        // The message was shown over a hidden page: the user is taken to the field once the tab
+        // has taken the focus for its page.
+        m_Tabs.ActivateTab(index);
+        m_FailedField = failed;
+        if (failed) PostMessage(kSelectFailedField, 0, 0);
+        return false;
+    }
+    return true;
+}
+
+bool OstrelixConfigView::Save() {
+    for (SettingsPage* page : m_Pages)
+        if (!page) return false;
+    if (!CheckPages()) return false;
+    auto* log = static_cast<CCfgOstrelixPSLog*>(m_Pages[kLog]);
+    // A frequent CSV logging the user takes back stores nothing and shows the page to change.
+    if (!log->ConfirmSave()) {
+        m_Tabs.ActivateTab(kLog);
+        return false;
+    }
+    bool stop = static_cast<CCfgOstrelixPSConfig*>(m_Pages[kConfiguration])->Save();
+    log->Save();
+    static_cast<CCfgOstrelixPSPacket*>(m_Pages[kPacket])->Save();
+    static_cast<CCfgOstrelixPSMonitor*>(m_Pages[kMonitor])->Save();
+    stop = static_cast<CCfgOstrlxPSHistory*>(m_Pages[kHistory])->Save() || stop;
+    COstrelixApp& app = App();
+    CConfig& store = app.GetSystemDoc().GetStore();
+    if (!store.SaveRoot(*app.GetRootRecord())) FatalError(store.TakeLastError(), kRootWriteFailed);
+    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
+    if (stop && app.m_pMainWnd) app.m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
+    return true;
+}
+
+BOOL OstrelixConfigView::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
+    if (code == CN_COMMAND && (id == IDOK || id == IDCANCEL)) {
+        if (!info) {
+            if (id == IDOK) {
+                Save();
+            } else if (CFrameWnd* frame = GetParentFrame()) {
+                frame->PostMessage(WM_CLOSE, 0, 0);
+            }
+        }
+        return TRUE;
+    }
+    return CView::OnCmdMsg(id, code, extra, info);
+}
+
+void RegisterSettingsWindow() {
+    COstrelixApp::SetSystemSettingsClasses(&OstrelixConfigDoc::Class(), &OstrelixConfigFrm::Class(),
+                                           &OstrelixConfigView::Class());
+}
+
+BOOL OstrelixConfigView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message == kSelectFailedField) {
+        if (::vq::IsWindow(m_FailedField)) {
+            ::vq::SetFocus(m_FailedField);
+            ::vq::SendMessage(m_FailedField, EM_SETSEL, 0, -1);
+        }
+        if (result) *result = 0;
+        return TRUE;
+    }
+    if (message == WM_HELP) {
+        App().WinHelp(kHelpContext, COstrelixApp::kHelpContext);
+        if (result) *result = TRUE;
+        return TRUE;
+    }
+    return CView::OnWndMsg(message, wParam, lParam, result);
+}
+
+} // namespace vq
