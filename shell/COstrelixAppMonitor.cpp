@@ -36,6 +36,7 @@
 #include "shell/COstrelixApp.h"
 #include "shell/DeviceDoc.h"
 #include "shell/NetworkDoc.h"
+#include "platform/gui/OwningPost.h"
 #include "shell/ReportDoc.h"
 #include "shell/TraceResult.h"
 #include "shell/model/COstrelixSystemDoc.h"
@@ -579,6 +580,7 @@ void COstrelixApp::OnLogNotify(WPARAM job, LPARAM) {
 }
 
 void COstrelixApp::FreeQueuedMessages() {
+    FreePostedObjects();
     MessageQueue& queue = MessageQueue::Current();
     QueueEntry entry;
     while (queue.Peek(entry, TargetFilter::ThreadOnly())) {
