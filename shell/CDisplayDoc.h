@@ -14,6 +14,7 @@
 
 namespace vq {
 
+class CCfgDevice;
 class CView;
 class ExplorerInfo;
 class MonitorAction;
@@ -22,6 +23,7 @@ class MonitorConversationReply;
 class MonitorDataReply;
 class MonitorOwnerRecord;
 class ThreadObject;
+class Tuple;
 
 // The base of every live display of the monitor. Opened under an object's name it binds to the
 // object, reads the object's display settings, asks the monitor for the object's trend,
@@ -174,6 +176,8 @@ protected:
     int ProtocolLayer() const;
     virtual void CancelSecondTrend(bool /*notify*/) {}
 
+    // A selection of the device's address on that side; null for an address without a family.
+    static std::unique_ptr<Tuple> AddressTuple(const CCfgDevice& record, int side);
     // The application's monitor while it runs, else null.
     static ThreadObject* RunningMonitor();
     // A fresh owner record for the slot; the identifier the new action carries.
