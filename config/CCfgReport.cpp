@@ -13,6 +13,25 @@ constexpr int kDaysPerWeek = 7;
 
 CCfgReport::CCfgReport() : m_Time(0.0) {}
 
+std::unique_ptr<CCfgReport> CCfgReport::Copy() const {
+    auto copy = std::make_unique<CCfgReport>();
+    copy->m_Id = m_Id;
+    copy->m_Items = m_Items;
+    copy->m_DueMinute = m_DueMinute;
+    copy->m_Content = m_Content;
+    copy->m_PrintToFile = m_PrintToFile;
+    copy->m_New = m_New;
+    copy->m_EmailAddress = m_EmailAddress;
+    copy->m_SendEmail = m_SendEmail;
+    copy->m_Print = m_Print;
+    copy->m_Frequency = m_Frequency;
+    copy->m_FrequencyUnit = m_FrequencyUnit;
+    copy->m_Time = m_Time;
+    copy->m_Day = m_Day;
+    copy->m_Name = m_Name;
+    return copy;
+}
+
 int32_t CCfgReport::GetDay() {
     if (m_Day == 0) m_Day = 1;
     return m_Day - 1;

@@ -3,6 +3,7 @@
 #include "platform/time/OleDateTime.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ public:
     CCfgReport(const CCfgReport&) = delete;
     CCfgReport& operator=(const CCfgReport&) = delete;
     virtual ~CCfgReport() = default;
+    // A copy that lives apart from the model, as a running report needs; the subjects are shared.
+    std::unique_ptr<CCfgReport> Copy() const;
 
     // The ID of the report's row, and the key of the membership bits of its subjects; 0 until the
     // report is loaded or saved.

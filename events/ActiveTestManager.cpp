@@ -3,6 +3,7 @@
 #include "events/ActiveTestExec.h"
 #include "events/ActiveTestInfo.h"
 #include "events/ActiveTestResult.h"
+#include "platform/gui/OwningPost.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
 #include "shell/model/ExplorerInfo.h"
@@ -250,8 +251,8 @@ void ActiveTestManager::PostToApplication(UINT message, WPARAM wParam, LPARAM lP
 
 template <typename Payload>
 void ActiveTestManager::PostToWindow(UINT message, std::unique_ptr<Payload> payload) const {
-    // A window closed meanwhile refuses the post; the payload is then freed here.
-    if (::vq::PostMessage(m_MonitorWnd, message, WPARAM(payload.get()), 0)) payload.release();
+    // The post owns the copy: a window closed before the message arrives never leaks it.
+    PostOwningMessage(m_MonitorWnd, message, std::move(payload), 0);
 }
 
 bool ActiveTestManager::Evaluate(ActiveTestEvent& event, const ActiveTestResult& result) {

@@ -20,6 +20,7 @@ namespace vq {
 class EventHost;
 class ExplorerInfo;
 class EventMailer;
+struct EventMail;
 class LogPopup;
 struct NotificationJob;
 
@@ -79,6 +80,8 @@ public:
     const CLogFile* GetEventFile() const { return m_EventFile.get(); }
     // The thread that sends the event mails; null until the first mail.
     EventMailer* GetMailer() const { return m_Mailer.get(); }
+    // Hands a mail to the mail thread, which records a failure as a system event.
+    void PostMail(EventMail mail);
 
     // The log folder beside a configuration database: the name without its last four characters
     // and "_log".

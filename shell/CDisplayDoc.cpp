@@ -359,6 +359,10 @@ void CDisplayDoc::PrepareTrend() {
     m_Trend.m_Restart = 1;
 }
 
+std::unique_ptr<Tuple> CDisplayDoc::AddressTuple(const CCfgDevice& record, int side) {
+    return DeviceTuple(record, side);
+}
+
 ThreadObject* CDisplayDoc::RunningMonitor() {
     COstrelixApp* app = TheApp();
     if (!app || app->GetMonitorState() != 1) return nullptr;

@@ -15,6 +15,7 @@
 
 namespace vq {
 
+class CCfgDevice;
 class CLogBaseFile;
 class COstrelixApp;
 class CView;
@@ -29,6 +30,7 @@ class MonitorOwnerRecord;
 class MonitorStatisticReply;
 class MonitorSummaryReply;
 class ThreadObject;
+class Tuple;
 
 // The base of every live display of the monitor. Opened under an object's name it binds to the
 // object, reads the object's display settings, asks the monitor for the object's trend,
@@ -219,6 +221,8 @@ protected:
     static COstrelixApp* TheApp();
     // A copy of the object, with records of its own, in the application's object list.
     ExplorerInfo* NewEditCopy() const;
+    // A selection of the device's address on that side; null for an address without a family.
+    static std::unique_ptr<Tuple> AddressTuple(const CCfgDevice& record, int side);
     // The application's monitor while it runs, else null.
     static ThreadObject* RunningMonitor();
     // A fresh owner record for the slot; the identifier the new action carries.

@@ -325,7 +325,7 @@ void CMainFrame::OnReportTick() {
         m_ReportTicks = 0;
         if (LogDoc* log = m_App->GetLogDoc()) log->OnMinuteTick();
     }
-    if (ReportDoc* reports = m_App->GetReportDoc()) reports->ScheduleDueReport();
+    if (ReportDoc* reports = m_App->GetReportDoc()) reports->OnScheduleTick();
 }
 
 void CMainFrame::OnSecondTick() {

@@ -3,6 +3,7 @@
 #include "config/CCfgDevice.h"
 #include "config/CCfgNet.h"
 #include "config/CCfgOstrelix.h"
+#include "config/CCfgReport.h"
 #include "events/ActiveTestInfo.h"
 #include "events/ActiveTestManager.h"
 #include "events/ActiveTestResult.h"
@@ -34,6 +35,7 @@
 #include "shell/CDlg_AssignAdapter.h"
 #include "shell/CMainFrame.h"
 #include "shell/COstrelixApp.h"
+#include "platform/gui/OwningPost.h"
 #include "shell/ReportDoc.h"
 #include "shell/TraceResult.h"
 #include "shell/model/COstrelixSystemDoc.h"
@@ -501,16 +503,17 @@ void COstrelixApp::OnSystemEvent(WPARAM event, LPARAM) {
 }
 
 void COstrelixApp::OnReportStep(WPARAM step, LPARAM report) {
+    std::unique_ptr<CCfgReport> taken(reinterpret_cast<CCfgReport*>(report));
     if (!m_ReportDoc) return;
     switch (step) {
     case 0:
-        m_ReportDoc->StartReport(report, 0);
+        m_ReportDoc->StartReport(std::move(taken), false);
         break;
     case 1:
         m_ReportDoc->NextSubject();
         break;
     case 2:
-        m_ReportDoc->StartReport(report, 1);
+        m_ReportDoc->StartReport(std::move(taken), true);
         break;
     default:
         break;
@@ -576,6 +579,7 @@ void COstrelixApp::OnLogNotify(WPARAM job, LPARAM) {
 }
 
 void COstrelixApp::FreeQueuedMessages() {
+    FreePostedObjects();
     MessageQueue& queue = MessageQueue::Current();
     QueueEntry entry;
     while (queue.Peek(entry, TargetFilter::ThreadOnly())) {
@@ -590,6 +594,9 @@ void COstrelixApp::FreeQueuedMessages() {
             break;
         case WM_LOG_NOTIFY:
             delete reinterpret_cast<NotificationJob*>(entry.wParam);
+            break;
+        case WM_REPORT_STEP:
+            delete reinterpret_cast<CCfgReport*>(entry.lParam);
             break;
         case WM_ACTIVETEST_RESULT:
             delete reinterpret_cast<ActiveTestResult*>(entry.wParam);

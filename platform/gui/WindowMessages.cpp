@@ -1,6 +1,7 @@
 #include "platform/gui/WindowManagerState.h"
 
 #include "platform/gui/Help.h"
+#include "platform/gui/OwningPost.h"
 #include "platform/gui/SentMessageInbox.h"
 #include "platform/thread/MonotonicClock.h"
 #include "platform/thread/QueueRegistry.h"
@@ -228,6 +229,7 @@ LRESULT DispatchMessage(const MSG* msg) {
     if (!msg) return 0;
     if (!msg->hwnd && msg->message != WM_TIMER) {
         if (threadMessageHandler) threadMessageHandler(*msg);
+        owning_post::Release(*msg);
         return 0;
     }
     if (msg->message == WM_TIMER && msg->lParam) {
@@ -235,10 +237,11 @@ LRESULT DispatchMessage(const MSG* msg) {
         reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;
     }
-    // Messages for a window destroyed since they were posted are dropped.
+    // Messages for a window destroyed since they were posted are dropped, and so is what they own.
     WindowRecord* r = Live(msg->hwnd);
-    if (!r) return 0;
-    return CallProc(*r, msg->message, msg->wParam, msg->lParam);
+    const LRESULT result = r ? CallProc(*r, msg->message, msg->wParam, msg->lParam) : 0;
+    owning_post::Release(*msg);
+    return result;
 }
 
 LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

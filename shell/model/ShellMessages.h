@@ -8,7 +8,11 @@ namespace vq {
 // the object in wparam belongs to the receiver unless said otherwise.
 inline constexpr UINT WM_LOG_SYSTEM_EVENT = WM_USER + 4;
 inline constexpr UINT WM_LOG_CHANGED = WM_USER + 10;
+// wparam 0 start, 1 next subject, 2 run now; lparam a copy of the report the handler owns.
 inline constexpr UINT WM_REPORT_STEP = WM_USER + 12;
+// From a trend view to its document's summary view: lparam the sample caption, a std::string
+// that travels by an owning post.
+inline constexpr UINT WM_SAMPLE_LABEL = WM_USER + 13;
 // The notifications of an announced event, run after the raising is done: a NotificationJob.
 inline constexpr UINT WM_LOG_NOTIFY = WM_USER + 14;
 // The Active Test dialog of the ActiveTestInfo's device: from the explorer to the manager, which

@@ -239,7 +239,7 @@ TEST_F(DesktopAppTest, TheEventLogGetsItsMinuteEveryThirdReportTick) {
     for (const Step& step : steps) {
         desktop->AdvanceSeconds(step.seconds);
         ASSERT_NE(app.GetReportDoc(), nullptr);
-        EXPECT_EQ(app.GetReportDoc()->m_ScheduleChecks, step.reportChecks);
+        EXPECT_EQ(app.GetReportDoc()->GetScheduleTicks(), step.reportChecks);
         EXPECT_EQ(minutesLeft(), step.minutes);
     }
     EXPECT_EQ(desktop->Close(), 0);

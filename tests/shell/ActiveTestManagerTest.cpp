@@ -4,6 +4,7 @@
 #include "events/ActiveTestInfo.h"
 #include "events/ActiveTestManager.h"
 #include "events/ActiveTestResult.h"
+#include "platform/gui/OwningPost.h"
 #include "platform/gui/WindowSystem.h"
 #include "platform/net/FakeResolver.h"
 #include "platform/net/IcmpEcho.h"
@@ -43,13 +44,13 @@ struct MonitorProbe {
             return 0;
         case WM_ACTIVETEST_ADDED:
         case WM_ACTIVETEST_REMOVED: {
-            std::unique_ptr<ActiveTestInfo> test(reinterpret_cast<ActiveTestInfo*>(wParam));
+            auto test = TakePostedObject<ActiveTestInfo>(window, message, wParam);
             notices.push_back(std::string(message == WM_ACTIVETEST_ADDED ? "added " : "removed ") +
                               test->m_DeviceName + " slot " + std::to_string(test->m_Slot));
             return 0;
         }
         case WM_ACTIVETEST_UPDATED: {
-            std::unique_ptr<ActiveTestResult> result(reinterpret_cast<ActiveTestResult*>(wParam));
+            auto result = TakePostedObject<ActiveTestResult>(window, message, wParam);
             notices.push_back("updated" + result->m_Text);
             return 0;
         }

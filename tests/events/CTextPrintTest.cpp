@@ -1,4 +1,4 @@
-#include "displays/CTextPrint.h"
+#include "events/CTextPrint.h"
 
 #include "platform/gui/MemorySpoolerPort.h"
 #include "platform/gui/PrinterContext.h"
