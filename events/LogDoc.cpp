@@ -6,8 +6,12 @@
 #include "events/EventHost.h"
 #include "events/EventMailer.h"
 #include "events/LogPopup.h"
+#include "events/LogTemplateDoc.h"
+#include "events/LogView.h"
 #include "events/NotificationJob.h"
 #include "events/ProgramArguments.h"
+#include "platform/classlib/DocManager.h"
+#include "platform/classlib/WinApp.h"
 #include "platform/sys/ProcessStart.h"
 #include "platform/sys/Sound.h"
 #include "platform/thread/QueueRegistry.h"
@@ -91,6 +95,13 @@ int LogDoc::ClearMinutes() const {
 }
 
 void LogDoc::NotifyWindows(WPARAM hint, const void* object) {
+    // The log windows hear of the change at once, while the object still exists.
+    if (const CWinApp* app = AfxGetApp(); app && app->m_pDocManager)
+        for (const auto& docTemplate : app->m_pDocManager->GetDocTemplates())
+            for (CDocument* document : docTemplate->GetDocuments())
+                if (dynamic_cast<LogTemplateDoc*>(document))
+                    for (CView* view : document->GetViews())
+                        if (auto* log = dynamic_cast<LogView*>(view)) log->OnLogChanged(hint, object);
     for (HWND window : m_Windows)
         PostMessage(window, WM_LOG_CHANGED, hint, LPARAM(object));
 }
@@ -180,6 +191,11 @@ void LogDoc::ResetIfNormal(EventInfo& info) {
     if (entry->m_Reported) return;
     entry->m_NextState = EventActive::kReset;
     Reset(*entry);
+}
+
+EventActive* LogDoc::FindEntry(const EventInfo& info) const {
+    const auto found = m_EntryMap.find(&info);
+    return found == m_EntryMap.end() ? nullptr : found->second;
 }
 
 LogDoc::EntryList::iterator LogDoc::Find(const EventActive& entry) {

@@ -74,6 +74,10 @@ public:
     void RunNotification(std::unique_ptr<NotificationJob> job);
 
     const std::list<std::unique_ptr<EventActive>>& GetEntries() const { return m_Entries; }
+    // The raised entry of a configured event, null when the log holds none.
+    EventActive* FindEntry(const EventInfo& info) const;
+    // Whether the entry is still in the log: a window that kept its address asks before using it.
+    bool IsListed(const EventActive* entry) const { return m_Positions.contains(entry); }
     // Newest first.
     const std::deque<LogTransaction>& GetTransactions() const { return m_Transactions; }
     const CLogFile* GetEventFile() const { return m_EventFile.get(); }

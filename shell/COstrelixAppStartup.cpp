@@ -4,6 +4,7 @@
 #include "config/CCfgOstrelix.h"
 #include "config/CConfig.h"
 #include "events/LogDoc.h"
+#include "events/LogFrm.h"
 #include "events/LogTemplateDoc.h"
 #include "events/LogView.h"
 #include "platform/classlib/CommandLineInfo.h"
@@ -16,6 +17,7 @@
 #include "platform/registry/Registry.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/CMainFrame.h"
+#include "shell/ShellFunctions.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ClassDoc.h"
 #include "shell/DeviceDoc.h"
@@ -46,9 +48,9 @@ constexpr const char* kReplayNetwork = "Replay";
 constexpr UINT kClipboardNames[COstrelixApp::kClipboardFormatCount] = {
     IDS_CLIP_DEVICE, IDS_CLIP_CLASS, IDS_CLIP_NETWORK, IDS_CLIP_LOG_GROUP, IDS_CLIP_LOG_GROUP_LEVEL};
 
-CMultiDocTemplate* AddTemplate(COstrelixApp& app, const RuntimeClass& document, const RuntimeClass& view) {
-    auto docTemplate =
-        std::make_unique<CMultiDocTemplate>(IDR_MAINFRAME, &document, &PlainWorksheet::Class(), &view);
+CMultiDocTemplate* AddTemplate(COstrelixApp& app, const RuntimeClass& document, const RuntimeClass& view,
+                               const RuntimeClass& frame = PlainWorksheet::Class()) {
+    auto docTemplate = std::make_unique<CMultiDocTemplate>(IDR_MAINFRAME, &document, &frame, &view);
     CMultiDocTemplate* kept = docTemplate.get();
     app.AddDocTemplate(std::move(docTemplate));
     return kept;
@@ -168,7 +170,7 @@ bool COstrelixApp::RegisterClipboardFormats() {
 void COstrelixApp::RegisterDocTemplates() {
     m_DeviceTemplate = AddTemplate(*this, DeviceDoc::Class(), CDisplaySummary::Class());
     m_ClassTemplate = AddTemplate(*this, ClassDoc::Class(), ClassSummary::Class());
-    m_LogTemplate = AddTemplate(*this, LogTemplateDoc::Class(), LogView::Class());
+    m_LogTemplate = AddTemplate(*this, LogTemplateDoc::Class(), LogView::Class(), LogFrm::Class());
     m_DeviceConfigTemplate = AddTemplate(*this, DeviceDoc::Class(), ConfigDeviceView::Class());
     m_ClassConfigTemplate = AddTemplate(*this, ClassDoc::Class(), ConfigClassView::Class());
     m_NetworkConfigTemplate = AddTemplate(*this, NetworkDoc::Class(), ConfigNetworkView::Class());
@@ -183,6 +185,14 @@ void COstrelixApp::RegisterDocTemplates() {
 
 CMainFrame* COstrelixApp::GetMainFrame() const {
     return dynamic_cast<CMainFrame*>(m_pMainWnd);
+}
+
+void COstrelixApp::NameLogEvent(EventInfo* event) {
+    if (CMainFrame* frame = GetMainFrame()) frame->m_NamedLogEvent = event;
+}
+
+void COstrelixApp::AddObjectImages(CImageList& list) {
+    LoadObjectImages(list, kObjectImages, kSmallImages);
 }
 
 BOOL COstrelixApp::OnIdle(int count) {

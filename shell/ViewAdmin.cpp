@@ -291,8 +291,8 @@ void ViewAdmin::OpenLogView(const std::string& groupName) {
     const auto same = [&groupName](CDocument& document) {
         const auto* log = dynamic_cast<const LogTemplateDoc*>(&document);
         if (!log || !log->m_SetUp) return false;
-        return groupName.empty() ? log->GetKind() == LogView::kAllEvents
-                                 : log->GetKind() == LogView::kLogGroup && log->GetGroupName() == groupName;
+        return groupName.empty() ? log->m_ViewKind == LogView::kAllEvents
+                                 : log->m_ViewKind == LogView::kLogGroup && log->m_ViewName == groupName;
     };
     bool ended = false;
     if (CDocument* open = Find(m_App.GetLogTemplate(), same, nullptr, ended)) {
