@@ -9,12 +9,18 @@
 #include "events/LogView.h"
 #include "platform/classlib/DocTemplate.h"
 #include "platform/classlib/Document.h"
+#include "platform/classlib/PrintPreview.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/OffscreenHarness.h"
+#include "platform/gui/PrinterContext.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/EventInfo.h"
 #include "shell/model/ExplorerInfo.h"
 #include "tests/app/DesktopFixture.h"
+#include "tests/support/ScriptedPrinterDialog.h"
+#include "tests/support/TempDir.h"
+
+#include <cstdio>
 
 namespace vq::test {
 namespace {
@@ -344,6 +350,65 @@ TEST_F(LogViewTest, HeadingClicksSortWithOneDirectionSharedByEveryView) {
     desktop->Idle();
     clickHeading(all, LogView::kStatus);
     EXPECT_EQ(Column(all, LogView::kStatus).front(), "Ack");
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+TEST_F(LogViewTest, ALongListPrintsOnAsManyPagesAsItNeedsEachWithItsHeadings) {
+    if (Shell("command -v pdftotext pdfinfo").empty()) GTEST_SKIP() << "pdftotext and pdfinfo are needed";
+    ASSERT_TRUE(StartReplaying());
+    LogView& all = OpenView("");
+    for (int entry = 1; entry <= 130; ++entry)
+        Log().PostSystemEvent(281, "entry " + std::to_string(entry));
+    desktop->Idle();
+    const int rows = all.GetListCtrl().GetItemCount();
+    ASSERT_GE(rows, 130);
+
+    TempDir dir;
+    const std::string pdf = dir.File("log.pdf");
+    {
+        ScriptedPrinterDialog dialog;
+        dialog.answer = PrinterChoice{kPrintToPdf, pdf};
+        SendMessage(all.m_hWnd, WM_COMMAND, ID_FILE_PRINT, 0);
+        desktop->Idle();
+        EXPECT_EQ(dialog.asked.size(), 1u);
+    }
+    const std::string info = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
+    const auto at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << "no PDF written";
+    const int pages = std::stoi(info.substr(at + 6));
+    EXPECT_GE(pages, 2);
+    const std::string year = OleDateTime::GetCurrentTime().Format("%Y");
+    for (int page = 1; page <= pages; ++page) {
+        const std::string text =
+            Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "' -");
+        EXPECT_NE(text.find(year + ","), std::string::npos) << "the time line on page " << page;
+        for (const char* title : {"Status", "Object", "Event", "Group", "Date - Time", "Message"})
+            EXPECT_NE(text.find(title), std::string::npos) << title << " on page " << page;
+        if (page == pages) {
+            EXPECT_NE(text.find(all.GetListCtrl().GetItemText(rows - 1, LogView::kMessage)), std::string::npos)
+                << "the last row on the last page";
+        }
+    }
+
+    // The preview offers the same pages.
+    SendMessage(all.m_hWnd, WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+    desktop->Idle();
+    const HWND preview = InProcessDesktop::FindWindowByTitle("Print Preview - Page 1 of " + std::to_string(pages));
+    ASSERT_NE(preview, HWND(0));
+    SendMessage(preview, WM_COMMAND, CPrintPreviewWnd::kClose, 0);
+    desktop->Idle();
     EXPECT_EQ(desktop->Close(), 0);
 }
 
