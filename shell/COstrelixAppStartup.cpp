@@ -5,6 +5,7 @@
 #include "config/CConfig.h"
 #include "events/LogDoc.h"
 #include "events/LogFrm.h"
+#include "events/LogGroupDoc.h"
 #include "events/LogTemplateDoc.h"
 #include "events/LogView.h"
 #include "platform/classlib/CommandLineInfo.h"

@@ -21,7 +21,6 @@ VQ_IMPLEMENT_DYNCREATE(ConfigReportView, TitleView)
 VQ_IMPLEMENT_DYNCREATE(OstrelixConfigView, TitleView)
 VQ_IMPLEMENT_DYNCREATE(NetworkLoggingView, TitleView)
 VQ_IMPLEMENT_DYNCREATE(EventDoc, CDocument)
-VQ_IMPLEMENT_DYNCREATE(LogGroupDoc, CDocument)
 VQ_IMPLEMENT_DYNCREATE(OstrelixConfigDoc, CDocument)
 VQ_IMPLEMENT_DYNCREATE(ReportDoc, CDocument)
 

@@ -5,6 +5,7 @@
 #include "config/CCfgNet.h"
 #include "config/CCfgOstrelix.h"
 #include "events/LogDoc.h"
+#include "events/LogGroupDoc.h"
 #include "events/LogTemplateDoc.h"
 #include "events/LogView.h"
 #include "platform/classlib/DocTemplate.h"
