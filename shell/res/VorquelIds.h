@@ -82,6 +82,12 @@
 #define IDC_SELECT_TEST 1030
 #define IDC_SELECT_TRACE 4
 #define IDC_SELECT_APPLY 1045
+#define IDD_LOG_GROUP_SELECT 215
+#define IDC_LOG_GROUP_NAME 1100
+#define IDD_LOG_SELECT 253
+#define IDC_LOG_SELECT_GROUP 1186
+#define IDD_LOG_LEVEL_NAME 218
+#define IDC_LOG_LEVEL_NAME 1230
 
 // The object images of the explorer, the shortcut bars and the event views: small, large,
 // protocol filter tree, state strip and the two icons.
