@@ -3,6 +3,7 @@
 #include "config/CCfgEvent.h"
 #include "config/CCfgLogGroupLevel.h"
 #include "config/CCfgOstrelix.h"
+#include "events/CDlg_LogActivity.h"
 #include "events/EventHost.h"
 #include "events/EventMailer.h"
 #include "events/LogPopup.h"
@@ -120,8 +121,15 @@ void LogDoc::AddTransaction(const std::string& objectName, int type, int kind, i
     const CCfgOstrelix* root = m_App ? m_App->GetRootRecord() : nullptr;
     const std::size_t limit = root ? std::size_t(std::max(0, root->GetEventEntries())) : kDefaultEntries;
     // One removal per addition: after the limit is lowered the list keeps its length.
-    if (!m_Transactions.empty() && m_Transactions.size() >= limit) m_Transactions.pop_back();
-    if (limit > 0) m_Transactions.push_front(transaction);
+    if (!m_Transactions.empty() && m_Transactions.size() >= limit) {
+        // The window's rows point at the transactions: it lets go of one before it goes.
+        if (m_ActivityDialog) m_ActivityDialog->OnTransactionRemoved(m_Transactions.back());
+        m_Transactions.pop_back();
+    }
+    if (limit > 0) {
+        m_Transactions.push_front(transaction);
+        if (m_ActivityDialog) m_ActivityDialog->OnTransactionAdded(m_Transactions.front());
+    }
     if (!m_EventFileOpened) return;
     if (m_EventFile->WriteTransaction(transaction)) {
         m_EventFileFailing = false;

@@ -17,6 +17,7 @@
 
 namespace vq {
 
+class CDlg_LogActivity;
 class EventHost;
 class ExplorerInfo;
 class EventMailer;
@@ -70,6 +71,9 @@ public:
     void RemoveWindow(HWND window);
     // The windows told of changes, in the order they were added.
     const std::vector<HWND>& GetWindows() const { return m_Windows; }
+    // The open Log Activity window hears of each transaction added and dropped.
+    void SetActivityDialog(CDlg_LogActivity* dialog) { m_ActivityDialog = dialog; }
+    void ClearActivityDialog() { m_ActivityDialog = nullptr; }
     // Runs the notifications of an announced entry (pop-up, mail, sound, program).
     void RunNotification(std::unique_ptr<NotificationJob> job);
 
@@ -113,6 +117,7 @@ private:
     EventHost* m_App = nullptr;
     const ThreadId m_OwnerThread;
     std::vector<HWND> m_Windows;
+    CDlg_LogActivity* m_ActivityDialog = nullptr;
     std::deque<LogTransaction> m_Transactions;
     std::list<std::unique_ptr<EventActive>> m_Entries;
     std::map<const EventInfo*, EventActive*> m_EntryMap;

@@ -4,6 +4,7 @@
 #include "config/CCfgLogGroup.h"
 #include "config/CCfgNet.h"
 #include "config/CCfgOstrelix.h"
+#include "events/CDlg_LogActivity.h"
 #include "events/LogDoc.h"
 #include "events/LogGroupDoc.h"
 #include "events/LogTemplateDoc.h"
@@ -543,7 +544,7 @@ void ViewAdmin::OpenLogActivity() {
         SetActiveWindow(m_LogActivity->m_hWnd);
         return;
     }
-    auto* dialog = new CDlg_LogActivity;
+    auto* dialog = new CDlg_LogActivity(m_App.GetLogDoc());
     if (dialog->Open()) m_LogActivity = dialog;
 }
 
