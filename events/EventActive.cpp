@@ -4,6 +4,7 @@
 #include "config/CCfgLogGroupLevel.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/EventInfo.h"
+#include "shell/model/ExplorerInfo.h"
 
 namespace vq {
 
@@ -23,6 +24,17 @@ EventActive::EventActive(std::unique_ptr<SystemEventInfo> info, const OleDateTim
 
 EventActive::~EventActive() {
     if (m_Info && m_Info->m_ActiveEntry == this) m_Info->m_ActiveEntry = nullptr;
+}
+
+int EventActive::GetObjectImage() const {
+    constexpr int kSystemImage = 11;
+    const EventInfo* info = GetInfo();
+    return info ? info->GetObjectImage() : kSystemImage;
+}
+
+bool EventActive::IsObjectValid() const {
+    const EventInfo* info = GetInfo();
+    return info && info->m_Owner && info->m_Owner->IsValid();
 }
 
 void EventActive::CountHit() {

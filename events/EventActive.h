@@ -34,6 +34,10 @@ public:
     EventInfo* GetInfo() const { return m_Origin == kConfigured ? m_Info : nullptr; }
     SystemEventInfo* GetSystemInfo() const { return m_SystemInfo.get(); }
     bool IsSystem() const { return m_Origin == kSystem; }
+    // The event's object image, 11 for a system entry.
+    int GetObjectImage() const;
+    // Whether the watched object still exists; never for a system entry.
+    bool IsObjectValid() const;
 
     int m_HitCount = 0;
     bool m_Reported = false;

@@ -3,11 +3,16 @@
 #include "config/CCfgEvent.h"
 #include "config/CCfgLogGroupLevel.h"
 #include "config/CCfgOstrelix.h"
+#include "events/CDlg_LogActivity.h"
 #include "events/EventHost.h"
 #include "events/EventMailer.h"
 #include "events/LogPopup.h"
+#include "events/LogTemplateDoc.h"
+#include "events/LogView.h"
 #include "events/NotificationJob.h"
 #include "events/ProgramArguments.h"
+#include "platform/classlib/DocManager.h"
+#include "platform/classlib/WinApp.h"
 #include "platform/sys/ProcessStart.h"
 #include "platform/sys/Sound.h"
 #include "platform/thread/QueueRegistry.h"
@@ -91,6 +96,13 @@ int LogDoc::ClearMinutes() const {
 }
 
 void LogDoc::NotifyWindows(WPARAM hint, const void* object) {
+    // The log windows hear of the change at once, while the object still exists.
+    if (const CWinApp* app = AfxGetApp(); app && app->m_pDocManager)
+        for (const auto& docTemplate : app->m_pDocManager->GetDocTemplates())
+            for (CDocument* document : docTemplate->GetDocuments())
+                if (dynamic_cast<LogTemplateDoc*>(document))
+                    for (CView* view : document->GetViews())
+                        if (auto* log = dynamic_cast<LogView*>(view)) log->OnLogChanged(hint, object);
     for (HWND window : m_Windows)
         PostMessage(window, WM_LOG_CHANGED, hint, LPARAM(object));
 }
@@ -109,8 +121,15 @@ void LogDoc::AddTransaction(const std::string& objectName, int type, int kind, i
     const CCfgOstrelix* root = m_App ? m_App->GetRootRecord() : nullptr;
     const std::size_t limit = root ? std::size_t(std::max(0, root->GetEventEntries())) : kDefaultEntries;
     // One removal per addition: after the limit is lowered the list keeps its length.
-    if (!m_Transactions.empty() && m_Transactions.size() >= limit) m_Transactions.pop_back();
-    if (limit > 0) m_Transactions.push_front(transaction);
+    if (!m_Transactions.empty() && m_Transactions.size() >= limit) {
+        // The window's rows point at the transactions: it lets go of one before it goes.
+        if (m_ActivityDialog) m_ActivityDialog->OnTransactionRemoved(m_Transactions.back());
+        m_Transactions.pop_back();
+    }
+    if (limit > 0) {
+        m_Transactions.push_front(transaction);
+        if (m_ActivityDialog) m_ActivityDialog->OnTransactionAdded(m_Transactions.front());
+    }
     if (!m_EventFileOpened) return;
     if (m_EventFile->WriteTransaction(transaction)) {
         m_EventFileFailing = false;
@@ -180,6 +199,11 @@ void LogDoc::ResetIfNormal(EventInfo& info) {
     if (entry->m_Reported) return;
     entry->m_NextState = EventActive::kReset;
     Reset(*entry);
+}
+
+EventActive* LogDoc::FindEntry(const EventInfo& info) const {
+    const auto found = m_EntryMap.find(&info);
+    return found == m_EntryMap.end() ? nullptr : found->second;
 }
 
 LogDoc::EntryList::iterator LogDoc::Find(const EventActive& entry) {

@@ -17,6 +17,7 @@
 
 namespace vq {
 
+class CDlg_LogActivity;
 class EventHost;
 class ExplorerInfo;
 class EventMailer;
@@ -71,10 +72,17 @@ public:
     void RemoveWindow(HWND window);
     // The windows told of changes, in the order they were added.
     const std::vector<HWND>& GetWindows() const { return m_Windows; }
+    // The open Log Activity window hears of each transaction added and dropped.
+    void SetActivityDialog(CDlg_LogActivity* dialog) { m_ActivityDialog = dialog; }
+    void ClearActivityDialog() { m_ActivityDialog = nullptr; }
     // Runs the notifications of an announced entry (pop-up, mail, sound, program).
     void RunNotification(std::unique_ptr<NotificationJob> job);
 
     const std::list<std::unique_ptr<EventActive>>& GetEntries() const { return m_Entries; }
+    // The raised entry of a configured event, null when the log holds none.
+    EventActive* FindEntry(const EventInfo& info) const;
+    // Whether the entry is still in the log: a window that kept its address asks before using it.
+    bool IsListed(const EventActive* entry) const { return m_Positions.contains(entry); }
     // Newest first.
     const std::deque<LogTransaction>& GetTransactions() const { return m_Transactions; }
     const CLogFile* GetEventFile() const { return m_EventFile.get(); }
@@ -112,6 +120,7 @@ private:
     EventHost* m_App = nullptr;
     const ThreadId m_OwnerThread;
     std::vector<HWND> m_Windows;
+    CDlg_LogActivity* m_ActivityDialog = nullptr;
     std::deque<LogTransaction> m_Transactions;
     std::list<std::unique_ptr<EventActive>> m_Entries;
     std::map<const EventInfo*, EventActive*> m_EntryMap;

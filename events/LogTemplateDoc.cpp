@@ -6,13 +6,10 @@ namespace vq {
 
 VQ_IMPLEMENT_DYNCREATE(LogTemplateDoc, CDocument)
 
-int LogTemplateDoc::GetKind() const {
-    return m_GroupName.empty() ? LogView::kAllEvents : LogView::kLogGroup;
-}
-
 BOOL LogTemplateDoc::OnOpenDocument(const char* name) {
     if (!CDocument::OnOpenDocument(name)) return FALSE;
-    m_GroupName = name ? name : "";
+    m_ViewName = name ? name : "";
+    m_ViewKind = m_ViewName.empty() ? LogView::kAllEvents : LogView::kLogGroup;
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 
 #include "config/CCfgClass.h"
 #include "config/CCfgDevice.h"
+#include "config/CCfgLogGroup.h"
 #include "config/CCfgNet.h"
 #include "config/CfgName.h"
 #include "platform/classlib/ComboBox.h"
@@ -166,6 +167,49 @@ void CDlg_CfgNetworkSelect::EditUnknown() {
     } else if (!Create(CfgObjectName(m_Name))) {
         ShowNameInUse(0);
     }
+}
+
+CDlg_LogGroupSelect::CDlg_LogGroupSelect(COstrelixApp& app, CWnd* parent)
+    : CDlg_CfgSelect(app, IDD_LOG_GROUP_SELECT, IDC_LOG_GROUP_NAME, parent) {}
+
+ExplorerInfo* CDlg_LogGroupSelect::Find(const std::string& stored) const {
+    return m_App.GetSystemDoc().FindLogGroup(stored);
+}
+
+void CDlg_LogGroupSelect::OpenEditor(ExplorerInfo& object) {
+    m_App.GetViewAdmin().OpenLogGroupConfig(object.GetLogGroup());
+}
+
+bool CDlg_LogGroupSelect::Create(const std::string& stored) {
+    if (Find(stored)) return false;
+    m_App.GetSystemDoc().CreateLogGroup(stored);
+    return true;
+}
+
+std::vector<std::string> CDlg_LogGroupSelect::Names() const {
+    std::vector<std::string> names;
+    for (const auto& group : m_App.GetSystemDoc().GetLogGroups())
+        names.push_back(group->GetName());
+    return names;
+}
+
+CDlg_LogGroupLevelName::CDlg_LogGroupLevelName(std::string& name, CWnd* parent)
+    : HelpDialog(IDD_LOG_LEVEL_NAME, parent), m_Name(name) {}
+
+BOOL CDlg_LogGroupLevelName::OnInitDialog() {
+    HelpDialog::OnInitDialog();
+    const HWND edit = ::vq::GetDlgItem(m_hWnd, IDC_LOG_LEVEL_NAME);
+    if (!edit) return TRUE;
+    ::vq::SendMessage(edit, EM_LIMITTEXT, kNameLength, 0);
+    SetFocus(edit);
+    return FALSE;
+}
+
+void CDlg_LogGroupLevelName::OnOK() {
+    char text[kNameLength + 1] = {};
+    if (const HWND edit = ::vq::GetDlgItem(m_hWnd, IDC_LOG_LEVEL_NAME)) ::vq::GetWindowText(edit, text, sizeof text);
+    m_Name = text;
+    HelpDialog::OnOK();
 }
 
 } // namespace vq

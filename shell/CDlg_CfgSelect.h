@@ -82,4 +82,27 @@ protected:
     void EditUnknown() override;
 };
 
+// Log groups are offered in the model's order; a new one opens its editor.
+class CDlg_LogGroupSelect : public CDlg_CfgSelect {
+public:
+    CDlg_LogGroupSelect(COstrelixApp& app, CWnd* parent);
+
+protected:
+    ExplorerInfo* Find(const std::string& stored) const override;
+    void OpenEditor(ExplorerInfo& object) override;
+    bool Create(const std::string& stored) override;
+    std::vector<std::string> Names() const override;
+};
+
+// Asks for a new level name of the log-group editor, at most 32 characters.
+class CDlg_LogGroupLevelName : public HelpDialog {
+public:
+    explicit CDlg_LogGroupLevelName(std::string& name, CWnd* parent = nullptr);
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    std::string& m_Name;
+};
+
 } // namespace vq

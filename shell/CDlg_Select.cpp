@@ -1,6 +1,7 @@
 #include "shell/CDlg_Select.h"
 
 #include "config/CCfgDevice.h"
+#include "config/CCfgLogGroup.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/WindowSystem.h"
 #include "shell/COstrelixApp.h"
@@ -125,6 +126,44 @@ const COstrelixSystemDoc::NameMap& CDlg_Network_Select::Names() const {
 bool CDlg_Network_Select::OpenChosen() {
     ExplorerInfo* network = m_App.GetSystemDoc().FindNetwork(ChosenText());
     return network && m_App.GetViewAdmin().OpenNetworkView(network);
+}
+
+CDlg_LogSelect::CDlg_LogSelect(COstrelixApp& app, CWnd* parent)
+    : HelpDialog(IDD_LOG_SELECT, parent), m_App(app) {}
+
+BOOL CDlg_LogSelect::OnInitDialog() {
+    HelpDialog::OnInitDialog();
+    const HWND list = ::vq::GetDlgItem(m_hWnd, IDC_LOG_SELECT_GROUP);
+    if (!list) return TRUE;
+    ::vq::SendMessage(list, CB_ADDSTRING, 0, LPARAM(ResourceString(IDS_ALL_EVENTS).c_str()));
+    for (const auto& group : m_App.GetSystemDoc().GetLogGroups())
+        ::vq::SendMessage(list, CB_ADDSTRING, 0, LPARAM(group->GetName().c_str()));
+    ::vq::SendMessage(list, CB_SETCURSEL, 0, 0);
+    SetFocus(list);
+    return FALSE;
+}
+
+BOOL CDlg_LogSelect::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IDC_SELECT_APPLY) {
+        OpenChosen();
+        return TRUE;
+    }
+    return HelpDialog::OnCommand(wParam, lParam);
+}
+
+void CDlg_LogSelect::OnOK() {
+    OpenChosen();
+    EndDialog(IDOK);
+}
+
+void CDlg_LogSelect::OpenChosen() {
+    const HWND list = ::vq::GetDlgItem(m_hWnd, IDC_LOG_SELECT_GROUP);
+    const auto index = list ? ::vq::SendMessage(list, CB_GETCURSEL, 0, 0) : -1;
+    if (index < 0) return;
+    // The first entry is every event, whose log window has the empty name.
+    if (index == 0) return m_App.GetViewAdmin().OpenLogView({});
+    const auto& groups = m_App.GetSystemDoc().GetLogGroups();
+    if (std::size_t(index - 1) < groups.size()) m_App.GetViewAdmin().OpenLogView(groups[std::size_t(index - 1)]->GetName());
 }
 
 } // namespace vq

@@ -70,4 +70,19 @@ protected:
     bool OpenChosen() override;
 };
 
+// "All" (every event) and the log groups in the model's order; Apply opens the chosen log window
+// and stays, OK opens it and closes.
+class CDlg_LogSelect : public HelpDialog {
+public:
+    CDlg_LogSelect(COstrelixApp& app, CWnd* parent);
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override;
+
+private:
+    void OpenChosen();
+
+    COstrelixApp& m_App;
+};
+
 } // namespace vq

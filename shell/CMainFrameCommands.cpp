@@ -108,7 +108,7 @@ void CMainFrame::OnViewNetwork() {
 }
 
 void CMainFrame::OnViewLog() {
-    CancelledSelection();
+    CDlg_LogSelect(*m_App, this).DoModal();
 }
 
 void CMainFrame::OnConfigureDevice() {
@@ -124,7 +124,7 @@ void CMainFrame::OnConfigureNetwork() {
 }
 
 void CMainFrame::OnConfigureLogGroup() {
-    CancelledSelection();
+    CDlg_LogGroupSelect(*m_App, this).DoModal();
 }
 
 void CMainFrame::OnConfigureReport() {

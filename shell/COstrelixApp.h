@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/CConfig.h"
-#include "events/EventHost.h"
+#include "events/LogWindowHost.h"
 #include "netmodel/AppMacFilter.h"
 #include "platform/classlib/WinApp.h"
 #include "platform/time/OleDateTime.h"
@@ -52,7 +52,7 @@ struct TraceResult;
 // The application object of the desktop program: its settings, the choice of the configuration
 // database, the help binding, the monitor's control and the main thread's end of the messages of
 // the other threads. It is the host of the configuration model, the event handler and the log.
-class COstrelixApp : public CWinApp, public EventHost {
+class COstrelixApp : public CWinApp, public LogWindowHost {
     VQ_DECLARE_MESSAGE_MAP()
 public:
     // The registry key under which the settings live, below Software.
@@ -93,7 +93,7 @@ public:
     void SetClipboardRegistrar(ClipboardRegistrar registrar) { m_RegisterFormat = std::move(registrar); }
     UINT GetClipboardFormat(int index) const { return m_ClipboardFormats[std::size_t(index)]; }
     HMENU GetContextMenu() const { return m_ContextMenu; }
-    HMENU GetShortcutMenu() const { return m_ShortcutMenu; }
+    HMENU GetShortcutMenu() const override { return m_ShortcutMenu; }
     CMainFrame* GetMainFrame() const;
     // The templates in the order they are registered.
     CMultiDocTemplate* GetDeviceTemplate() const { return m_DeviceTemplate; }
@@ -155,7 +155,7 @@ public:
     bool IsEventEditorOpen() const { return m_EventEditorOpen; }
     void SetEventEditorOpen(bool open) { m_EventEditorOpen = open; }
     bool IsLogGroupEditorOpen() const { return m_LogGroupEditorOpen; }
-    void SetLogGroupEditorOpen(bool open) { m_LogGroupEditorOpen = open; }
+    void SetLogGroupEditorOpen(bool open) override { m_LogGroupEditorOpen = open; }
 
     // Also copied into the engine's global state, which the monitor thread reads.
     void SetMacOnlyReporting(bool macOnly) { m_ThreadObject.SetMacOnlyReporting(macOnly); }
@@ -256,7 +256,7 @@ public:
     COstrelixSystemDoc& GetSystemDoc() override { return *m_SystemDoc; }
     CConfig& GetConfigStore();
     // Loads the configuration model unless its database is open already; false then or on failure.
-    bool LoadConfiguration();
+    bool LoadConfiguration() override;
 
     // The MAC texts of configured devices, kept only while MAC-only reporting is on; the monitor
     // thread asks for them while it learns hosts.
@@ -276,6 +276,10 @@ public:
     void OpenDeviceConfig(ExplorerInfo& device) override { m_ViewAdmin.OpenDeviceConfig(&device); }
     void OpenNetworkConfig(ExplorerInfo& network) override { m_ViewAdmin.OpenNetworkConfig(&network); }
     void OpenLogGroupConfig(CCfgLogGroup& group) override { m_ViewAdmin.OpenLogGroupConfig(&group); }
+    void NameLogEvent(EventInfo* event) override;
+    void AddObjectImages(CImageList& list) override;
+    void OpenLogView(const std::string& groupName) override { m_ViewAdmin.OpenLogView(groupName); }
+    void ForgetLogActivity() override { m_ViewAdmin.ForgetLogActivity(); }
     void RemoveShortcuts(ExplorerInfo& object) override;
 
     std::map<int32_t, int32_t> m_ProtocolsByNumber;

@@ -4,6 +4,8 @@
 #include "config/CCfgOstrelix.h"
 #include "config/CConfig.h"
 #include "events/LogDoc.h"
+#include "events/LogFrm.h"
+#include "events/LogGroupDoc.h"
 #include "events/LogTemplateDoc.h"
 #include "events/LogView.h"
 #include "platform/classlib/CommandLineInfo.h"
@@ -16,6 +18,7 @@
 #include "platform/registry/Registry.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/CMainFrame.h"
+#include "shell/ShellFunctions.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ClassDoc.h"
 #include "shell/OutputWindow.h"
@@ -197,7 +200,7 @@ void COstrelixApp::RegisterDocTemplates() {
     const RuntimeClass& networkDoc = *s_NetworkDocClass;
     m_DeviceTemplate = AddTemplate(*this, deviceDoc, CDisplaySummary::Class());
     m_ClassTemplate = AddTemplate(*this, ClassDoc::Class(), ClassSummary::Class());
-    m_LogTemplate = AddTemplate(*this, LogTemplateDoc::Class(), LogView::Class());
+    m_LogTemplate = AddTemplate(*this, LogTemplateDoc::Class(), LogView::Class(), LogFrm::Class());
     m_DeviceConfigTemplate = AddTemplate(*this, deviceDoc, ConfigDeviceView::Class());
     m_ClassConfigTemplate = AddTemplate(*this, ClassDoc::Class(), ConfigClassView::Class());
     m_NetworkConfigTemplate = AddTemplate(*this, networkDoc, ConfigNetworkView::Class());
@@ -213,6 +216,14 @@ void COstrelixApp::RegisterDocTemplates() {
 
 CMainFrame* COstrelixApp::GetMainFrame() const {
     return dynamic_cast<CMainFrame*>(m_pMainWnd);
+}
+
+void COstrelixApp::NameLogEvent(EventInfo* event) {
+    if (CMainFrame* frame = GetMainFrame()) frame->m_NamedLogEvent = event;
+}
+
+void COstrelixApp::AddObjectImages(CImageList& list) {
+    LoadObjectImages(list, kObjectImages, kSmallImages);
 }
 
 BOOL COstrelixApp::OnIdle(int count) {

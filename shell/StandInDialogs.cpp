@@ -74,11 +74,4 @@ void CDlg_ActiveTestMonitor::PostNcDestroy() {
     StandInToolDialog::PostNcDestroy();
 }
 
-CDlg_LogActivity::CDlg_LogActivity() : StandInToolDialog(IDD_LOG_ACTIVITY, {}) {}
-
-void CDlg_LogActivity::PostNcDestroy() {
-    if (ViewAdmin* admin = TheViewAdmin()) admin->ForgetLogActivity();
-    StandInToolDialog::PostNcDestroy();
-}
-
 } // namespace vq

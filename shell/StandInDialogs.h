@@ -9,7 +9,7 @@ namespace vq {
 
 class ExplorerInfo;
 
-// The modeless tool dialogs, standing in until the active-test and log dialogs are built:
+// The modeless tool dialogs, standing in until the active-test dialogs are built:
 // each shows the texts it was given in the controls of its template and deletes itself with its
 // window. Each kind counts the dialogs that exist, so a caller can see what was opened.
 class StandInToolDialog : public CDialog {
@@ -48,14 +48,6 @@ public:
 
 protected:
     // The view administration forgets the dialog as it goes.
-    void PostNcDestroy() override;
-};
-
-class CDlg_LogActivity : public StandInToolDialog {
-public:
-    CDlg_LogActivity();
-
-protected:
     void PostNcDestroy() override;
 };
 

@@ -20,7 +20,6 @@ VQ_IMPLEMENT_DYNCREATE(ConfigLogGroupView, TitleView)
 VQ_IMPLEMENT_DYNCREATE(ConfigReportView, TitleView)
 VQ_IMPLEMENT_DYNCREATE(NetworkLoggingView, TitleView)
 VQ_IMPLEMENT_DYNCREATE(EventDoc, CDocument)
-VQ_IMPLEMENT_DYNCREATE(LogGroupDoc, CDocument)
 
 void TitleView::OnDraw(HDC dc) {
     RECT client;

@@ -8,11 +8,10 @@
 
 namespace vq {
 
-class CCfgLogGroup;
 class EventInfo;
 
 // The documents, frames and views of the document templates, standing in until the displays,
-// editors, log views and settings windows are built: a plain document where the program has none
+// editors and settings windows are built: a plain document where the program has none
 // of its own yet, and a worksheet whose view shows the document's title.
 class PlainDocument : public CDocument {
     VQ_DECLARE_RUNTIME_CLASS(PlainDocument)
@@ -60,19 +59,6 @@ public:
 private:
     EventInfo* m_Event = nullptr;
     CView* m_Owner = nullptr;
-};
-
-// The log-group editor's document.
-class LogGroupDoc : public CDocument {
-    VQ_DECLARE_RUNTIME_CLASS(LogGroupDoc)
-public:
-    void SetGroupRecord(CCfgLogGroup* group) { m_Group = group; }
-    void Load(const std::string& name) { m_Name = name; }
-    const std::string& GetGroupName() const { return m_Name; }
-
-private:
-    CCfgLogGroup* m_Group = nullptr;
-    std::string m_Name;
 };
 
 } // namespace vq

@@ -4,7 +4,9 @@
 #include "config/CCfgLogGroup.h"
 #include "config/CCfgNet.h"
 #include "config/CCfgOstrelix.h"
+#include "events/CDlg_LogActivity.h"
 #include "events/LogDoc.h"
+#include "events/LogGroupDoc.h"
 #include "events/LogTemplateDoc.h"
 #include "events/LogView.h"
 #include "platform/classlib/DocTemplate.h"
@@ -290,8 +292,8 @@ void ViewAdmin::OpenLogView(const std::string& groupName) {
     const auto same = [&groupName](CDocument& document) {
         const auto* log = dynamic_cast<const LogTemplateDoc*>(&document);
         if (!log || !log->m_SetUp) return false;
-        return groupName.empty() ? log->GetKind() == LogView::kAllEvents
-                                 : log->GetKind() == LogView::kLogGroup && log->GetGroupName() == groupName;
+        return groupName.empty() ? log->m_ViewKind == LogView::kAllEvents
+                                 : log->m_ViewKind == LogView::kLogGroup && log->m_ViewName == groupName;
     };
     bool ended = false;
     if (CDocument* open = Find(m_App.GetLogTemplate(), same, nullptr, ended)) {
@@ -541,7 +543,7 @@ void ViewAdmin::OpenLogActivity() {
         SetActiveWindow(m_LogActivity->m_hWnd);
         return;
     }
-    auto* dialog = new CDlg_LogActivity;
+    auto* dialog = new CDlg_LogActivity(m_App.GetLogDoc());
     if (dialog->Open()) m_LogActivity = dialog;
 }
 

@@ -882,6 +882,10 @@ int COstrelixSystemDoc::SaveLogGroup(CCfgLogGroup& group, const std::vector<CCfg
                                      const std::optional<std::string>& oldName) {
     if (!m_Store->SaveLogGroup(group, oldName)) return -1;
     const std::string name = group.GetName();
+    // The levels stored under the old name would otherwise stay behind as another group's.
+    if (oldName && *oldName != name && !m_Store->DeleteLogGroupLevels(*oldName)) return -1;
+    const int written = m_Store->ReplaceLogGroupLevelRecords(name, levels);
+    if (written != int(levels.size())) return -1;
     if (oldName) {
         if (ExplorerInfo* object = FindLogGroup(*oldName)) {
             m_App.CloseLogGroupViews(*oldName);
@@ -891,10 +895,17 @@ int COstrelixSystemDoc::SaveLogGroup(CCfgLogGroup& group, const std::vector<CCfg
             m_LogGroupMap.erase(*oldName);
             m_LogGroupMap[name] = object;
         }
-        // The levels stored under the old name would otherwise stay behind as another group's.
-        if (*oldName != name) m_Store->DeleteLogGroupLevels(*oldName);
     }
-    return m_Store->ReplaceLogGroupLevelRecords(name, levels);
+    return written;
+}
+
+std::unique_ptr<CCfgLogGroupLevel> COstrelixSystemDoc::ReleaseLogGroupLevel(const CCfgLogGroupLevel* level) {
+    return TakeOut(m_Levels, level);
+}
+
+CCfgLogGroupLevel* COstrelixSystemDoc::AdoptLogGroupLevel(std::unique_ptr<CCfgLogGroupLevel> level) {
+    m_Levels.push_back(std::move(level));
+    return m_Levels.back().get();
 }
 
 void COstrelixSystemDoc::DeleteLogGroup(CCfgLogGroup* group) {

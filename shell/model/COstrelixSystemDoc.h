@@ -136,8 +136,14 @@ public:
     ExplorerInfo* CreateLogGroupObject(const std::string& name);
     CCfgLogGroupLevel* AddLogGroupLevel(const std::string& group, const std::string& level,
                                         const CCfgLogGroupLevel* model);
+    // Takes a level record out of the model's list for the caller to keep or free; null when the
+    // list does not hold it.
+    std::unique_ptr<CCfgLogGroupLevel> ReleaseLogGroupLevel(const CCfgLogGroupLevel* level);
+    // Appends a level record to the model's list.
+    CCfgLogGroupLevel* AdoptLogGroupLevel(std::unique_ptr<CCfgLogGroupLevel> level);
     // Writes the group and replaces its levels by `levels`; with `oldName`, the group was renamed
-    // from it: its node, map key and views follow. Answers the levels written, or -1.
+    // from it: its node, map key and views follow once every row is written. Answers the levels
+    // written, or -1 with nothing in memory changed.
     int SaveLogGroup(CCfgLogGroup& group, const std::vector<CCfgLogGroupLevel*>& levels,
                      const std::optional<std::string>& oldName);
     void DeleteLogGroup(CCfgLogGroup* group);

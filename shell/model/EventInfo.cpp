@@ -4,6 +4,7 @@
 #include "config/CCfgDevice.h"
 #include "config/CCfgEvent.h"
 #include "config/CCfgNet.h"
+#include "shell/model/ExplorerInfo.h"
 
 #include <atomic>
 
@@ -28,6 +29,11 @@ EventInfo::EventInfo(const EventInfo& other)
 
 bool EventInfo::GetResetWhenNormal() const {
     return (m_Kind == kDevice || m_Kind == kNetwork) && m_CfgEvent && m_CfgEvent->GetResetWhenNormal();
+}
+
+int EventInfo::GetObjectImage() const {
+    constexpr int kSystemImage = 11;
+    return (m_Kind == kDevice || m_Kind == kNetwork) && m_Owner ? m_Owner->m_Image : kSystemImage;
 }
 
 bool EventInfo::HasRecord() const {

@@ -24,6 +24,8 @@ public:
     EventInfo& operator=(const EventInfo&) = delete;
 
     bool GetResetWhenNormal() const;
+    // The owner's image for device and network events; 11, the system's, for any other.
+    int GetObjectImage() const;
     std::string GetTypeName() const;
     std::string GetObjectName() const;
     std::string GetObjectDescription() const;

@@ -128,7 +128,7 @@ TEST_F(ViewAdminTest, WindowsOfAnObjectOpenOrComeToTheFrontAsTheirKindSays) {
     ASSERT_EQ(Count(App().GetLogTemplate()), 2);
     const auto* groupLog = dynamic_cast<LogTemplateDoc*>(App().GetLogTemplate()->GetDocuments().back());
     ASSERT_NE(groupLog, nullptr);
-    EXPECT_EQ(groupLog->GetGroupName(), "G");
+    EXPECT_EQ(groupLog->m_ViewName, "G");
     EXPECT_EQ(FrameOf(groupLog)->GetWindowText(), "Log View: G");
     EXPECT_EQ(desktop->Frame().MDIGetActive(), FrameOf(groupLog));
 

@@ -1,0 +1,416 @@
+// The log's list views in the running program: what each lists, how the log's changes reach
+// them, the context menu and double click, sorting by the headings and printing.
+#include "config/CCfgDeviceEvent.h"
+#include "config/CCfgLogGroupLevel.h"
+#include "config/CCfgNetworkEvent.h"
+#include "events/LogDoc.h"
+#include "events/LogFrm.h"
+#include "events/LogTemplateDoc.h"
+#include "events/LogView.h"
+#include "platform/classlib/DocTemplate.h"
+#include "platform/classlib/Document.h"
+#include "platform/classlib/PrintPreview.h"
+#include "platform/gui/Menu.h"
+#include "platform/gui/OffscreenHarness.h"
+#include "platform/gui/PrinterContext.h"
+#include "shell/model/COstrelixSystemDoc.h"
+#include "shell/model/EventInfo.h"
+#include "shell/model/ExplorerInfo.h"
+#include "tests/app/DesktopFixture.h"
+#include "tests/support/ScriptedPrinterDialog.h"
+#include "tests/support/TempDir.h"
+
+#include <cstdio>
+
+namespace vq::test {
+namespace {
+
+class LogViewTest : public DesktopAppTest {
+protected:
+    // Ops/Info asks for an acknowledgement; pc7 reports to Ops/Info and to Alpha/Warn, pc8 to
+    // Alpha/Warn, the interface Lan to Ops/Info.
+    void Configure(int reportAfter = 0) {
+        for (const auto& [group, level, ack] : {std::tuple{"Ops", "Info", true}, std::tuple{"Alpha", "Warn", false}}) {
+            ASSERT_TRUE(database->AddLogGroup(group));
+            CCfgLogGroupLevel record;
+            record.SetGroupName(group);
+            record.SetName(level);
+            record.SetAckRequired(ack);
+            ASSERT_TRUE(database->Store().SaveLogGroupLevel(record));
+        }
+        ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
+        for (const char* device : {"pc7", "pc8"}) {
+            ASSERT_TRUE(database->AddDevice(device, "", device == std::string("pc7") ? "10.0.0.7" : "10.0.0.8"));
+            CCfgDeviceEvent event;
+            event.SetOwnerName(device);
+            event.SetType(1);
+            event.SetThreshold(100);
+            event.SetLimit(reportAfter);
+            event.SetPrimaryGroup(device == std::string("pc7") ? "Ops" : "Alpha");
+            event.SetPrimaryLevel(device == std::string("pc7") ? "Info" : "Warn");
+            if (device == std::string("pc7")) {
+                event.SetSecondaryGroup("Alpha");
+                event.SetSecondaryLevel("Warn");
+            }
+            ASSERT_TRUE(database->Store().SaveDeviceEvent(event));
+        }
+        CCfgNetworkEvent event;
+        event.SetOwnerName("Lan");
+        event.SetType(1);
+        event.SetThreshold(100);
+        event.SetPrimaryGroup("Ops");
+        event.SetPrimaryLevel("Info");
+        ASSERT_TRUE(database->Store().SaveNetworkEvent(event));
+    }
+
+    COstrelixSystemDoc& Model() { return desktop->App().GetSystemDoc(); }
+    LogDoc& Log() { return *desktop->App().GetLogDoc(); }
+    EventInfo& Event(const std::string& object) {
+        ExplorerInfo* owner = Model().FindDevice(object);
+        if (!owner) owner = Model().FindNetwork(object);
+        EventInfo& info = *owner->GetEventAt(0);
+        info.m_Owner = owner;
+        return info;
+    }
+    void Raise(const std::string& object) {
+        Log().RaiseEvent(Event(object), OleDateTime::GetCurrentTime());
+        desktop->Idle();
+    }
+    // The log window of the group (every event for an empty name), opened as the View menu does.
+    LogView& OpenView(const std::string& group) {
+        desktop->App().GetViewAdmin().OpenLogView(group);
+        desktop->Idle();
+        for (CDocument* document : desktop->App().GetLogTemplate()->GetDocuments())
+            if (static_cast<LogTemplateDoc*>(document)->m_ViewName == group)
+                return *static_cast<LogView*>(document->GetViews().front());
+        throw std::runtime_error("no log view of " + group);
+    }
+    // A view of one device's entries, as a device display's Log tab makes it.
+    LogView& DeviceView(LogView& beside, const std::string& device) {
+        auto* view = new LogView;
+        view->m_Docked = true;
+        view->m_DocKind = LogView::kDevice;
+        view->SetFilterKind(LogView::kDeviceFilter);
+        view->SetDeviceName(device);
+        view->SetLog(&Log());
+        const RECT area{0, 0, 400, 120};
+        EXPECT_TRUE(view->Create(nullptr, "", WS_CHILD, area, beside.GetParentFrame(), 0x7F01));
+        view->Fill();
+        Log().AddWindow(view->m_hWnd);
+        return *view;
+    }
+    static std::vector<std::string> Column(LogView& view, int column) {
+        std::vector<std::string> texts;
+        CListCtrl& list = view.GetListCtrl();
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            texts.push_back(list.GetItemText(row, column));
+        return texts;
+    }
+    // The configured rows' texts of a column, system rows left out.
+    static std::vector<std::string> Configured(LogView& view, int column) {
+        std::vector<std::string> texts;
+        const std::vector<std::string> objects = Column(view, LogView::kObject);
+        const std::vector<std::string> values = Column(view, column);
+        for (std::size_t row = 0; row < objects.size(); ++row)
+            if (objects[row] != "System") texts.push_back(values[row]);
+        return texts;
+    }
+    static std::string Heading(LogView& view, int column) {
+        char title[64] = {};
+        LV_COLUMN heading{};
+        heading.mask = LVCF_TEXT;
+        heading.pszText = title;
+        heading.cchTextMax = sizeof title;
+        view.GetListCtrl().GetColumn(column, &heading);
+        return title;
+    }
+    static int RowOf(LogView& view, const std::string& object) {
+        const std::vector<std::string> objects = Column(view, LogView::kObject);
+        const auto found = std::find(objects.begin(), objects.end(), object);
+        return found == objects.end() ? -1 : int(found - objects.begin());
+    }
+    static POINT RowPoint(LogView& view, int row, int column = LogView::kObject) {
+        RECT item{};
+        view.GetListCtrl().GetItemRect(row, &item, LVIR_BOUNDS);
+        int left = 0;
+        for (int index = 0; index < column; ++index)
+            left += view.GetListCtrl().GetColumnWidth(index);
+        return POINT{left + 6, (item.top + item.bottom) / 2};
+    }
+    // The popup of the context menu that the view shows now, null when none.
+    HMENU ShownPopup(const LogView& view) {
+        const HMENU menu = desktop->App().GetShortcutMenu();
+        for (int position = 0; position < GetMenuItemCount(menu); ++position) {
+            const HMENU popup = GetSubMenu(menu, position);
+            RECT first;
+            if (popup && GetMenuItemRect(view.m_hWnd, popup, 0, &first)) return popup;
+        }
+        return nullptr;
+    }
+    static POINT ToScreen(const LogView& view, POINT point) {
+        ClientToScreen(view.m_hWnd, &point);
+        return point;
+    }
+};
+
+TEST_F(LogViewTest, EachViewListsWhatItsFilterPassesWithImagesNewestFirst) {
+    Configure();
+    ASSERT_TRUE(StartReplaying());
+    Raise("pc7");
+    Raise("Lan");
+    Log().Acknowledge(*Event("Lan").m_ActiveEntry);
+    desktop->Idle();
+    LogView& all = OpenView("");
+    LogView& alpha = OpenView("Alpha");
+    LogView& pc7 = DeviceView(all, "pc7");
+    Raise("pc8");
+
+    EXPECT_EQ(Heading(all, LogView::kGroup), "Group");
+    EXPECT_EQ(Heading(alpha, LogView::kGroup), "Level");
+    EXPECT_EQ(Heading(pc7, LogView::kGroup), "Group");
+    EXPECT_EQ(Configured(all, LogView::kObject), (std::vector<std::string>{"pc8", "Lan", "pc7"}));
+    EXPECT_EQ(Configured(all, LogView::kStatus), (std::vector<std::string>{"Active", "Ack", "Active"}));
+    EXPECT_EQ(Configured(all, LogView::kGroup), (std::vector<std::string>{"Alpha", "Ops", "Ops"}));
+    const std::vector<std::string> events = Column(all, LogView::kEvent);
+    const auto started = std::find(events.begin(), events.end(), "Monitor started");
+    ASSERT_NE(started, events.end()) << "the monitor's start is a system entry";
+    const std::size_t system = std::size_t(started - events.begin());
+    EXPECT_EQ(Column(all, LogView::kObject)[system], "System");
+    EXPECT_EQ(Column(all, LogView::kGroup)[system], "");
+
+    // pc7 names Alpha in its secondary pair: the group's view shows that pair's level.
+    EXPECT_EQ(Column(alpha, LogView::kObject), (std::vector<std::string>{"pc8", "pc7"}));
+    EXPECT_EQ(Column(alpha, LogView::kGroup), (std::vector<std::string>{"Warn", "Warn"}));
+    EXPECT_EQ(Column(pc7, LogView::kObject), std::vector<std::string>{"pc7"});
+
+    // Every row's image cell shows a picture on the window's colour.
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    for (int row = 0; row < all.GetListCtrl().GetItemCount(); ++row) {
+        RECT icon{};
+        all.GetListCtrl().GetItemRect(row, &icon, LVIR_ICON);
+        int differing = 0;
+        for (int x = icon.left; x < icon.right; ++x)
+            for (int y = icon.top; y < icon.bottom; ++y)
+                differing += OffscreenHarness::Pixel(all.m_hWnd, x, y) != window;
+        EXPECT_GT(differing, 20) << "row " << row;
+    }
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "log-view-all.png"));
+    SendMessage(alpha.GetParentFrame()->m_hWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "log-view-group.png"));
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+TEST_F(LogViewTest, TheLogsChangesReachEveryViewThatListsTheEntry) {
+    Configure(1);
+    ASSERT_TRUE(StartReplaying());
+    LogView& all = OpenView("");
+    LogView& ops = OpenView("Ops");
+    const std::size_t systemRows = Column(all, LogView::kObject).size();
+    EXPECT_EQ(Column(ops, LogView::kObject).size(), 0u);
+
+    // Below its report-after count the entry is not announced: only a view filled now lists it.
+    Raise("pc7");
+    EXPECT_EQ(Configured(all, LogView::kObject).size(), 0u);
+    LogView& alpha = OpenView("Alpha");
+    EXPECT_EQ(Column(alpha, LogView::kObject), std::vector<std::string>{"pc7"});
+    Raise("pc7");
+    EXPECT_EQ(Configured(all, LogView::kObject), std::vector<std::string>{"pc7"});
+    EXPECT_EQ(Column(ops, LogView::kObject), std::vector<std::string>{"pc7"});
+    EXPECT_EQ(Column(alpha, LogView::kObject), std::vector<std::string>{"pc7"});
+
+    Log().Acknowledge(*Event("pc7").m_ActiveEntry);
+    desktop->Idle();
+    EXPECT_EQ(Configured(all, LogView::kStatus), std::vector<std::string>{"Ack"});
+    EXPECT_EQ(Column(ops, LogView::kStatus), std::vector<std::string>{"Ack"});
+    EXPECT_EQ(Column(alpha, LogView::kStatus), std::vector<std::string>{"Ack"});
+    // An acknowledged entry is reset a minute later, and its rows go.
+    Log().OnMinuteTick();
+    desktop->Idle();
+    EXPECT_EQ(Configured(all, LogView::kObject).size(), 0u);
+    EXPECT_EQ(Column(ops, LogView::kObject).size(), 0u);
+    EXPECT_EQ(Column(alpha, LogView::kObject).size(), 0u);
+
+    // A system event is listed by the view of every event only.
+    Log().PostSystemEvent(281, "disk full");
+    desktop->Idle();
+    EXPECT_EQ(Column(all, LogView::kObject).size(), systemRows + 1);
+    EXPECT_EQ(Column(all, LogView::kMessage).front(), "disk full");
+    EXPECT_EQ(Column(ops, LogView::kObject).size(), 0u);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+TEST_F(LogViewTest, TheContextMenuAndDoubleClickActOnTheEntryStillListed) {
+    Configure();
+    ASSERT_TRUE(StartReplaying());
+    LogView& ops = OpenView("Ops");
+    Raise("pc7");
+    ASSERT_EQ(Column(ops, LogView::kObject), std::vector<std::string>{"pc7"});
+    EventActive* entry = Event("pc7").m_ActiveEntry;
+    ASSERT_EQ(entry->m_NextState, EventActive::kAcknowledged);
+
+    // The right click shows "Output-Log1"; Acknowledge is chosen by its key.
+    HMENU shown = nullptr;
+    desktop->WhileIdle({[&] {
+        shown = ShownPopup(ops);
+        if (!shown) return false;
+        OffscreenHarness::Key(Qt::Key_A, Qt::NoModifier, "a", true);
+        OffscreenHarness::Key(Qt::Key_A, Qt::NoModifier, "a", false);
+        return true;
+    }});
+    const POINT row = ToScreen(ops, RowPoint(ops, 0));
+    OffscreenHarness::MousePress(row, Qt::RightButton);
+    OffscreenHarness::MouseRelease(row, Qt::RightButton);
+    desktop->Idle();
+    ASSERT_TRUE(desktop->StepsDone());
+    EXPECT_EQ(GetMenuItemID(shown, 0), LogView::kAcknowledgeCommand);
+    EXPECT_EQ(desktop->Frame().m_NamedLogEvent, &Event("pc7"));
+    EXPECT_EQ(Column(ops, LogView::kStatus), std::vector<std::string>{"Ack"});
+
+    // The next step is the reset: a double click takes it.
+    ASSERT_EQ(entry->m_NextState, EventActive::kReset);
+    OffscreenHarness::MousePress(row);
+    OffscreenHarness::MouseRelease(row);
+    OffscreenHarness::MousePress(row);
+    OffscreenHarness::MouseRelease(row);
+    desktop->Idle();
+    EXPECT_EQ(Column(ops, LogView::kObject).size(), 0u);
+    EXPECT_EQ(Event("pc7").m_ActiveEntry, nullptr);
+
+    // Below the rows a right click opens nothing.
+    Raise("pc7");
+    bool menuShown = true;
+    desktop->WhileIdle({[&] {
+        menuShown = ShownPopup(ops) != nullptr;
+        return true;
+    }});
+    const POINT below = ToScreen(ops, POINT{40, RowPoint(ops, 0).y + 60});
+    OffscreenHarness::MousePress(below, Qt::RightButton);
+    OffscreenHarness::MouseRelease(below, Qt::RightButton);
+    desktop->Idle();
+    EXPECT_FALSE(menuShown);
+
+    // The minute tick that resets the entry while its menu is open leaves Reset without effect.
+    Log().Acknowledge(*Event("pc7").m_ActiveEntry);
+    desktop->Idle();
+    ASSERT_EQ(Column(ops, LogView::kStatus), std::vector<std::string>{"Ack"});
+    desktop->WhileIdle({[&] {
+        shown = ShownPopup(ops);
+        if (!shown) return false;
+        Log().OnMinuteTick();
+        OffscreenHarness::Key(Qt::Key_R, Qt::NoModifier, "r", true);
+        OffscreenHarness::Key(Qt::Key_R, Qt::NoModifier, "r", false);
+        return true;
+    }});
+    OffscreenHarness::MousePress(row, Qt::RightButton);
+    OffscreenHarness::MouseRelease(row, Qt::RightButton);
+    desktop->Idle();
+    ASSERT_TRUE(desktop->StepsDone());
+    EXPECT_EQ(GetMenuItemID(shown, 0), LogView::kResetCommand);
+    EXPECT_EQ(Event("pc7").m_ActiveEntry, nullptr);
+    EXPECT_EQ(Column(ops, LogView::kObject).size(), 0u);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+TEST_F(LogViewTest, HeadingClicksSortWithOneDirectionSharedByEveryView) {
+    Configure();
+    ASSERT_TRUE(StartReplaying());
+    LogView::ResetSortDirection();
+    LogView& alpha = OpenView("Alpha");
+    Raise("pc8");
+    desktop->WallClock().Advance(600'000'000);
+    Raise("pc7");
+    const auto clickHeading = [&](LogView& view, int column) {
+        int left = 0;
+        for (int index = 0; index < column; ++index)
+            left += view.GetListCtrl().GetColumnWidth(index);
+        const POINT at = ToScreen(view, POINT{left + 8, 6});
+        OffscreenHarness::MousePress(at);
+        OffscreenHarness::MouseRelease(at);
+        desktop->Idle();
+    };
+    // Rows come newest first; a sort by time keeps the newest on top.
+    clickHeading(alpha, LogView::kTime);
+    EXPECT_EQ(Column(alpha, LogView::kObject), (std::vector<std::string>{"pc7", "pc8"}));
+    clickHeading(alpha, LogView::kObject);
+    EXPECT_EQ(Column(alpha, LogView::kObject), (std::vector<std::string>{"pc8", "pc7"}));
+    clickHeading(alpha, LogView::kObject);
+    EXPECT_EQ(Column(alpha, LogView::kObject), (std::vector<std::string>{"pc7", "pc8"}));
+    EXPECT_TRUE(LogView::IsSortAscending());
+
+    // A second view sorts under the same flag: ascending now, oldest first.
+    LogView& all = OpenView("");
+    clickHeading(all, LogView::kTime);
+    EXPECT_EQ(Configured(all, LogView::kObject), (std::vector<std::string>{"pc8", "pc7"}));
+    // Status: with the flag clear, acknowledged rows come before active ones.
+    Log().PostSystemEvent(281, "x");
+    desktop->Idle();
+    LogView::ResetSortDirection();
+    Raise("Lan");
+    Log().Acknowledge(*Event("Lan").m_ActiveEntry);
+    desktop->Idle();
+    clickHeading(all, LogView::kStatus);
+    EXPECT_EQ(Column(all, LogView::kStatus).front(), "Ack");
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+TEST_F(LogViewTest, ALongListPrintsOnAsManyPagesAsItNeedsEachWithItsHeadings) {
+    if (Shell("command -v pdftotext pdfinfo").empty()) GTEST_SKIP() << "pdftotext and pdfinfo are needed";
+    ASSERT_TRUE(StartReplaying());
+    LogView& all = OpenView("");
+    for (int entry = 1; entry <= 130; ++entry)
+        Log().PostSystemEvent(281, "entry " + std::to_string(entry));
+    desktop->Idle();
+    const int rows = all.GetListCtrl().GetItemCount();
+    ASSERT_GE(rows, 130);
+
+    TempDir dir;
+    const std::string pdf = dir.File("log.pdf");
+    {
+        ScriptedPrinterDialog dialog;
+        dialog.answer = PrinterChoice{kPrintToPdf, pdf};
+        SendMessage(all.m_hWnd, WM_COMMAND, ID_FILE_PRINT, 0);
+        desktop->Idle();
+        EXPECT_EQ(dialog.asked.size(), 1u);
+    }
+    const std::string info = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
+    const auto at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << "no PDF written";
+    const int pages = std::stoi(info.substr(at + 6));
+    EXPECT_GE(pages, 2);
+    const std::string year = OleDateTime::GetCurrentTime().Format("%Y");
+    for (int page = 1; page <= pages; ++page) {
+        const std::string text =
+            Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "' -");
+        EXPECT_NE(text.find(year + ","), std::string::npos) << "the time line on page " << page;
+        for (const char* title : {"Status", "Object", "Event", "Group", "Date - Time", "Message"})
+            EXPECT_NE(text.find(title), std::string::npos) << title << " on page " << page;
+        if (page == pages) {
+            EXPECT_NE(text.find(all.GetListCtrl().GetItemText(rows - 1, LogView::kMessage)), std::string::npos)
+                << "the last row on the last page";
+        }
+    }
+
+    // The preview offers the same pages.
+    SendMessage(all.m_hWnd, WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+    desktop->Idle();
+    const HWND preview = InProcessDesktop::FindWindowByTitle("Print Preview - Page 1 of " + std::to_string(pages));
+    ASSERT_NE(preview, HWND(0));
+    SendMessage(preview, WM_COMMAND, CPrintPreviewWnd::kClose, 0);
+    desktop->Idle();
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+} // namespace
+} // namespace vq::test
