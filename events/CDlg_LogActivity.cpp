@@ -2,6 +2,7 @@
 
 #include "config/CCfgEvent.h"
 #include "config/CCfgOstrelix.h"
+#include "events/CTextPrint.h"
 #include "events/LogDoc.h"
 #include "events/LogWindowHost.h"
 #include "events/SystemEventInfo.h"
@@ -9,6 +10,7 @@
 #include "shell/model/EventInfo.h"
 
 #include <algorithm>
+#include <iterator>
 #include <strings.h>
 
 namespace vq {
@@ -22,11 +24,6 @@ constexpr int kMinimumBand = 20;
 constexpr const char* kTitles[] = {"Object Name", "Event", "Time", "Action"};
 constexpr int kWidthPercent[] = {25, 20, 30, 25};
 constexpr const char* kTimeFormat = "%a %d %b %H:%M";
-
-CDlg_LogActivity::RowPrinter& Printer() {
-    static CDlg_LogActivity::RowPrinter printer;
-    return printer;
-}
 
 std::string EventText(const LogTransaction& transaction) {
     if (transaction.m_Kind == EventInfo::kDevice || transaction.m_Kind == EventInfo::kNetwork)
@@ -42,10 +39,6 @@ template <class T> int Order(const T& first, const T& second) {
 }
 
 } // namespace
-
-void CDlg_LogActivity::SetRowPrinter(RowPrinter printer) {
-    Printer() = std::move(printer);
-}
 
 CDlg_LogActivity::CDlg_LogActivity(LogDoc* log) : CDialog(kTemplateId, nullptr), m_Log(log) {}
 
@@ -171,15 +164,16 @@ BOOL CDlg_LogActivity::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CDlg_LogActivity::Print() {
-    if (!Printer()) return;
-    std::vector<std::vector<std::string>> rows{{std::begin(kTitles), std::end(kTitles)}};
-    for (int row = 0; row < m_List.GetItemCount(); ++row) {
-        std::vector<std::string> cells;
-        for (int column = 0; column < 4; ++column)
-            cells.push_back(m_List.GetItemText(row, column));
-        rows.push_back(std::move(cells));
-    }
-    Printer()(m_hWnd, rows);
+    CTextPrint printer;
+    if (!printer.OpenPrinter(m_hWnd)) return;
+    printer.SetColumns(int(std::size(kTitles)));
+    for (const char* heading : kTitles)
+        printer.AddQuotedColumn(heading);
+    printer.PrintBlankLines(1);
+    for (int row = 0; row < m_List.GetItemCount(); ++row)
+        for (int column = 0; column < int(std::size(kTitles)); ++column)
+            printer.AddColumn(m_List.GetItemText(row, column));
+    printer.EndPrint();
 }
 
 void CDlg_LogActivity::OnCancel() {

@@ -3,10 +3,6 @@
 #include "platform/classlib/Dialog.h"
 #include "platform/classlib/ListCtrl.h"
 
-#include <functional>
-#include <string>
-#include <vector>
-
 namespace vq {
 
 class LogDoc;
@@ -21,9 +17,6 @@ public:
     static constexpr UINT kEntryCountId = 1171;
     static constexpr UINT kMaxEntriesId = 1172;
     static constexpr UINT kPrintId = 581;
-    // Prints the headings and the rows' texts; the program installs the text printer.
-    using RowPrinter = std::function<void(HWND owner, const std::vector<std::vector<std::string>>& rows)>;
-    static void SetRowPrinter(RowPrinter printer);
 
     explicit CDlg_LogActivity(LogDoc* log);
     ~CDlg_LogActivity() override;

@@ -2,7 +2,6 @@
 // for a level name, answered by keys and clicks as a user answers them.
 #include "config/CCfgLogGroupLevel.h"
 #include "config/CCfgOstrelix.h"
-#include "displays/LogActivityPrint.h"
 #include "events/CDlg_LogActivity.h"
 #include "events/LogDoc.h"
 #include "events/LogGroupDoc.h"
@@ -130,7 +129,6 @@ TEST_F(LogDialogsTest, TheLevelNameKeepsThirtyTwoCharacters) {
 TEST_F(LogDialogsTest, LogActivityFollowsTheLogsTransactionsSortsPrintsAndReopens) {
     ASSERT_TRUE(database->EditRoot([](CCfgOstrelix& root) { root.SetEventEntries(100); }));
     ASSERT_TRUE(StartReplaying());
-    InstallLogActivityPrinter();
     LogDoc& log = *desktop->App().GetLogDoc();
     for (int entry = 1; entry <= 100; ++entry) {
         desktop->WallClock().Advance(10'000'000);
