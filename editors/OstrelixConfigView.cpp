@@ -15,6 +15,8 @@
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 
+#include <algorithm>
+
 namespace vq {
 namespace {
 
@@ -75,10 +77,34 @@ void OstrelixConfigView::OnInitialUpdate() {
         if (m_Pages[index]) m_Pages[index]->OnInitialUpdate();
     }
     m_Tabs.ActivateTab(0);
-    if (CFrameWnd* frame = GetParentFrame()) {
-        const SIZE size = DialogUnitsToPixels(kFrameSize);
-        ::vq::SetWindowPos(frame->m_hWnd, 0, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    FitFrameToTabs(tabs);
+    RECT client{};
+    ::vq::GetClientRect(m_hWnd, &client);
+    FillWithTabs(client.right, client.bottom);
+}
+
+// The tab window fills the view, so that a maximised frame, or one the user resizes, shows no bare
+// band either.
+void OstrelixConfigView::FillWithTabs(int width, int height) {
+    if (m_Tabs.m_hWnd && width > 0 && height > 0)
+        ::vq::SetWindowPos(m_Tabs.m_hWnd, 0, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The frame is sized so that the view shows the tab window and nothing below or beside it: a frame of
+// fixed dialog units around it left a bare band wherever the frame's borders and caption are thinner
+// than the units assume. The frame never grows beyond those units. A maximised or minimised frame
+// keeps its size: the tab window fills whatever the view is given.
+void OstrelixConfigView::FitFrameToTabs(SIZE tabs) {
+    CFrameWnd* frame = GetParentFrame();
+    if (!frame || (frame->GetStyle() & (WS_MAXIMIZE | WS_MINIMIZE))) return;
+    RECT outer{};
+    RECT inner{};
+    ::vq::GetWindowRect(frame->m_hWnd, &outer);
+    ::vq::GetClientRect(m_hWnd, &inner);
+    const SIZE limit = DialogUnitsToPixels(kFrameSize);
+    const int width = std::min<int>(limit.cx, tabs.cx + (outer.right - outer.left) - (inner.right - inner.left));
+    const int height = std::min<int>(limit.cy, tabs.cy + (outer.bottom - outer.top) - (inner.bottom - inner.top));
+    ::vq::SetWindowPos(frame->m_hWnd, 0, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool OstrelixConfigView::CheckPages() {
@@ -146,6 +172,7 @@ BOOL OstrelixConfigView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LR
         if (result) *result = 0;
         return TRUE;
     }
+    if (message == WM_SIZE) FillWithTabs(int(LOWORD(lParam)), int(HIWORD(lParam)));
     if (message == WM_HELP) {
         App().WinHelp(kHelpContext, COstrelixApp::kHelpContext);
         if (result) *result = TRUE;

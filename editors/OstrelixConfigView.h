@@ -37,6 +37,8 @@ public:
 
 private:
     bool CheckPages();
+    void FitFrameToTabs(SIZE tabs);
+    void FillWithTabs(int width, int height);
 
     TkTabWnd m_Tabs;
     SettingsPage* m_Pages[kPageCount]{};

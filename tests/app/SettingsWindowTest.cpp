@@ -363,12 +363,34 @@ TEST_F(SettingsWindowTest, TheMenuBarOpensOneSettingsWindowWhoseSaveReachesDatab
     ASSERT_NE(view, nullptr);
     const HWND viewWindow = view->m_hWnd;
 
-    // Monitor: "Daily at", 03:15, 4 hours.
-    view->GetTabs().ActivateTab(OstrelixConfigView::kMonitor);
+    // The worksheet shows its tab window and nothing beside or below it.
+    auto* strip = dynamic_cast<TkTabControl*>(view->GetTabs().GetTabControl());
+    ASSERT_NE(strip, nullptr);
+    RECT viewArea{};
+    GetClientRect(viewWindow, &viewArea);
+    RECT tabsArea{};
+    GetWindowRect(view->GetTabs().m_hWnd, &tabsArea);
+    EXPECT_EQ(tabsArea.right - tabsArea.left, viewArea.right) << "a band beside the tab window";
+    EXPECT_EQ(tabsArea.bottom - tabsArea.top, viewArea.bottom) << "a band below the tab window";
+    RECT frameArea{};
+    GetClientRect(frame->m_hWnd, &frameArea);
+    EXPECT_EQ(viewArea.right, frameArea.right) << "the view does not fill its frame";
+    EXPECT_EQ(viewArea.bottom, frameArea.bottom) << "the view does not fill its frame";
+
+    // Monitor by a click on its tab: "Daily at", 03:15, 4 hours.
+    RECT stripArea{};
+    GetClientRect(strip->m_hWnd, &stripArea);
+    POINT monitorTab{-1, stripArea.bottom / 2};
+    for (int x = 0; x < stripArea.right && monitorTab.x < 0; ++x)
+        if (strip->TabFromPoint({x, monitorTab.y}) == OstrelixConfigView::kMonitor) monitorTab.x = x + 4;
+    ASSERT_GE(monitorTab.x, 0);
+    InProcessDesktop::Click(strip->m_hWnd, monitorTab);
     desktop->Idle();
+    ASSERT_EQ(ActiveTab(view), OstrelixConfigView::kMonitor);
     auto* monitor = dynamic_cast<CCfgOstrelixPSMonitor*>(view->GetPage(OstrelixConfigView::kMonitor));
     ASSERT_NE(monitor, nullptr);
     const HWND page = monitor->m_hWnd;
+    ASSERT_TRUE(IsWindowVisible(page));
     SetFocus(GetDlgItem(page, IDC_SETTINGS_RESET_KIND));
     Stroke(Qt::Key_Down, "");
     desktop->Idle();
@@ -380,12 +402,14 @@ TEST_F(SettingsWindowTest, TheMenuBarOpensOneSettingsWindowWhoseSaveReachesDatab
     EXPECT_EQ(monitor->GetResetControl().GetDateTime().GetHour(), 3);
     EXPECT_EQ(monitor->GetResetControl().GetDateTime().GetMinute(), 15);
     const HWND hours = GetDlgItem(page, IDC_SETTINGS_HOURS);
-    SetFocus(hours);
+    InProcessDesktop::Click(hours, {4, 4});
+    desktop->Idle();
+    ASSERT_EQ(GetFocus(), hours);
     SendMessage(hours, EM_SETSEL, 0, -1);
     Type("4");
     desktop->Idle();
 
-    // "View Adapters": the replay's one adapter, and nothing made.
+    // A click on "View Adapters": the replay's one adapter, and nothing made.
     const std::string rowsBefore = networkRows();
     int listed = -1;
     desktop->WhileIdle({[&] {
@@ -395,14 +419,14 @@ TEST_F(SettingsWindowTest, TheMenuBarOpensOneSettingsWindowWhoseSaveReachesDatab
         Stroke(Qt::Key_Escape, "\x1b");
         return true;
     }});
-    SendMessage(GetDlgItem(page, IDC_SETTINGS_VIEW_ADAPTERS), BM_CLICK, 0, 0);
+    InProcessDesktop::Click(GetDlgItem(page, IDC_SETTINGS_VIEW_ADAPTERS), {6, 6});
+    desktop->Idle();
     EXPECT_TRUE(desktop->StepsDone());
     EXPECT_EQ(listed, 1);
     EXPECT_EQ(networkRows(), rowsBefore);
+    EXPECT_TRUE(IsWindow(viewWindow)) << "Escape in the assignment dialog reached the worksheet";
 
     // The worksheet with its five tab icons, each of its own colour, in the strip.
-    auto* strip = dynamic_cast<TkTabControl*>(view->GetTabs().GetTabControl());
-    ASSERT_NE(strip, nullptr);
     for (int index = 0; index < OstrelixConfigView::kPageCount; ++index)
         EXPECT_NE(strip->GetTabIcon(index), nullptr) << index;
     ASSERT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "settings-window.png"));
@@ -410,8 +434,6 @@ TEST_F(SettingsWindowTest, TheMenuBarOpensOneSettingsWindowWhoseSaveReachesDatab
     ASSERT_FALSE(shot.isNull());
     RECT stripRect{};
     GetWindowRect(strip->m_hWnd, &stripRect);
-    POINT origin{0, 0};
-    ClientToScreen(desktop->Frame().m_hWnd, &origin);
     RECT frameWindow{};
     GetWindowRect(desktop->Frame().m_hWnd, &frameWindow);
     // The icons' header colours: configuration, monitor, log, packet capture, history.
@@ -425,7 +447,11 @@ TEST_F(SettingsWindowTest, TheMenuBarOpensOneSettingsWindowWhoseSaveReachesDatab
         EXPECT_TRUE(found) << std::hex << colour;
     }
 
-    SaveRecord(view);
+    // "Save this record": Enter in the page's edit, through the program's own message loop.
+    InProcessDesktop::Click(hours, {4, 4});
+    Stroke(Qt::Key_Return, "\r");
+    desktop->PumpInput();
+    desktop->Idle();
     EXPECT_FALSE(IsWindow(viewWindow));
     EXPECT_NEAR(StoredResetTime(), 2.13541666666667, 1e-9);
     EXPECT_EQ(desktop->App().GetMaxMonitorData(), 4);
@@ -435,9 +461,9 @@ TEST_F(SettingsWindowTest, TheMenuBarOpensOneSettingsWindowWhoseSaveReachesDatab
                                         const HWND dialog = InProcessDesktop::FindWindowByTitle("Configure Device");
                                         if (!dialog) return false;
                                         SetWindowText(GetDlgItem(dialog, IDC_CFG_DEVICE_NAME), "Router9");
-                                        PostMessage(dialog, WM_COMMAND, IDC_CFG_NEW, 0);
                                         return true;
-                                    }}));
+                                    },
+                                    InProcessDesktop::Press(IDC_CFG_NEW, "Configure Device")}));
     desktop->Idle();
     auto devices = db::Database::Open(database->Path())->Prepare("SELECT COUNT(*) FROM CFGDEVICE WHERE DEVName = 'Router9'");
     ASSERT_TRUE(devices.Step());
