@@ -6,6 +6,7 @@
 #include "events/LogDoc.h"
 #include "events/LogWindowHost.h"
 #include "events/SystemEventInfo.h"
+#include "platform/gui/Icon.h"
 #include "platform/gui/WindowSystem.h"
 #include "shell/model/EventInfo.h"
 
@@ -20,6 +21,8 @@ bool CDlg_LogActivity::s_SortAscending = false;
 namespace {
 
 constexpr UINT kTemplateId = 349;
+constexpr UINT kIconId = 493;
+constexpr int kIconSize = 16;
 constexpr int kMinimumBand = 20;
 constexpr const char* kTitles[] = {"Object Name", "Event", "Time", "Action"};
 constexpr int kWidthPercent[] = {25, 20, 30, 25};
@@ -42,7 +45,9 @@ template <class T> int Order(const T& first, const T& second) {
 
 CDlg_LogActivity::CDlg_LogActivity(LogDoc* log) : CDialog(kTemplateId, nullptr), m_Log(log) {}
 
-CDlg_LogActivity::~CDlg_LogActivity() = default;
+CDlg_LogActivity::~CDlg_LogActivity() {
+    if (m_Icon) DestroyIcon(m_Icon);
+}
 
 bool CDlg_LogActivity::Open() {
     if (!Create(kTemplateId, nullptr)) {
@@ -63,6 +68,11 @@ BOOL CDlg_LogActivity::OnInitDialog() {
     const int width = area.right - area.left;
     for (int column = 0; column < 4; ++column)
         m_List.InsertColumn(column, kTitles[column], LVCFMT_LEFT, width * kWidthPercent[column] / 100);
+    m_Icon = LoadIcon(kIconId, kIconSize, kIconSize);
+    if (m_Icon) {
+        ::vq::SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_Icon));
+        ::vq::SendMessage(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_Icon));
+    }
     m_Filling = true;
     if (m_Log) {
         const auto& transactions = m_Log->GetTransactions();

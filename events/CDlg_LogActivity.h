@@ -50,6 +50,8 @@ private:
 
     static bool s_SortAscending;
     LogDoc* m_Log;
+    // The caption's icon: the window only borrows it, so it lives as long as this object.
+    HICON m_Icon = nullptr;
     CListCtrl m_List;
     int m_MaxEntries = 0;
     int m_EntryCount = 0;

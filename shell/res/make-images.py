@@ -384,6 +384,20 @@ def small_icon(colour, letter):
     return draw
 
 
+def activity_icon(size):
+    # A sheet of rows under a heading: the log's list of transactions.
+    p = Picture(size, size, background=None)
+    scale = size // 16
+    p.rect(1 * scale, 1 * scale, 14 * scale, 14 * scale, BLACK, WHITE)
+    for x in range(1 * scale + 1, 14 * scale):
+        for y in range(1 * scale + 1, 4 * scale):
+            p.put(x, y, 0x800000)
+    for row in (6, 9, 12):
+        for dy in range(scale):
+            p.line(3 * scale, row * scale + dy, 12 * scale, row * scale + dy, 0x000080)
+    return p
+
+
 def write_object_images():
     for index, number in enumerate(SMALL_OBJECTS):
         write_bmp(f'objects/small{number}.bmp', object_image(16, index))
@@ -410,3 +424,5 @@ if __name__ == '__main__':
                                    (411, 0xFF0000, 'X'), (264, 0x008080, 'M'), (277, 0x808000, 'L'),
                                    (626, 0x800080, 'P'), (257, 0x008000, 'H')):
         write_ico(f'objects/icon{number}.ico', (32, 16), small_icon(colour, letter))
+    # The Log Activity window's icon.
+    write_ico('objects/icon493.ico', (32, 16), activity_icon)

@@ -15,6 +15,9 @@
 #include "tests/app/DesktopFixture.h"
 #include "tests/support/ScriptedPrinterDialog.h"
 
+#include <QImage>
+#include <algorithm>
+
 namespace vq::test {
 namespace {
 
@@ -167,8 +170,16 @@ TEST_F(LogDialogsTest, LogActivityFollowsTheLogsTransactionsSortsPrintsAndReopen
     EXPECT_EQ(list.GetItemText(0, 1), Text("newest"));
     EXPECT_EQ(list.GetItemText(1, 1), Text("entry 100"));
 
-    // Both numbers are drawn.
+    // Both numbers are drawn, and the caption shows the window's own icon: its dark red heading.
     EXPECT_TRUE(InProcessDesktop::Screenshot(dialog->m_hWnd, "log-activity.png"));
+    EXPECT_NE(SendMessage(dialog->m_hWnd, WM_GETICON, ICON_SMALL, 0), 0);
+    const QImage shot(QString::fromStdString(TestOutputFile("log-activity.png")));
+    ASSERT_FALSE(shot.isNull());
+    bool iconShown = false;
+    for (int y = 0; y < std::min(shot.height(), 30) && !iconShown; ++y)
+        for (int x = 0; x < std::min(shot.width(), 30) && !iconShown; ++x)
+            iconShown = (shot.pixel(x, y) & 0xFFFFFF) == 0x800000;
+    EXPECT_TRUE(iconShown) << "no icon at the caption's left end";
     for (UINT id : {IDC_LOG_ENTRY_COUNT, IDC_LOG_MAX_ENTRIES}) {
         const HWND field = GetDlgItem(dialog->m_hWnd, int(id));
         RECT box{};
