@@ -1,10 +1,18 @@
 // The log's list views in the running program: what each lists, how the log's changes reach
-// them, the context menu and double click, sorting by the headings and printing.
+// them, the context menu and double click, sorting by the headings and printing, and a raised event
+// in the whole program from the replayed traffic to the user's windows.
+// The engine's headers first: they use names that Qt's headers define as macros.
+#include "monitor/MonitorGlobals.h"
+#include "tests/events/HeldReplay.h"
+
 #include "config/CCfgDeviceEvent.h"
 #include "config/CCfgLogGroupLevel.h"
 #include "config/CCfgNetworkEvent.h"
+#include "config/Schedule.h"
+#include "events/CEventHandler.h"
 #include "events/LogDoc.h"
 #include "events/LogFrm.h"
+#include "events/LogGroupDoc.h"
 #include "events/LogTemplateDoc.h"
 #include "events/LogView.h"
 #include "platform/classlib/DocTemplate.h"
@@ -13,14 +21,18 @@
 #include "platform/gui/Menu.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "platform/gui/PrinterContext.h"
+#include "shell/OutputWindow.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/EventInfo.h"
 #include "shell/model/ExplorerInfo.h"
+#include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
 #include "tests/support/ScriptedPrinterDialog.h"
 #include "tests/support/TempDir.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace vq::test {
 namespace {
@@ -146,6 +158,28 @@ protected:
             if (popup && GetMenuItemRect(view.m_hWnd, popup, 0, &first)) return popup;
         }
         return nullptr;
+    }
+    // The row's image cell holds a picture on the window's colour and its status is written in
+    // dark letters.
+    static bool RowDrawn(LogView& view, int row) {
+        RECT icon{};
+        view.GetListCtrl().GetItemRect(row, &icon, LVIR_ICON);
+        const COLORREF window = GetSysColor(COLOR_WINDOW);
+        int picture = 0;
+        for (int x = icon.left; x < icon.right; ++x)
+            for (int y = icon.top; y < icon.bottom; ++y)
+                picture += OffscreenHarness::Pixel(view.m_hWnd, x, y) != window;
+        RECT item{};
+        view.GetListCtrl().GetItemRect(row, &item, LVIR_BOUNDS);
+        int left = 0;
+        for (int column = 0; column < LogView::kStatus; ++column)
+            left += view.GetListCtrl().GetColumnWidth(column);
+        const int right = left + view.GetListCtrl().GetColumnWidth(LogView::kStatus);
+        int dark = 0;
+        for (int x = left; x < right; ++x)
+            for (int y = item.top; y < item.bottom; ++y)
+                dark += GetRValue(OffscreenHarness::Pixel(view.m_hWnd, x, y)) < 100;
+        return picture > 20 && dark > 5;
     }
     static POINT ToScreen(const LogView& view, POINT point) {
         ClientToScreen(view.m_hWnd, &point);
@@ -409,6 +443,130 @@ TEST_F(LogViewTest, ALongListPrintsOnAsManyPagesAsItNeedsEachWithItsHeadings) {
     ASSERT_NE(preview, HWND(0));
     SendMessage(preview, WM_COMMAND, CPrintPreviewWnd::kClose, 0);
     desktop->Idle();
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+
+// The whole program, as a user meets a raised event: the replay's traffic, held back until the
+// events are armed, raises pc7's "High Traffic Volume" through the monitor; the user acknowledges it
+// from the output window by mouse, opens its group's log window from the View menu and the group's
+// editor from the Configure menu.
+TEST_F(LogViewTest, AReplayedFloodReachesTheLogWindowsWhereTheUserAcknowledgesIt) {
+    ASSERT_TRUE(database->AddLogGroup("Ops"));
+    CCfgLogGroupLevel level;
+    level.SetGroupName("Ops");
+    level.SetName("Info");
+    level.SetAckRequired(true);
+    ASSERT_TRUE(database->Store().SaveLogGroupLevel(level));
+    ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
+    // The capture's frames, all within a few milliseconds, go between pc7 and one other host.
+    ASSERT_TRUE(database->AddDevice("pc7", "", "10.77.0.2"));
+    CCfgDeviceEvent event;
+    event.SetOwnerName("pc7");
+    event.SetType(1);
+    event.SetThreshold(10);
+    event.SetSampleTime(ScheduleStart(kSchedulePeriod) + OleDateTimeSpan(0, 0, 0, 1));
+    event.SetFrequency(ScheduleStart(kScheduleOff));
+    event.SetPrimaryGroup("Ops");
+    event.SetPrimaryLevel("Info");
+    ASSERT_TRUE(database->Store().SaveDeviceEvent(event));
+
+    HeldReplay* replay = nullptr;
+    const ThreadId main = CurrentThreadId();
+    TheMonitorGlobals().m_AdaptersFactory = [&replay, main](std::uint32_t slotCount) {
+        auto made = std::make_unique<HeldReplay>(slotCount, main, FrameCount(NamespaceCapture()));
+        replay = made.get();
+        return std::unique_ptr<CaptureAdapters>(std::move(made));
+    };
+    struct FactoryReset {
+        ~FactoryReset() { TheMonitorGlobals().m_AdaptersFactory = {}; }
+    } factoryReset;
+    ASSERT_TRUE(StartReplaying());
+    ASSERT_NE(replay, nullptr);
+    ASSERT_TRUE(desktop->App().GetEventHandler().IsArmed(Event("pc7")));
+    replay->Release();
+    // A second of both clocks at a time, the monitor given a little real time to answer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(Event("pc7").m_ActiveEntry && Event("pc7").m_ActiveEntry->m_Reported) &&
+           std::chrono::steady_clock::now() < deadline) {
+        desktop->AdvanceSeconds(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        desktop->PumpInput();
+    }
+    ASSERT_NE(Event("pc7").m_ActiveEntry, nullptr) << "the flood raised nothing";
+
+    // "All" lists it under its group, "Ops" under its level.
+    OutputWindow& output = *desktop->Frame().GetOutputWindow();
+    LogView& all = *output.GetView(0);
+    LogView& ops = *output.GetView(1);
+    ASSERT_EQ(RowOf(all, "pc7"), 0);
+    EXPECT_EQ(Heading(all, LogView::kGroup), "Group");
+    EXPECT_EQ(Column(all, LogView::kGroup)[0], "Ops");
+    EXPECT_EQ(Column(all, LogView::kEvent)[0], "High Traffic Volume");
+    EXPECT_EQ(Heading(ops, LogView::kGroup), "Level");
+    EXPECT_EQ(Column(ops, LogView::kObject), std::vector<std::string>{"pc7"});
+    EXPECT_EQ(Column(ops, LogView::kGroup), std::vector<std::string>{"Info"});
+
+    // A right click on the row and a click on "Acknowledge": "Ack" in both tabs.
+    desktop->WhileIdle({[&] {
+        const HMENU shown = ShownPopup(all);
+        if (!shown) return false;
+        RECT item{};
+        GetMenuItemRect(all.m_hWnd, shown, 0, &item);
+        const POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        OffscreenHarness::MousePress(centre);
+        OffscreenHarness::MouseRelease(centre);
+        return true;
+    }});
+    const POINT row = ToScreen(all, RowPoint(all, 0));
+    OffscreenHarness::MousePress(row, Qt::RightButton);
+    OffscreenHarness::MouseRelease(row, Qt::RightButton);
+    desktop->Idle();
+    ASSERT_TRUE(desktop->StepsDone());
+    EXPECT_EQ(Column(all, LogView::kStatus)[0], "Ack");
+    EXPECT_EQ(Column(ops, LogView::kStatus), std::vector<std::string>{"Ack"});
+    EXPECT_TRUE(RowDrawn(all, 0));
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "log-run-output.png"));
+
+    // View > Log, "Ops" by the arrow key, OK: the group's worksheet lists it.
+    ASSERT_TRUE(desktop->ChooseMenu("&View", ID_VIEW_LOG, true, {[] {
+                                        if (!InProcessDesktop::FindWindowByTitle("Select Log View")) return false;
+                                        OffscreenHarness::Key(Qt::Key_Down, Qt::NoModifier, "", true);
+                                        OffscreenHarness::Key(Qt::Key_Down, Qt::NoModifier, "", false);
+                                        return true;
+                                    },
+                                    InProcessDesktop::Press(IDOK, "Select Log View")}));
+    desktop->Idle();
+    ASSERT_TRUE(desktop->StepsDone());
+    CMDIChildWnd* sheet = desktop->Frame().MDIGetActive();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetWindowText(), "Log View: Ops");
+    LogView* window = nullptr;
+    for (HWND child = GetWindow(sheet->m_hWnd, GW_CHILD); child && !window; child = GetWindow(child, GW_HWNDNEXT))
+        window = dynamic_cast<LogView*>(CWnd::FromHandlePermanent(child));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Column(*window, LogView::kObject), std::vector<std::string>{"pc7"});
+    EXPECT_EQ(Column(*window, LogView::kStatus), std::vector<std::string>{"Ack"});
+    EXPECT_TRUE(RowDrawn(*window, 0));
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "log-run-worksheet.png"));
+
+    // In configuration mode, Configure > Log Group, "Ops", Edit: the group's editor with its level.
+    desktop->App().SetConfigurationMode(1);
+    ASSERT_TRUE(desktop->ChooseMenu("&Configure", ID_CONFIGURE_LOG_GROUP, true, {[] {
+                                        const HWND dialog = InProcessDesktop::FindWindowByTitle("Configure Log Group");
+                                        if (!dialog) return false;
+                                        SetWindowText(GetDlgItem(dialog, IDC_LOG_GROUP_NAME), "Ops");
+                                        return true;
+                                    },
+                                    InProcessDesktop::Press(IDOK, "Configure Log Group")}));
+    desktop->Idle();
+    const auto& editors = desktop->App().GetLogGroupTemplate()->GetDocuments();
+    ASSERT_EQ(editors.size(), 1u);
+    const auto* editor = dynamic_cast<LogGroupDoc*>(editors.front());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetGroupName(), "Ops");
+    ASSERT_EQ(editor->GetLevels().size(), 1u);
+    EXPECT_EQ(editor->GetLevels().front()->GetName(), "Info");
     EXPECT_EQ(desktop->Close(), 0);
 }
 
