@@ -332,6 +332,26 @@ void Type(const std::string& text) {
     }
 }
 
+// Escape typed in a page closes the whole window and stores nothing of what was changed.
+TEST_F(SettingsWindowTest, EscapeInAPageClosesTheWindowWithoutStoring) {
+    ASSERT_TRUE(StartReplaying());
+    OstrelixConfigView* view = Open();
+    ASSERT_NE(view, nullptr);
+    const HWND viewWindow = view->m_hWnd;
+    const std::string before = RootRow();
+    const HWND box = Field(view, OstrelixConfigView::kConfiguration, IDC_SETTINGS_NO_ACTIVE_TEST);
+    const bool checked = SendMessage(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    InProcessDesktop::Click(box, {4, 4});
+    desktop->Idle();
+    ASSERT_NE(SendMessage(box, BM_GETCHECK, 0, 0) == BST_CHECKED, checked);
+    Stroke(Qt::Key_Escape, "\x1b");
+    desktop->PumpInput();
+    desktop->Idle();
+    EXPECT_FALSE(IsWindow(viewWindow));
+    EXPECT_EQ(RootRow(), before);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
 // The whole road through the running program's menu bar, by mouse and by keys.
 TEST_F(SettingsWindowTest, TheMenuBarOpensOneSettingsWindowWhoseSaveReachesDatabaseAndSettings) {
     ASSERT_TRUE(StartReplaying());

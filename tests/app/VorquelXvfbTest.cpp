@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace vq::test {
 namespace {
@@ -206,6 +207,100 @@ TEST(VorquelXvfbTest, TheMenuBarAnswersAltAndItsLettersTypedOnTheKeyboard) {
         kShowLimit);
     EXPECT_FALSE(FindRun(closed, kHighlight, 40, underBar)) << "Escape left a popup open";
     EXPECT_TRUE(asAtStart(closed.copy(area->x, area->y, area->width, area->height))) << "a button stayed hot";
+
+    display.RequestClose(*window);
+    const auto status = run->WaitForExit(kEndLimit);
+    ASSERT_TRUE(status) << "the close request did not end it";
+    EXPECT_EQ(DescribeStatus(*status), "status 0");
+    EXPECT_EQ(SanitizerReport(run->Log()), "");
+}
+
+
+// The log's transactions in the built program, reached as a user reaches them: Tool's button and
+// then its "Log Activity" item clicked on the drawn menu open the Log Activity window, which lists the
+// monitor's start with its own icon in the caption. The keys only find where Tool's button is drawn.
+TEST(VorquelXvfbTest, LogActivityClickedOnTheDrawnMenuListsTheReplaysTransactions) {
+    const XvfbServer server(TestPath("VQ_XVFB"));
+    XDisplay display(server.Display());
+    DesktopFolders folders;
+    TemplateDatabase(folders.DefaultDatabase()).Close();
+    const std::string output = TestPath("VQ_TEST_OUTPUT_DIR");
+    const std::string own = output + "/vorquel-xvfb-log-own.png";
+    std::filesystem::remove(own);
+
+    auto run = StartOnDisplay(folders, server.ClientEnvironment(), {"--replay", NamespaceCapture(), "--screenshot", own});
+    const auto window = display.WaitForWindow("Vorquel", kStartLimit);
+    ASSERT_TRUE(window) << run->Log();
+    const QImage ownImage = WaitForOwnScreenshot(own, *run);
+    ASSERT_FALSE(ownImage.isNull()) << run->Log();
+    display.Focus(*window);
+    ASSERT_TRUE(display.Ping(*window, kEndLimit));
+    const auto area = display.Area(*window);
+    ASSERT_TRUE(area);
+    const auto asAtStart = [&](const QImage& image) {
+        return FirstRowApart(image, ownImage, kToolBarRowBottom) < 0;
+    };
+    ASSERT_TRUE(asAtStart(display.GrabUntil(*area, asAtStart, kShowLimit)));
+
+    // Alt makes the maximised display's icon hot, and five times Right moves on past File, View,
+    // Device and Configure to Tool: the hot button is all that differs.
+    Type(display, {kAltKey});
+    for (int step = 0; step < 5; ++step)
+        Type(display, {kRightKey});
+    const QImage hot = display.GrabUntil(
+        *area, [&](const QImage& image) { return !asAtStart(image); }, kShowLimit);
+    const QRect button = Difference(hot, ownImage, kToolBarRowBottom).translated(area->x, area->y);
+    ASSERT_FALSE(button.isEmpty()) << "no button hot";
+    Type(display, {kAltKey});
+    ASSERT_TRUE(asAtStart(display.GrabUntil(*area, asAtStart, kShowLimit))) << "Alt did not leave the mode";
+
+    const auto click = [&](int x, int y) {
+        display.MovePointer(x, y);
+        display.Button(1, true);
+        display.Button(1, false);
+    };
+    click(button.center().x(), button.center().y());
+    // The pointer going down the popup selects one item after another: "Log Activity" is the fourth.
+    // An item's highlight is looked for left of its text, which would break the run.
+    const auto lit = [&](const QImage& image, int y) {
+        return FindRun(image, kHighlight, 10, QRect(button.left() + 1, y, 8, 1)).has_value();
+    };
+    std::vector<int> items;
+    for (int y = button.bottom() + 3; y < button.bottom() + 200 && items.size() < 4; y += 2) {
+        display.MovePointer(button.left() + 20, y);
+        const QImage shown = display.GrabUntil(
+            display.Screen(), [&](const QImage& image) { return lit(image, y); }, std::chrono::milliseconds(300));
+        // A new item where the highlight does not reach the row above.
+        if (lit(shown, y) && (items.empty() || !lit(shown, y - 2))) items.push_back(y);
+    }
+    display.GrabScreen().save(QString::fromStdString(output + "/vorquel-xvfb-tool-popup.png"));
+    ASSERT_EQ(items.size(), 4u) << "the Tool popup's items were not found";
+    click(button.left() + 20, items.back() + 2);
+
+    const auto dialog = display.WaitForWindow("Log Activity", kShowLimit);
+    ASSERT_TRUE(dialog) << "Log Activity did not open";
+    const auto dialogArea = display.Area(*dialog);
+    ASSERT_TRUE(dialogArea);
+    // Rows drawn in the list's lower part, and the icon's dark red heading at the caption's left end.
+    const auto listed = [&](const QImage& image) {
+        int dark = 0;
+        for (int y = image.height() / 3; y < image.height() - 8; ++y)
+            for (int x = 8; x < image.width() / 4; ++x)
+                dark += qGray(image.pixel(x, y)) < 80;
+        return dark > 20;
+    };
+    const auto iconShown = [](const QImage& image) {
+        for (int y = 0; y < std::min(image.height(), 30); ++y)
+            for (int x = 0; x < std::min(image.width(), 30); ++x)
+                if ((image.pixel(x, y) & 0xFFFFFF) == 0x800000) return true;
+        return false;
+    };
+    const QImage activity = display.GrabUntil(
+        *dialogArea, [&](const QImage& image) { return listed(image) && iconShown(image); }, kShowLimit);
+    activity.save(QString::fromStdString(output + "/vorquel-xvfb-log-activity.png"));
+    display.GrabScreen().save(QString::fromStdString(output + "/vorquel-xvfb-log-screen.png"));
+    EXPECT_TRUE(listed(activity)) << "no transaction listed";
+    EXPECT_TRUE(iconShown(activity)) << "no icon in the caption";
 
     display.RequestClose(*window);
     const auto status = run->WaitForExit(kEndLimit);
