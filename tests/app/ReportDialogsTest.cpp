@@ -241,8 +241,13 @@ TEST_F(ReportDialogsTest, TheSelectionMovesRowsWithTheirImagesBothWays) {
                     EXPECT_GT(ImagePixels(*list, row, device ? kDeviceColour : kInterfaceColour), 10) << row;
                     EXPECT_EQ(ImagePixels(*list, row, device ? kInterfaceColour : kDeviceColour), 0) << row;
                 }
-            if (move.button == IDC_PRINT_EXCLUDE)
+            if (move.button == IDC_PRINT_EXCLUDE) {
+                // The lists have no headings: the first row starts at the top.
+                RECT first{};
+                EXPECT_TRUE(shownSubjects->GetItemRect(0, &first, LVIR_BOUNDS));
+                EXPECT_LT(first.top, 4);
                 EXPECT_TRUE(ScreenshotWithDialog(desktop->Frame().m_hWnd, window, "report-print-selection.png"));
+            }
             return true;
         });
     }

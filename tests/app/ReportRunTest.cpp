@@ -11,6 +11,7 @@
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
 #include "tests/support/LocalTicks.h"
+#include "tests/support/ScriptedPrinterDialog.h"
 #include "tests/support/SmtpSink.h"
 #include "tests/support/TestCupsd.h"
 
@@ -25,12 +26,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The gateway's adapter in the capture, and what the engine counts between it and the server at
+// the adapters' level: the 31 frames (7,414 octets) of their IP conversation and two ARP frames of
+// 46 octets, 4 bytes of frame check per frame included.
+constexpr const char* kGatewayMac = "0a:2e:e7:65:61:32";
+constexpr int kPairOctets = 7506;
+constexpr int kPairPackets = 33;
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line.substr(0, line.find('\r')));
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
 void WriteSetting(const std::string& section, const std::string& name, const std::string& value) {
     const std::string path = std::string("Software\\") + COstrelixApp::kRegistryKey + "\\Vorquel\\" + section;
     RegistryKey key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(kRegistryCurrentUser, path, "", 0, 0, &key, nullptr), kRegistrySuccess);
-    RegSetValueEx(key, name, kRegistryString, reinterpret_cast<const uint8_t*>(value.c_str()),
-                  uint32_t(value.size() + 1));
+    ASSERT_EQ(RegCreateKeyEx(kRegistryCurrentUser, path, "", 0, kKeyAllAccess, &key, nullptr), kRegistrySuccess);
+    EXPECT_EQ(RegSetValueEx(key, name, kRegistryString, reinterpret_cast<const uint8_t*>(value.c_str()),
+                            uint32_t(value.size() + 1)),
+              kRegistrySuccess);
     RegFlushKey(key);
     RegCloseKey(key);
 }
@@ -81,6 +97,15 @@ TEST_F(ReportRunTest, AReportDueAt1005IsPrintedSavedAndMailedOnce) {
     ASSERT_TRUE(StartReplaying());
     const HWND frame = desktop->Frame().m_hWnd;
 
+    // File > Print Setup offers the server's queue and "Print to PDF".
+    {
+        ScriptedPrinterDialog printers;
+        ASSERT_TRUE(desktop->ChooseMenu("&File", ID_FILE_PRINT_SETUP, false));
+        ASSERT_EQ(printers.asked.size(), 1u);
+        EXPECT_EQ(printers.asked[0].printers, std::vector<std::string>{"raw"});
+        EXPECT_FALSE(printers.asked[0].hidePrintToPdf);
+    }
+
     // Configure > Report lists the report.
     std::vector<std::string> listed;
     ASSERT_TRUE(desktop->ChooseMenu("&Configure", ID_CONFIGURE_REPORT, false,
@@ -122,7 +147,42 @@ TEST_F(ReportRunTest, AReportDueAt1005IsPrintedSavedAndMailedOnce) {
     EXPECT_LT(gateway, server);
     EXPECT_LT(server, lan);
     EXPECT_NE(text.find("Gateway", gateway), std::string::npos);
-    ADD_FAILURE() << text;
+    EXPECT_NE(text.find("Server", server), std::string::npos);
+    EXPECT_NE(text.find("Lan", lan), std::string::npos);
+    // Server's row for the gateway's host, named by its MAC address.
+    const std::size_t hosts = text.find("Host ", server);
+    ASSERT_LT(hosts, lan);
+    const std::string row = text.substr(text.find(kGatewayMac, hosts), 99);
+    EXPECT_EQ(Words(row), (std::vector<std::string>{kGatewayMac, std::to_string(kPairOctets),
+                                                    std::to_string(kPairPackets)}))
+        << text;
+
+    // One print job per section; one mail of the saved text.
+    // Each job ends with a form feed line, which the saved text does not keep.
+    const std::string endLines = "\r\n\r\n\r\n";
+    std::string printed = cupsd.WaitForOutput(text.size() + endLines.size() + 3);
+    const auto feeds = std::erase(printed, '\f');
+    EXPECT_GE(feeds, 3u);
+    EXPECT_EQ(printed.size(), text.size() + endLines.size());
+    EXPECT_EQ(cupsd.KeptDocuments(), 3);
+    // The mail contents the sink took (a connection may also come to see that the server is there).
+    const auto mails = [&sink] {
+        std::vector<std::string> contents;
+        for (const auto& session : sink.Sessions())
+            for (const std::string& entry : session)
+                if (entry.find("\r\n") != std::string::npos && entry.find("Subject: ") != std::string::npos)
+                    contents.push_back(entry);
+        return contents;
+    };
+    const auto mailDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (mails().empty() && std::chrono::steady_clock::now() < mailDeadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        desktop->Idle();
+    }
+    const std::vector<std::string> sent = mails();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("\r\nSubject: Weekly\r\n"), std::string::npos) << sent[0];
+    EXPECT_NE(sent[0].find(text.substr(0, text.find("Interval"))), std::string::npos) << sent[0];
     EXPECT_TRUE(InProcessDesktop::Screenshot(frame, "report-run.png"));
     EXPECT_EQ(desktop->Close(), 0);
 }
