@@ -12,6 +12,7 @@
 #include "platform/thread/QueueRegistry.h"
 #include "shell/CDlgCfgPassword.h"
 #include "shell/CDlg_CfgSelect.h"
+#include "shell/CDlg_ReportSelect.h"
 #include "shell/CDlg_Select.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ExplorerWindow.h"
@@ -87,12 +88,6 @@ constexpr int kMonitorWasReset = 492;
 // The log's commands, offered as a button group of the customisation sheet.
 constexpr UINT kLogButtons[] = {174, 179, 180, 181, ID_TOOL_LOG_ACTIVITY, 182, 183, 184};
 
-// The log group and report selections come with their own windows;
-// until then each one is left as its user's Cancel leaves it.
-int CancelledSelection() {
-    return IDCANCEL;
-}
-
 } // namespace
 
 void CMainFrame::OnViewDevice() {
@@ -128,7 +123,7 @@ void CMainFrame::OnConfigureLogGroup() {
 }
 
 void CMainFrame::OnConfigureReport() {
-    CancelledSelection();
+    CDlg_ReportSelect(*m_App, this).DoModal();
 }
 
 void CMainFrame::OnConfigureSystem() {

@@ -531,6 +531,10 @@ void ReportDoc::WriteSectionEnd(CTextPrint& text) {
     text.PrintBlankLines(2);
 }
 
+BOOL ReportDoc::OnOpenDocument(const char* name) {
+    return CDocument::OnOpenDocument(name);
+}
+
 void ReportDoc::OpenReport(const std::string& name) {
     m_ReportName = name;
     COstrelixApp* app = App();
@@ -550,6 +554,31 @@ CCfgReport* ReportDoc::GetReport() {
 std::vector<ExplorerInfo*>& ReportDoc::GetSubjectList() {
     static std::vector<ExplorerInfo*> none;
     return m_OpenedReport ? m_OpenedReport->GetItems() : none;
+}
+
+bool ReportDoc::SaveReport() {
+    COstrelixApp* app = App();
+    if (!app || !m_OpenedReport) return false;
+    COstrelixSystemDoc& system = app->GetSystemDoc();
+    bool stored = false;
+    if (m_EditedReport) {
+        stored = system.AddReport(m_EditedReport);
+    } else {
+        const bool renamed = m_OpenedReport->GetName() != m_ReportName;
+        stored = system.SaveReport(*m_OpenedReport, renamed ? std::optional(m_ReportName) : std::nullopt);
+    }
+    // A second save after a rename looks for the row under the name it has now.
+    if (stored) m_ReportName = m_OpenedReport->GetName();
+    return stored;
+}
+
+void ReportDoc::DeleteReport() {
+    COstrelixApp* app = App();
+    if (m_EditedReport)
+        m_EditedReport.reset();
+    else if (app && m_OpenedReport)
+        app->GetSystemDoc().DeleteReport(m_OpenedReport);
+    m_OpenedReport = nullptr;
 }
 
 void ReportDoc::RunNow() {

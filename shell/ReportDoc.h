@@ -53,7 +53,14 @@ public:
     CCfgReport* GetReport();
     std::vector<ExplorerInfo*>& GetSubjectList();
     std::vector<ExplorerInfo*>& GetExcludedList() { return m_Excluded; }
+    // Stores the report; one stored before and renamed since keeps its row under the new name.
+    bool SaveReport();
+    // A report never stored is only freed; a stored one loses its row and leaves the model.
+    void DeleteReport();
     void RunNow();
+
+    // The report editor's document stands for a report, not for an object of the explorer.
+    BOOL OnOpenDocument(const char* name) override;
 
     void OnSummaryInitialize(const MonitorDataReply& reply, int kind) override;
     void OnConversationInitialize(const MonitorDataReply& reply, int kind) override;

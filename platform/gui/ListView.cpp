@@ -613,7 +613,7 @@ void SetColumn(ListViewState& s, ListTree& tree, int column, const LV_COLUMN& in
     if (in.mask & LVCF_WIDTH) SetColumnWidth(tree, column, in.cx);
 }
 
-LRESULT InsertColumn(ListViewState& s, ListTree& tree, std::intptr_t at, const LV_COLUMN* in) {
+LRESULT InsertColumn(ListViewState& s, ListTree& tree, std::intptr_t at, const LV_COLUMN* in, bool headings) {
     if (!in || at < 0) return -1;
     const int column = int(std::min<std::intptr_t>(at, std::intptr_t(s.formats.size())));
     const bool first = s.formats.empty();
@@ -629,7 +629,7 @@ LRESULT InsertColumn(ListViewState& s, ListTree& tree, std::intptr_t at, const L
         values.cx = tree.header()->defaultSectionSize();
     }
     SetColumn(s, tree, column, values);
-    tree.header()->setVisible(true);
+    tree.header()->setVisible(headings);
     return column;
 }
 
@@ -789,7 +789,8 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_GETCOUNTPERPAGE:
         return tree->viewport()->height() / std::max(tree->sizeHintForRow(0), 1);
     case LVM_INSERTCOLUMN:
-        return InsertColumn(*s, *tree, index, reinterpret_cast<const LV_COLUMN*>(lParam));
+        return InsertColumn(*s, *tree, index, reinterpret_cast<const LV_COLUMN*>(lParam),
+                            !(StyleOf(window) & LVS_NOCOLUMNHEADER));
     case LVM_DELETECOLUMN:
         return DeleteColumn(*s, *tree, index);
     case LVM_GETCOLUMN:

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 namespace vq {
@@ -922,6 +923,55 @@ void COstrelixSystemDoc::DeleteLogGroup(CCfgLogGroup* group) {
     std::erase_if(m_Levels, [&](const auto& level) { return level->GetGroupName() == name; });
     LogGroupsChanged();
     m_App.CloseLogGroupViews(name);
+}
+
+bool COstrelixSystemDoc::SaveReport(CCfgReport& report, const std::optional<std::string>& oldName) {
+    const auto& items = report.GetItems();
+    // The membership bits as they were, put back when the transaction rolls back.
+    std::vector<std::function<void()>> undo;
+    const auto mark = [&](auto& record, ExplorerInfo* object, int32_t id) {
+        const bool was = record.IsReportMember(id);
+        undo.push_back([&record, was, id] { record.SetReportMember(id, was); });
+        record.SetReportMember(id, std::find(items.begin(), items.end(), object) != items.end());
+    };
+
+    CConfig::Transaction scope(*m_Store);
+    bool stored = scope.IsOpen() && m_Store->SaveReport(report, oldName);
+    const int32_t id = stored ? m_Store->GetReportId(report.GetName()) : 0;
+    stored = stored && id > 0;
+    if (stored && report.GetContent() == 1) {
+        for (const auto& [name, object] : m_DeviceMap)
+            if (CCfgDevice* device = object->GetDevice(); device && stored) {
+                mark(*device, object, id);
+                stored = m_Store->SaveDevice(*device);
+            }
+        for (const auto& [name, object] : m_NetworkMap)
+            if (CCfgNet* network = object->GetNetwork(); network && stored) {
+                mark(*network, object, id);
+                stored = m_Store->SaveNetwork(*network);
+            }
+    }
+    stored = stored && scope.Commit();
+    if (!stored) {
+        for (const auto& restore : undo) restore();
+        ShowDatabaseError("SaveReport");
+        return false;
+    }
+    report.SetId(id);
+    report.SetNew(false);
+    return true;
+}
+
+bool COstrelixSystemDoc::AddReport(std::unique_ptr<CCfgReport>& report) {
+    if (!report || !SaveReport(*report, std::nullopt)) return false;
+    m_Reports.push_back(std::move(report));
+    return true;
+}
+
+void COstrelixSystemDoc::DeleteReport(CCfgReport* report) {
+    if (!report) return;
+    if (!m_Store->DeleteReport(report->GetName())) ShowDatabaseError("DeleteReport");
+    TakeOut(m_Reports, report);
 }
 
 std::unique_ptr<CCfgEvent> COstrelixSystemDoc::ReleaseEventRecord(const CCfgEvent* record) {

@@ -148,6 +148,16 @@ public:
                      const std::optional<std::string>& oldName);
     void DeleteLogGroup(CCfgLogGroup* group);
 
+    // Writes a listed report's row, under `oldName` when it was renamed from it, reads its number
+    // back and, for "selected items", writes every device's and interface's membership of it: one
+    // transaction. False, with the database error shown and memory as before, when it failed.
+    bool SaveReport(CCfgReport& report, const std::optional<std::string>& oldName);
+    // A report never stored: saved as above, then the report list owns it. On failure it stays
+    // with the caller.
+    bool AddReport(std::unique_ptr<CCfgReport>& report);
+    // Deletes the report's row by name and frees the report when the list holds it.
+    void DeleteReport(CCfgReport* report);
+
     // Takes an event record out of the model's lists for its explorer record to delete; null when
     // the model does not hold it.
     std::unique_ptr<CCfgEvent> ReleaseEventRecord(const CCfgEvent* record);

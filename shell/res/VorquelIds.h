@@ -189,6 +189,19 @@
 #define IDD_LOG_LEVEL_NAME 218
 #define IDC_LOG_LEVEL_NAME 1230
 
+// The report list and the report's subject selection.
+#define IDD_REPORT_SELECT 616
+#define IDC_REPORT_LIST 1133
+#define IDD_PRINT_SELECTION 617
+#define IDC_PRINT_SUBJECTS 1134
+#define IDC_PRINT_EXCLUDED 1133
+#define IDC_PRINT_EXCLUDE 1261
+#define IDC_PRINT_INCLUDE 1262
+#define IDC_PRINT_EXCLUDE_ALL 1263
+#define IDC_PRINT_INCLUDE_ALL 1264
+// Image 0 a device, 1 a network interface, on white.
+#define IDB_PRINT_SELECTION 621
+
 // The object images of the explorer, the shortcut bars and the event views: small, large,
 // protocol filter tree, state strip and the two icons.
 #define IDB_SMALL_OBJECTS_FIRST 146
@@ -234,6 +247,13 @@
 #define IDS_REPORT_TEST_TIME 267
 #define IDS_REPORT_NOTICE 275
 #define IDS_REPORT_BANDWIDTH 359
+#define IDS_REPORT_HOURS 391
+// Sunday .. Saturday.
+#define IDS_REPORT_SUNDAY 664
+#define IDS_REPORT_COLUMN_NAME 671
+#define IDS_REPORT_COLUMN_TRIGGER 672
+#define IDS_REPORT_COLUMN_PERIOD 673
+#define IDS_REPORT_DAYS 674
 #define IDS_OLE_INIT_FAILED 100
 #define IDS_REGISTRY_COMPANY 101
 #define IDS_REGISTRY_VERSION 103

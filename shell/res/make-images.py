@@ -398,6 +398,20 @@ def activity_icon(size):
     return p
 
 
+def selection_strip():
+    # The subject selection's rows: image 0 a device (a screen on its stand), 1 a network
+    # interface (a card with its port); white is the transparent colour.
+    p = Picture(32, 16, background=WHITE)
+    p.rect(1, 2, 14, 10, BLACK, 0x000080)
+    p.rect(3, 4, 12, 8, BLACK, 0x00FFFF)
+    p.rect(5, 11, 10, 13, BLACK, GREY)
+    p.rect(17, 4, 30, 11, BLACK, 0x008000)
+    for x in range(19, 29, 2):
+        p.line(x, 12, x, 14, 0x808000)
+    p.rect(25, 6, 28, 9, BLACK, GREY)
+    return p
+
+
 def write_object_images():
     for index, number in enumerate(SMALL_OBJECTS):
         write_bmp(f'objects/small{number}.bmp', object_image(16, index))
@@ -406,6 +420,7 @@ def write_object_images():
     for index, number in enumerate(PROTOCOLS):
         write_bmp(f'objects/protocol{number}.bmp', protocol_image(index))
     write_bmp('objects/state329.bmp', state_strip())
+    write_bmp('objects/select621.bmp', selection_strip())
 
 
 if __name__ == '__main__':

@@ -1,8 +1,11 @@
+#include "config/CCfgDevice.h"
+#include "config/CCfgNet.h"
 #include "config/CCfgReport.h"
 #include "events/EventMailer.h"
 #include "monitor/MonitorActionMessage.h"
 #include "monitor/MonitorConversationReply.h"
 #include "monitor/MonitorSummary.h"
+#include "platform/db/Database.h"
 #include "platform/gui/MemorySpoolerPort.h"
 #include "shell/ReportDoc.h"
 #include "shell/model/COstrelixSystemDoc.h"
@@ -367,6 +370,78 @@ TEST_F(ReportDocTest, TheTextIsMailedUnderTheReportsName) {
         EXPECT_NE(content.find("\r\nSubject: Weekly\r\n"), std::string::npos) << content;
         EXPECT_NE(content.find("Device Name:"), std::string::npos) << content;
     }
+}
+
+// The editor's operations: a new report joins the model with its subjects' membership stored, a
+// rename keeps one row through repeated saves, a failed write changes nothing, and deleting frees.
+TEST_F(ReportDocTest, TheEditorStoresRenamesAndDeletesAReport) {
+    Start();
+    COstrelixSystemDoc& system = m_App->GetSystemDoc();
+    ExplorerInfo* pc7 = system.FindDevice("pc7");
+    const auto storedNames = [&] {
+        CfgList<CCfgReport> reports;
+        EXPECT_TRUE(m_Store.LoadReports(reports));
+        std::vector<std::string> names;
+        for (const auto& report : reports) names.push_back(report->GetName());
+        return names;
+    };
+    const auto storedMember = [&](int id) {
+        CfgList<CCfgDevice> devices;
+        EXPECT_TRUE(m_Store.LoadDevices(devices));
+        CfgList<CCfgNet> networks;
+        EXPECT_TRUE(m_Store.LoadNetworks(networks));
+        return std::pair(devices.at(0)->IsReportMember(id), networks.at(0)->IsReportMember(id));
+    };
+
+    // Never stored: deleting only frees it.
+    ReportDoc draft;
+    draft.OpenReport("Draft");
+    draft.DeleteReport();
+    EXPECT_EQ(draft.GetReport(), nullptr);
+    EXPECT_TRUE(storedNames().empty());
+
+    ReportDoc editor;
+    editor.OpenReport("Monthly");
+    CCfgReport* report = editor.GetReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(system.FindReport("Monthly"), nullptr);
+    report->SetContent(1);
+    editor.GetReport();
+    ASSERT_TRUE(editor.GetSubjectList().empty());
+    ASSERT_EQ(editor.GetExcludedList().size(), 2u);
+    // The subject selection moves pc7 over, as its ">>>" does.
+    std::erase(editor.GetExcludedList(), pc7);
+    editor.GetSubjectList().push_back(pc7);
+
+    // A write refused part way: no row, no membership, the report still the editor's own.
+    auto writer = db::Database::Open(DatabasePath());
+    writer->Execute("CREATE TRIGGER refuse BEFORE INSERT ON CFGDEVICE BEGIN SELECT RAISE(ABORT, 'no'); END");
+    EXPECT_FALSE(editor.SaveReport());
+    EXPECT_FALSE(m_Boxes.texts.empty());
+    EXPECT_TRUE(storedNames().empty());
+    EXPECT_EQ(system.FindReport("Monthly"), nullptr);
+    EXPECT_TRUE(report->IsNew());
+    writer->Execute("DROP TRIGGER refuse");
+
+    ASSERT_TRUE(editor.SaveReport());
+    EXPECT_EQ(system.FindReport("Monthly"), report);
+    EXPECT_FALSE(report->IsNew());
+    const int id = report->GetId();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(storedMember(id), std::pair(true, false));
+    EXPECT_TRUE(pc7->GetDevice()->IsReportMember(id));
+
+    report->SetName("Quarterly");
+    ASSERT_TRUE(editor.SaveReport());
+    ASSERT_TRUE(editor.SaveReport());
+    EXPECT_EQ(storedNames(), std::vector<std::string>{"Quarterly"});
+    EXPECT_EQ(editor.GetReportName(), "Quarterly");
+    EXPECT_EQ(report->GetId(), id);
+
+    editor.DeleteReport();
+    EXPECT_TRUE(storedNames().empty());
+    EXPECT_EQ(system.FindReport("Quarterly"), nullptr);
+    EXPECT_TRUE(system.GetReports().empty());
 }
 
 } // namespace
