@@ -6,6 +6,7 @@
 #include "events/ActiveTestManager.h"
 #include "events/CEventHandler.h"
 #include "events/LogDoc.h"
+#include "events/TraceExec.h"
 #include "monitor/Monitor.h"
 #include "monitor/MonitorStateMessage.h"
 #include "platform/classlib/CommandLineInfo.h"
@@ -315,6 +316,8 @@ bool COstrelixApp::OpenConfigDatabase(bool prompt, std::string& folder, std::str
 }
 
 int COstrelixApp::ExitInstance() {
+    // The trace workers' last reports land in the queue before it is drained.
+    TraceExec::CancelAndJoinAll();
     FreeQueuedMessages();
     m_ReportDoc.reset();
     WriteSettings();

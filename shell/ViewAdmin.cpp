@@ -16,7 +16,7 @@
 #include "platform/gui/MessageBox.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/CDlgNames.h"
-#include "shell/CDlgTrace.h"
+#include "events/CDlgTrace.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ClassDoc.h"
 #include "shell/ReportDoc.h"
@@ -502,7 +502,6 @@ void ViewAdmin::OpenTraceDialog(const std::string& target, const std::string& de
     dialog->m_Target = target;
     dialog->m_Device = device;
     dialog->m_Detail = detail;
-    dialog->m_DeleteWithWindow = true;
     if (!dialog->Create(IDD_TRACE, nullptr)) {
         delete dialog;
         return;

@@ -14,6 +14,7 @@
 #include <netinet/ip_icmp.h>
 #include <poll.h>
 #include <strings.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -213,9 +214,18 @@ std::optional<IcmpAnswer> ReadRawReply(const IcmpChannel& channel, uint16_t sequ
                               sequence, destination);
 }
 
-uint32_t SystemSendEcho(IcmpHandle handle, uint32_t destination, const void* requestData,
-                        uint16_t requestSize, const IpOptionInformation* options, void* replyBuffer,
-                        uint32_t replySize, uint32_t timeout) {
+bool IsSignalled(int cancel) {
+    pollfd signalled{cancel, POLLIN, 0};
+    return cancel >= 0 && poll(&signalled, 1, 0) == 1;
+}
+
+uint32_t SystemSendEchoCancellable(IcmpHandle handle, int cancel, uint32_t destination, const void* requestData,
+                                   uint16_t requestSize, const IpOptionInformation* options, void* replyBuffer,
+                                   uint32_t replySize, uint32_t timeout) {
+    if (IsSignalled(cancel)) {
+        SetThreadLastError(kErrorCancelled);
+        return 0;
+    }
     if (!handle) {
         SetThreadLastError(kErrorInvalidHandle);
         return 0;
@@ -245,14 +255,20 @@ uint32_t SystemSendEcho(IcmpHandle handle, uint32_t destination, const void* req
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) break;
-        pollfd ready{handle->socket, POLLIN, 0};
-        int events = poll(&ready, 1, int(std::min<int64_t>(left, INT32_MAX)));
+        std::array<pollfd, 2> watched{pollfd{handle->socket, POLLIN, 0}, pollfd{cancel, POLLIN, 0}};
+        int events = poll(watched.data(), cancel >= 0 ? 2 : 1, int(std::min<int64_t>(left, INT32_MAX)));
         if (events == 0) break;
         if (events < 0) {
             if (errno == EINTR) continue;
             SetThreadLastError(IpGeneralFailure);
             return 0;
         }
+        if (watched[1].revents & POLLIN) {
+            SetThreadLastError(kErrorCancelled);
+            return 0;
+        }
+        const pollfd& ready = watched[0];
+        if (!ready.revents) continue;
         std::optional<IcmpAnswer> answer;
         if (handle->raw)
             answer = ReadRawReply(*handle, sequence, destination, buffer);
@@ -269,12 +285,33 @@ uint32_t SystemSendEcho(IcmpHandle handle, uint32_t destination, const void* req
     return 0;
 }
 
+uint32_t SystemSendEcho(IcmpHandle handle, uint32_t destination, const void* requestData, uint16_t requestSize,
+                        const IpOptionInformation* options, void* replyBuffer, uint32_t replySize, uint32_t timeout) {
+    return SystemSendEchoCancellable(handle, -1, destination, requestData, requestSize, options, replyBuffer,
+                                     replySize, timeout);
+}
+
 IcmpBinding SystemLoader(const std::string& name) {
     if (strcasecmp(name.c_str(), "ICMP.DLL") != 0) return {};
-    return {SystemCreateFile, SystemSendEcho, SystemCloseHandle};
+    return {SystemCreateFile, SystemSendEcho, SystemCloseHandle, SystemSendEchoCancellable};
 }
 
 } // namespace
+
+EchoCancel::EchoCancel() : m_Descriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+EchoCancel::~EchoCancel() {
+    if (m_Descriptor >= 0) close(m_Descriptor);
+}
+
+void EchoCancel::Signal() {
+    // The counter is never read down, so the descriptor stays readable from now on.
+    if (m_Descriptor >= 0) eventfd_write(m_Descriptor, 1);
+}
+
+bool EchoCancel::Signalled() const {
+    return IsSignalled(m_Descriptor);
+}
 
 IcmpBinding LoadIcmpLibrary(const std::string& name) {
     IcmpLoader loader = currentLoader.load();

@@ -40,6 +40,9 @@ enum IpStatus : uint32_t {
 // The thread's last error for a call on a handle that is not an open echo handle.
 inline constexpr uint32_t kErrorInvalidHandle = 6;
 
+// The thread's last error of an echo cut short through its cancel descriptor.
+inline constexpr uint32_t kErrorCancelled = 1223;
+
 // Don't-fragment bit of the options' flags.
 inline constexpr uint8_t kIpFlagDontFragment = 0x02;
 
@@ -76,6 +79,30 @@ struct IcmpBinding {
                              uint16_t requestSize, const IpOptionInformation* options, void* replyBuffer,
                              uint32_t replySize, uint32_t timeout) = nullptr;
     bool (*IcmpCloseHandle)(IcmpHandle handle) = nullptr;
+    // IcmpSendEcho that also watches `cancel` (an EchoCancel's descriptor): once it is signalled the
+    // call returns 0 at once, before or while waiting, with the last error kErrorCancelled.
+    uint32_t (*IcmpSendEchoCancellable)(IcmpHandle handle, int cancel, uint32_t destination,
+                                        const void* requestData, uint16_t requestSize,
+                                        const IpOptionInformation* options, void* replyBuffer,
+                                        uint32_t replySize, uint32_t timeout) = nullptr;
+};
+
+// What lets another thread cut echoes short: an event descriptor that, once signalled, stays so.
+// Signal and Signalled are safe from any thread; the object must outlive every echo watching it.
+class EchoCancel {
+public:
+    EchoCancel();
+    ~EchoCancel();
+    EchoCancel(const EchoCancel&) = delete;
+    EchoCancel& operator=(const EchoCancel&) = delete;
+
+    void Signal();
+    bool Signalled() const;
+    // -1 when the system gave no descriptor: echoes then wait for their reply or time-out.
+    int Descriptor() const { return m_Descriptor; }
+
+private:
+    int m_Descriptor;
 };
 
 // The echo library loaded by its name ("ICMP.DLL", in any case); a binding without entries for
