@@ -74,9 +74,9 @@ struct EditorClasses {
 };
 
 EditorClasses& TheEditorClasses(COstrelixApp::EditorWindow window) {
-    static EditorClasses classes[] = {{.view = &ConfigDeviceView::Class()},
+    static EditorClasses classes[] = {{.view = &TitleView::Class()},
                                       {.document = &EventDoc::Class(), .view = &ConfigEventView::Class()},
-                                      {.view = &ConfigLogGroupView::Class()}};
+                                      {.view = &TitleView::Class()}};
     return classes[std::size_t(window)];
 }
 
