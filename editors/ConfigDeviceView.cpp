@@ -210,6 +210,8 @@ void ConfigDeviceView::OnInitialUpdate() {
         const std::intptr_t style = ::vq::GetWindowLongPtr(frame->m_hWnd, GWL_STYLE);
         ::vq::SetWindowLongPtr(frame->m_hWnd, GWL_STYLE,
                                style & ~std::intptr_t(WS_MAXIMIZE | WS_THICKFRAME | WS_MAXIMIZEBOX));
+        ::vq::SetWindowPos(frame->m_hWnd, 0, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
 }
 
@@ -440,7 +442,8 @@ bool ConfigDeviceView::Store() {
     record.SetIpConversations(m_IpConversations != 0);
     if (!Doc().CommitEdit()) return false;
     // The device map finds it inside a class as well, where the explorer's root would not.
-    if (ExplorerInfo* device = m_App->GetSystemDoc().FindDevice(name)) m_App->GetViewAdmin().StartDeviceLogging(device);
+    if (ExplorerInfo* device = m_App->GetSystemDoc().FindDevice(name); device && m_CsvLogging)
+        m_App->GetViewAdmin().StartDeviceLogging(device);
     if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
     return true;
 }

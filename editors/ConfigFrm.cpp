@@ -2,6 +2,7 @@
 
 #include "platform/classlib/FrameWnd.h"
 #include "platform/classlib/View.h"
+#include "platform/gui/MdiClient.h"
 
 namespace vq {
 
@@ -10,6 +11,8 @@ VQ_IMPLEMENT_DYNCREATE(ConfigFrm, TkWorksheet)
 void SizeEditorFrame(CView& view, SIZE dialogUnits, SIZE allowance) {
     CFrameWnd* frame = view.GetParentFrame();
     if (!frame) return;
+    // A maximised child keeps the client's size whatever it is given: the editor has a size of its own.
+    if (IsZoomed(frame->m_hWnd)) ::vq::SendMessage(::vq::GetParent(frame->m_hWnd), WM_MDIRESTORE, WPARAM(frame->m_hWnd), 0);
     RECT window{};
     RECT client{};
     ::vq::GetWindowRect(frame->m_hWnd, &window);

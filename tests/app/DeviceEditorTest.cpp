@@ -2,7 +2,11 @@
 // maximum bandwidth, and how its OK and Cancel settle an event editor it opened.
 #include "editors/ConfigDeviceView.h"
 #include "editors/EventEditorLink.h"
+#include "config/CCfgDevice.h"
+#include "config/CCfgOstrelix.h"
+#include "shell/CDisplayDoc.h"
 #include "platform/classlib/DocTemplate.h"
+#include "platform/classlib/Document.h"
 #include "platform/classlib/FrameWnd.h"
 #include "platform/classlib/MDIFrameWnd.h"
 #include "platform/db/Database.h"
@@ -67,7 +71,7 @@ protected:
     }
     static void Choose(ConfigDeviceView* view, UINT id, int entry) {
         SendMessage(Item(view, id), CB_SETCURSEL, WPARAM(entry), 0);
-        SendMessage(view->m_hWnd, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(Item(view, id)));
+        SendMessage(view->m_hWnd, WM_COMMAND, WPARAM(MAKELPARAM(id, CBN_SELCHANGE)), LPARAM(Item(view, id)));
     }
     static void Click(ConfigDeviceView* view, UINT id) {
         RECT r;
@@ -84,7 +88,8 @@ protected:
     }
     bool LoggingDevice(const std::string& name) {
         for (CDocument* document : desktop->App().GetDeviceLoggingTemplate()->GetDocuments())
-            if (document->GetTitle() == name) return true;
+            if (auto* display = dynamic_cast<CDisplayDoc*>(document))
+                if (display->GetExplorerInfo() && display->GetExplorerInfo()->m_Name == name) return true;
         return false;
     }
 };
@@ -93,6 +98,7 @@ protected:
 // changes typed reach the row on OK, the window closes and CSV logging starts inside the class.
 TEST_F(DeviceEditorTest, ShowsTheStoredDeviceAndStoresTheFormOnOk) {
     Sql("UPDATE CFGDEVICE SET Bitmap = 'Router', MaxBandwidth = 10000000 WHERE DEVName = 'Router1'");
+    ASSERT_TRUE(database->EditRoot([](CCfgOstrelix& root) { root.SetCsvLogging(true); }));
     ASSERT_TRUE(StartReplaying());
     ConfigDeviceView* view = Open();
     ASSERT_NE(view, nullptr);
@@ -104,7 +110,6 @@ TEST_F(DeviceEditorTest, ShowsTheStoredDeviceAndStoresTheFormOnOk) {
     EXPECT_NE(view->GetTypePicture(), nullptr);
 
     const HWND main = desktop->Frame().m_hWnd;
-    RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     desktop->Idle();
     ASSERT_TRUE(InProcessDesktop::Screenshot(main, "device-editor.png"));
     // The picture's middle is drawn from the type's bitmap, not the button face around it.
@@ -376,7 +381,7 @@ TEST_F(DeviceEditorTest, AnOpenEventEditorIsSettledBeforeTheEditCopy) {
             item.stateMask = item.state = LVIS_SELECTED;
             SendMessage(list, LVM_SETITEMSTATE, 0, LPARAM(&item));
             editor.event = reinterpret_cast<EventInfo*>(GetListItemData(list, 0));
-            SendMessage(view->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_DEVICE_EVENT_DELETE, BN_CLICKED),
+            SendMessage(view->m_hWnd, WM_COMMAND, WPARAM(MAKELPARAM(IDC_DEVICE_EVENT_DELETE, BN_CLICKED)),
                         LPARAM(Item(view, IDC_DEVICE_EVENT_DELETE)));
             EXPECT_EQ(SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 0);
             Press(view, IDCANCEL);

@@ -64,7 +64,7 @@ protected:
     static void ChooseLevel(ConfigLogGroupView* view, int entry) {
         const HWND list = Item(view, IDC_LOG_GROUP_LEVEL);
         SendMessage(list, CB_SETCURSEL, WPARAM(entry), 0);
-        SendMessage(view->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_LOG_GROUP_LEVEL, CBN_SELCHANGE), LPARAM(list));
+        SendMessage(view->m_hWnd, WM_COMMAND, WPARAM(MAKELPARAM(IDC_LOG_GROUP_LEVEL, CBN_SELCHANGE)), LPARAM(list));
     }
     void Press(ConfigLogGroupView* view, UINT id) {
         SendMessage(view->GetParentFrame()->m_hWnd, WM_COMMAND, id, 0);
