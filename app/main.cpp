@@ -1,9 +1,9 @@
 #include "displays/DisplayDocuments.h"
-#include "editors/OstrelixConfigView.h"
+#include "editors/Editors.h"
 #include "shell/DesktopMain.h"
 
 int main(int argc, char** argv) {
     vq::RegisterDisplayDocuments();
-    vq::RegisterSettingsWindow();
+    vq::RegisterEditors();
     return vq::DesktopMain(argc, argv);
 }

@@ -56,6 +56,7 @@ bool LogGroupDoc::Load(const std::string& name) {
     m_Levels.clear();
     m_Deleted.clear();
     m_LoadedName = name;
+    m_LoadedDescription = m_GroupRecord->GetDescription();
     if (!model.GetLogGroupLevels(name, m_Levels)) Show(Text(kCannotReadLevels));
     TakeBackup();
     host->SetLogGroupEditorOpen(true);
@@ -166,6 +167,7 @@ bool LogGroupDoc::Save() {
     m_Deleted.clear();
     // The next save renames from the name now stored.
     m_LoadedName = name;
+    m_LoadedDescription = m_GroupRecord->GetDescription();
     return written > 0;
 }
 
@@ -173,6 +175,9 @@ void LogGroupDoc::Revert() {
     LogWindowHost* host = GetLogWindowHost();
     if (!host || !m_GroupRecord) return;
     COstrelixSystemDoc& model = host->GetSystemDoc();
+    // The editor writes the group's name and description into the record as it goes.
+    m_GroupRecord->SetName(m_LoadedName);
+    m_GroupRecord->SetDescription(m_LoadedDescription);
     for (CCfgLogGroupLevel* level : m_Levels)
         if (auto taken = model.ReleaseLogGroupLevel(level)) m_Replaced.push_back(std::move(taken));
     m_Levels.clear();

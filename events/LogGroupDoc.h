@@ -37,7 +37,7 @@ public:
     // Stores the group and its kept levels as one transaction of the configuration database; on
     // failure nothing is stored, the model keeps its levels, the error is shown and it answers false.
     bool Save();
-    // Puts the levels back as they were loaded and stores them.
+    // Puts the group's name and description and its levels back as they were loaded and stores them.
     void Revert();
 
     const std::vector<CCfgLogGroupLevel*>& GetLevels() const { return m_Levels; }
@@ -54,6 +54,7 @@ private:
     ExplorerInfo* m_GroupObject = nullptr;
     CCfgLogGroup* m_GroupRecord = nullptr;
     std::string m_LoadedName;
+    std::string m_LoadedDescription;
     std::vector<CCfgLogGroupLevel*> m_Levels;
     std::vector<std::unique_ptr<CCfgLogGroupLevel>> m_Backup;
     std::vector<CCfgLogGroupLevel*> m_Deleted;

@@ -173,6 +173,11 @@ public:
     // the application starts; until then it is a plain window showing its title.
     static void SetSystemSettingsClasses(const RuntimeClass* document, const RuntimeClass* frame,
                                          const RuntimeClass* view);
+    // The record, event and log-group editors live above the shell as well and name their frame
+    // and view (and the event editor its document) the same way; a null class keeps the plain one.
+    enum class EditorWindow { kDevice, kEvent, kLogGroup };
+    static void SetEditorClasses(EditorWindow window, const RuntimeClass* document, const RuntimeClass* frame,
+                                 const RuntimeClass* view);
     bool GetUseWorkspace() const { return m_UseWorkspace; }
     void SetUseWorkspace(bool use) { m_UseWorkspace = use; }
     const std::string& GetHistoryFolder() const { return m_HistoryFolder; }

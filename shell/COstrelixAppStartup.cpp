@@ -66,11 +66,39 @@ SettingsClasses& TheSettingsClasses() {
     return classes;
 }
 
+// By COstrelixApp::EditorWindow; a null document is the template's own.
+struct EditorClasses {
+    const RuntimeClass* document = nullptr;
+    const RuntimeClass* frame = &PlainWorksheet::Class();
+    const RuntimeClass* view = nullptr;
+};
+
+EditorClasses& TheEditorClasses(COstrelixApp::EditorWindow window) {
+    static EditorClasses classes[] = {{.view = &TitleView::Class()},
+                                      {.document = &EventDoc::Class(), .view = &ConfigEventView::Class()},
+                                      {.view = &TitleView::Class()}};
+    return classes[std::size_t(window)];
+}
+
+CMultiDocTemplate* AddEditorTemplate(COstrelixApp& app, COstrelixApp::EditorWindow window,
+                                     const RuntimeClass& document) {
+    const EditorClasses& classes = TheEditorClasses(window);
+    return AddTemplate(app, classes.document ? *classes.document : document, *classes.view, *classes.frame);
+}
+
 } // namespace
 
 void COstrelixApp::SetSystemSettingsClasses(const RuntimeClass* document, const RuntimeClass* frame,
                                             const RuntimeClass* view) {
     TheSettingsClasses() = {document, frame, view};
+}
+
+void COstrelixApp::SetEditorClasses(EditorWindow window, const RuntimeClass* document, const RuntimeClass* frame,
+                                    const RuntimeClass* view) {
+    EditorClasses& classes = TheEditorClasses(window);
+    if (document) classes.document = document;
+    if (frame) classes.frame = frame;
+    if (view) classes.view = view;
 }
 
 BOOL COstrelixApp::InitInstance() {
@@ -201,11 +229,11 @@ void COstrelixApp::RegisterDocTemplates() {
     m_DeviceTemplate = AddTemplate(*this, deviceDoc, CDisplaySummary::Class());
     m_ClassTemplate = AddTemplate(*this, ClassDoc::Class(), ClassSummary::Class());
     m_LogTemplate = AddTemplate(*this, LogTemplateDoc::Class(), LogView::Class(), LogFrm::Class());
-    m_DeviceConfigTemplate = AddTemplate(*this, deviceDoc, ConfigDeviceView::Class());
+    m_DeviceConfigTemplate = AddEditorTemplate(*this, EditorWindow::kDevice, deviceDoc);
     m_ClassConfigTemplate = AddTemplate(*this, ClassDoc::Class(), ConfigClassView::Class());
     m_NetworkConfigTemplate = AddTemplate(*this, networkDoc, ConfigNetworkView::Class());
-    m_EventTemplate = AddTemplate(*this, EventDoc::Class(), ConfigEventView::Class());
-    m_LogGroupTemplate = AddTemplate(*this, LogGroupDoc::Class(), ConfigLogGroupView::Class());
+    m_EventTemplate = AddEditorTemplate(*this, EditorWindow::kEvent, EventDoc::Class());
+    m_LogGroupTemplate = AddEditorTemplate(*this, EditorWindow::kLogGroup, LogGroupDoc::Class());
     m_ReportTemplate = AddTemplate(*this, ReportDoc::Class(), ConfigReportView::Class());
     m_NetworkTemplate = AddTemplate(*this, networkDoc, NetworkSummary::Class());
     const SettingsClasses& settings = TheSettingsClasses();

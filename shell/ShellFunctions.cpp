@@ -1,5 +1,7 @@
 #include "shell/ShellFunctions.h"
 
+#include "config/CCfgDevice.h"
+#include "config/CCfgDeviceEvent.h"
 #include "config/CCfgEvent.h"
 #include "config/CCfgLogGroupLevel.h"
 #include "config/Schedule.h"
@@ -17,6 +19,7 @@
 #include "shell/res/VorquelIds.h"
 
 #include <cstdio>
+#include <memory>
 #include <span>
 
 namespace vq {
@@ -131,6 +134,22 @@ void FillEventList(const ExplorerInfo& object, CListCtrl& list) {
         list.SetItemText(row, 2, record->GetSampleTime().Format("%H:%M:%S").c_str());
         list.SetItemText(row, 3, FormatSchedule(record->GetFrequency()).c_str());
     }
+}
+
+EventInfo* NewDeviceEvent(ExplorerInfo& device, int type) {
+    CCfgDevice* record = device.GetDevice();
+    if (!record) return nullptr;
+    auto eventRecord = std::make_unique<CCfgDeviceEvent>();
+    eventRecord->SetType(type);
+    eventRecord->SetOwnerName(device.m_Name);
+    auto event = std::make_unique<EventInfo>();
+    event->m_Kind = EventInfo::kDevice;
+    event->m_Type = type;
+    event->m_Object = record;
+    event->m_CfgEvent = eventRecord.release();
+    EventInfo* added = event.get();
+    device.AddEvent(event.release());
+    return added;
 }
 
 std::string DatabaseErrorText(int stringId, const std::string& error, const std::string& label) {

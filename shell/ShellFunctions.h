@@ -10,6 +10,7 @@ class CComboBox;
 class CImageList;
 class CListCtrl;
 class COstrelixApp;
+class EventInfo;
 class ExplorerInfo;
 
 // The image sets of LoadObjectImages and their sizes.
@@ -27,6 +28,9 @@ bool IsOptionalViewAvailable(int code);
 void InitEventListColumns(CListCtrl& list);
 // The object's events, one row each, with the event as the row's data.
 void FillEventList(const ExplorerInfo& object, CListCtrl& list);
+// A new device event of the type with its defaults, owned by the device (an edit copy), its owner
+// name the device's; answers it.
+EventInfo* NewDeviceEvent(ExplorerInfo& device, int type);
 // The one form of a database error: the text of the string id, the label and the error text.
 void ShowDatabaseError(int stringId, const std::string& error, const std::string& label);
 // The text ShowDatabaseError shows.

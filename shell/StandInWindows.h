@@ -37,11 +37,9 @@ public:
 VQ_STAND_IN_VIEW(CDisplaySummary, TitleView)
 VQ_STAND_IN_VIEW(ClassSummary, CDisplaySummary)
 VQ_STAND_IN_VIEW(NetworkSummary, CDisplaySummary)
-VQ_STAND_IN_VIEW(ConfigDeviceView, TitleView)
 VQ_STAND_IN_VIEW(ConfigClassView, TitleView)
 VQ_STAND_IN_VIEW(ConfigNetworkView, TitleView)
 VQ_STAND_IN_VIEW(ConfigEventView, TitleView)
-VQ_STAND_IN_VIEW(ConfigLogGroupView, TitleView)
 VQ_STAND_IN_VIEW(ConfigReportView, TitleView)
 VQ_STAND_IN_VIEW(NetworkLoggingView, TitleView)
 #undef VQ_STAND_IN_VIEW

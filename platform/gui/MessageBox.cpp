@@ -36,7 +36,8 @@ public:
             QMessageBox::StandardButtons buttons;
         } layouts[] = {{MB_OKCANCEL, QMessageBox::Ok | QMessageBox::Cancel},
                        {MB_YESNOCANCEL, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel},
-                       {MB_YESNO, QMessageBox::Yes | QMessageBox::No}};
+                       {MB_YESNO, QMessageBox::Yes | QMessageBox::No},
+                       {MB_RETRYCANCEL, QMessageBox::Retry | QMessageBox::Cancel}};
         box.setStandardButtons(QMessageBox::Ok);
         for (const auto& l : layouts)
             if ((type & MB_TYPEMASK) == l.type) box.setStandardButtons(l.buttons);
@@ -56,6 +57,8 @@ public:
             return IDNO;
         case QMessageBox::Cancel:
             return IDCANCEL;
+        case QMessageBox::Retry:
+            return IDRETRY;
         default:
             // Closing a box without Cancel counts as its only way out.
             return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;

@@ -11,6 +11,7 @@ enum : UINT {
     MB_OKCANCEL = 0x1,
     MB_YESNOCANCEL = 0x3,
     MB_YESNO = 0x4,
+    MB_RETRYCANCEL = 0x5,
     MB_TYPEMASK = 0xF,
     MB_ICONERROR = 0x10,
     MB_ICONHAND = 0x10,
@@ -22,7 +23,7 @@ enum : UINT {
     MB_ICONASTERISK = 0x40,
     MB_ICONMASK = 0xF0,
 };
-enum : int { IDYES = 6, IDNO = 7 };
+enum : int { IDRETRY = 4, IDYES = 6, IDNO = 7 };
 
 // Shows message boxes. The program's default asks the user through the toolkit; tests install
 // one that answers from a script.

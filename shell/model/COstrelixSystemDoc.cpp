@@ -846,6 +846,20 @@ void COstrelixSystemDoc::CopyClassEvents(ExplorerInfo& target, const ExplorerInf
         ShowDatabaseError("CopyClassEvents");
 }
 
+void COstrelixSystemDoc::CopyClassEventsToDevice(const ExplorerInfo& cfgClass, ExplorerInfo& device) {
+    CCfgDevice* record = device.GetDevice();
+    if (!record) return;
+    for (int index = 0; index < cfgClass.GetEventCount(); ++index) {
+        const EventInfo& classEvent = *cfgClass.GetEventAt(index);
+        if (!classEvent.m_CfgEvent) continue;
+        auto event = std::make_unique<EventInfo>(classEvent);
+        event->m_Kind = EventInfo::kDevice;
+        event->m_Object = record;
+        event->m_CfgEvent = new CCfgDeviceEvent(device.m_Name, *classEvent.m_CfgEvent);
+        device.AddEvent(event.release());
+    }
+}
+
 CCfgLogGroupLevel* COstrelixSystemDoc::AddLogGroupLevel(const std::string& group, const std::string& level,
                                                         const CCfgLogGroupLevel* model) {
     auto record = model ? std::make_unique<CCfgLogGroupLevel>(level, *model) : std::make_unique<CCfgLogGroupLevel>();

@@ -129,6 +129,9 @@ public:
     void CopyDeviceEvents(ExplorerInfo& target, const ExplorerInfo& source);
     void CopyNetworkEvents(ExplorerInfo& target, const ExplorerInfo& source);
     void CopyClassEvents(ExplorerInfo& target, const ExplorerInfo& source);
+    // Every event of the class, as new device events of the device's edit copy, which owns their
+    // records until it is committed; nothing is written.
+    void CopyClassEventsToDevice(const ExplorerInfo& cfgClass, ExplorerInfo& device);
 
     // A new log group, its configuration window opened.
     void CreateLogGroup(const std::string& name);

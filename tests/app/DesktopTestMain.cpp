@@ -1,5 +1,5 @@
 #include "displays/DisplayDocuments.h"
-#include "editors/OstrelixConfigView.h"
+#include "editors/Editors.h"
 #include "platform/gui/TerminationSignals.h"
 
 #include <QApplication>
@@ -13,6 +13,6 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    vq::RegisterSettingsWindow();
+    vq::RegisterEditors();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,532 @@
+#include "editors/ConfigDeviceView.h"
+
+#include "config/CCfgDevice.h"
+#include "config/CCfgDeviceEvent.h"
+#include "config/CfgName.h"
+#include "displays/DeviceDoc.h"
+#include "editors/ConfigFrm.h"
+#include "editors/EventEditorLink.h"
+#include "platform/classlib/DataExchange.h"
+#include "platform/classlib/FrameWnd.h"
+#include "platform/classlib/WinApp.h"
+#include "platform/gui/DialogManager.h"
+#include "platform/gui/Gdi.h"
+#include "platform/gui/Help.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/gui/Static.h"
+#include "runtime/CBandwidth.h"
+#include "shell/COstrelixApp.h"
+#include "shell/ShellFunctions.h"
+#include "shell/ShellTexts.h"
+#include "shell/ViewAdmin.h"
+#include "shell/model/COstrelixSystemDoc.h"
+#include "shell/model/EventInfo.h"
+#include "shell/model/ExplorerInfo.h"
+#include "shell/res/VorquelIds.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace vq {
+namespace {
+
+constexpr SIZE kFormSize{321, 189};
+constexpr SIZE kFrameAllowance{15, 25};
+constexpr int kDeviceEventsPopup = 1;
+constexpr int kAddressIp = 2;
+constexpr int kAddressDomain = 3;
+constexpr int kAddressMac = 1;
+constexpr const char* kDialUpAddress = "53:45:4e:44:00:00";
+constexpr const char* kAddressTypes[] = {"", "MAC", "IP", "Domain", "IPX", "NETBEUI"};
+constexpr std::uint32_t kHelpTopic = IDD_CONFIG_DEVICE;
+constexpr int kMaxName = 32;
+constexpr int kMaxDescription = 60;
+
+struct DeviceType {
+    const char* text;
+    int code;
+    UINT bitmap;
+};
+
+// "Switch" has no picture of its own and shows the gateway's.
+constexpr DeviceType kTypes[ConfigDeviceView::kTypeCount] = {
+    {"Default", 0, 146},   {"Server", 7, 211},         {"Workstation", 9, 213}, {"Router", 8, 212},
+    {"Laptop", 12, 404},   {"Gateway", 13, 406},       {"Switch", 14, 406},     {"Printer", 15, 411},
+    {"LAN Disk", 16, 413}, {"Personal Assistant", 17, 415}, {"Wireless LAN", 18, 417}, {"WAN", 19, 419},
+};
+
+struct Speed {
+    const char* text;
+    std::uint32_t bits;
+};
+
+// The list keeps its own speeds: it offers one more than the standard table, and out of order.
+constexpr Speed kSpeeds[ConfigDeviceView::kSpeedCount] = {
+    {"Use network settings", 0},
+    {"9.6 KB (Dial Up Modem)", 9'600},
+    {"14.4 KB (Dial Up Modem)", 14'400},
+    {"28.8 KB (Dial Up Modem)", 28'800},
+    {"33.3 KB (Dial Up Modem)", 33'000},
+    {"56 KB (Dial Up Modem V.90)", 56'000},
+    {"128 KB (ISDN)", 128'000},
+    {"256 KB (DS1)", 256'000},
+    {"384 KB (DSL Modem)", 384'000},
+    {"512 KB (DS1)", 512'000},
+    {"768 KB (DS1)", 768'000},
+    {"1 MB", 1'000'000},
+    {"1.5 MB (DSL/Cable Modem)", 1'500'000},
+    {"1.544 MB (DS1/T1)", 1'544'000},
+    {"3 MB (IMA)", 3'000'000},
+    {"4.5 MB (IMA)", 4'500'000},
+    {"6 MB (DSL Modem/IMA)", 6'000'000},
+    {"10 MB (Ethernet)", 10'000'000},
+    {"12 MB (IMA)", 12'000'000},
+    {"20 MB (DS3)", 20'000'000},
+    {"40 MB (DS3)", 40'000'000},
+    {"37 MB (Frame Relay)", 37'000'000},
+    {"45 MB (T3)", 45'000'000},
+    {"50 MB (OC-3c)", 50'000'000},
+    {"100 MB (OC-3c/Fast Ethernet)", 100'000'000},
+    {"148 MB (OC-3c)", 148'000'000},
+    {"1 GB ", 1'000'000'000},
+    {"2.5 GB (SONET)", 2'500'000'000u},
+};
+
+struct EventCommand {
+    UINT id;
+    int type;
+};
+
+// The device's event type of each command of the "Device Events" popup.
+constexpr EventCommand kEventCommands[] = {
+    {ID_EVENT_VOLUME_HIGH, 1},
+    {ID_EVENT_VOLUME_LOW, 2},
+    {ID_EVENT_RATE_INCREASE, 3},
+    {ID_EVENT_RATE_DECREASE, 4},
+    {ID_EVENT_UTILIZATION_HIGH, 5},
+    {ID_EVENT_UTILIZATION_LOW, 6},
+    {ID_EVENT_BASELINE_HIGH, 7},
+    {ID_EVENT_BASELINE_LOW, 8},
+    {ID_EVENT_BASELINE_RATE_UP, 9},
+    {ID_EVENT_BASELINE_RATE_DOWN, 10},
+    {ID_EVENT_BASELINE_UTIL_UP, 11},
+    {ID_EVENT_BASELINE_UTIL_DOWN, 12},
+    {ID_EVENT_RESPONSE_SLOW, 13},
+    {ID_EVENT_RESPONSE_NONE, 14},
+    {ID_EVENT_RESPONSE_RESTORED, 15},
+};
+
+std::string Trimmed(std::string_view text) {
+    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+void ShowText(HWND owner, const std::string& text, UINT type) {
+    MessageBox(owner, text.c_str(), ResourceString(IDS_APP_TITLE).c_str(), type);
+}
+
+std::string WindowText(HWND window) {
+    std::string text(std::size_t(GetWindowTextLength(window)) + 1, '\0');
+    text.resize(std::size_t(GetWindowText(window, text.data(), int(text.size()))));
+    return text;
+}
+
+} // namespace
+
+std::optional<std::uint32_t> ParseBandwidthText(std::string_view typed) {
+    const std::string text = Upper(Trimmed(typed));
+    std::size_t at = 0;
+    const auto digits = [&text, &at] {
+        const std::size_t from = at;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+        return at > from;
+    };
+    if (!digits()) return std::nullopt;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        if (!digits()) return std::nullopt;
+    }
+    const std::string unit = Trimmed(std::string_view(text).substr(at));
+    if (!unit.empty() && unit != "KB" && unit != "MB" && unit != "GB") return std::nullopt;
+    const std::int64_t speed = CBandwidth::Parse(text);
+    // The parser answers 0 for a number too large for it; a text with a digit other than 0 says so.
+    const bool zero = text.find_first_of("123456789") == std::string::npos;
+    if ((speed == 0 && !zero) || speed < 0 || speed > std::int64_t(std::numeric_limits<std::uint32_t>::max()))
+        return std::nullopt;
+    return std::uint32_t(speed);
+}
+
+VQ_IMPLEMENT_DYNCREATE(ConfigDeviceView, CFormView)
+
+ConfigDeviceView::ConfigDeviceView() : CFormView(IDD_CONFIG_DEVICE) {}
+
+ConfigDeviceView::~ConfigDeviceView() {
+    for (HBITMAP picture : m_Pictures)
+        if (picture) DeleteObject(picture);
+}
+
+DeviceDoc& ConfigDeviceView::Doc() const {
+    return *static_cast<DeviceDoc*>(GetDocument());
+}
+
+void ConfigDeviceView::OnInitialUpdate() {
+    if (m_Initialized) return;
+    m_Initialized = true;
+    CFormView::OnInitialUpdate();
+    m_App = static_cast<COstrelixApp*>(AfxGetApp());
+    m_Record = Doc().GetCfgDevice();
+
+    m_NewButton.AttachButton(IDC_DEVICE_EVENT_NEW, this, GetSubMenu(m_App->GetContextMenu(), kDeviceEventsPopup), 0,
+                             0);
+    m_TypeList.SubclassDlgItem(IDC_DEVICE_TYPE, this);
+    for (const DeviceType& type : kTypes)
+        m_TypeList.SetItemData(m_TypeList.AddString(type.text), type.code);
+    m_ClassList.SubclassDlgItem(IDC_DEVICE_CLASS, this);
+    FillClassCombo(m_ClassList, *m_App);
+    m_AddressTypeList.SubclassDlgItem(IDC_DEVICE_ADDRESS_TYPE, this);
+    for (const char* type : kAddressTypes)
+        m_AddressTypeList.AddString(type);
+    m_BandwidthList.SubclassDlgItem(IDC_DEVICE_BANDWIDTH, this);
+    for (const Speed& speed : kSpeeds)
+        m_BandwidthList.SetItemData(m_BandwidthList.AddString(speed.text), std::intptr_t(speed.bits));
+    m_TestTimeCtrl.ReplaceDlgItem(IDC_DEVICE_TEST_TIME, this, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0,
+                                  WS_EX_CLIENTEDGE);
+    m_TestTimeCtrl.SetFormat(std::string("HH:mm"));
+    m_TestTime = OleDateTime(1899, 1, 1, 0, 0, 0);
+    m_Events.SubclassDlgItem(IDC_DEVICE_EVENTS, this);
+    InitEventListColumns(m_Events);
+    if (m_Record) Load();
+    SizeEditorFrame(*this, kFormSize, kFrameAllowance);
+    if (CFrameWnd* frame = GetParentFrame()) {
+        const std::intptr_t style = ::vq::GetWindowLongPtr(frame->m_hWnd, GWL_STYLE);
+        ::vq::SetWindowLongPtr(frame->m_hWnd, GWL_STYLE,
+                               style & ~std::intptr_t(WS_MAXIMIZE | WS_THICKFRAME | WS_MAXIMIZEBOX));
+        ::vq::SetWindowPos(frame->m_hWnd, 0, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+}
+
+void ConfigDeviceView::DoDataExchange(CDataExchange* exchange) {
+    DDX_Text(exchange, IDC_DEVICE_NAME, m_Name);
+    DDV_MaxChars(exchange, m_Name, kMaxName);
+    DDX_Text(exchange, IDC_DEVICE_DESCRIPTION, m_Description);
+    DDV_MaxChars(exchange, m_Description, kMaxDescription);
+    DDX_CBIndex(exchange, IDC_DEVICE_TYPE, m_Type);
+    DDX_CBIndex(exchange, IDC_DEVICE_CLASS, m_Class);
+    DDX_CBIndex(exchange, IDC_DEVICE_ADDRESS_TYPE, m_AddressType);
+    DDX_Text(exchange, IDC_DEVICE_ADDRESS, m_Address);
+    DDX_Check(exchange, IDC_DEVICE_DIAL_UP, m_DialUp);
+    DDX_Check(exchange, IDC_DEVICE_ACTIVE_TEST, m_PerformTest);
+    DDX_Check(exchange, IDC_DEVICE_CSV_LOGGING, m_CsvLogging);
+    DDX_Check(exchange, IDC_DEVICE_IP_CONVERSATIONS, m_IpConversations);
+    if (!m_TestTimeCtrl.m_hWnd) return;
+    if (exchange->m_bSaveAndValidate)
+        m_TestTime = m_TestTimeCtrl.GetDateTime();
+    else
+        m_TestTimeCtrl.SetDateTime(m_TestTime);
+}
+
+void ConfigDeviceView::Load() {
+    const CCfgDevice& record = *m_Record;
+    m_Name = m_LoadedName = record.GetName();
+    m_Description = record.GetDescription();
+    m_CsvLogging = record.GetCsvLogging();
+    m_IpConversations = record.GetIpConversations();
+
+    m_Type = 0;
+    const int code = DeviceTypeFromName(record.GetBitmap());
+    const auto type = std::find_if(std::begin(kTypes), std::end(kTypes),
+                                   [code](const DeviceType& entry) { return entry.code == code; });
+    if (type != std::end(kTypes)) {
+        m_Type = int(type - std::begin(kTypes));
+        ShowType(m_Type);
+    }
+    m_Class = std::max(0, m_ClassList.FindStringExact(-1, record.GetClassName().c_str()));
+    // FindStringExact ignores case; the class must match exactly.
+    if (m_ClassList.GetLBText(m_Class) != record.GetClassName()) m_Class = 0;
+
+    m_DialUp = record.GetDialUp();
+    m_Address = record.GetAddress();
+    m_AddressType = std::clamp(record.GetAddressType(), 0, int(std::size(kAddressTypes)) - 1);
+    m_PerformTest = record.GetPerformTest();
+    m_TestTime = record.GetTestTime();
+    LoadBandwidth(record.GetMaxBandwidth());
+    RefreshEvents();
+    UpdateData(FALSE);
+    ApplyDialUp();
+    ApplyAddressType();
+}
+
+void ConfigDeviceView::LoadBandwidth(std::int64_t speed) {
+    m_LoadedBandwidthText.clear();
+    m_LoadedBandwidth = speed;
+    for (int entry = 0; entry < kSpeedCount; ++entry)
+        if (kSpeeds[entry].bits == speed) {
+            m_BandwidthList.SetCurSel(entry);
+            return;
+        }
+    const std::string text = CBandwidth::Format(speed);
+    if (text.empty()) {
+        m_BandwidthList.SetCurSel(0);
+        return;
+    }
+    m_LoadedBandwidthText = text;
+    const int entry = m_BandwidthList.AddString(text.c_str());
+    m_BandwidthList.SetItemData(entry, std::intptr_t(speed));
+    m_BandwidthList.SetCurSel(entry);
+}
+
+bool ConfigDeviceView::ReadBandwidth(std::int64_t& speed) {
+    const std::string text = WindowText(m_BandwidthList.m_hWnd);
+    for (const Speed& entry : kSpeeds)
+        if (text == entry.text) {
+            speed = entry.bits;
+            return true;
+        }
+    if (!m_LoadedBandwidthText.empty() && text == m_LoadedBandwidthText) {
+        speed = m_LoadedBandwidth;
+        return true;
+    }
+    if (const std::optional<std::uint32_t> typed = ParseBandwidthText(text)) {
+        speed = *typed;
+        return true;
+    }
+    ShowText(m_hWnd, ResourceString(IDS_BANDWIDTH_FORM), MB_OK | MB_ICONEXCLAMATION);
+    ::vq::SetFocus(m_BandwidthList.m_hWnd);
+    return false;
+}
+
+bool ConfigDeviceView::CheckName() {
+    UpdateData(TRUE);
+    const std::string name = CfgObjectName(m_Name);
+    UINT refused = 0;
+    if (name.empty())
+        refused = IDS_NAME_NEEDED;
+    else if (name != m_LoadedName && m_App->GetSystemDoc().FindDevice(name))
+        refused = IDS_NAME_TAKEN;
+    if (!refused) return true;
+    std::string text = ResourceString(refused);
+    if (const std::size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, name);
+    ShowText(m_hWnd, text, MB_OK | (refused == IDS_NAME_TAKEN ? MB_ICONSTOP : 0));
+    m_Name = m_LoadedName;
+    ::vq::SetWindowText(::vq::GetDlgItem(m_hWnd, IDC_DEVICE_NAME), m_Name.c_str());
+    return false;
+}
+
+void ConfigDeviceView::ApplyDialUp() {
+    const bool dialUp =
+        ::vq::SendMessage(::vq::GetDlgItem(m_hWnd, IDC_DEVICE_DIAL_UP), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    if (dialUp) {
+        m_AddressType = kAddressMac;
+        m_Address = kDialUpAddress;
+        m_AddressTypeList.SetCurSel(m_AddressType);
+        ::vq::SetWindowText(::vq::GetDlgItem(m_hWnd, IDC_DEVICE_ADDRESS), m_Address.c_str());
+        ApplyAddressType();
+    }
+    ::vq::EnableWindow(::vq::GetDlgItem(m_hWnd, IDC_DEVICE_ADDRESS), !dialUp);
+    ::vq::EnableWindow(m_AddressTypeList.m_hWnd, !dialUp);
+}
+
+void ConfigDeviceView::ApplyAddressType() {
+    const int type = m_AddressTypeList.GetCurSel();
+    ::vq::EnableWindow(::vq::GetDlgItem(m_hWnd, IDC_DEVICE_ACTIVE_TEST), type == kAddressIp || type == kAddressDomain);
+}
+
+void ConfigDeviceView::ShowType(int entry) {
+    if (entry < 0 || entry >= kTypeCount) return;
+    HBITMAP& picture = m_Pictures[std::size_t(entry)];
+    if (!picture) picture = LoadBitmap(kTypes[entry].bitmap);
+    ::vq::SendMessage(::vq::GetDlgItem(m_hWnd, IDC_DEVICE_PICTURE), STM_SETIMAGE, IMAGE_BITMAP, LPARAM(picture));
+}
+
+HBITMAP ConfigDeviceView::GetTypePicture() const {
+    return reinterpret_cast<HBITMAP>(
+        ::vq::SendMessage(::vq::GetDlgItem(m_hWnd, IDC_DEVICE_PICTURE), STM_GETIMAGE, IMAGE_BITMAP, 0));
+}
+
+void ConfigDeviceView::OnClassChange() {
+    const int entry = m_ClassList.GetCurSel();
+    if (entry <= 0) return;
+    ExplorerInfo* copy = Doc().GetEditCopy();
+    ExplorerInfo* cfgClass = m_App->GetSystemDoc().FindClass(m_ClassList.GetLBText(entry));
+    if (!copy || copy->GetEventCount() > 0 || !cfgClass || cfgClass->GetEventCount() == 0) return;
+    std::string text = ResourceString(IDS_COPY_CLASS_EVENTS);
+    if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, cfgClass->m_Name);
+    if (MessageBox(m_hWnd, text.c_str(), ResourceString(IDS_APP_TITLE).c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    m_App->GetSystemDoc().CopyClassEventsToDevice(*cfgClass, *copy);
+    RefreshEvents();
+}
+
+void ConfigDeviceView::RefreshEvents() {
+    if (ExplorerInfo* copy = Doc().GetEditCopy()) FillEventList(*copy, m_Events);
+}
+
+void ConfigDeviceView::NewEvent(int type) {
+    CheckName();
+    ExplorerInfo* copy = Doc().GetEditCopy();
+    if (!copy) return;
+    EventInfo* event = NewDeviceEvent(*copy, type);
+    RefreshEvents();
+    if (event) m_App->GetViewAdmin().OpenEventConfig(event, this);
+}
+
+EventInfo* ConfigDeviceView::SelectedEvent() const {
+    const int row = m_Events.GetNextItem(-1, LVNI_SELECTED);
+    return row < 0 ? nullptr : reinterpret_cast<EventInfo*>(m_Events.GetItemData(row));
+}
+
+void ConfigDeviceView::EditEvent() {
+    CheckName();
+    if (EventInfo* event = SelectedEvent()) m_App->GetViewAdmin().OpenEventConfig(event, this);
+}
+
+void ConfigDeviceView::DeleteEvent() {
+    CheckName();
+    EventInfo* event = SelectedEvent();
+    ExplorerInfo* copy = Doc().GetEditCopy();
+    if (!event || !copy) return;
+    // The editor of that event writes into its record, which the removal frees.
+    if (EventEditorLink* editor = FindEventEditor(this); editor && editor->GetEditedEvent() == event)
+        editor->CloseUnstored();
+    if (!copy->RemoveEvent(event)) return;
+    delete event;
+    m_Events.DeleteItem(m_Events.GetNextItem(-1, LVNI_SELECTED));
+}
+
+void ConfigDeviceView::CloseEventEditor() {
+    if (EventEditorLink* editor = FindEventEditor(this)) editor->CloseUnstored();
+}
+
+bool ConfigDeviceView::Store() {
+    if (!m_Record || !UpdateData(TRUE)) return false;
+    // An empty name stops here; a taken one is replaced by the loaded name and the store goes on.
+    const bool unnamed = CfgObjectName(m_Name).empty();
+    CheckName();
+    if (unnamed) return false;
+    std::int64_t bandwidth = 0;
+    if (!ReadBandwidth(bandwidth)) return false;
+    EventEditorLink* editor = FindEventEditor(this);
+    if (editor && !editor->CheckPages()) return false;
+    if (editor) editor->StoreAndClose();
+
+    ExplorerInfo* copy = Doc().GetEditCopy();
+    const std::string name = CfgObjectName(m_Name);
+    if (copy && name != m_LoadedName)
+        for (int index = 0; index < copy->GetEventCount(); ++index)
+            if (auto* event = dynamic_cast<CCfgDeviceEvent*>(copy->GetEventAt(index)->m_CfgEvent))
+                event->SetOwnerName(name);
+    CCfgDevice& record = *m_Record;
+    record.SetAddressType(m_AddressType);
+    record.SetAddress(m_Address);
+    record.SetDialUp(m_DialUp != 0);
+    record.SetName(name);
+    if (copy) copy->m_Name = record.GetName();
+    record.SetDescription(m_Description);
+    record.SetClassName(m_Class > 0 ? m_ClassList.GetLBText(m_Class) : std::string());
+    record.SetSpareFlag(false);
+    record.SetPerformTest(m_PerformTest != 0);
+    record.SetTestTime(m_TestTime);
+    record.SetCsvLogging(m_CsvLogging != 0);
+    record.SetBitmap(DeviceTypeName(int(m_TypeList.GetItemData(std::max(m_Type, 0)))));
+    record.SetMaxBandwidth(bandwidth);
+    record.SetIpConversations(m_IpConversations != 0);
+    if (!Doc().CommitEdit()) return false;
+    // The device map finds it inside a class as well, where the explorer's root would not.
+    if (ExplorerInfo* device = m_App->GetSystemDoc().FindDevice(name); device && m_CsvLogging)
+        m_App->GetViewAdmin().StartDeviceLogging(device);
+    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
+    return true;
+}
+
+void ConfigDeviceView::Cancel() {
+    CloseEventEditor();
+    Doc().DiscardEdit();
+    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
+}
+
+BOOL ConfigDeviceView::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
+    if (code == CN_COMMAND) {
+        const auto command = std::find_if(std::begin(kEventCommands), std::end(kEventCommands),
+                                          [id](const EventCommand& entry) { return entry.id == id; });
+        const bool handled = command != std::end(kEventCommands) || id == IDOK || id == IDCANCEL ||
+                             id == IDC_DEVICE_EVENT_EDIT || id == IDC_DEVICE_EVENT_DELETE ||
+                             id == IDC_DEVICE_DIAL_UP || id == IDC_DEVICE_ACTIVE_TEST;
+        if (handled && !info) {
+            if (command != std::end(kEventCommands))
+                NewEvent(command->type);
+            else if (id == IDOK)
+                Store();
+            else if (id == IDCANCEL)
+                Cancel();
+            else if (id == IDC_DEVICE_EVENT_EDIT)
+                EditEvent();
+            else if (id == IDC_DEVICE_EVENT_DELETE)
+                DeleteEvent();
+            else if (id == IDC_DEVICE_DIAL_UP) {
+                CheckName();
+                ApplyDialUp();
+            } else {
+                CheckName();
+                m_TestTimeCtrl.SetDateTime(m_TestTime);
+            }
+        }
+        if (handled) return TRUE;
+    }
+    if (code == CBN_SELCHANGE && !info) {
+        if (id == IDC_DEVICE_TYPE) {
+            ShowType(m_TypeList.GetCurSel());
+            return TRUE;
+        }
+        if (id == IDC_DEVICE_ADDRESS_TYPE) {
+            CheckName();
+            ApplyAddressType();
+            return TRUE;
+        }
+        if (id == IDC_DEVICE_CLASS) {
+            OnClassChange();
+            return TRUE;
+        }
+    }
+    return CFormView::OnCmdMsg(id, code, extra, info);
+}
+
+BOOL ConfigDeviceView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    switch (message) {
+    case WM_EVENT_EDITOR_CLOSED:
+        RefreshEvents();
+        if (result) *result = 0;
+        return TRUE;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->idFrom == IDC_DEVICE_EVENTS && header->code == NM_DBLCLK) {
+            EditEvent();
+            if (result) *result = 0;
+            return TRUE;
+        }
+        break;
+    }
+    case WM_HELP:
+        if (m_App) m_App->WinHelp(kHelpTopic, COstrelixApp::kHelpContext);
+        if (result) *result = TRUE;
+        return TRUE;
+    case WM_DESTROY:
+        // However the window goes, the event editor must not outlive the copy it writes into.
+        CloseEventEditor();
+        break;
+    default:
+        break;
+    }
+    return CFormView::OnWndMsg(message, wParam, lParam, result);
+}
+
+} // namespace vq

@@ -1,0 +1,21 @@
+#include "editors/Editors.h"
+
+#include "editors/ConfigDeviceView.h"
+#include "editors/ConfigFrm.h"
+#include "editors/ConfigLogGroupView.h"
+#include "editors/EventEditorLink.h"
+#include "editors/OstrelixConfigView.h"
+#include "shell/COstrelixApp.h"
+
+namespace vq {
+
+void RegisterEditors() {
+    RegisterSettingsWindow();
+    COstrelixApp::SetEditorClasses(COstrelixApp::EditorWindow::kDevice, nullptr, &ConfigFrm::Class(),
+                                   &ConfigDeviceView::Class());
+    COstrelixApp::SetEditorClasses(COstrelixApp::EditorWindow::kLogGroup, nullptr, &ConfigLogGroupFrm::Class(),
+                                   &ConfigLogGroupView::Class());
+    RegisterEventEditorWindows();
+}
+
+} // namespace vq
