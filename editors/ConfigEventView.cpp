@@ -5,6 +5,7 @@
 #include "editors/EventPage.h"
 #include "editors/EventTypes.h"
 #include "platform/classlib/FrameWnd.h"
+#include "platform/classlib/MDIFrameWnd.h"
 #include "platform/classlib/WinApp.h"
 #include "platform/gui/DialogManager.h"
 #include "platform/gui/Help.h"
@@ -110,6 +111,9 @@ void ConfigEventView::FitFrame() {
     ::vq::SetWindowPos(m_hWnd, 0, 0, 0, view.right, view.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     CFrameWnd* frame = GetParentFrame();
     if (!frame) return;
+    // A maximised frame takes the size of the whole client area, whatever it is given: the
+    // editor gets a window of its own size.
+    if (auto* child = dynamic_cast<CMDIChildWnd*>(frame); child && ::vq::IsZoomed(frame->m_hWnd)) child->MDIRestore();
     RECT window{};
     RECT client{};
     ::vq::GetWindowRect(frame->m_hWnd, &window);

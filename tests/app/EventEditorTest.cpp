@@ -193,7 +193,15 @@ TEST_F(EventEditorTest, OkStoresThePagesIntoTheEditCopyAndCancelLeavesIt) {
         EXPECT_STREQ(label, labels[index]);
     }
     EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "event-editor.png"));
-    // The form's OK button is dark text on a light face where its label is.
+    // A window of the editor's own size, even over a maximised display: its client is the form.
+    const HWND frame = view->GetParentFrame()->m_hWnd;
+    EXPECT_FALSE(IsZoomed(frame));
+    RECT client;
+    RECT form;
+    GetClientRect(frame, &client);
+    GetClientRect(view->m_hWnd, &form);
+    EXPECT_EQ(client.right, form.right);
+    EXPECT_EQ(client.bottom, form.bottom);
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(view->m_hWnd, IDOK)));
 
     desktop->App().GetViewAdmin().OpenEventConfig(AddEvent(2), owner);
