@@ -408,6 +408,48 @@ TEST_F(EventEditorTest, ScheduleKindsAndTheCompareToChoiceReachTheRecord) {
     EXPECT_EQ(desktop->Close(), 0);
 }
 
+// The status radios follow "Update Status "; an empty level entry stores empty names.
+TEST_F(EventEditorTest, TheReportPageStoresStatusAndLevels) {
+    EventInfo* event = AddEvent(1, [](CCfgEvent& record) {
+        record.SetSeverity(3);
+        record.SetPrimaryGroup("Gone");
+        record.SetPrimaryLevel("Level");
+    });
+    ConfigEventView* view = Open(event);
+    ASSERT_NE(view, nullptr);
+    using P = ConfigEventView;
+    const auto checked = [&](UINT id) {
+        return SendMessage(Field(view, P::kReport, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    };
+    EXPECT_TRUE(checked(IDC_REPORT_UPDATE_STATUS));
+    EXPECT_TRUE(checked(IDC_REPORT_FAULT));
+    EXPECT_TRUE(IsWindowEnabled(Field(view, P::kReport, IDC_REPORT_OK)));
+    // A level the model does not have leaves the empty entry chosen.
+    EXPECT_EQ(ComboText(Field(view, P::kReport, IDC_REPORT_PRIMARY)), "");
+    view->GetTabs().ActivateTab(2);
+    desktop->Idle();
+    ClickControl(Field(view, P::kReport, IDC_REPORT_UPDATE_STATUS));
+    EXPECT_FALSE(checked(IDC_REPORT_UPDATE_STATUS));
+    EXPECT_FALSE(IsWindowEnabled(Field(view, P::kReport, IDC_REPORT_FAULT)));
+    EXPECT_TRUE(checked(IDC_REPORT_OK));
+    PressButton(view, IDOK);
+    ASSERT_EQ(Editor(), nullptr);
+    EXPECT_EQ(event->m_CfgEvent->GetSeverity(), 0);
+    EXPECT_EQ(event->m_CfgEvent->GetPrimaryGroup(), "");
+    EXPECT_EQ(event->m_CfgEvent->GetPrimaryLevel(), "");
+
+    view = Open(event);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(Field(view, P::kReport, IDC_REPORT_WARNING)));
+    view->GetTabs().ActivateTab(2);
+    desktop->Idle();
+    ClickControl(Field(view, P::kReport, IDC_REPORT_UPDATE_STATUS));
+    ClickControl(Field(view, P::kReport, IDC_REPORT_WARNING));
+    PressButton(view, IDOK);
+    EXPECT_EQ(event->m_CfgEvent->GetSeverity(), 2);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
 class FilterPageTest : public EventEditorTest {
 protected:
     EventPSFilter* Filter(ConfigEventView* view) {
