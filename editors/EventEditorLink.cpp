@@ -30,7 +30,4 @@ EventEditorLink* FindEventEditor(const CView* owner) {
     return open.editor && open.owner == owner ? open.editor : nullptr;
 }
 
-// Until the event editor has windows of its own, the application's plain ones stand in.
-void RegisterEventEditorWindows() {}
-
 } // namespace vq

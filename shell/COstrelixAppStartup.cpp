@@ -18,6 +18,7 @@
 #include "platform/registry/Registry.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/CMainFrame.h"
+#include "shell/EventDoc.h"
 #include "shell/ShellFunctions.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ClassDoc.h"
@@ -75,7 +76,7 @@ struct EditorClasses {
 
 EditorClasses& TheEditorClasses(COstrelixApp::EditorWindow window) {
     static EditorClasses classes[] = {{.view = &TitleView::Class()},
-                                      {.document = &EventDoc::Class(), .view = &ConfigEventView::Class()},
+                                      {.document = &EventDoc::Class(), .view = &TitleView::Class()},
                                       {.view = &TitleView::Class()}};
     return classes[std::size_t(window)];
 }

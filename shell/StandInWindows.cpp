@@ -2,7 +2,6 @@
 
 #include "platform/gui/Gdi.h"
 #include "shell/ReportDoc.h"
-#include "shell/model/EventInfo.h"
 
 namespace vq {
 
@@ -14,10 +13,8 @@ VQ_IMPLEMENT_DYNCREATE(ClassSummary, CDisplaySummary)
 VQ_IMPLEMENT_DYNCREATE(NetworkSummary, CDisplaySummary)
 VQ_IMPLEMENT_DYNCREATE(ConfigClassView, TitleView)
 VQ_IMPLEMENT_DYNCREATE(ConfigNetworkView, TitleView)
-VQ_IMPLEMENT_DYNCREATE(ConfigEventView, TitleView)
 VQ_IMPLEMENT_DYNCREATE(ConfigReportView, TitleView)
 VQ_IMPLEMENT_DYNCREATE(NetworkLoggingView, TitleView)
-VQ_IMPLEMENT_DYNCREATE(EventDoc, CDocument)
 
 void TitleView::OnDraw(HDC dc) {
     RECT client;
@@ -28,11 +25,6 @@ void TitleView::OnDraw(HDC dc) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     DrawText(dc, title.c_str(), -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-}
-
-std::string EventDoc::GetTitleText() const {
-    if (!m_Event) return {};
-    return m_Event->GetObjectName() + ":Configure " + m_Event->GetTypeName();
 }
 
 } // namespace vq

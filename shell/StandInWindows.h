@@ -4,11 +4,7 @@
 #include "platform/classlib/View.h"
 #include "toolkit/frames/TkWorkbook.h"
 
-#include <string>
-
 namespace vq {
-
-class EventInfo;
 
 // The documents, frames and views of the document templates, standing in until the displays,
 // editors and settings windows are built: a plain document where the program has none
@@ -39,24 +35,8 @@ VQ_STAND_IN_VIEW(ClassSummary, CDisplaySummary)
 VQ_STAND_IN_VIEW(NetworkSummary, CDisplaySummary)
 VQ_STAND_IN_VIEW(ConfigClassView, TitleView)
 VQ_STAND_IN_VIEW(ConfigNetworkView, TitleView)
-VQ_STAND_IN_VIEW(ConfigEventView, TitleView)
 VQ_STAND_IN_VIEW(ConfigReportView, TitleView)
 VQ_STAND_IN_VIEW(NetworkLoggingView, TitleView)
 #undef VQ_STAND_IN_VIEW
-
-// The event editor's document: the event it edits and the view that opened it.
-class EventDoc : public CDocument {
-    VQ_DECLARE_RUNTIME_CLASS(EventDoc)
-public:
-    void SetEventInfo(EventInfo* event) { m_Event = event; }
-    EventInfo* GetEventInfo() const { return m_Event; }
-    void SetOwnerView(CView* owner) { m_Owner = owner; }
-    // The object's name, ":", "Configure " and the event type's name.
-    std::string GetTitleText() const;
-
-private:
-    EventInfo* m_Event = nullptr;
-    CView* m_Owner = nullptr;
-};
 
 } // namespace vq

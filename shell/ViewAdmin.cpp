@@ -19,6 +19,7 @@
 #include "events/CDlgTrace.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ClassDoc.h"
+#include "shell/EventDoc.h"
 #include "shell/ReportDoc.h"
 #include "shell/ShellTexts.h"
 #include "shell/StandInDialogs.h"
@@ -259,15 +260,18 @@ void ViewAdmin::OpenNetworkConfig(ExplorerInfo* network) {
 void ViewAdmin::OpenEventConfig(EventInfo* event, CView* owner) {
     AssertMainThread();
     if (!event || m_App.IsEventEditorOpen()) return;
-    auto* document = dynamic_cast<EventDoc*>(Create(
-        m_App.GetEventTemplate(),
-        {.bind = [event](CDocument& opened) { static_cast<EventDoc&>(opened).SetEventInfo(event); },
-         .icon = ConfigIcon(m_ConfigIcon, IDI_CONFIG_FRAME)}));
+    auto* document = dynamic_cast<EventDoc*>(Create(m_App.GetEventTemplate(),
+                                                    {.bind =
+                                                         [event, owner](CDocument& opened) {
+                                                             auto& eventDoc = static_cast<EventDoc&>(opened);
+                                                             eventDoc.SetEventInfo(event);
+                                                             eventDoc.SetOwnerView(owner);
+                                                         },
+                                                     .icon = ConfigIcon(m_ConfigIcon, IDI_CONFIG_FRAME)}));
     if (!document) return;
     const std::string title = document->GetTitleText();
     document->SetTitle(title.c_str());
     if (CFrameWnd* frame = FirstViewFrame(*document)) SetCaption(*frame, title);
-    document->SetOwnerView(owner);
 }
 
 void ViewAdmin::OpenLogGroupConfig(CCfgLogGroup* group) {
