@@ -316,7 +316,7 @@ bool ConfigDeviceView::CheckName() {
     if (!refused) return true;
     std::string text = ResourceString(refused);
     if (const std::size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, name);
-    ShowText(m_hWnd, text, MB_OK | (refused == IDS_NAME_TAKEN ? MB_ICONSTOP : 0));
+    ShowText(m_hWnd, text, MB_OK | (refused == IDS_NAME_TAKEN ? UINT(MB_ICONSTOP) : 0U));
     m_Name = m_LoadedName;
     ::vq::SetWindowText(::vq::GetDlgItem(m_hWnd, IDC_DEVICE_NAME), m_Name.c_str());
     return false;

@@ -1,12 +1,8 @@
 #pragma once
 
-#include "platform/gui/Messages.h"
+#include "shell/EventDoc.h"
 
 namespace vq {
-
-// Posted (no parameters) to the view that opened an event editor when the editor closes by OK or
-// Cancel, while that view's window exists: the view refills its event list.
-inline constexpr UINT WM_EVENT_EDITOR_CLOSED = WM_USER + 3;
 
 class CView;
 class EventInfo;
