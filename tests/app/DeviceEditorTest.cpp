@@ -1,6 +1,8 @@
 // The device editor on a template-made database: what it shows, the rules of its fields, the
 // maximum bandwidth, and how its OK and Cancel settle an event editor it opened.
 #include "editors/ConfigDeviceView.h"
+#include "editors/ConfigEventView.h"
+#include "editors/EventPage.h"
 #include "editors/EventEditorLink.h"
 #include "config/CCfgDevice.h"
 #include "config/CCfgOstrelix.h"
@@ -16,6 +18,7 @@
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/EventInfo.h"
 #include "shell/model/ExplorerInfo.h"
+#include "shell/res/EventEditorIds.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
 
@@ -392,6 +395,33 @@ TEST_F(DeviceEditorTest, AnOpenEventEditorIsSettledBeforeTheEditCopy) {
         EXPECT_EQ(editor.calls.front(), "close");
         EXPECT_EQ(FindEventEditor(nullptr), nullptr);
     }
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// An event chosen from the device editor's commands opens the real event editor on the edit copy;
+// the device editor's OK has it store first, and the event reaches the database with the device.
+TEST_F(DeviceEditorTest, AnEventMadeInItsEditorIsStoredWithTheDevice) {
+    ASSERT_TRUE(StartReplaying());
+    ConfigDeviceView* view = Open();
+    ASSERT_NE(view, nullptr);
+    SendMessage(view->m_hWnd, WM_COMMAND, ID_EVENT_VOLUME_HIGH, 0);
+    desktop->Idle();
+    auto* editor = dynamic_cast<ConfigEventView*>(FindEventEditor(view));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetParentFrame()->GetWindowText(), "Router1:Configure High Traffic Volume");
+    SetWindowText(GetDlgItem(editor->GetPage(ConfigEventView::kMain)->m_hWnd, int(IDC_EVENT_VOLUME_THRESHOLD)),
+                  "500");
+    SetText(view, IDC_DEVICE_DESCRIPTION, "watched");
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "device-and-event-editor.png"));
+    Press(view, IDOK);
+    EXPECT_TRUE(desktop->App().GetEventTemplate()->GetDocuments().empty());
+    EXPECT_EQ(Column("Description"), "watched");
+    auto events = db::Database::Open(database->Path())
+                      ->Prepare("SELECT * FROM CFGDEVICEEVENT WHERE DEVICENAME = 'Router1'");
+    ASSERT_TRUE(events.Step());
+    EXPECT_EQ(events.GetText(2), "1");
+    EXPECT_EQ(events.GetText(10), "500");
+    EXPECT_FALSE(events.Step());
     EXPECT_EQ(desktop->Close(), 0);
 }
 
