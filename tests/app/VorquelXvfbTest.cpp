@@ -265,13 +265,29 @@ TEST(VorquelXvfbTest, LogActivityClickedOnTheDrawnMenuListsTheReplaysTransaction
     const auto lit = [&](const QImage& image, int y) {
         return FindRun(image, kHighlight, 10, QRect(button.left() + 1, y, 8, 1)).has_value();
     };
+    // The popup may show late under load: its first item lit under the pointer says it is there.
+    const int firstItem = button.bottom() + 10;
+    display.MovePointer(button.left() + 20, firstItem);
+    ASSERT_TRUE(lit(display.GrabUntil(
+                        display.Screen(), [&](const QImage& image) { return lit(image, firstItem); }, kShowLimit),
+                    firstItem))
+        << "the Tool popup did not show";
+    constexpr int kItemBand = 12;
     std::vector<int> items;
     for (int y = button.bottom() + 3; y < button.bottom() + 200 && items.size() < 4; y += 2) {
         display.MovePointer(button.left() + 20, y);
         const QImage shown = display.GrabUntil(
             display.Screen(), [&](const QImage& image) { return lit(image, y); }, std::chrono::milliseconds(300));
-        // A new item where the highlight does not reach the row above.
-        if (lit(shown, y) && (items.empty() || !lit(shown, y - 2))) items.push_back(y);
+        // An item is known by its whole highlight band, so an item lit late or drawn in part under
+        // load still counts once.
+        if (!lit(shown, y)) continue;
+        int top = y;
+        while (top > button.bottom() && lit(shown, top - 1))
+            --top;
+        int bottom = y;
+        while (bottom < y + 40 && lit(shown, bottom + 1))
+            ++bottom;
+        if (bottom - top >= kItemBand && (items.empty() || top >= items.back() + kItemBand)) items.push_back(top);
     }
     display.GrabScreen().save(QString::fromStdString(output + "/vorquel-xvfb-tool-popup.png"));
     ASSERT_EQ(items.size(), 4u) << "the Tool popup's items were not found";
