@@ -506,7 +506,8 @@ void ViewAdmin::OpenTraceDialog(const std::string& target, const std::string& de
     dialog->m_Target = target;
     dialog->m_Device = device;
     dialog->m_Detail = detail;
-    if (!dialog->Create(IDD_TRACE, nullptr)) {
+    // Owned by the main window, so that its close takes the trace window and its worker with it.
+    if (!dialog->Create(IDD_TRACE, m_App.m_pMainWnd)) {
         delete dialog;
         return;
     }
