@@ -27,7 +27,6 @@ constexpr RECT kViewUnits{0, 0, 275, 140};
 // Pixels the frame gets beyond the view and its own borders.
 constexpr int kFrameExtraWidth = 2;
 constexpr int kFrameExtraHeight = 10;
-constexpr UINT kSelectFailedField = WM_USER + 1;
 
 COstrelixApp* App() {
     return dynamic_cast<COstrelixApp*>(AfxGetApp());
@@ -128,11 +127,7 @@ bool ConfigEventView::CheckPages() {
     for (int page = 0; page < kPageCount; ++page) {
         HWND failed = 0;
         if (!m_Pages[page] || m_Pages[page]->CheckFields(failed)) continue;
-        // The message was shown over a page that may be hidden: the user is taken to the field
-        // once the tab has given its page the focus.
-        m_Tabs.ActivateTab(m_TabIndex[page]);
-        m_FailedField = failed;
-        if (failed) PostMessage(kSelectFailedField, 0, 0);
+        ShowRefusedField(*this, m_Tabs, m_TabIndex[page], failed);
         return false;
     }
     return true;
@@ -200,14 +195,8 @@ BOOL ConfigEventView::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* i
 }
 
 BOOL ConfigEventView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (SelectRefusedField(message, wParam, result)) return TRUE;
     switch (message) {
-    case kSelectFailedField:
-        if (::vq::IsWindow(m_FailedField)) {
-            ::vq::SetFocus(m_FailedField);
-            ::vq::SendMessage(m_FailedField, EM_SETSEL, 0, -1);
-        }
-        if (result) *result = 0;
-        return TRUE;
     case WM_HELP:
         if (COstrelixApp* app = App()) app->WinHelp(IDD_EVENT_EDITOR, COstrelixApp::kHelpContext);
         if (result) *result = TRUE;

@@ -72,7 +72,6 @@ private:
     EventPage* m_Pages[kPageCount]{};
     // The tab index of each page, -1 for none.
     int m_TabIndex[kPageCount]{-1, -1, -1};
-    HWND m_FailedField = 0;
 };
 
 } // namespace vq

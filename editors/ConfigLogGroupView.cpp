@@ -29,7 +29,6 @@ constexpr int kMaxName = 32;
 constexpr int kMaxDescription = 60;
 constexpr int kMostMinutes = 60;
 constexpr std::uint32_t kHelpTopic = IDD_CONFIG_LOG_GROUP;
-constexpr UINT kSelectFailedField = WM_USER + 1;
 
 struct PageKind {
     const RuntimeClass& (*pageClass)();
@@ -135,11 +134,7 @@ bool ConfigLogGroupView::CheckAll() {
         HWND failed = 0;
         ConfigLogPSNotify* page = m_Pages[std::size_t(index)];
         if (!page || page->CheckFields(failed)) continue;
-        // The message was shown over a page that may be hidden: the field is selected once its
-        // tab has taken the focus for it.
-        m_Tabs.ActivateTab(index);
-        m_FailedField = failed;
-        if (failed) PostMessage(kSelectFailedField, 0, 0);
+        ShowRefusedField(*this, m_Tabs, index, failed);
         return false;
     }
     return true;
@@ -276,14 +271,7 @@ BOOL ConfigLogGroupView::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo
 }
 
 BOOL ConfigLogGroupView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (message == kSelectFailedField) {
-        if (::vq::IsWindow(m_FailedField)) {
-            ::vq::SetFocus(m_FailedField);
-            ::vq::SendMessage(m_FailedField, EM_SETSEL, 0, -1);
-        }
-        if (result) *result = 0;
-        return TRUE;
-    }
+    if (SelectRefusedField(message, wParam, result)) return TRUE;
     if (message == WM_HELP) {
         if (m_App) m_App->WinHelp(kHelpTopic, COstrelixApp::kHelpContext);
         if (result) *result = TRUE;

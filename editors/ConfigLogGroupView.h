@@ -78,7 +78,6 @@ private:
     CSpinButtonCtrl m_ResetSpin;
     TkTabWnd m_Tabs;
     std::array<ConfigLogPSNotify*, kPageCount> m_Pages{};
-    HWND m_FailedField = 0;
 };
 
 } // namespace vq

@@ -6,7 +6,6 @@
 #include "platform/gui/DialogManager.h"
 #include "shell/COstrelixApp.h"
 #include "shell/res/VorquelIds.h"
-#include "toolkit/lists/TkTabWndBase.h"
 
 #include <algorithm>
 #include <iterator>
@@ -51,26 +50,8 @@ void ConfigLogPSNotify::Attach(CCfgLogGroupLevel* level, bool first) {
     UpdateData(FALSE);
 }
 
-bool ConfigLogPSNotify::CheckFields(HWND& failedControl) {
-    CDataExchange exchange(this, TRUE);
-    try {
-        DoDataExchange(&exchange);
-    } catch (const DataExchangeFailure&) {
-        failedControl = exchange.m_hWndLastControl;
-        return false;
-    }
-    return true;
-}
-
 void ConfigLogPSNotify::Store() {
     if (m_Level) Save(*m_Level);
-}
-
-BOOL ConfigLogPSNotify::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
-    if (code == CN_COMMAND && (id == IDOK || id == IDCANCEL))
-        if (TkTabWndBase* tabs = TkTabWndBase::FindTabWnd(this))
-            if (CWnd* owner = tabs->GetParent()) return owner->OnCmdMsg(id, code, extra, info);
-    return CFormView::OnCmdMsg(id, code, extra, info);
 }
 
 VQ_IMPLEMENT_DYNCREATE(ConfigLogPSNotifyEmail, CFormView)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/classlib/FormView.h"
+#include "editors/TabPage.h"
 #include "toolkit/controls/TkMenuButton.h"
 
 #include <string>
@@ -12,20 +12,15 @@ class CCfgLogGroupLevel;
 // One notification page of the log group editor: a form showing one level's settings of one way
 // of telling the user. The editor attaches the page to the level it shows and has it store back
 // before it shows another.
-class ConfigLogPSNotify : public CFormView {
+class ConfigLogPSNotify : public TabPage {
 public:
-    explicit ConfigLogPSNotify(UINT templateId) : CFormView(templateId) {}
+    explicit ConfigLogPSNotify(UINT templateId) : TabPage(templateId) {}
 
     void OnInitialUpdate() override;
     // Stores into the level shown so far (unless this is the first level), then shows `level`.
     void Attach(CCfgLogGroupLevel* level, bool first);
-    // Reads every field back and checks it; on a failure the user was told and `failedControl`
-    // names the field. Nothing is stored either way.
-    bool CheckFields(HWND& failedControl);
     // The fields into the level shown; the caller has checked them.
     void Store();
-    // Enter and Escape in a page are the editor's OK and Cancel.
-    BOOL OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) override;
 
 protected:
     virtual void Load(const CCfgLogGroupLevel& level) = 0;

@@ -27,7 +27,6 @@ constexpr SIZE kFrameSize{330, 240};
 constexpr int kIconSize = 16;
 constexpr UINT kHelpContext = 312;
 constexpr int kRootWriteFailed = 801;
-constexpr UINT kSelectFailedField = WM_USER + 1;
 
 struct PageKind {
     const RuntimeClass& (*pageClass)();
@@ -111,11 +110,7 @@ bool OstrelixConfigView::CheckPages() {
     for (int index = 0; index < kPageCount; ++index) {
         HWND failed = 0;
         if (!m_Pages[index] || m_Pages[index]->CheckFields(failed)) continue;
-        // The message was shown over a hidden page: the user is taken to the field once the tab
-        // has taken the focus for its page.
-        m_Tabs.ActivateTab(index);
-        m_FailedField = failed;
-        if (failed) PostMessage(kSelectFailedField, 0, 0);
+        ShowRefusedField(*this, m_Tabs, index, failed);
         return false;
     }
     return true;
@@ -164,14 +159,7 @@ void RegisterSettingsWindow() {
 }
 
 BOOL OstrelixConfigView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (message == kSelectFailedField) {
-        if (::vq::IsWindow(m_FailedField)) {
-            ::vq::SetFocus(m_FailedField);
-            ::vq::SendMessage(m_FailedField, EM_SETSEL, 0, -1);
-        }
-        if (result) *result = 0;
-        return TRUE;
-    }
+    if (SelectRefusedField(message, wParam, result)) return TRUE;
     if (message == WM_SIZE) FillWithTabs(int(LOWORD(lParam)), int(HIWORD(lParam)));
     if (message == WM_HELP) {
         App().WinHelp(kHelpContext, COstrelixApp::kHelpContext);

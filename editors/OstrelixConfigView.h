@@ -42,7 +42,6 @@ private:
 
     TkTabWnd m_Tabs;
     SettingsPage* m_Pages[kPageCount]{};
-    HWND m_FailedField = 0;
 };
 
 // Names the settings window's classes to the application; called before it starts.

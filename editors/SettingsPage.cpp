@@ -4,7 +4,6 @@
 #include "platform/gui/DialogManager.h"
 #include "platform/classlib/WinApp.h"
 #include "shell/COstrelixApp.h"
-#include "toolkit/lists/TkTabWndBase.h"
 
 namespace vq {
 
@@ -14,24 +13,6 @@ void SettingsPage::OnInitialUpdate() {
     m_Loaded = true;
     Load();
     CFormView::OnInitialUpdate();
-}
-
-bool SettingsPage::CheckFields(HWND& failedControl) {
-    CDataExchange exchange(this, TRUE);
-    try {
-        DoDataExchange(&exchange);
-    } catch (const DataExchangeFailure&) {
-        failedControl = exchange.m_hWndLastControl;
-        return false;
-    }
-    return true;
-}
-
-BOOL SettingsPage::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
-    if (code == CN_COMMAND && (id == IDOK || id == IDCANCEL))
-        if (TkTabWndBase* tabs = TkTabWndBase::FindTabWnd(this))
-            if (CWnd* owner = tabs->GetParent()) return owner->OnCmdMsg(id, code, extra, info);
-    return CFormView::OnCmdMsg(id, code, extra, info);
 }
 
 COstrelixApp& SettingsPage::App() const {
