@@ -63,12 +63,7 @@ protected:
         return nullptr;
     }
     static HWND Item(ConfigDeviceView* view, UINT id) { return GetDlgItem(view->m_hWnd, int(id)); }
-    static std::string Text(ConfigDeviceView* view, UINT id) {
-        const HWND item = Item(view, id);
-        std::string text(std::size_t(GetWindowTextLength(item)) + 1, '\0');
-        text.resize(std::size_t(GetWindowText(item, text.data(), int(text.size()))));
-        return text;
-    }
+    static std::string Text(ConfigDeviceView* view, UINT id) { return InProcessDesktop::ControlText(view->m_hWnd, id); }
     static void SetText(ConfigDeviceView* view, UINT id, const std::string& text) {
         SetWindowText(Item(view, id), text.c_str());
     }

@@ -304,8 +304,8 @@ bool InProcessDesktop::Screenshot(HWND window, const std::string& name) {
 std::string InProcessDesktop::ControlText(HWND dialog, UINT id) {
     const HWND control = GetDlgItem(dialog, int(id));
     if (!control) return {};
-    char text[512] = {};
-    GetWindowText(control, text, sizeof text);
+    std::string text(std::size_t(GetWindowTextLength(control)) + 1, '\0');
+    text.resize(std::size_t(GetWindowText(control, text.data(), int(text.size()))));
     return text;
 }
 

@@ -54,12 +54,7 @@ protected:
         return nullptr;
     }
     static HWND Item(CWnd* window, UINT id) { return GetDlgItem(window->m_hWnd, int(id)); }
-    static std::string Text(CWnd* window, UINT id) {
-        const HWND item = Item(window, id);
-        std::string text(std::size_t(GetWindowTextLength(item)) + 1, '\0');
-        text.resize(std::size_t(GetWindowText(item, text.data(), int(text.size()))));
-        return text;
-    }
+    static std::string Text(CWnd* window, UINT id) { return InProcessDesktop::ControlText(window->m_hWnd, id); }
     static void SetText(CWnd* window, UINT id, const std::string& text) { SetWindowText(Item(window, id), text.c_str()); }
     static void ChooseLevel(ConfigLogGroupView* view, int entry) {
         const HWND list = Item(view, IDC_LOG_GROUP_LEVEL);
