@@ -175,12 +175,22 @@ HWND NextChild(const MdiClientState& state, HWND from, bool previous) {
     return 0;
 }
 
-// The child goes from the list; the next one takes over the activation and the maximised state.
+// The visible child just below `child`: the one the user had in front before it, which comes back
+// when `child` goes.
+HWND ChildBelow(const MdiClientState& state, HWND child) {
+    for (HWND below = GetWindow(child, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT))
+        if (IsWindowVisible(below) && std::find(state.children.begin(), state.children.end(), below) !=
+                                          state.children.end())
+            return below;
+    return NextChild(state, child, false);
+}
+
+// The child goes from the list; the one below it takes over the activation and the maximised state.
 void Forget(HWND client, MdiClientState& state, HWND child) {
     const auto at = std::find(state.children.begin(), state.children.end(), child);
     if (at == state.children.end()) return;
     if (state.active == child) {
-        const HWND next = NextChild(state, child, false);
+        const HWND next = ChildBelow(state, child);
         if (next && (StyleOf(child) & WS_MAXIMIZE)) Maximize(client, next);
         if (next) {
             Activate(client, state, next);

@@ -30,18 +30,6 @@ void Stroke(int qtKey, const std::string& text, Qt::KeyboardModifiers held = Qt:
     OffscreenHarness::Key(qtKey, held, "", false);
 }
 
-// Letters and digits into the focus window, as typed.
-void Type(const std::string& text) {
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (std::isdigit(u)) {
-            Stroke(Qt::Key_0 + (c - '0'), std::string(1, c));
-        } else {
-            const int key = Qt::Key_A + (std::tolower(u) - 'a');
-            Stroke(key, std::string(1, c), std::isupper(u) ? Qt::ShiftModifier : Qt::NoModifier);
-        }
-    }
-}
 
 class ConfigDialogsTest : public DesktopAppTest {
 protected:
@@ -81,7 +69,7 @@ TEST_F(ConfigDialogsTest, ThePasswordTurnsConfigurationModeOnForThePhraseAlone) 
         desktop->WhileIdle({[&] {
                                 const HWND dialog = InProcessDesktop::FindWindowByTitle(kPasswordTitle);
                                 if (!dialog) return false;
-                                Type(c.typed);
+                                InProcessDesktop::Type(c.typed);
                                 if (c.disable) InProcessDesktop::Press(IDC_CFG_DISABLE, kPasswordTitle)();
                                 OffscreenHarness::RunUntilIdle();
                                 if (auto* line = qobject_cast<QLineEdit*>(QtControlOf(GetDlgItem(dialog, IDC_CFG_PASSWORD))))

@@ -19,7 +19,7 @@
 #include "shell/model/EventInfo.h"
 #include "shell/model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
-#include "tests/app/DesktopFixture.h"
+#include "tests/app/ExplorerDesktopTest.h"
 #include "toolkit/frames/TkWorkbook.h"
 
 #include <QtCore/Qt>
@@ -46,8 +46,9 @@ public:
     std::vector<std::string> disarmed;
 };
 
-// The explorer's parts and the ways a user reaches them.
-class ExplorerDesktopTest : public DesktopAppTest {
+// Two interfaces, two classes holding three devices, a class-less device and a log group.
+// The explorer with the event handler's arming watched.
+class SpiedExplorerTest : public ExplorerDesktopTest {
 protected:
     bool Start() {
         database->Close();
@@ -56,59 +57,11 @@ protected:
         m_Spy = spy.get();
         return desktop->Start(Replay(), std::move(spy));
     }
-    COstrelixApp& App() { return desktop->App(); }
-    COstrelixSystemDoc& Model() { return App().GetSystemDoc(); }
-    ExplorerWindow& Explorer() { return *desktop->Frame().GetExplorerWindow(); }
-    TkTreeCtrl& Tree() { return Explorer().GetTree(); }
-    HTREEITEM Node(const ExplorerInfo* object) { return reinterpret_cast<HTREEITEM>(object->m_TreeItem); }
-    HTREEITEM DeviceRoot() { return Node(Model().GetDeviceRoot()); }
-    // The texts of the node's children, in order.
-    std::vector<std::string> Children(HTREEITEM parent) {
-        std::vector<std::string> texts;
-        for (HTREEITEM item = Tree().GetChildItem(parent); item; item = Tree().GetNextSiblingItem(item))
-            texts.push_back(Tree().GetItemText(item));
-        return texts;
-    }
-    POINT RowPoint(HTREEITEM item) {
-        Tree().EnsureVisible(item);
-        desktop->Idle();
-        RECT label;
-        Tree().GetItemRect(item, &label, LVIR_LABEL);
-        return POINT{label.left + 4, (label.top + label.bottom) / 2};
-    }
-    void DoubleClick(HTREEITEM item) {
-        const POINT at = RowPoint(item);
-        SendMessage(Tree().m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-        desktop->Idle();
-    }
-    // Right-clicks the node; once its popup shows, notes the states of its entries by position and
-    // chooses the command (0: leaves with Escape). `after` runs while the program is idle after.
-    std::vector<UINT> Popup(HTREEITEM item, int position, UINT command, std::vector<InProcessDesktop::Step> after = {});
-    // The steps that answer the "Paste" dialog with the name and the button.
-    static std::vector<InProcessDesktop::Step> AnswerPaste(const std::string& name, UINT button) {
-        return {[name] {
-                    const HWND dialog = InProcessDesktop::FindWindowByTitle("Paste");
-                    if (!dialog) return false;
-                    SetWindowText(GetDlgItem(dialog, IDC_NEW_NAME), name.c_str());
-                    return true;
-                },
-                InProcessDesktop::Press(button, "Paste")};
-    }
-    std::vector<std::string> Rows(const std::string& sql) {
-        auto statement = db::Database::Open(database->Path())->Prepare(sql);
-        std::vector<std::string> rows;
-        while (statement.Step())
-            rows.push_back(statement.GetText(0));
-        return rows;
-    }
-    std::size_t Documents(CMultiDocTemplate* docTemplate) { return docTemplate->GetDocuments().size(); }
-    void ConfigurationMode(bool on) { App().SetConfigurationMode(on ? 1 : 0); }
 
     ArmingSpy* m_Spy = nullptr;
 };
 
-// Two interfaces, two classes holding three devices, a class-less device and a log group.
-class ExplorerWindowTest : public ExplorerDesktopTest {
+class ExplorerWindowTest : public SpiedExplorerTest {
 protected:
     // Neither interface has the replay's adapter, the only one: start-up made one for it, named
     // after the adapter.
@@ -137,42 +90,6 @@ protected:
     }
 };
 
-std::vector<UINT> ExplorerDesktopTest::Popup(HTREEITEM item, int position, UINT command,
-                                            std::vector<InProcessDesktop::Step> after) {
-    const HMENU popup = GetSubMenu(App().GetContextMenu(), position);
-    const HWND owner = Explorer().m_hWnd;
-    std::vector<UINT> states;
-    std::vector<InProcessDesktop::Step> steps{[&] {
-        RECT first;
-        if (!GetMenuItemRect(owner, popup, 0, &first)) return false;
-        int chosen = -1;
-        for (int index = 0; index < GetMenuItemCount(popup); ++index) {
-            states.push_back(GetMenuState(popup, UINT(index), MF_BYPOSITION));
-            if (command && GetMenuItemID(popup, index) == command) chosen = index;
-        }
-        RECT target = first;
-        if (chosen >= 0) GetMenuItemRect(owner, popup, UINT(chosen), &target);
-        POINT at{(target.left + target.right) / 2, (target.top + target.bottom) / 2};
-        const HWND shown = WindowFromPoint(at);
-        ScreenToClient(shown, &at);
-        if (chosen >= 0) {
-            PostMessage(shown, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-            PostMessage(shown, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-        } else {
-            PostMessage(shown, WM_KEYDOWN, VK_ESCAPE, 0);
-        }
-        return true;
-    }};
-    steps.insert(steps.end(), after.begin(), after.end());
-    desktop->WhileIdle(steps);
-    POINT screen = RowPoint(item);
-    ClientToScreen(Tree().m_hWnd, &screen);
-    OffscreenHarness::MousePress(screen, Qt::RightButton);
-    OffscreenHarness::MouseRelease(screen, Qt::RightButton);
-    desktop->Idle();
-    EXPECT_TRUE(desktop->StepsDone());
-    return states;
-}
 
 bool Greyed(const std::vector<UINT>& states, int position) {
     return position < int(states.size()) && (states[std::size_t(position)] & MF_GRAYED) != 0;
@@ -532,7 +449,7 @@ int DarkIn(HWND window, const RECT& rect) {
 }
 
 // The interface on the replay's adapter, one class and one device.
-class ExplorerRunTest : public ExplorerDesktopTest {
+class ExplorerRunTest : public SpiedExplorerTest {
 protected:
     void SetUp() override {
         DesktopAppTest::SetUp();

@@ -9,6 +9,7 @@
 #include "shell/COstrelixApp.h"
 #include "tests/support/LocalTicks.h"
 
+#include <cctype>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <ctime>
@@ -299,6 +300,16 @@ void InProcessDesktop::Click(HWND window, POINT client) {
 bool InProcessDesktop::Screenshot(HWND window, const std::string& name) {
     OffscreenHarness::RunUntilIdle();
     return OffscreenHarness::SaveScreenshot(window, TestOutputFile(name));
+}
+
+void InProcessDesktop::Type(const std::string& text) {
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        const int key = std::isdigit(u) ? Qt::Key_0 + (c - '0') : c == ' ' ? Qt::Key_Space : QtKeyOf(c);
+        const Qt::KeyboardModifiers held = std::isupper(u) ? Qt::ShiftModifier : Qt::NoModifier;
+        OffscreenHarness::Key(key, held, QString(QChar(c)), true);
+        OffscreenHarness::Key(key, held, "", false);
+    }
 }
 
 std::string InProcessDesktop::ControlText(HWND dialog, UINT id) {

@@ -77,6 +77,8 @@ public:
     static bool Screenshot(HWND window, const std::string& name);
     // The text of a dialog's control.
     static std::string ControlText(HWND dialog, UINT id);
+    // Letters, digits and blanks into the focus window, as typed.
+    static void Type(const std::string& text);
 
 private:
     void RunStep();

@@ -319,18 +319,6 @@ void Stroke(int qtKey, const std::string& text) {
     OffscreenHarness::Key(qtKey, Qt::NoModifier, "", false);
 }
 
-void Type(const std::string& text) {
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (std::isdigit(u)) {
-            Stroke(Qt::Key_0 + (c - '0'), std::string(1, c));
-        } else {
-            OffscreenHarness::Key(Qt::Key_A + (std::tolower(u) - 'a'), std::isupper(u) ? Qt::ShiftModifier : Qt::NoModifier,
-                                  QString(QChar(c)), true);
-            OffscreenHarness::Key(Qt::Key_A + (std::tolower(u) - 'a'), Qt::NoModifier, "", false);
-        }
-    }
-}
 
 // Escape typed in a page closes the whole window and stores nothing of what was changed.
 TEST_F(SettingsWindowTest, EscapeInAPageClosesTheWindowWithoutStoring) {
@@ -362,7 +350,7 @@ TEST_F(SettingsWindowTest, TheMenuBarOpensOneSettingsWindowWhoseSaveReachesDatab
     // Configure > Enable, the phrase, Enter.
     ASSERT_TRUE(desktop->ChooseMenu("&Configure", ID_CONFIGURE_ENABLE, false, {[] {
                                         if (!InProcessDesktop::FindWindowByTitle("Configuration Password")) return false;
-                                        Type("Vorquel");
+                                        InProcessDesktop::Type("Vorquel");
                                         Stroke(Qt::Key_Return, "\r");
                                         return true;
                                     }}));
@@ -415,9 +403,9 @@ TEST_F(SettingsWindowTest, TheMenuBarOpensOneSettingsWindowWhoseSaveReachesDatab
     Stroke(Qt::Key_Down, "");
     desktop->Idle();
     SetFocus(monitor->GetResetControl().m_hWnd);
-    Type("03");
+    InProcessDesktop::Type("03");
     Stroke(Qt::Key_Right, "");
-    Type("15");
+    InProcessDesktop::Type("15");
     desktop->Idle();
     EXPECT_EQ(monitor->GetResetControl().GetDateTime().GetHour(), 3);
     EXPECT_EQ(monitor->GetResetControl().GetDateTime().GetMinute(), 15);
@@ -426,7 +414,7 @@ TEST_F(SettingsWindowTest, TheMenuBarOpensOneSettingsWindowWhoseSaveReachesDatab
     desktop->Idle();
     ASSERT_EQ(GetFocus(), hours);
     SendMessage(hours, EM_SETSEL, 0, -1);
-    Type("4");
+    InProcessDesktop::Type("4");
     desktop->Idle();
 
     // A click on "View Adapters": the replay's one adapter, and nothing made.

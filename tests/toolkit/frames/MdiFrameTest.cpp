@@ -246,6 +246,26 @@ TEST_F(MdiFrameTest, WithoutMenuBarTheActiveChildsMenuListsTheWindows) {
     EXPECT_TRUE(WindowList(window).empty());
 }
 
+// A closed window hands the activation to the one the user had in front before it, not to the next
+// one in the order they were opened.
+TEST_F(MdiFrameTest, ClosingTheActiveChildActivatesTheOneBelowIt) {
+    MakeFrame(false);
+    MdiChild* first = ChildOf(NewDocument());
+    MdiChild* second = ChildOf(NewDocument());
+    MdiChild* third = ChildOf(NewDocument());
+    ASSERT_TRUE(first && second && third);
+    third->MDIDestroy();
+    EXPECT_EQ(frame->MDIGetActive(), second);
+    first->MDIActivate();
+    MdiChild* fourth = ChildOf(NewDocument());
+    ASSERT_NE(fourth, nullptr);
+    fourth->MDIDestroy();
+    EXPECT_EQ(frame->MDIGetActive(), first);
+    first->MDIDestroy();
+    EXPECT_EQ(frame->MDIGetActive(), second);
+    app.m_pDocManager->CloseAllDocuments(FALSE);
+}
+
 TEST_F(MdiFrameTest, TheRealMenuBarShowsTheChildsMenuAndItsWindowPopupActivatesByMouse) {
     MakeFrame(false);
     CDocument* first = NewDocument();
