@@ -70,6 +70,17 @@ protected:
     ConfigReportView* Open(const std::string& name) {
         desktop->App().GetViewAdmin().OpenReportConfig(name);
         desktop->Idle();
+        return ActiveView();
+    }
+    // As the user opens it: Configure > Report by keys, then Edit on the selected (only) report.
+    ConfigReportView* OpenByMenu() {
+        EXPECT_TRUE(desktop->ChooseMenu("&Configure", ID_CONFIGURE_REPORT, true,
+                                        {Bounded(InProcessDesktop::Press(IDOK, "Configure Report"))}));
+        desktop->Idle();
+        EXPECT_TRUE(desktop->StepsDone());
+        return ActiveView();
+    }
+    ConfigReportView* ActiveView() {
         CMDIChildWnd* frame = desktop->Frame().MDIGetActive();
         if (!frame) return nullptr;
         for (HWND child = GetWindow(frame->m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
@@ -95,7 +106,7 @@ protected:
 
 TEST_F(ReportEditorTest, ShowsChoosesRenamesAndRuns) {
     ASSERT_TRUE(StartReplaying());
-    ConfigReportView* view = Open("Weekly");
+    ConfigReportView* view = OpenByMenu();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Text(view, IDC_REPORT_NAME), "Weekly");
     EXPECT_EQ(Text(view, IDC_REPORT_DAY), "Sunday");
