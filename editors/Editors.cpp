@@ -3,6 +3,8 @@
 #include "editors/ConfigDeviceView.h"
 #include "editors/ConfigFrm.h"
 #include "editors/ConfigLogGroupView.h"
+#include "editors/ConfigNetworkView.h"
+#include "editors/ConfigReportView.h"
 #include "editors/EventEditorLink.h"
 #include "editors/OstrelixConfigView.h"
 #include "shell/COstrelixApp.h"
@@ -15,6 +17,10 @@ void RegisterEditors() {
                                    &ConfigDeviceView::Class());
     COstrelixApp::SetEditorClasses(COstrelixApp::EditorWindow::kLogGroup, nullptr, &ConfigLogGroupFrm::Class(),
                                    &ConfigLogGroupView::Class());
+    COstrelixApp::SetEditorClasses(COstrelixApp::EditorWindow::kNetwork, nullptr, &ConfigFrm::Class(),
+                                   &ConfigNetworkView::Class());
+    COstrelixApp::SetEditorClasses(COstrelixApp::EditorWindow::kReport, nullptr, &ConfigFrm::Class(),
+                                   &ConfigReportView::Class());
     RegisterEventEditorWindows();
 }
 

@@ -175,7 +175,7 @@ public:
                                          const RuntimeClass* view);
     // The record, event and log-group editors live above the shell as well and name their frame
     // and view (and the event editor its document) the same way; a null class keeps the plain one.
-    enum class EditorWindow { kDevice, kEvent, kLogGroup };
+    enum class EditorWindow { kDevice, kEvent, kLogGroup, kClass, kNetwork, kReport };
     static void SetEditorClasses(EditorWindow window, const RuntimeClass* document, const RuntimeClass* frame,
                                  const RuntimeClass* view);
     bool GetUseWorkspace() const { return m_UseWorkspace; }

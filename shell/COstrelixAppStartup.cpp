@@ -77,6 +77,9 @@ struct EditorClasses {
 EditorClasses& TheEditorClasses(COstrelixApp::EditorWindow window) {
     static EditorClasses classes[] = {{.view = &TitleView::Class()},
                                       {.document = &EventDoc::Class(), .view = &TitleView::Class()},
+                                      {.view = &TitleView::Class()},
+                                      {.view = &TitleView::Class()},
+                                      {.view = &TitleView::Class()},
                                       {.view = &TitleView::Class()}};
     return classes[std::size_t(window)];
 }
@@ -231,11 +234,11 @@ void COstrelixApp::RegisterDocTemplates() {
     m_ClassTemplate = AddTemplate(*this, ClassDoc::Class(), ClassSummary::Class());
     m_LogTemplate = AddTemplate(*this, LogTemplateDoc::Class(), LogView::Class(), LogFrm::Class());
     m_DeviceConfigTemplate = AddEditorTemplate(*this, EditorWindow::kDevice, deviceDoc);
-    m_ClassConfigTemplate = AddTemplate(*this, ClassDoc::Class(), ConfigClassView::Class());
-    m_NetworkConfigTemplate = AddTemplate(*this, networkDoc, ConfigNetworkView::Class());
+    m_ClassConfigTemplate = AddEditorTemplate(*this, EditorWindow::kClass, ClassDoc::Class());
+    m_NetworkConfigTemplate = AddEditorTemplate(*this, EditorWindow::kNetwork, networkDoc);
     m_EventTemplate = AddEditorTemplate(*this, EditorWindow::kEvent, EventDoc::Class());
     m_LogGroupTemplate = AddEditorTemplate(*this, EditorWindow::kLogGroup, LogGroupDoc::Class());
-    m_ReportTemplate = AddTemplate(*this, ReportDoc::Class(), ConfigReportView::Class());
+    m_ReportTemplate = AddEditorTemplate(*this, EditorWindow::kReport, ReportDoc::Class());
     m_NetworkTemplate = AddTemplate(*this, networkDoc, NetworkSummary::Class());
     const SettingsClasses& settings = TheSettingsClasses();
     m_SystemSettingsTemplate = AddTemplate(*this, *settings.document, *settings.view, *settings.frame);

@@ -4,6 +4,8 @@
 #include "config/CCfgDeviceEvent.h"
 #include "config/CCfgEvent.h"
 #include "config/CCfgLogGroupLevel.h"
+#include "config/CCfgNet.h"
+#include "config/CCfgNetworkEvent.h"
 #include "config/Schedule.h"
 #include "platform/classlib/ComboBox.h"
 #include "platform/classlib/ImageList.h"
@@ -136,20 +138,33 @@ void FillEventList(const ExplorerInfo& object, CListCtrl& list) {
     }
 }
 
-EventInfo* NewDeviceEvent(ExplorerInfo& device, int type) {
-    CCfgDevice* record = device.GetDevice();
-    if (!record) return nullptr;
-    auto eventRecord = std::make_unique<CCfgDeviceEvent>();
+namespace {
+
+template <class EventRecord>
+EventInfo* AddNewEvent(ExplorerInfo& owner, Object* record, int kind, int type) {
+    auto eventRecord = std::make_unique<EventRecord>();
     eventRecord->SetType(type);
-    eventRecord->SetOwnerName(device.m_Name);
+    eventRecord->SetOwnerName(owner.m_Name);
     auto event = std::make_unique<EventInfo>();
-    event->m_Kind = EventInfo::kDevice;
+    event->m_Kind = kind;
     event->m_Type = type;
     event->m_Object = record;
     event->m_CfgEvent = eventRecord.release();
     EventInfo* added = event.get();
-    device.AddEvent(event.release());
+    owner.AddEvent(event.release());
     return added;
+}
+
+} // namespace
+
+EventInfo* NewDeviceEvent(ExplorerInfo& device, int type) {
+    CCfgDevice* record = device.GetDevice();
+    return record ? AddNewEvent<CCfgDeviceEvent>(device, record, EventInfo::kDevice, type) : nullptr;
+}
+
+EventInfo* NewNetworkEvent(ExplorerInfo& network, int type) {
+    CCfgNet* record = network.GetNetwork();
+    return record ? AddNewEvent<CCfgNetworkEvent>(network, record, EventInfo::kNetwork, type) : nullptr;
 }
 
 std::string DatabaseErrorText(int stringId, const std::string& error, const std::string& label) {

@@ -31,6 +31,8 @@ void FillEventList(const ExplorerInfo& object, CListCtrl& list);
 // A new device event of the type with its defaults, owned by the device (an edit copy), its owner
 // name the device's; answers it.
 EventInfo* NewDeviceEvent(ExplorerInfo& device, int type);
+// The same for a network interface (an edit copy) and a network event type.
+EventInfo* NewNetworkEvent(ExplorerInfo& network, int type);
 // The one form of a database error: the text of the string id, the label and the error text.
 void ShowDatabaseError(int stringId, const std::string& error, const std::string& label);
 // The text ShowDatabaseError shows.

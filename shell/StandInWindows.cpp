@@ -12,8 +12,6 @@ VQ_IMPLEMENT_DYNCREATE(CDisplaySummary, TitleView)
 VQ_IMPLEMENT_DYNCREATE(ClassSummary, CDisplaySummary)
 VQ_IMPLEMENT_DYNCREATE(NetworkSummary, CDisplaySummary)
 VQ_IMPLEMENT_DYNCREATE(ConfigClassView, TitleView)
-VQ_IMPLEMENT_DYNCREATE(ConfigNetworkView, TitleView)
-VQ_IMPLEMENT_DYNCREATE(ConfigReportView, TitleView)
 VQ_IMPLEMENT_DYNCREATE(NetworkLoggingView, TitleView)
 
 void TitleView::OnDraw(HDC dc) {

@@ -34,8 +34,6 @@ VQ_STAND_IN_VIEW(CDisplaySummary, TitleView)
 VQ_STAND_IN_VIEW(ClassSummary, CDisplaySummary)
 VQ_STAND_IN_VIEW(NetworkSummary, CDisplaySummary)
 VQ_STAND_IN_VIEW(ConfigClassView, TitleView)
-VQ_STAND_IN_VIEW(ConfigNetworkView, TitleView)
-VQ_STAND_IN_VIEW(ConfigReportView, TitleView)
 VQ_STAND_IN_VIEW(NetworkLoggingView, TitleView)
 #undef VQ_STAND_IN_VIEW
 

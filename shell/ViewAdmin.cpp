@@ -214,7 +214,7 @@ void ViewAdmin::OpenClassConfig(ExplorerInfo* cfgClass) {
     if (!cfgClass) return;
     bool ended = false;
     if (CDocument* open =
-            Find(m_App.GetClassConfigTemplate(), Showing(cfgClass), &ConfigClassView::Class(), ended)) {
+            Find(m_App.GetClassConfigTemplate(), Showing(cfgClass), nullptr, ended)) {
         Activate(*open);
         return;
     }
@@ -238,7 +238,7 @@ void ViewAdmin::OpenNetworkConfig(ExplorerInfo* network) {
     if (!network) return;
     bool ended = false;
     if (CDocument* open =
-            Find(m_App.GetNetworkConfigTemplate(), Showing(network), &ConfigNetworkView::Class(), ended)) {
+            Find(m_App.GetNetworkConfigTemplate(), Showing(network), nullptr, ended)) {
         Activate(*open);
         return;
     }
@@ -324,7 +324,7 @@ void ViewAdmin::OpenReportConfig(const std::string& reportName) {
         return report && report->GetReportName() == reportName;
     };
     bool ended = false;
-    if (CDocument* open = Find(m_App.GetReportTemplate(), same, &ConfigReportView::Class(), ended)) {
+    if (CDocument* open = Find(m_App.GetReportTemplate(), same, nullptr, ended)) {
         Activate(*open);
         return;
     }
