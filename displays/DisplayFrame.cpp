@@ -59,10 +59,20 @@ void DisplayFrame::RegisterLogView() {
     if (LogDoc* log = TheLog()) log->AddWindow(m_LogView->m_hWnd);
 }
 
-void DisplayFrame::OnClose() {
+void DisplayFrame::UnregisterLogView() {
     if (m_LogView)
         if (LogDoc* log = TheLog()) log->RemoveWindow(m_LogView->m_hWnd);
+}
+
+void DisplayFrame::OnClose() {
+    UnregisterLogView();
     TkWorksheet::OnClose();
+}
+
+BOOL DisplayFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    // A frame closed with its document, not by WM_CLOSE, lets the log go as well.
+    if (message == WM_DESTROY) UnregisterLogView();
+    return TkWorksheet::OnWndMsg(message, wParam, lParam, result);
 }
 
 CWnd* DisplayFrame::TabView(int index) const {

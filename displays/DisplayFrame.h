@@ -38,6 +38,7 @@ public:
     LogView* GetLogView() const { return m_LogView; }
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 protected:
     // Makes the tab window and a view per tab, each view for the context's document but the log
@@ -46,8 +47,9 @@ protected:
     BOOL CreateTabs(CCreateContext* context, std::span<const Tab> tabs, int logKind);
     // The log view stops hearing of log changes before the frame and its views go.
     void OnClose() override;
-    // The log view hears of log changes from now on.
+    // The log view hears of log changes from now on, or no longer.
     void RegisterLogView();
+    void UnregisterLogView();
     // Tabs 3, 2 and 1 go, highest first so the lower indices stay valid, when the object has
     // switched off protocols, conversations or trends.
     void RemoveSwitchedOffTabs(const ExplorerInfo& object);

@@ -66,15 +66,23 @@ SettingsClasses& TheSettingsClasses() {
     return classes;
 }
 
-// By COstrelixApp::EditorWindow; a null document is the template's own.
-struct EditorClasses {
+// The classes of a window that lives above the shell.
+struct WindowClasses {
     const RuntimeClass* document = nullptr;
     const RuntimeClass* frame = &PlainWorksheet::Class();
     const RuntimeClass* view = nullptr;
+
+    // A null class keeps the one there is.
+    void Override(const RuntimeClass* newDocument, const RuntimeClass* newFrame, const RuntimeClass* newView) {
+        if (newDocument) document = newDocument;
+        if (newFrame) frame = newFrame;
+        if (newView) view = newView;
+    }
 };
 
-EditorClasses& TheEditorClasses(COstrelixApp::EditorWindow window) {
-    static EditorClasses classes[] = {{.view = &TitleView::Class()},
+// By COstrelixApp::EditorWindow; a null document is the template's own.
+WindowClasses& TheEditorClasses(COstrelixApp::EditorWindow window) {
+    static WindowClasses classes[] = {{.view = &TitleView::Class()},
                                       {.document = &EventDoc::Class(), .view = &TitleView::Class()},
                                       {.view = &TitleView::Class()}};
     return classes[std::size_t(window)];
@@ -82,8 +90,22 @@ EditorClasses& TheEditorClasses(COstrelixApp::EditorWindow window) {
 
 CMultiDocTemplate* AddEditorTemplate(COstrelixApp& app, COstrelixApp::EditorWindow window,
                                      const RuntimeClass& document) {
-    const EditorClasses& classes = TheEditorClasses(window);
+    const WindowClasses& classes = TheEditorClasses(window);
     return AddTemplate(app, classes.document ? *classes.document : document, *classes.view, *classes.frame);
+}
+
+// By COstrelixApp::DisplayWindow. Without the classes from above, a document makes no requests
+// and a frame shows its first view alone.
+WindowClasses& TheDisplayClasses(COstrelixApp::DisplayWindow window) {
+    static WindowClasses classes[] = {{.document = &CDisplayDoc::Class(), .view = &CDisplaySummary::Class()},
+                                      {.document = &CDisplayDoc::Class(), .view = &NetworkSummary::Class()},
+                                      {.document = &CDisplayDoc::Class(), .view = &ClassSummary::Class()}};
+    return classes[std::size_t(window)];
+}
+
+CMultiDocTemplate* AddDisplayTemplate(COstrelixApp& app, COstrelixApp::DisplayWindow window) {
+    const WindowClasses& classes = TheDisplayClasses(window);
+    return AddTemplate(app, *classes.document, *classes.view, *classes.frame);
 }
 
 } // namespace
@@ -95,10 +117,7 @@ void COstrelixApp::SetSystemSettingsClasses(const RuntimeClass* document, const 
 
 void COstrelixApp::SetEditorClasses(EditorWindow window, const RuntimeClass* document, const RuntimeClass* frame,
                                     const RuntimeClass* view) {
-    EditorClasses& classes = TheEditorClasses(window);
-    if (document) classes.document = document;
-    if (frame) classes.frame = frame;
-    if (view) classes.view = view;
+    TheEditorClasses(window).Override(document, frame, view);
 }
 
 BOOL COstrelixApp::InitInstance() {
@@ -210,36 +229,9 @@ bool COstrelixApp::RegisterClipboardFormats() {
     return true;
 }
 
-namespace {
-
-// By COstrelixApp::DisplayWindow. Without the classes from above, a document makes no requests
-// and a frame shows its first view alone.
-struct DisplayClasses {
-    const RuntimeClass* document = &CDisplayDoc::Class();
-    const RuntimeClass* frame = &PlainWorksheet::Class();
-    const RuntimeClass* view = nullptr;
-};
-
-DisplayClasses& TheDisplayClasses(COstrelixApp::DisplayWindow window) {
-    static DisplayClasses classes[] = {{.view = &CDisplaySummary::Class()},
-                                       {.view = &NetworkSummary::Class()},
-                                       {.view = &ClassSummary::Class()}};
-    return classes[std::size_t(window)];
-}
-
-CMultiDocTemplate* AddDisplayTemplate(COstrelixApp& app, COstrelixApp::DisplayWindow window) {
-    const DisplayClasses& classes = TheDisplayClasses(window);
-    return AddTemplate(app, *classes.document, *classes.view, *classes.frame);
-}
-
-} // namespace
-
 void COstrelixApp::SetDisplayClasses(DisplayWindow window, const RuntimeClass* document, const RuntimeClass* frame,
                                      const RuntimeClass* view) {
-    DisplayClasses& classes = TheDisplayClasses(window);
-    if (document) classes.document = document;
-    if (frame) classes.frame = frame;
-    if (view) classes.view = view;
+    TheDisplayClasses(window).Override(document, frame, view);
 }
 
 void COstrelixApp::RegisterDocTemplates() {

@@ -12,11 +12,11 @@
 #include "platform/classlib/DocTemplate.h"
 #include "platform/classlib/View.h"
 #include "platform/gui/OffscreenHarness.h"
-#include "platform/registry/Registry.h"
 #include "shell/ExplorerWindow.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/ExplorerInfo.h"
 #include "tests/app/DesktopFixture.h"
+#include "tests/app/StoredSettings.h"
 
 #include <string>
 #include <vector>
@@ -95,15 +95,6 @@ protected:
         for (const char* key : {"Trend View Enabled", "Host View Enabled", "Protocol View Enabled"})
             App().WriteSettingInt(section, key, 0);
     }
-    static std::uint32_t SettingCount(const std::string& section) {
-        const std::string path = std::string("Software\\") + COstrelixApp::kRegistryKey + "\\Vorquel\\" + section;
-        RegistryKey key = nullptr;
-        if (RegOpenKeyEx(kRegistryCurrentUser, path, &key) != kRegistrySuccess) return 0;
-        std::uint32_t subkeys = 0, values = 0;
-        RegQueryInfoKey(key, &subkeys, &values);
-        RegCloseKey(key);
-        return values;
-    }
 };
 
 const std::vector<std::string> kDeviceTabs{" : Summary", " : Trends", " : Conversations", " : Protocols", " : Log"};
@@ -177,6 +168,13 @@ TEST_F(DisplayFramesTest, ViewSwitchesRemoveTabsAndAnUnattachedDocumentKeepsTheD
     }
     // The views of the removed tabs went with them.
     EXPECT_EQ(device->GetViews().size(), 1u);
+    // A display closed with its document, without WM_CLOSE, stops its log view's notices too.
+    const HWND gatewayLog = deviceFrame->GetLogView()->m_hWnd;
+    const auto& windows = App().GetLogDoc()->GetWindows();
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), gatewayLog), 1);
+    device->OnCloseDocument();
+    desktop->Idle();
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), gatewayLog), 0);
 
     // The network display may be open from the start already; the interface's is found again.
     ExplorerInfo* lan = Model().FindNetwork("Lan");
@@ -250,13 +248,13 @@ TEST_F(DisplayFramesTest, AClassDisplayShowsItsRememberedTabAndSavingWritesItsSe
     EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "display-frame-class.png"));
 
     // Ctrl+S writes the class's settings and closes its window.
-    EXPECT_EQ(SettingCount("Class\\Hosts"), 1u);
+    EXPECT_EQ(StoredSettingCount("Class\\Hosts"), 1u);
     const HWND frameWindow = frame->m_hWnd;
     SetFocus(frame->GetActiveView() ? frame->GetActiveView()->m_hWnd : frameWindow);
     PressKey(Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(IsWindow(frameWindow));
     EXPECT_TRUE(App().GetClassTemplate()->GetDocuments().empty());
-    EXPECT_GT(SettingCount("Class\\Hosts"), 1u);
+    EXPECT_GT(StoredSettingCount("Class\\Hosts"), 1u);
 }
 
 TEST_F(DisplayFramesTest, AClassNoLongerConfiguredIsNotFoundAndItsEditCopyComesAndGoes) {
