@@ -21,7 +21,6 @@
 #include "shell/EventDoc.h"
 #include "shell/ShellFunctions.h"
 #include "shell/COstrelixApp.h"
-#include "shell/ClassDoc.h"
 #include "shell/OutputWindow.h"
 #include "shell/ReportDoc.h"
 #include "shell/ShellTexts.h"
@@ -67,15 +66,23 @@ SettingsClasses& TheSettingsClasses() {
     return classes;
 }
 
-// By COstrelixApp::EditorWindow; a null document is the template's own.
-struct EditorClasses {
+// The classes of a window that lives above the shell.
+struct WindowClasses {
     const RuntimeClass* document = nullptr;
     const RuntimeClass* frame = &PlainWorksheet::Class();
     const RuntimeClass* view = nullptr;
+
+    // A null class keeps the one there is.
+    void Override(const RuntimeClass* newDocument, const RuntimeClass* newFrame, const RuntimeClass* newView) {
+        if (newDocument) document = newDocument;
+        if (newFrame) frame = newFrame;
+        if (newView) view = newView;
+    }
 };
 
-EditorClasses& TheEditorClasses(COstrelixApp::EditorWindow window) {
-    static EditorClasses classes[] = {{.view = &TitleView::Class()},
+// By COstrelixApp::EditorWindow; a null document is the template's own.
+WindowClasses& TheEditorClasses(COstrelixApp::EditorWindow window) {
+    static WindowClasses classes[] = {{.view = &TitleView::Class()},
                                       {.document = &EventDoc::Class(), .view = &TitleView::Class()},
                                       {.view = &TitleView::Class()},
                                       {.view = &TitleView::Class()},
@@ -86,8 +93,22 @@ EditorClasses& TheEditorClasses(COstrelixApp::EditorWindow window) {
 
 CMultiDocTemplate* AddEditorTemplate(COstrelixApp& app, COstrelixApp::EditorWindow window,
                                      const RuntimeClass& document) {
-    const EditorClasses& classes = TheEditorClasses(window);
+    const WindowClasses& classes = TheEditorClasses(window);
     return AddTemplate(app, classes.document ? *classes.document : document, *classes.view, *classes.frame);
+}
+
+// By COstrelixApp::DisplayWindow. Without the classes from above, a document makes no requests
+// and a frame shows its first view alone.
+WindowClasses& TheDisplayClasses(COstrelixApp::DisplayWindow window) {
+    static WindowClasses classes[] = {{.document = &CDisplayDoc::Class(), .view = &CDisplaySummary::Class()},
+                                      {.document = &CDisplayDoc::Class(), .view = &NetworkSummary::Class()},
+                                      {.document = &CDisplayDoc::Class(), .view = &ClassSummary::Class()}};
+    return classes[std::size_t(window)];
+}
+
+CMultiDocTemplate* AddDisplayTemplate(COstrelixApp& app, COstrelixApp::DisplayWindow window) {
+    const WindowClasses& classes = TheDisplayClasses(window);
+    return AddTemplate(app, *classes.document, *classes.view, *classes.frame);
 }
 
 } // namespace
@@ -99,10 +120,7 @@ void COstrelixApp::SetSystemSettingsClasses(const RuntimeClass* document, const 
 
 void COstrelixApp::SetEditorClasses(EditorWindow window, const RuntimeClass* document, const RuntimeClass* frame,
                                     const RuntimeClass* view) {
-    EditorClasses& classes = TheEditorClasses(window);
-    if (document) classes.document = document;
-    if (frame) classes.frame = frame;
-    if (view) classes.view = view;
+    TheEditorClasses(window).Override(document, frame, view);
 }
 
 BOOL COstrelixApp::InitInstance() {
@@ -214,32 +232,25 @@ bool COstrelixApp::RegisterClipboardFormats() {
     return true;
 }
 
-namespace {
-
-// The device and interface documents live above the shell; without them their templates make none.
-const RuntimeClass* s_DeviceDocClass = &CDisplayDoc::Class();
-const RuntimeClass* s_NetworkDocClass = &CDisplayDoc::Class();
-
-} // namespace
-
-void COstrelixApp::SetDisplayDocumentClasses(const RuntimeClass& device, const RuntimeClass& network) {
-    s_DeviceDocClass = &device;
-    s_NetworkDocClass = &network;
+void COstrelixApp::SetDisplayClasses(DisplayWindow window, const RuntimeClass* document, const RuntimeClass* frame,
+                                     const RuntimeClass* view) {
+    TheDisplayClasses(window).Override(document, frame, view);
 }
 
 void COstrelixApp::RegisterDocTemplates() {
-    const RuntimeClass& deviceDoc = *s_DeviceDocClass;
-    const RuntimeClass& networkDoc = *s_NetworkDocClass;
-    m_DeviceTemplate = AddTemplate(*this, deviceDoc, CDisplaySummary::Class());
-    m_ClassTemplate = AddTemplate(*this, ClassDoc::Class(), ClassSummary::Class());
+    const RuntimeClass& deviceDoc = *TheDisplayClasses(DisplayWindow::kDevice).document;
+    const RuntimeClass& networkDoc = *TheDisplayClasses(DisplayWindow::kNetwork).document;
+    const RuntimeClass& classDoc = *TheDisplayClasses(DisplayWindow::kClass).document;
+    m_DeviceTemplate = AddDisplayTemplate(*this, DisplayWindow::kDevice);
+    m_ClassTemplate = AddDisplayTemplate(*this, DisplayWindow::kClass);
     m_LogTemplate = AddTemplate(*this, LogTemplateDoc::Class(), LogView::Class(), LogFrm::Class());
     m_DeviceConfigTemplate = AddEditorTemplate(*this, EditorWindow::kDevice, deviceDoc);
-    m_ClassConfigTemplate = AddEditorTemplate(*this, EditorWindow::kClass, ClassDoc::Class());
+    m_ClassConfigTemplate = AddEditorTemplate(*this, EditorWindow::kClass, classDoc);
     m_NetworkConfigTemplate = AddEditorTemplate(*this, EditorWindow::kNetwork, networkDoc);
     m_EventTemplate = AddEditorTemplate(*this, EditorWindow::kEvent, EventDoc::Class());
     m_LogGroupTemplate = AddEditorTemplate(*this, EditorWindow::kLogGroup, LogGroupDoc::Class());
     m_ReportTemplate = AddEditorTemplate(*this, EditorWindow::kReport, ReportDoc::Class());
-    m_NetworkTemplate = AddTemplate(*this, networkDoc, NetworkSummary::Class());
+    m_NetworkTemplate = AddDisplayTemplate(*this, DisplayWindow::kNetwork);
     const SettingsClasses& settings = TheSettingsClasses();
     m_SystemSettingsTemplate = AddTemplate(*this, *settings.document, *settings.view, *settings.frame);
     m_NetworkLoggingTemplate = AddTemplate(*this, networkDoc, NetworkLoggingView::Class());

@@ -9,13 +9,13 @@
 #include "platform/classlib/DocTemplate.h"
 #include "platform/classlib/View.h"
 #include "platform/gui/OffscreenHarness.h"
-#include "platform/registry/Registry.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/ExplorerWindow.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
+#include "tests/app/StoredSettings.h"
 #include "tests/events/HeldReplay.h"
 #include "toolkit/frames/TkWorkbook.h"
 
@@ -129,16 +129,6 @@ protected:
         }
         return true;
     }
-    // The number of values the settings hold under the section.
-    static std::uint32_t SettingCount(const std::string& section) {
-        const std::string path = std::string("Software\\") + COstrelixApp::kRegistryKey + "\\Vorquel\\" + section;
-        RegistryKey key = nullptr;
-        if (RegOpenKeyEx(kRegistryCurrentUser, path, &key) != kRegistrySuccess) return 0;
-        std::uint32_t subkeys = 0, values = 0;
-        RegQueryInfoKey(key, &subkeys, &values);
-        RegCloseKey(key);
-        return values;
-    }
 
     HeldReplay* m_Replay = nullptr;
 };
@@ -203,8 +193,8 @@ TEST_F(DisplayDocumentRunTest, LoggingFollowsTheReplayAndADoubleClickOpensTheDev
     // File > Exit: the display keeps its settings under the device's name, a logging document none.
     ASSERT_TRUE(desktop->ChooseMenu("&File", ID_APP_EXIT, false));
     EXPECT_EQ(desktop->Close(), 0);
-    EXPECT_GT(SettingCount("Device\\pc7"), 0u);
-    EXPECT_EQ(SettingCount("Device\\gw"), 0u);
+    EXPECT_GT(StoredSettingCount("Device\\pc7"), 0u);
+    EXPECT_EQ(StoredSettingCount("Device\\gw"), 0u);
 }
 
 } // namespace

@@ -37,6 +37,12 @@ public:
     // Lives in the fixture, so it never deletes itself.
     TestDocument() { m_bAutoDelete = FALSE; }
     void OnCommand() { handledBy = "document"; }
+    BOOL OnSaveDocument(const char* path) override {
+        handledBy = "document";
+        savedTo = path;
+        return CDocument::OnSaveDocument(path);
+    }
+    std::string savedTo;
 };
 VQ_BEGIN_MESSAGE_MAP(TestDocument, CDocument)
 VQ_ON_COMMAND_RANGE(101, 102, OnCommand)
@@ -49,6 +55,7 @@ public:
 };
 VQ_BEGIN_MESSAGE_MAP(TestFrame, CFrameWnd)
 VQ_ON_COMMAND_RANGE(101, 103, OnCommand)
+VQ_ON_COMMAND(ID_FILE_SAVE, OnCommand)
 VQ_END_MESSAGE_MAP()
 
 class TestApp : public CWinApp {
@@ -98,6 +105,15 @@ TEST_F(CommandRouting, AMenuCommandGoesToViewDocumentFrameThenApplication) {
         frame.SendMessage(WM_COMMAND, c.id, 0);
         EXPECT_EQ(handledBy, c.target);
     }
+}
+
+TEST_F(CommandRouting, FileSaveSavesTheViewsDocumentUnderItsOwnPathBeforeTheFrameHearsIt) {
+    document.SetPathName("/data/notes.txt");
+    document.SetModifiedFlag(TRUE);
+    frame.SendMessage(WM_COMMAND, ID_FILE_SAVE, 0);
+    EXPECT_EQ(handledBy, "document");
+    EXPECT_EQ(document.savedTo, "/data/notes.txt");
+    EXPECT_FALSE(document.IsModified());
 }
 
 TEST_F(CommandRouting, CommandUpdatesDisableWhatNobodyHandles) {
