@@ -11,7 +11,6 @@ VQ_IMPLEMENT_DYNCREATE(TitleView, CView)
 VQ_IMPLEMENT_DYNCREATE(CDisplaySummary, TitleView)
 VQ_IMPLEMENT_DYNCREATE(ClassSummary, CDisplaySummary)
 VQ_IMPLEMENT_DYNCREATE(NetworkSummary, CDisplaySummary)
-VQ_IMPLEMENT_DYNCREATE(ConfigClassView, TitleView)
 VQ_IMPLEMENT_DYNCREATE(NetworkLoggingView, TitleView)
 
 void TitleView::OnDraw(HDC dc) {

@@ -33,7 +33,6 @@ public:
 VQ_STAND_IN_VIEW(CDisplaySummary, TitleView)
 VQ_STAND_IN_VIEW(ClassSummary, CDisplaySummary)
 VQ_STAND_IN_VIEW(NetworkSummary, CDisplaySummary)
-VQ_STAND_IN_VIEW(ConfigClassView, TitleView)
 VQ_STAND_IN_VIEW(NetworkLoggingView, TitleView)
 #undef VQ_STAND_IN_VIEW
 
