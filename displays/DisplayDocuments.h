@@ -2,7 +2,7 @@
 
 namespace vq {
 
-// Names the device and interface documents to the application, whose templates make them; called
+// Names the device and interface documents and the displays' summary views to the application, whose templates make them; called
 // once before start-up.
 void RegisterDisplayDocuments();
 

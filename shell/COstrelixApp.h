@@ -86,6 +86,9 @@ public:
     // The run-time classes of the device and interface documents, which live above the shell:
     // the program names them before start-up.
     static void SetDisplayDocumentClasses(const RuntimeClass& device, const RuntimeClass& network);
+    // The first views of the device, interface and class displays, which live above the shell.
+    static void SetSummaryViewClasses(const RuntimeClass& device, const RuntimeClass& network,
+                                      const RuntimeClass& cfgClass);
     // Saves the screenshot asked for once the main window has been painted after start-up.
     BOOL OnIdle(int count) override;
     void SetDesktopOptions(const DesktopOptions& options) { m_Options = options; }

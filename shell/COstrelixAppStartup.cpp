@@ -216,6 +216,10 @@ namespace {
 // The device and interface documents live above the shell; without them their templates make none.
 const RuntimeClass* s_DeviceDocClass = &CDisplayDoc::Class();
 const RuntimeClass* s_NetworkDocClass = &CDisplayDoc::Class();
+// Likewise the summary views: without them the displays show their titles.
+const RuntimeClass* s_DeviceSummaryClass = &TitleView::Class();
+const RuntimeClass* s_NetworkSummaryClass = &TitleView::Class();
+const RuntimeClass* s_ClassSummaryClass = &TitleView::Class();
 
 } // namespace
 
@@ -224,11 +228,18 @@ void COstrelixApp::SetDisplayDocumentClasses(const RuntimeClass& device, const R
     s_NetworkDocClass = &network;
 }
 
+void COstrelixApp::SetSummaryViewClasses(const RuntimeClass& device, const RuntimeClass& network,
+                                         const RuntimeClass& cfgClass) {
+    s_DeviceSummaryClass = &device;
+    s_NetworkSummaryClass = &network;
+    s_ClassSummaryClass = &cfgClass;
+}
+
 void COstrelixApp::RegisterDocTemplates() {
     const RuntimeClass& deviceDoc = *s_DeviceDocClass;
     const RuntimeClass& networkDoc = *s_NetworkDocClass;
-    m_DeviceTemplate = AddTemplate(*this, deviceDoc, CDisplaySummary::Class());
-    m_ClassTemplate = AddTemplate(*this, ClassDoc::Class(), ClassSummary::Class());
+    m_DeviceTemplate = AddTemplate(*this, deviceDoc, *s_DeviceSummaryClass);
+    m_ClassTemplate = AddTemplate(*this, ClassDoc::Class(), *s_ClassSummaryClass);
     m_LogTemplate = AddTemplate(*this, LogTemplateDoc::Class(), LogView::Class(), LogFrm::Class());
     m_DeviceConfigTemplate = AddEditorTemplate(*this, EditorWindow::kDevice, deviceDoc);
     m_ClassConfigTemplate = AddTemplate(*this, ClassDoc::Class(), ConfigClassView::Class());
@@ -236,7 +247,7 @@ void COstrelixApp::RegisterDocTemplates() {
     m_EventTemplate = AddEditorTemplate(*this, EditorWindow::kEvent, EventDoc::Class());
     m_LogGroupTemplate = AddEditorTemplate(*this, EditorWindow::kLogGroup, LogGroupDoc::Class());
     m_ReportTemplate = AddTemplate(*this, ReportDoc::Class(), ConfigReportView::Class());
-    m_NetworkTemplate = AddTemplate(*this, networkDoc, NetworkSummary::Class());
+    m_NetworkTemplate = AddTemplate(*this, networkDoc, *s_NetworkSummaryClass);
     const SettingsClasses& settings = TheSettingsClasses();
     m_SystemSettingsTemplate = AddTemplate(*this, *settings.document, *settings.view, *settings.frame);
     m_NetworkLoggingTemplate = AddTemplate(*this, networkDoc, NetworkLoggingView::Class());
