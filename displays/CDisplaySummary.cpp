@@ -3,6 +3,8 @@
 #include "chart/Chart.h"
 #include "chart/ChartDisplay.h"
 #include "displays/CSummaryTreeCtrl.h"
+#include "displays/DeviceDoc.h"
+#include "displays/DeviceFrm.h"
 #include "platform/classlib/FrameWnd.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/OwningPost.h"
@@ -84,6 +86,10 @@ CDisplaySummary::CDisplaySummary() = default;
 
 CDisplaySummary::~CDisplaySummary() {
     if (m_Doc && m_Doc->GetSummaryView() == this) m_Doc->SetSummaryView(nullptr);
+}
+
+void CDisplaySummary::BindFrame() {
+    BindFrameTo<DeviceFrm, DeviceDoc>();
 }
 
 bool CDisplaySummary::CheckAttached() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/classlib/FrameWnd.h"
 #include "platform/classlib/View.h"
 #include "shell/SummaryRecord.h"
 
@@ -69,10 +70,17 @@ protected:
     // The tabs after the summary, which an unattached display cannot show.
     virtual int OtherTabCount() const { return 4; }
     // The frame takes the document: title, icon, tabs.
-    virtual void BindFrame() {}
+    virtual void BindFrame();
+    template <typename Frame, typename Document> void BindFrameTo() {
+        auto* frame = dynamic_cast<Frame*>(GetParentFrame());
+        auto* document = dynamic_cast<Document*>(m_Doc);
+        if (frame && document) frame->SetDocument(document);
+    }
     // Scales below 1 would give the bars an empty range.
     static int UsableScale(int scale);
     const TrendRecord* Trend() const { return m_Trend; }
+
+    CDisplayDoc* m_Doc = nullptr;
 
 private:
     void CreateCharts();
@@ -83,7 +91,6 @@ private:
     const SummaryRecord* FirstRecord() const;
     void TakeSampleLabel(LPARAM text);
 
-    CDisplayDoc* m_Doc = nullptr;
     std::unique_ptr<CSummaryTreeCtrl> m_Tree;
     TrendRecord* m_Trend = nullptr;
     bool m_Initialized = false;

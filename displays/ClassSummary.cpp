@@ -1,11 +1,17 @@
 #include "displays/ClassSummary.h"
 
+#include "displays/ClassDoc.h"
+#include "displays/ClassFrm.h"
 #include "displays/CSummaryTreeCtrl.h"
 #include "shell/CDisplayDoc.h"
 
 namespace vq {
 
 VQ_IMPLEMENT_DYNCREATE(ClassSummary, CDisplaySummary)
+
+void ClassSummary::BindFrame() {
+    BindFrameTo<ClassFrm, ClassDoc>();
+}
 
 void ClassSummary::OnInitialUpdate() {
     CDisplaySummary::OnInitialUpdate();

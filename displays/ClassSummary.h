@@ -13,6 +13,7 @@ public:
     void UpdateCharts(const SummaryRecord& record) override;
 
 protected:
+    void BindFrame() override;
     int OtherTabCount() const override { return 1; }
 };
 

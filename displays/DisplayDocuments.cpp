@@ -2,16 +2,22 @@
 
 #include "displays/CDisplaySummary.h"
 #include "displays/ClassSummary.h"
+#include "displays/ClassDoc.h"
+#include "displays/ClassFrm.h"
 #include "displays/DeviceDoc.h"
+#include "displays/DeviceFrm.h"
 #include "displays/NetworkDoc.h"
 #include "displays/NetworkSummary.h"
+#include "displays/NetworkFrm.h"
 #include "shell/COstrelixApp.h"
 
 namespace vq {
 
 void RegisterDisplayDocuments() {
-    COstrelixApp::SetDisplayDocumentClasses(DeviceDoc::Class(), NetworkDoc::Class());
-    COstrelixApp::SetSummaryViewClasses(CDisplaySummary::Class(), NetworkSummary::Class(), ClassSummary::Class());
+    using Window = COstrelixApp::DisplayWindow;
+    COstrelixApp::SetDisplayClasses(Window::kDevice, &DeviceDoc::Class(), &DeviceFrm::Class(), &CDisplaySummary::Class());
+    COstrelixApp::SetDisplayClasses(Window::kNetwork, &NetworkDoc::Class(), &NetworkFrm::Class(), &NetworkSummary::Class());
+    COstrelixApp::SetDisplayClasses(Window::kClass, &ClassDoc::Class(), &ClassFrm::Class(), &ClassSummary::Class());
 }
 
 } // namespace vq

@@ -1,10 +1,16 @@
 #include "displays/NetworkSummary.h"
 
+#include "displays/NetworkDoc.h"
+#include "displays/NetworkFrm.h"
 #include "shell/TrendRecord.h"
 
 namespace vq {
 
 VQ_IMPLEMENT_DYNCREATE(NetworkSummary, CDisplaySummary)
+
+void NetworkSummary::BindFrame() {
+    BindFrameTo<NetworkFrm, NetworkDoc>();
+}
 
 void NetworkSummary::UpdateCharts(const SummaryRecord& record) {
     const TrendRecord* trend = Trend();

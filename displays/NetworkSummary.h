@@ -11,6 +11,7 @@ public:
     void UpdateCharts(const SummaryRecord& record) override;
 
 protected:
+    void BindFrame() override;
     int OtherTabCount() const override { return 5; }
 };
 

@@ -86,14 +86,14 @@ public:
     // Takes the replacement's record (with none it keeps its own) and looks its object up again
     // by the record's name; the windows close when it is gone.
     virtual void Rebind(ExplorerInfo* /*replacement*/) {}
+    // Whether the document is bound to a record: opened for a stored object or made for a new one.
+    virtual bool IsAttached() const { return false; }
     // Makes the copy a configuration window edits; false when there is nothing to copy.
     virtual bool BeginEdit() { return false; }
     // The windows of a device made on the fly close: the device goes with them.
     virtual void RemoveDeviceConfig() {}
     // Whether the document shows traffic: it takes every kind of the monitor's replies.
     virtual bool ShowsTraffic() const { return false; }
-    // Whether the document is bound to a configured object's record.
-    virtual bool IsAttached() const { return false; }
     // The summary view registers itself here while it lives; the trend view's sample label goes
     // to it.
     CView* GetSummaryView() const { return m_SummaryView; }

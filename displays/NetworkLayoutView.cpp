@@ -1,0 +1,7 @@
+#include "displays/NetworkLayoutView.h"
+
+namespace vq {
+
+VQ_IMPLEMENT_DYNCREATE(NetworkLayoutView, CView)
+
+} // namespace vq
