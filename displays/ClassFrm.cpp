@@ -1,10 +1,10 @@
 #include "displays/ClassFrm.h"
 
 #include "displays/ClassDoc.h"
+#include "displays/ClassSummary.h"
 #include "displays/NetworkLayoutView.h"
 #include "events/LogView.h"
 #include "shell/ShellTexts.h"
-#include "shell/StandInWindows.h"
 #include "shell/model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 

@@ -1,6 +1,7 @@
 #include "displays/DeviceFrm.h"
 
 #include "config/CCfgDevice.h"
+#include "displays/CDisplaySummary.h"
 #include "displays/DeviceConversation.h"
 #include "displays/DeviceDoc.h"
 #include "displays/DeviceProtocol.h"
@@ -9,7 +10,6 @@
 #include "platform/gui/Help.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ShellTexts.h"
-#include "shell/StandInWindows.h"
 #include "shell/model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 

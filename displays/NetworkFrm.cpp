@@ -5,10 +5,10 @@
 #include "displays/NetworkDoc.h"
 #include "displays/NetworkLayoutView.h"
 #include "displays/NetworkProtocol.h"
+#include "displays/NetworkSummary.h"
 #include "displays/NetworkTrend.h"
 #include "events/LogView.h"
 #include "shell/ShellTexts.h"
-#include "shell/StandInWindows.h"
 #include "shell/model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 

@@ -94,6 +94,10 @@ public:
     virtual void RemoveDeviceConfig() {}
     // Whether the document shows traffic: it takes every kind of the monitor's replies.
     virtual bool ShowsTraffic() const { return false; }
+    // The summary view registers itself here while it lives; the trend view's sample label goes
+    // to it.
+    CView* GetSummaryView() const { return m_SummaryView; }
+    void SetSummaryView(CView* view) { m_SummaryView = view; }
     // The subject's name; empty without a subject.
     std::string GetObjectName() const;
     // The title becomes the object's display text.
@@ -238,6 +242,7 @@ protected:
     void ApplyTrendEvaluation(MonitorAction& action) const;
 
     ExplorerInfo* m_Object = nullptr;
+    CView* m_SummaryView = nullptr;
     TrendRecord m_Trend;
     std::vector<std::unique_ptr<SummaryRecord>> m_Summaries;
     ConversationRecord m_Hosts;

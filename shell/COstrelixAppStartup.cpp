@@ -100,9 +100,9 @@ CMultiDocTemplate* AddEditorTemplate(COstrelixApp& app, COstrelixApp::EditorWind
 // By COstrelixApp::DisplayWindow. Without the classes from above, a document makes no requests
 // and a frame shows its first view alone.
 WindowClasses& TheDisplayClasses(COstrelixApp::DisplayWindow window) {
-    static WindowClasses classes[] = {{.document = &CDisplayDoc::Class(), .view = &CDisplaySummary::Class()},
-                                      {.document = &CDisplayDoc::Class(), .view = &NetworkSummary::Class()},
-                                      {.document = &CDisplayDoc::Class(), .view = &ClassSummary::Class()}};
+    static WindowClasses classes[] = {{.document = &CDisplayDoc::Class(), .view = &TitleView::Class()},
+                                      {.document = &CDisplayDoc::Class(), .view = &TitleView::Class()},
+                                      {.document = &CDisplayDoc::Class(), .view = &TitleView::Class()}};
     return classes[std::size_t(window)];
 }
 

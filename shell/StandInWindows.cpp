@@ -8,9 +8,6 @@ namespace vq {
 VQ_IMPLEMENT_DYNCREATE(PlainDocument, CDocument)
 VQ_IMPLEMENT_DYNCREATE(PlainWorksheet, TkWorksheet)
 VQ_IMPLEMENT_DYNCREATE(TitleView, CView)
-VQ_IMPLEMENT_DYNCREATE(CDisplaySummary, TitleView)
-VQ_IMPLEMENT_DYNCREATE(ClassSummary, CDisplaySummary)
-VQ_IMPLEMENT_DYNCREATE(NetworkSummary, CDisplaySummary)
 VQ_IMPLEMENT_DYNCREATE(NetworkLoggingView, TitleView)
 
 void TitleView::OnDraw(HDC dc) {

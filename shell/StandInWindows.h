@@ -23,16 +23,11 @@ public:
     void OnDraw(HDC dc) override;
 };
 
-// The views of the templates by their kind, which is what the view administration asks of a
-// document's first view.
-// The summaries of classes and interfaces are device summaries as well.
+// The views of the templates by their kind.
 #define VQ_STAND_IN_VIEW(name, base)                                                                                  \
     class name : public base {                                                                                        \
         VQ_DECLARE_RUNTIME_CLASS(name)                                                                                \
     };
-VQ_STAND_IN_VIEW(CDisplaySummary, TitleView)
-VQ_STAND_IN_VIEW(ClassSummary, CDisplaySummary)
-VQ_STAND_IN_VIEW(NetworkSummary, CDisplaySummary)
 VQ_STAND_IN_VIEW(NetworkLoggingView, TitleView)
 #undef VQ_STAND_IN_VIEW
 

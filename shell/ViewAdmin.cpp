@@ -148,7 +148,8 @@ bool ViewAdmin::OpenClassView(ExplorerInfo* cfgClass) {
     AssertMainThread();
     if (!cfgClass) return false;
     bool ended = false;
-    if (CDocument* open = Find(m_App.GetClassTemplate(), Showing(cfgClass), &CDisplaySummary::Class(), ended))
+    CMultiDocTemplate* classes = m_App.GetClassTemplate();
+    if (CDocument* open = Find(classes, Showing(cfgClass), classes ? classes->GetViewClass() : nullptr, ended))
         return Activate(*open);
     if (ended) return false;
     return Create(m_App.GetClassTemplate(),
@@ -364,7 +365,7 @@ CFrameWnd* ViewAdmin::ActivateNetworkDisplay() {
     if (!networks) return nullptr;
     for (CDocument* document : networks->GetDocuments())
         for (CView* view : document->GetViews())
-            if (view->IsKindOf(NetworkSummary::Class())) {
+            if (view->IsKindOf(*networks->GetViewClass())) {
                 CFrameWnd* frame = view->GetParentFrame();
                 if (frame) frame->ActivateFrame();
                 return frame;

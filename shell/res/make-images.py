@@ -423,6 +423,32 @@ def write_object_images():
     write_bmp('objects/select621.bmp', selection_strip())
 
 
+def summary_strip():
+    """The summary tree's row pictures: bandwidth, hosts, protocols, device, events, active test,
+    interface and class, on white, which the tree takes as transparent."""
+    p = Picture(16 * 8, 16, WHITE)
+    # Bandwidth: three bars rising.
+    for i, h in enumerate((5, 9, 13)):
+        p.rect(2 + i * 4, 15 - h, 4 + i * 4, 14, BLACK, 0x008000)
+    # Hosts: two small screens.
+    window(p, 16 + 1, 2, 16 + 9, 8)
+    window(p, 16 + 6, 7, 16 + 14, 13)
+    # Protocols: three stacked layers.
+    for i, colour in enumerate((0xFF0000, 0xFFFF00, 0x0000FF)):
+        p.rect(32 + 2, 2 + i * 4, 32 + 13, 5 + i * 4, BLACK, colour)
+    # Device, interface and class: the explorer's letters on their colours.
+    for x, colour, letter in ((48, 0x000080, 'D'), (96, 0x008080, 'N'), (112, 0x800080, 'C')):
+        p.rect(x + 1, 1, x + 14, 14, BLACK, colour)
+        p.text(x + 6, 5, letter, WHITE)
+    # Events: a bell.
+    p.disc(64 + 8, 7, 5, 0xFFFF00, BLACK)
+    p.rect(64 + 3, 11, 64 + 12, 12, BLACK, 0xFFFF00)
+    # Active test: a ping's echo.
+    p.disc(80 + 8, 8, 6, 0x00FFFF, BLACK)
+    p.line(80 + 8, 8, 80 + 12, 4, BLACK)
+    return p
+
+
 if __name__ == '__main__':
     for name, buttons in (('toolbar132', BAR_132), ('toolbar156', BAR_156), ('toolbar157', BAR_157)):
         write_bmp(f'{name}.bmp', strip(buttons))
@@ -447,3 +473,4 @@ if __name__ == '__main__':
                                    (273, 0x008000, 'T'), (275, 0x800080, 'C'), (254, 0x808000, 'P'),
                                    (610, 0x800000, 'M')):
         write_ico(f'objects/icon{number}.ico', (32, 16), small_icon(colour, letter))
+    write_bmp('summary624.bmp', summary_strip())

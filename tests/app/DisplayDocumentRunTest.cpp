@@ -4,6 +4,8 @@
 #include "config/CCfgDevice.h"
 #include "config/CCfgNet.h"
 #include "config/CCfgOstrelix.h"
+#include "displays/CDisplaySummary.h"
+#include "displays/CSummaryTreeCtrl.h"
 #include "monitor/MonitorAdapters.h"
 #include "monitor/MonitorGlobals.h"
 #include "platform/classlib/DocTemplate.h"
@@ -175,6 +177,21 @@ TEST_F(DisplayDocumentRunTest, LoggingFollowsTheReplayAndADoubleClickOpensTheDev
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->GetExplorerInfo(), pc7);
     EXPECT_FALSE(display->IsLogging());
+    // Its first view is the device's summary: the grey band atop, the tree titled by the device.
+    auto* summary = dynamic_cast<CDisplaySummary*>(display->GetViews().front());
+    ASSERT_NE(summary, nullptr);
+    EXPECT_TRUE(summary->IsInitialized());
+    ASSERT_NE(summary->GetTree(), nullptr);
+    for (int second = 0; second < 10 && display->GetSummaries().empty(); ++second) {
+        desktop->AdvanceSeconds(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        desktop->PumpInput();
+    }
+    ASSERT_FALSE(display->GetSummaries().empty()) << "the device's summaries answered";
+    InvalidateRect(summary->m_hWnd, nullptr, TRUE);
+    desktop->Idle();
+    EXPECT_EQ(summary->GetTree()->GetCellText(0, 0), pc7->GetDisplayName());
+    EXPECT_EQ(OffscreenHarness::Pixel(summary->m_hWnd, 3, 3), CDisplaySummary::kBandColour);
 
     // Its worksheet is the active one and its tab shows the device's name in dark letters.
     desktop->Frame().SendMessage(WM_COMMAND, ID_SHOW_TABS, 0);

@@ -217,7 +217,12 @@ TEST_F(DisplayFramesTest, ViewSwitchesRemoveTabsAndAnUnattachedDocumentKeepsTheD
         else
             static_cast<NetworkFrm*>(frame)->SetDocument(static_cast<NetworkDoc*>(unattached));
         EXPECT_EQ(Caption(*frame), c.caption);
-        EXPECT_EQ(static_cast<DisplayFrame*>(frame)->GetTabWnd().GetTabCount(), int(c.tabs));
+        Tk3DTabWnd& tabs = static_cast<DisplayFrame*>(frame)->GetTabWnd();
+        EXPECT_EQ(tabs.GetTabCount(), int(c.tabs));
+        // Its summary switches off every other tab.
+        EXPECT_TRUE(tabs.IsTabEnabled(0));
+        for (int tab = 1; tab < int(c.tabs); ++tab)
+            EXPECT_FALSE(tabs.IsTabEnabled(tab)) << tab;
         EXPECT_FALSE(HasSmallIcon(*frame));
         SendMessage(frame->m_hWnd, WM_CLOSE, 0, 0);
         desktop->Idle();

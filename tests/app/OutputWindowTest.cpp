@@ -113,17 +113,26 @@ TEST_F(OutputWindowTest, AllComesFirstThenEachGroupInListOrderEachShowingItsEven
 TEST_F(OutputWindowTest, AfterARefreshOnlyTheCurrentViewsHearTheLog) {
     AddDeviceReportingToBothGroups();
     ASSERT_TRUE(StartReplaying());
+    // The log's other listeners, the Log tab of the display open at start among them, stay.
+    std::vector<HWND> others = desktop->App().GetLogDoc()->GetWindows();
     std::vector<HWND> before;
-    for (int tab = 0; tab < 3; ++tab)
+    for (int tab = 0; tab < 3; ++tab) {
         before.push_back(Output().GetView(tab)->m_hWnd);
-    EXPECT_EQ(desktop->App().GetLogDoc()->GetWindows(), before);
+        std::erase(others, before.back());
+    }
+    const auto outputsAfter = [&](const std::vector<HWND>& views) {
+        std::vector<HWND> windows = others;
+        windows.insert(windows.end(), views.begin(), views.end());
+        return windows;
+    };
+    EXPECT_EQ(desktop->App().GetLogDoc()->GetWindows(), outputsAfter(before));
 
     // A log group created or deleted makes the configuration model rebuild the tabs.
     desktop->App().GetSystemDoc().LogGroupsChanged();
     std::vector<HWND> after;
     for (int tab = 0; tab < 3; ++tab)
         after.push_back(Output().GetView(tab)->m_hWnd);
-    EXPECT_EQ(desktop->App().GetLogDoc()->GetWindows(), after);
+    EXPECT_EQ(desktop->App().GetLogDoc()->GetWindows(), outputsAfter(after));
     for (HWND gone : before)
         EXPECT_FALSE(IsWindow(gone));
     RaiseDeviceEvent();

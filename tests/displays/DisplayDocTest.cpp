@@ -18,6 +18,7 @@
 #include "tests/events/EventsFixture.h"
 #include "tests/shell/RecordingDisplays.h"
 #include "tests/shell/ScriptedConversations.h"
+#include "tests/displays/ScriptedSummaries.h"
 
 #include <gtest/gtest.h>
 
@@ -301,7 +302,10 @@ TEST_F(DisplayDocTest, AForcedInstallRetiresTheIdentifierItReplaces) {
 namespace vq {
 namespace {
 
+using test::HostTuple;
 using test::ScriptedConversations;
+using test::SetTraffic;
+using test::SummaryOf;
 
 constexpr std::uint64_t kSecond = 10'000'000;
 constexpr std::uint64_t kStart = 134'000'000'000'000'000ULL;
@@ -459,19 +463,6 @@ TEST_F(DisplayMergeTest, DeviceProtocolRepliesArePaired) {
     device->OnCloseDocument();
 }
 
-// A statistic counting these octets and packets.
-void SetTraffic(TrafficData& traffic, std::uint32_t octets, std::uint32_t packets) {
-    std::uint32_t halves[TrafficData::HalfCount] = {};
-    halves[0] = octets;
-    halves[2] = packets;
-    traffic.Set(halves, Timestamp(kStart), Timestamp(kStart));
-}
-
-std::unique_ptr<Tuple> HostTuple(const char* ip, int side) {
-    IpAddress address(ip, true);
-    return std::make_unique<Tuple>(address, side, true);
-}
-
 // A trend reply with one series per (host, octets): the host on the given side of its key.
 MonitorStatisticReply* TrendReply(const void* identifier, int side,
                                   const std::vector<std::pair<const char*, std::uint32_t>>& series) {
@@ -525,24 +516,6 @@ TEST_F(DisplayMergeTest, DeviceTrendSeriesKeepTheirOrder) {
     EXPECT_EQ(elements[2]->m_Host->GetIp().GetText(), "10.0.0.3");
     EXPECT_EQ(elements[3]->m_Change.Get(TrafficData::Octets), 50);
     device->OnCloseDocument();
-}
-
-// A summary element of periods (minutes, octets, ready) keyed by a host as source.
-SummaryElement SummaryOf(const char* ip, int side,
-                         const std::vector<std::tuple<int, std::uint32_t, bool>>& periods) {
-    SummaryList list;
-    for (const auto& [minutes, octets, ready] : periods) {
-        SummaryItem item(TimeSpan(minutes, Unit::Minutes), TimeSpan(minutes, Unit::Minutes), 100);
-        TrafficData traffic;
-        SetTraffic(traffic, octets, 1);
-        item.GetStatistic().Add(traffic);
-        if (ready) item.CountInterval();
-        list.Add(item);
-    }
-    SummaryElement element(list);
-    auto key = HostTuple(ip, side);
-    element.SetSelector(key.get(), DeepCopy);
-    return element;
 }
 
 // Summaries come in pairs per device, as source then as destination; a host of no configured

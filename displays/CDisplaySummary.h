@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/classlib/FrameWnd.h"
+#include "platform/classlib/View.h"
+#include "shell/SummaryRecord.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vq {
+
+class CDisplayDoc;
+class CSummaryTreeCtrl;
+class Chart;
+class ChartDisplay;
+struct TrendRecord;
+
+// Posted to a display's summary view with a caption the message owns: the new label of the tree's
+// current-sample row. The caption is freed whether or not the view is still there to take it.
+inline constexpr UINT WM_SAMPLE_LABEL = WM_USER + 13;
+BOOL PostSampleLabel(CView& summary, std::string text);
+
+// The first tab of a device display: in the top third three bar charts (packets, bytes and
+// bandwidth, each for the current sample and the 5-minute, 1-hour and 8-hour intervals) on a grey
+// band with their captions, and below them the summary tree. It prints as a one-page table.
+class CDisplaySummary : public CView {
+    VQ_DECLARE_RUNTIME_CLASS(CDisplaySummary)
+    VQ_DECLARE_MESSAGE_MAP()
+public:
+    // The bars of a chart, bottom to top.
+    enum Bar : int { kCurrentBar = 0, kFiveMinuteBar, kHourBar, kEightHourBar, kBars };
+    enum Measure : int { kPackets = 0, kBytes, kBandwidth, kMeasures };
+    static constexpr COLORREF kBandColour = 0xC0C0C0;
+    static constexpr int kPeriodSeconds[] = {300, 3600, 28800};
+
+    CDisplaySummary();
+    ~CDisplaySummary() override;
+
+    // Binds the frame and answers whether the document shows a configured object; unattached,
+    // the display's other tabs are switched off.
+    virtual bool CheckAttached();
+    // The bars from the first summary record.
+    virtual void UpdateCharts(const SummaryRecord& record);
+    // The tree's title and Events rows.
+    virtual void UpdateHeaderRows(const SummaryRecord& record);
+
+    void OnInitialUpdate() override;
+    void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
+    void OnUpdate(CView* sender, LPARAM hint, Object* hintObject) override;
+    void OnDraw(HDC dc) override;
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnPrint(HDC dc, CPrintInfo* info) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    CDisplayDoc* GetDisplayDoc() const { return m_Doc; }
+    CSummaryTreeCtrl* GetTree() const { return m_Tree.get(); }
+    Chart* GetChart(int measure) const { return m_Charts[std::size_t(measure)].get(); }
+    // The value of a bar as last set.
+    double GetBarValue(int measure, int bar) const;
+    bool IsInitialized() const { return m_Initialized; }
+    // The subject's name and, in the tree, its event counts.
+    static void ShowHeader(CSummaryTreeCtrl& tree, const CDisplayDoc& document);
+
+protected:
+    void SetBar(int measure, int bar, double value);
+    // The interval bars of packets and bytes: both directions' counts per second.
+    void SetIntervalBars(int period, double packets, double octets);
+    // The tabs after the summary, which an unattached display cannot show.
+    virtual int OtherTabCount() const { return 4; }
+    // The frame takes the document: title, icon, tabs.
+    virtual void BindFrame();
+    template <typename Frame, typename Document> void BindFrameTo() {
+        auto* frame = dynamic_cast<Frame*>(GetParentFrame());
+        auto* document = dynamic_cast<Document*>(m_Doc);
+        if (frame && document) frame->SetDocument(document);
+    }
+    // Scales below 1 would give the bars an empty range.
+    static int UsableScale(int scale);
+    const TrendRecord* Trend() const { return m_Trend; }
+
+    CDisplayDoc* m_Doc = nullptr;
+
+private:
+    void CreateCharts();
+    void DestroyContents();
+    void DrawBand(HDC dc);
+    void DrawBandTexts(HDC dc, const RECT& client, int ninth, int h);
+    void ApplyScales();
+    const SummaryRecord* FirstRecord() const;
+    void TakeSampleLabel(LPARAM text);
+
+    std::unique_ptr<CSummaryTreeCtrl> m_Tree;
+    TrendRecord* m_Trend = nullptr;
+    bool m_Initialized = false;
+    std::array<std::unique_ptr<Chart>, kMeasures> m_Charts;
+    std::array<ChartDisplay*, kMeasures> m_Displays{};
+    std::string m_PendingText;
+    bool m_RedrawBackground = true;
+};
+
+} // namespace vq
