@@ -105,6 +105,7 @@ bool CDlg_ActiveTest::Open() {
 
 BOOL CDlg_ActiveTest::OnInitDialog() {
     CDialog::OnInitDialog();
+    CenterWindow();
     m_List.Attach(::vq::GetDlgItem(m_hWnd, int(kListId)));
     if (!m_HasTarget) return TRUE;
     m_Icon = LoadIcon(kIconId, kIconSize, kIconSize);

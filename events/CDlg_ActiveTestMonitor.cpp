@@ -97,6 +97,7 @@ bool CDlg_ActiveTestMonitor::Open() {
 
 BOOL CDlg_ActiveTestMonitor::OnInitDialog() {
     CDialog::OnInitDialog();
+    CenterWindow();
     m_RowCount = 0;
     RECT area{};
     GetClientRect(m_hWnd, &area);
