@@ -25,6 +25,7 @@ public:
     // The log window of a log group, or of every event for an empty name.
     virtual void OpenLogView(const std::string& groupName) = 0;
     virtual void ForgetLogActivity() = 0;
+    virtual void ForgetActiveTestMonitor() = 0;
     virtual bool LoadConfiguration() = 0;
     virtual void SetLogGroupEditorOpen(bool open) = 0;
 };

@@ -19,7 +19,7 @@
 #include "shell/OutputWindow.h"
 #include "shell/ShellTexts.h"
 #include "shell/ShortcutWindow.h"
-#include "shell/StandInDialogs.h"
+#include "events/CDlg_ActiveTestMonitor.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/ExplorerInfo.h"
 #include "shell/model/ShellMessages.h"

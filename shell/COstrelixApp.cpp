@@ -4,6 +4,7 @@
 #include "config/CCfgOstrelix.h"
 #include "config/CConfig.h"
 #include "events/ActiveTestManager.h"
+#include "events/CDlg_ActiveTest.h"
 #include "events/CEventHandler.h"
 #include "events/LogDoc.h"
 #include "events/TraceExec.h"
@@ -316,8 +317,10 @@ bool COstrelixApp::OpenConfigDatabase(bool prompt, std::string& folder, std::str
 }
 
 int COstrelixApp::ExitInstance() {
-    // The trace workers' last reports land in the queue before it is drained.
+    // The trace workers' last reports land in the queue before it is drained, and so do the
+    // active-test windows' last lines.
     TraceExec::CancelAndJoinAll();
+    CDlg_ActiveTest::WaitForPings();
     FreeQueuedMessages();
     m_ReportDoc.reset();
     WriteSettings();

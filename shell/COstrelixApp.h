@@ -288,6 +288,7 @@ public:
     void AddObjectImages(CImageList& list) override;
     void OpenLogView(const std::string& groupName) override { m_ViewAdmin.OpenLogView(groupName); }
     void ForgetLogActivity() override { m_ViewAdmin.ForgetLogActivity(); }
+    void ForgetActiveTestMonitor() override { m_ViewAdmin.ForgetActiveTestMonitor(); }
     void RemoveShortcuts(ExplorerInfo& object) override;
 
     std::map<int32_t, int32_t> m_ProtocolsByNumber;

@@ -4,6 +4,9 @@
 #include "config/CCfgLogGroup.h"
 #include "config/CCfgNet.h"
 #include "config/CCfgOstrelix.h"
+#include "events/ActiveTestManager.h"
+#include "events/CDlg_ActiveTest.h"
+#include "events/CDlg_ActiveTestMonitor.h"
 #include "events/CDlg_LogActivity.h"
 #include "events/LogDoc.h"
 #include "events/LogGroupDoc.h"
@@ -21,7 +24,6 @@
 #include "shell/EventDoc.h"
 #include "shell/ReportDoc.h"
 #include "shell/ShellTexts.h"
-#include "shell/StandInDialogs.h"
 #include "shell/StandInWindows.h"
 #include "shell/model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
@@ -517,13 +519,15 @@ void ViewAdmin::OpenTraceDialog(const std::string& target, const std::string& de
 void ViewAdmin::OpenActiveTestDialog(const std::string& address, const std::string& name, const std::string& detail) {
     AssertMainThread();
     if (ServiceRefused(m_App.AreActiveTestsRunning())) return;
-    (new CDlg_ActiveTest(address, name, detail))->Open();
+    auto* dialog = new CDlg_ActiveTest(address, name, detail);
+    if (dialog->Open()) dialog->PingOnce();
 }
 
 void ViewAdmin::OpenDeviceActiveTestDialog(ExplorerInfo* device) {
     AssertMainThread();
     if (!device || ServiceRefused(m_App.AreActiveTestsRunning())) return;
-    (new CDlg_ActiveTest(*device))->Open();
+    auto* dialog = new CDlg_ActiveTest(*device);
+    if (dialog->Open()) dialog->PingOnce();
 }
 
 CDlg_ActiveTestMonitor* ViewAdmin::OpenActiveTestMonitor() {
@@ -533,7 +537,8 @@ CDlg_ActiveTestMonitor* ViewAdmin::OpenActiveTestMonitor() {
         SetActiveWindow(m_Monitor->m_hWnd);
         return nullptr;
     }
-    auto* dialog = new CDlg_ActiveTestMonitor;
+    const ActiveTestManager* manager = m_App.GetActiveTestManager();
+    auto* dialog = new CDlg_ActiveTestMonitor(manager ? manager->GetThreadId() : 0);
     if (!dialog->Open()) return nullptr;
     m_Monitor = dialog;
     return dialog;

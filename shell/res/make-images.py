@@ -398,6 +398,33 @@ def activity_icon(size):
     return p
 
 
+def active_test_icon(size):
+    # A screen on its stand, answering: a green echo beside it.
+    p = Picture(size, size, background=None)
+    scale = size // 16
+    p.rect(0, 2 * scale, 10 * scale, 9 * scale, BLACK, 0x000080)
+    p.rect(3 * scale, 10 * scale, 7 * scale, 11 * scale, BLACK, GREY)
+    p.disc(12.5 * scale, 11.5 * scale, 3.2 * scale, 0x00C000, BLACK)
+    for dy in range(scale):
+        p.line(2 * scale, 4 * scale + dy, 8 * scale, 4 * scale + dy, 0x00FFFF)
+    return p
+
+
+def test_monitor_icon(size):
+    # A sheet of scheduled tests under a green heading, each row with its result mark.
+    p = Picture(size, size, background=None)
+    scale = size // 16
+    p.rect(1 * scale, 1 * scale, 14 * scale, 14 * scale, BLACK, WHITE)
+    for x in range(1 * scale + 1, 14 * scale):
+        for y in range(1 * scale + 1, 4 * scale):
+            p.put(x, y, 0x008000)
+    for row, mark in ((6, 0x00C000), (9, 0xFF0000), (12, 0x00C000)):
+        for dy in range(scale):
+            p.line(3 * scale, row * scale + dy, 9 * scale, row * scale + dy, 0x000080)
+            p.line(11 * scale, row * scale + dy, 12 * scale, row * scale + dy, mark)
+    return p
+
+
 def selection_strip():
     # The subject selection's rows: image 0 a device (a screen on its stand), 1 a network
     # interface (a card with its port); white is the transparent colour.
@@ -474,3 +501,6 @@ if __name__ == '__main__':
                                    (610, 0x800000, 'M')):
         write_ico(f'objects/icon{number}.ico', (32, 16), small_icon(colour, letter))
     write_bmp('summary624.bmp', summary_strip())
+    # The Active Test window's and the Active Test Monitor's icons.
+    write_ico('objects/icon491.ico', (32, 16), active_test_icon)
+    write_ico('objects/icon492.ico', (32, 16), test_monitor_icon)

@@ -89,6 +89,8 @@ TEST_F(AutoDiscoverTest, ASweepPingsEachAddressOnceAndListsTheAnsweringOnes) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"192.0.2.250", "192.0.2.252"}));
     EXPECT_EQ(Text(IDOK), "Find");
     OffscreenHarness::RunUntilIdle();
+    for (int row = 0; row < 2; ++row)
+        EXPECT_GT(InProcessDesktop::DarkPixelsOfRow(Dialog()->GetList(), row), 20) << "row " << row << " is drawn";
     EXPECT_TRUE(InProcessDesktop::Screenshot(Dialog()->m_hWnd, "auto-discover.png"));
 
     Range("192.0.2.250", "192.0.2.250");
@@ -142,16 +144,7 @@ TEST_F(AutoDiscoverTest, AddDeviceFromAFoundRowMakesAnIpDeviceOnce) {
     const auto addDevice = [&] {
         const HMENU popup = GetSubMenu(desktop->App().GetShortcutMenu(), 10);
         ASSERT_EQ(GetMenuItemID(popup, 0), UINT(ID_AUTODISCOVER_ADD_DEVICE));
-        desktop->WhileIdle({[&] {
-            RECT item;
-            if (!GetMenuItemRect(Dialog()->m_hWnd, popup, 0, &item)) return false;
-            POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
-            const HWND shown = WindowFromPoint(at);
-            ScreenToClient(shown, &at);
-            PostMessage(shown, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-            PostMessage(shown, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-            return true;
-        }});
+        desktop->WhileIdle({InProcessDesktop::ChoosePopupItem(Dialog()->m_hWnd, popup, ID_AUTODISCOVER_ADD_DEVICE)});
         RECT row{};
         list.GetItemRect(0, &row, LVIR_BOUNDS);
         POINT screen{(row.left + row.right) / 2, (row.top + row.bottom) / 2};

@@ -1,5 +1,6 @@
 #include "tests/app/InProcessDesktop.h"
 
+#include "platform/classlib/ListCtrl.h"
 #include "platform/classlib/Wnd.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/ModalLoops.h"
@@ -123,6 +124,22 @@ InProcessDesktop::Step InProcessDesktop::Press(UINT controlId, const std::string
         RECT r;
         GetClientRect(button, &r);
         Click(button, Centre(r));
+        return true;
+    };
+}
+
+InProcessDesktop::Step InProcessDesktop::ChoosePopupItem(HWND owner, HMENU popup, UINT command) {
+    return [owner, popup, command] {
+        int chosen = -1;
+        for (int index = 0; index < GetMenuItemCount(popup); ++index)
+            if (GetMenuItemID(popup, index) == command) chosen = index;
+        RECT item;
+        if (chosen < 0 || !GetMenuItemRect(owner, popup, UINT(chosen), &item)) return false;
+        POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        const HWND shown = WindowFromPoint(at);
+        ScreenToClient(shown, &at);
+        PostMessage(shown, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        PostMessage(shown, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
         return true;
     };
 }
@@ -318,6 +335,26 @@ std::string InProcessDesktop::ControlText(HWND dialog, UINT id) {
     std::string text(std::size_t(GetWindowTextLength(control)) + 1, '\0');
     text.resize(std::size_t(GetWindowText(control, text.data(), int(text.size()))));
     return text;
+}
+
+int InProcessDesktop::DarkPixels(HWND window, const RECT& area) {
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    int dark = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            POINT at{x, y};
+            ClientToScreen(window, &at);
+            const COLORREF pixel = OffscreenHarness::Pixel(window, at.x - frame.left, at.y - frame.top);
+            dark += GetRValue(pixel) < 0x60 && GetGValue(pixel) < 0x60 && GetBValue(pixel) < 0x60;
+        }
+    return dark;
+}
+
+int InProcessDesktop::DarkPixelsOfRow(CListCtrl& list, int row) {
+    RECT cells{};
+    list.GetItemRect(row, &cells, LVIR_BOUNDS);
+    return DarkPixels(list.m_hWnd, cells);
 }
 
 } // namespace vq::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gui/Menu.h"
 #include "platform/gui/WindowSystem.h"
 #include "platform/thread/MonotonicClock.h"
 #include "platform/time/Clock.h"
@@ -15,6 +16,7 @@
 #include <vector>
 
 namespace vq {
+class CListCtrl;
 class CMainFrame;
 class COstrelixApp;
 } // namespace vq
@@ -44,6 +46,8 @@ public:
     // The monitor thread is waited for, in real time and bounded, before the steps go on.
     static Step UntilMonitorRuns(InProcessDesktop& desktop);
     static Step Press(UINT controlId, const std::string& dialogTitle);
+    // Clicks the popup's item of that command once the popup, tracked for `owner`, shows.
+    static Step ChoosePopupItem(HWND owner, HMENU popup, UINT command);
 
     // Start-up as the program's, with these options; answers what start-up answered. An
     // application of the test's own (a spy) may be given.
@@ -79,6 +83,9 @@ public:
     static std::string ControlText(HWND dialog, UINT id);
     // Letters, digits and blanks into the focus window, as typed.
     static void Type(const std::string& text);
+    // Dark pixels inside a rectangle of the window's client area, as drawn text gives.
+    static int DarkPixels(HWND window, const RECT& area);
+    static int DarkPixelsOfRow(CListCtrl& list, int row);
 
 private:
     void RunStep();

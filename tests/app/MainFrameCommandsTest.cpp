@@ -5,7 +5,7 @@
 #include "events/LogDoc.h"
 #include "platform/gui/CommonDialogs.h"
 #include "shell/ExplorerWindow.h"
-#include "shell/StandInDialogs.h"
+#include "events/CDlg_ActiveTestMonitor.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
@@ -168,7 +168,7 @@ TEST_F(MainFrameCommandsTest, ActiveTestStatusWithTheTestsOffDoesNothing) {
     ASSERT_TRUE(StartReplaying());
     ASSERT_FALSE(desktop->App().AreActiveTestsRunning());
     ASSERT_TRUE(desktop->ChooseMenu("&Tool", ID_TOOL_ACTIVE_TEST_STATUS, false));
-    EXPECT_TRUE(StandInToolDialog::Existing(IDD_ACTIVE_TEST_MONITOR).empty());
+    EXPECT_EQ(CDlg_ActiveTestMonitor::Count(), 0);
     EXPECT_TRUE(boxes.texts.empty());
     EXPECT_EQ(desktop->Close(), 0);
 }

@@ -67,23 +67,6 @@ protected:
     std::unique_ptr<InNetworkNamespace> inside;
 };
 
-// Dark pixels of a list row, as text is drawn.
-int DarkPixels(CListCtrl& list, int row) {
-    RECT cell{};
-    list.GetItemRect(row, &cell, LVIR_BOUNDS);
-    RECT frame{};
-    GetWindowRect(list.m_hWnd, &frame);
-    int dark = 0;
-    for (int y = cell.top; y < cell.bottom; ++y)
-        for (int x = cell.left; x < cell.right; ++x) {
-            POINT at{x, y};
-            ClientToScreen(list.m_hWnd, &at);
-            const COLORREF pixel = OffscreenHarness::Pixel(list.m_hWnd, at.x - frame.left, at.y - frame.top);
-            dark += (pixel & 0xFF) < 0x60 && (pixel >> 8 & 0xFF) < 0x60 && (pixel >> 16 & 0xFF) < 0x60;
-        }
-    return dark;
-}
-
 TEST_F(TraceDialogTest, TheRouteHopByHopThenTraceEnabledAgain) {
     CDlgTrace* dialog = Open();
     ASSERT_NE(dialog, nullptr);
@@ -103,8 +86,8 @@ TEST_F(TraceDialogTest, TheRouteHopByHopThenTraceEnabledAgain) {
     EXPECT_EQ(InProcessDesktop::ControlText(dialog->m_hWnd, CDlgTrace::kRetriesId), "3");
     EXPECT_EQ(InProcessDesktop::ControlText(dialog->m_hWnd, CDlgTrace::kTimeoutId), "3000");
     OffscreenHarness::RunUntilIdle();
-    EXPECT_GT(DarkPixels(list, 0), 20);
-    EXPECT_GT(DarkPixels(list, 1), 20);
+    EXPECT_GT(InProcessDesktop::DarkPixelsOfRow(list, 0), 20);
+    EXPECT_GT(InProcessDesktop::DarkPixelsOfRow(list, 1), 20);
     EXPECT_TRUE(InProcessDesktop::Screenshot(dialog->m_hWnd, "trace-dialog.png"));
     EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "trace-dialog-main.png"));
 

@@ -8,7 +8,8 @@
 #include "platform/classlib/DocTemplate.h"
 #include "platform/classlib/View.h"
 #include "platform/gui/OffscreenHarness.h"
-#include "shell/StandInDialogs.h"
+#include "events/CDlg_ActiveTest.h"
+#include "events/CDlg_ActiveTestMonitor.h"
 #include "shell/ViewAdmin.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/EventInfo.h"
@@ -187,7 +188,7 @@ TEST_F(ViewAdminTest, RefusalsSayWhyAndOpenNothing) {
     Views().OpenDeviceActiveTestDialog(Device("Router1"));
     EXPECT_EQ(Views().OpenActiveTestMonitor(), nullptr);
     EXPECT_EQ(boxes.texts, std::vector<std::string>(3, "This feature is not available."));
-    EXPECT_TRUE(StandInToolDialog::Existing(IDD_ACTIVE_TEST).empty());
+    EXPECT_EQ(InProcessDesktop::FindWindowByTitle("Active Test"), HWND(0));
     EXPECT_EQ(desktop->Close(), 0);
 }
 
@@ -197,16 +198,17 @@ TEST_F(ViewAdminTest, TheActiveTestMonitorOpensOnceAndTheDialogsOfADeviceOpenWhi
     CDlg_ActiveTestMonitor* monitor = Views().OpenActiveTestMonitor();
     ASSERT_NE(monitor, nullptr);
     EXPECT_EQ(Views().OpenActiveTestMonitor(), nullptr);
-    EXPECT_EQ(StandInToolDialog::Existing(IDD_ACTIVE_TEST_MONITOR).size(), 1u);
+    EXPECT_EQ(CDlg_ActiveTestMonitor::Count(), 1);
     // Closed, it is forgotten, so the next request opens one again.
     monitor->DestroyWindow();
     EXPECT_EQ(Views().GetActiveTestMonitor(), nullptr);
     Views().OpenDeviceActiveTestDialog(Device("Router1"));
-    const auto tests = StandInToolDialog::Existing(IDD_ACTIVE_TEST);
-    ASSERT_EQ(tests.size(), 1u);
-    EXPECT_EQ(tests[0]->GetTexts()[0], "10.0.0.1");
-    EXPECT_EQ(tests[0]->GetTexts()[1], "Router1");
-    tests[0]->DestroyWindow();
+    const HWND test = InProcessDesktop::FindWindowByTitle("Active Test");
+    ASSERT_NE(test, HWND(0));
+    EXPECT_EQ(InProcessDesktop::ControlText(test, CDlg_ActiveTest::kAddressId), "10.0.0.1");
+    EXPECT_EQ(InProcessDesktop::ControlText(test, CDlg_ActiveTest::kNameId), "Router1");
+    DestroyWindow(test);
+    CDlg_ActiveTest::WaitForPings();
     EXPECT_EQ(desktop->Close(), 0);
 }
 

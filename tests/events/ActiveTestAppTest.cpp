@@ -1,8 +1,9 @@
 #include "platform/net/FakeResolver.h"
 #include "events/ActiveTestInfo.h"
 #include "events/ActiveTestManager.h"
+#include "events/CDlg_ActiveTest.h"
+#include "platform/gui/WindowRecord.h"
 #include "platform/thread/QueueRegistry.h"
-#include "shell/StandInDialogs.h"
 #include "shell/model/ShellMessages.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/events/EventsFixture.h"
@@ -68,18 +69,47 @@ protected:
     ScopedResolver m_ResolverScope{m_Resolver};
 };
 
+// The Active Test windows open now.
+std::vector<CDlg_ActiveTest*> ActiveTestDialogs() {
+    std::vector<CDlg_ActiveTest*> dialogs;
+    for (HWND window : TopLevelWindows())
+        if (auto* dialog = dynamic_cast<CDlg_ActiveTest*>(CWnd::FromHandlePermanent(window))) dialogs.push_back(dialog);
+    return dialogs;
+}
+
 TEST_F(ActiveTestAppTest, OpeningADevicesDialogGoesThroughTheManagerToTheApplicationThread) {
+    ScriptedEchoes::Reset();
+    ScriptedEchoes::Answer("10.0.0.7", 3);
+    IcmpLoader previous = SetIcmpLoader(&ScriptedEchoes::Load);
     SaveTestedDevice("pc7", "10.0.0.7");
     StartTests();
     for (UINT open : {WM_ACTIVETEST_OPEN, WM_ACTIVETEST_OPEN_SHORTCUT}) {
         auto request = ActiveTestInfo::Naming(Device("pc7"));
         ASSERT_TRUE(PostThreadMessage(Manager().GetThreadId(), open, WPARAM(request.release()), 0));
     }
-    EXPECT_TRUE(PumpUntil([&] { return StandInToolDialog::Existing(IDD_ACTIVE_TEST).size() == 2; }));
-    for (StandInToolDialog* dialog : StandInToolDialog::Existing(IDD_ACTIVE_TEST)) {
-        EXPECT_EQ(dialog->GetTexts(), (std::vector<std::string>{"10.0.0.7", "pc7", ""}));
+    // Each window pings once as it opens; its line comes back to the window.
+    const auto answered = [] {
+        const auto dialogs = ActiveTestDialogs();
+        return dialogs.size() == 2 && dialogs[0]->GetList().GetCount() == 1 && dialogs[1]->GetList().GetCount() == 1;
+    };
+    EXPECT_TRUE(Eventually([&] {
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+        return answered();
+    }));
+    for (CDlg_ActiveTest* dialog : ActiveTestDialogs()) {
+        for (auto [id, text] : {std::pair{CDlg_ActiveTest::kAddressId, "10.0.0.7"}, {CDlg_ActiveTest::kNameId, "pc7"},
+                                {CDlg_ActiveTest::kDetailId, ""}}) {
+            char shown[64] = {};
+            GetWindowText(GetDlgItem(dialog->m_hWnd, int(id)), shown, sizeof shown);
+            EXPECT_STREQ(shown, text);
+        }
+        EXPECT_EQ(dialog->GetList().GetText(0), "Ping: 10.0.0.7 Round Trip 3ms TTL: 64");
         dialog->DestroyWindow();
     }
+    CDlg_ActiveTest::WaitForPings();
+    SetIcmpLoader(previous);
 }
 
 TEST_F(ActiveTestAppTest, AFiredEventIsRaisedBeforeTheResultReachesTheDevice) {
