@@ -14,6 +14,7 @@ namespace {
 // Stands in for the trend view: labels by element index and makes the charts the series fill.
 class ChartOwner : public TrendSeriesOwner {
 public:
+    virtual ~ChartOwner() = default;
     std::string ElementLabel(int index, const TrendElement&) override {
         return std::size_t(index) < labels.size() ? labels[std::size_t(index)] : "???";
     }
@@ -130,7 +131,9 @@ TEST(TrendSeriesTest, TenthReplyHalvesTheSeries) {
                 before[i].push_back(double(octets.back()) / 10);
             }
             p.Reply(octets);
-            if (reply < 10) ASSERT_EQ(p.trend.m_Decimation, 1);
+            if (reply < 10) {
+                ASSERT_EQ(p.trend.m_Decimation, 1);
+            }
         }
         EXPECT_EQ(p.trend.m_Decimation, 2);
         EXPECT_EQ(p.trend.m_PointCount, 180);
