@@ -346,12 +346,7 @@ void CDisplayDoc::CloseViews() {
 
 void CDisplayDoc::PrepareTrend() {
     m_Trend.m_HasActiveTest = HasActiveTest();
-    const int size = std::clamp(m_Trend.m_SampleSize, 1, kMaxSampleSize);
-    int k = 1;
-    while (2 * size / k > 1800)
-        ++k;
-    m_Trend.m_Decimation = k;
-    m_Trend.m_PointCount = std::max(size / k, 2);
+    m_Trend.SetSampleWindow(std::clamp(m_Trend.m_SampleSize, 1, kMaxSampleSize));
     m_Trend.m_ViewFlags[0] = m_Trend.m_ViewFlags[1] = false;
     m_Trend.m_ViewText.clear();
     m_Trend.m_Restart = 1;

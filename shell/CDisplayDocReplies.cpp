@@ -116,7 +116,7 @@ void CDisplayDoc::UpdateTrendHosts(const MonitorStatisticReply& reply) {
 
 void CDisplayDoc::ResetTrendElements() {
     for (const auto& element : m_Trend.m_Elements) {
-        element->m_Counters[0] = element->m_Counters[1] = 0;
+        element->m_ReplayAge = 0;
         element->m_Cumulative.Reset();
         element->m_Change.Reset();
         element->m_Host.reset();

@@ -12,14 +12,23 @@
 namespace vq {
 
 // One plotted series: the host it stands for, its cumulative traffic, and the change since the
-// previous reply. The colour, the switches and the counters belong to the trend view.
+// previous reply. The samples, the colour, the switches and the counters belong to the trend view.
 struct TrendElement {
     MonitorDataStatistic m_Cumulative;
     MonitorDataStatistic m_Change;
     std::unique_ptr<HostAddress> m_Host;
+    // A ring of one sample per chart point; m_Newest indexes the newest, the oldest is just after.
+    std::vector<MonitorDataStatistic> m_Samples;
+    int m_Newest = 0;
+    // The octets of every sample in the ring.
+    double m_WindowSum = 0;
+    // The id of the series sum the element was last shown in.
     int m_Colour = -1;
-    bool m_Shown[2] = {true, true};
-    int m_Counters[2] = {0, 0};
+    // The ring is still to be made; the element is taken into the chart.
+    bool m_Fresh = true;
+    bool m_Active = true;
+    // Age (0 newest) of the next sample a replay reads.
+    int m_ReplayAge = 0;
 };
 
 // The settings of a display's trend and what the trend view needs to lay out its chart.
@@ -47,6 +56,15 @@ struct TrendRecord {
     // The last active test's time (null without a result) and round trip in milliseconds.
     OleDateTime m_LastTestTime{2.0};
     std::uint32_t m_LastTestRoundTrip = 0;
+    // The fewest replies per chart point that keep two points per sample within the chart's
+    // 1800, and the points that leaves (at least 2).
+    void SetSampleWindow(int sampleSize) {
+        m_Decimation = 1;
+        while (2 * sampleSize / m_Decimation > 1800)
+            ++m_Decimation;
+        m_PointCount = sampleSize / m_Decimation < 2 ? 2 : sampleSize / m_Decimation;
+    }
+
     // Trend replies per chart point, and the points the chart holds.
     int m_Decimation = 1;
     int m_PointCount = 0;

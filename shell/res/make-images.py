@@ -448,6 +448,62 @@ def write_object_images():
         write_bmp(f'objects/protocol{number}.bmp', protocol_image(index))
     write_bmp('objects/state329.bmp', state_strip())
     write_bmp('objects/select621.bmp', selection_strip())
+    write_bmp24('objects/legend262.bmp', legend_strip())
+
+
+# The display palette of the trend legend, red in the high byte as in PALETTE.
+DISPLAY_PALETTE = [
+    0xFF0000, 0x0000FF, 0x00FF00, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x800000, 0x000080,
+    0x006400, 0x808000, 0x800080, 0x008080, 0xFFFFFF, 0x000000, 0x808080, 0xC0C0C0,
+]
+
+
+def write_bmp24(path, picture):
+    row = (picture.width * 3 + 3) // 4 * 4
+    pixels = bytearray()
+    for y in reversed(range(picture.height)):
+        line = b''.join(struct.pack('<BBB', c & 0xFF, c >> 8 & 0xFF, c >> 16) for c in picture.pixels[y])
+        pixels += line + bytes(row - len(line))
+    header = struct.pack('<IiiHHIIiiII', 40, picture.width, picture.height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    offset = 14 + len(header)
+    with open(path, 'wb') as out:
+        out.write(b'BM' + struct.pack('<IHHI', offset + len(pixels), 0, 0, offset))
+        out.write(header + pixels)
+
+
+def legend_strip():
+    """The 16-pixel pictures of the trend legend and the conversation lists, white transparent:
+    0-15 colour swatches, 32 blank, 34 device, 35 network interface, 36 active test, 37 devices,
+    38 packet sizes, 39-47 bars of the size classes, 48 broadcast tree."""
+    p = Picture(16 * 49, 16, WHITE)
+    for i, colour in enumerate(DISPLAY_PALETTE):
+        p.rect(16 * i + 2, 2, 16 * i + 13, 13, BLACK, colour)
+    x = 16 * 34
+    p.rect(x + 2, 3, x + 13, 10, BLACK, 0x008080)
+    p.rect(x + 5, 11, x + 10, 13, BLACK, GREY)
+    x = 16 * 35
+    p.rect(x + 1, 5, x + 14, 10, BLACK, 0x008000)
+    for dx in range(3, 13, 3):
+        p.line(x + dx, 11, x + dx, 14, BLACK)
+    x = 16 * 36
+    p.rect(x + 2, 2, x + 13, 13, BLACK, 0xFFFF00)
+    p.line(x + 4, 8, x + 7, 11, BLACK)
+    p.line(x + 7, 11, x + 11, 4, BLACK)
+    x = 16 * 37
+    p.rect(x + 1, 2, x + 9, 8, BLACK, 0x008080)
+    p.rect(x + 6, 7, x + 14, 13, BLACK, 0x008080)
+    x = 16 * 38
+    for n, h in enumerate((5, 9, 12)):
+        p.rect(x + 2 + 4 * n, 14 - h, x + 5 + 4 * n, 14, BLACK, 0x0000FF)
+    for n in range(9):
+        x = 16 * (39 + n)
+        p.rect(x + 5, 13 - n, x + 10, 14, BLACK, 0x800080)
+    x = 16 * 48
+    p.line(x + 7, 2, x + 7, 13, BLACK)
+    p.line(x + 2, 7, x + 13, 7, BLACK)
+    p.line(x + 2, 7, x + 2, 13, BLACK)
+    p.line(x + 13, 7, x + 13, 13, BLACK)
+    return p
 
 
 def summary_strip():

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "shell/TrendRecord.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vq {
+
+class DynamicChart;
+class CDynamicTrendData;
+
+// The chart points of one label: every element showing that label adds into it.
+struct CTrendDataSum {
+    std::unique_ptr<HostAddress> m_Host;
+    std::string m_Label;
+    int m_SeriesIndex = 0;
+    bool m_Plotted = false;
+    int m_References = 1;
+    // The element changes over the replies of the current point, and their cumulative values.
+    double m_Accumulated = 0;
+    double m_Current = 0;
+    int m_Id = 0;
+};
+
+// What the series ask of the view that shows them: element labels, the charts and the legend.
+class TrendSeriesOwner {
+public:
+    virtual std::string ElementLabel(int index, const TrendElement& element) = 0;
+    // Makes new charts and hands them to the series (SetCharts).
+    virtual void RebuildCharts(bool withResponse) = 0;
+    virtual void PostSampleCaption() {}
+    virtual void AddHostRow(CTrendDataSum&) {}
+    virtual void AddSizeRow(CTrendDataSum&, int /*sizeClass*/) {}
+    virtual void SetHostRowIcon(CTrendDataSum&) {}
+    virtual void RefreshHostRows() {}
+    virtual void RefreshSizeRows() {}
+    virtual void ResetRows() {}
+    virtual void RefreshIcons() {}
+
+protected:
+    ~TrendSeriesOwner() = default;
+};
+
+// Turns the document's trend elements into chart points: a ring of samples per element, one sum
+// and one series per label, the largest talkers plotted, packet-size classes, and decimation that
+// keeps the main chart at or below kMaxChartPoints by halving the time resolution.
+class TrendSeries {
+public:
+    static constexpr int kSizeClasses = 10;
+    static constexpr int kMaxChartPoints = 1800;
+    static const std::array<const char*, kSizeClasses> kSizeLabels;
+
+    TrendSeries(TrendRecord& trend, TrendSeriesOwner& owner);
+    ~TrendSeries();
+
+    void SetCharts(DynamicChart* main, DynamicChart* response);
+    void SetMaxSeries(int count) { m_MaxSeries = count; }
+    int GetMaxSeries() const { return m_MaxSeries; }
+    // The size-class sums and their legend rows; once, before the first update.
+    void CreateSizeSums();
+
+    // One live reply: the update, then a rebuild and replay when it asks for one or when far more
+    // series are plotted than the maximum.
+    void OnTrendReply();
+    bool UpdateTrend(bool replay, int step);
+    void BuildSeries(bool deferred);
+    bool CompressTrend();
+    void SelectTopSeries();
+    void ReplayTrend();
+    void RebuildTrend();
+    // Forgets every sum and starts the legend over; the series go with the next charts.
+    void DeleteSums();
+    // Name type, isolation, data type, view type or chart style changed.
+    void RefreshTrend();
+    void ResetCounts() { m_PlottedCount = m_TakenIn = 0; }
+    void SetBuilt(bool built) { m_Built = built; }
+
+    int GetSeriesCount() const;
+    int GetPlottedCount() const { return m_PlottedCount; }
+    const std::vector<std::unique_ptr<CTrendDataSum>>& GetSums() const { return m_Sums; }
+    const std::array<CTrendDataSum, kSizeClasses>& GetSizeSums() const { return m_SizeSums; }
+    CTrendDataSum* FindLabel(const std::string& label) const;
+    // The series of a group of the main chart, null when there is none.
+    CDynamicTrendData* GetSeries(int index) const;
+    // Red in the low byte.
+    static unsigned PaletteColour(int index);
+
+private:
+    CTrendDataSum* AddElementSeries(const std::string& label, TrendElement& element, bool deferred);
+    CTrendDataSum* FindSum(const std::string& label, TrendElement& element);
+    bool TrimSamples(TrendElement& element);
+    void CreateSeries(int index, unsigned colour, unsigned groupFill);
+    void TakeSizes(const TrendElement& element, const MonitorDataStatistic& value,
+                   const MonitorDataStatistic& cumulative);
+    void TakeLiveSample(TrendElement& element, bool keep, bool& silent);
+    bool IsIsolating() const { return m_Trend.m_ViewFlags[0]; }
+
+    TrendRecord& m_Trend;
+    TrendSeriesOwner& m_Owner;
+    DynamicChart* m_Chart = nullptr;
+    DynamicChart* m_Response = nullptr;
+    std::unordered_map<std::string, CTrendDataSum*> m_ByLabel;
+    std::vector<std::unique_ptr<CTrendDataSum>> m_Sums;
+    std::array<CTrendDataSum, kSizeClasses> m_SizeSums;
+    int m_NextId = 0;
+    int m_PlottedCount = 0;
+    std::size_t m_TakenIn = 0;
+    int m_UpdateCounter = 0;
+    bool m_Built = false;
+    int m_MaxSeries = 100;
+};
+
+} // namespace vq
