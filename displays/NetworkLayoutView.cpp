@@ -377,7 +377,16 @@ void NetworkLayoutView::OnPrint(HDC dc, CPrintInfo*) {
     SetMapMode(dc, MM_ANISOTROPIC);
     SetWindowExtEx(dc, width + kPrintMargin, height + kPrintMargin, nullptr);
     SetViewportExtEx(dc, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), nullptr);
+    // The names keep their size against the icons: the window's font, in the drawing's units.
+    LOGFONT lf;
+    HDC screen = GetDC(m_hWnd);
+    GetObject(GetCurrentObject(screen, OBJ_FONT), sizeof lf, &lf);
+    ReleaseDC(m_hWnd, screen);
+    HFONT font = CreateFontIndirect(lf);
+    const HGDIOBJ old = SelectObject(dc, font);
     DrawAll(dc);
+    SelectObject(dc, old);
+    DeleteObject(font);
 }
 
 // --- Mouse ---------------------------------------------------------------------------------------
