@@ -44,6 +44,9 @@ public:
     // The monitor thread is waited for, in real time and bounded, before the steps go on.
     static Step UntilMonitorRuns(InProcessDesktop& desktop);
     static Step Press(UINT controlId, const std::string& dialogTitle);
+    // The step, which fails the test and ends every modal loop once it has run this often without
+    // finishing: a window that never shows, or ends before the step sees it, cannot hang the test.
+    static Step Bounded(Step step, int tries = 5000);
 
     // Start-up as the program's, with these options; answers what start-up answered. An
     // application of the test's own (a spy) may be given.

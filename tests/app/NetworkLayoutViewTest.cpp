@@ -3,7 +3,6 @@
 #include "platform/classlib/FrameWnd.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/Menu.h"
-#include "platform/gui/ModalLoops.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "shell/LayoutElement.h"
 #include "shell/model/COstrelixSystemDoc.h"
@@ -43,30 +42,6 @@ public:
     std::optional<PrinterChoice> printer;
     LOGFONT started;
 };
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-// A step that fails the test and ends every modal loop once it has run this often without
-// finishing, so a window that never shows cannot hang the test.
-InProcessDesktop::Step Bounded(InProcessDesktop::Step step, int tries = 5000) {
-    auto left = std::make_shared<int>(tries);
-    return [step = std::move(step), left] {
-        if (step()) return true;
-        if (--*left > 0) return false;
-        ADD_FAILURE() << "a step waited for a window that did not come";
-        EndModalLoops({});
-        return true;
-    };
-}
 
 // The interface "Lan" of the replay with three devices, its drawing in a window of its own.
 class NetworkLayoutViewTest : public DesktopAppTest {
@@ -135,7 +110,7 @@ protected:
         const HMENU popup = GetSubMenu(desktop->App().GetContextMenu(), NetworkLayoutView::kContextPopup);
         const HWND owner = view->m_hWnd;
         std::vector<UINT> states;
-        std::vector<InProcessDesktop::Step> steps{Bounded([&] {
+        std::vector<InProcessDesktop::Step> steps{InProcessDesktop::Bounded([&] {
             RECT target;
             int chosen = -1;
             for (int index = 0; index < GetMenuItemCount(popup); ++index)
@@ -192,7 +167,7 @@ private:
 };
 
 InProcessDesktop::Step TypeText(const std::string& text) {
-    return Bounded([text] {
+    return InProcessDesktop::Bounded([text] {
         const HWND dialog = InProcessDesktop::FindWindowByTitle("Text");
         if (!dialog) return false;
         SetWindowText(GetDlgItem(dialog, IDC_LAYOUT_TEXT), text.c_str());
@@ -245,8 +220,8 @@ TEST_F(NetworkLayoutViewTest, TheMouseDrawsLinesAndCaptionedBoxesAndMovesThemInE
     serif.lfWeight = FW_BOLD;
     pickers.font = serif;
     ContextMenu({400, 400}, ID_LAYOUT_DRAW_BOX);
-    desktop->WhileIdle({TypeText("Rack 1"), Bounded(InProcessDesktop::Press(IDC_LAYOUT_FONT, "Text")),
-                        Bounded(InProcessDesktop::Press(IDOK, "Text"))});
+    desktop->WhileIdle({TypeText("Rack 1"), InProcessDesktop::Bounded(InProcessDesktop::Press(IDC_LAYOUT_FONT, "Text")),
+                        InProcessDesktop::Bounded(InProcessDesktop::Press(IDOK, "Text"))});
     Drag({60, 180}, {260, 280});
     EXPECT_TRUE(desktop->StepsDone());
     const LayoutElement& box = *Last();
@@ -272,15 +247,15 @@ TEST_F(NetworkLayoutViewTest, HiddenDevicesAreNeitherDrawnNorHitAndOnlyChangedSt
     ASSERT_NO_FATAL_FAILURE(OpenView());
     ContextMenu({400, 400}, ID_LAYOUT_EDITING);
     // "Printer" is second by name: hidden through the device dialog.
-    auto pick = Bounded([] {
+    auto pick = InProcessDesktop::Bounded([] {
         const HWND dialog = InProcessDesktop::FindWindowByTitle("Device Enable/Disable");
         if (!dialog) return false;
         SendMessage(GetDlgItem(dialog, IDC_LAYOUT_ENABLED), LB_SETSEL, TRUE, 1);
         return true;
     });
     ContextMenu({400, 400}, ID_LAYOUT_DEVICES,
-                {pick, Bounded(InProcessDesktop::Press(IDC_LAYOUT_DISABLE, "Device Enable/Disable")),
-                 Bounded(InProcessDesktop::Press(IDOK, "Device Enable/Disable"))});
+                {pick, InProcessDesktop::Bounded(InProcessDesktop::Press(IDC_LAYOUT_DISABLE, "Device Enable/Disable")),
+                 InProcessDesktop::Bounded(InProcessDesktop::Press(IDOK, "Device Enable/Disable"))});
     LayoutElement& printer = *document->GetLayoutList()[1];
     EXPECT_EQ(printer.m_Enabled, 0);
     EXPECT_EQ(Setting("Network\\Printer", "Enabled"), 0);
@@ -337,7 +312,7 @@ TEST_F(NetworkLayoutViewTest, HiddenDevicesAreNeitherDrawnNorHitAndOnlyChangedSt
 // scaled by the page over the furthest end point plus the margin.
 TEST_F(NetworkLayoutViewTest, PrintingPutsTheWholeDrawingOnOnePage) {
     for (const char* tool : {"pdfinfo", "pdftoppm"})
-        if (Shell(std::string("command -v ") + tool).empty()) GTEST_SKIP() << "pdfinfo and pdftoppm are needed";
+        if (ShellOutput(std::string("command -v ") + tool).empty()) GTEST_SKIP() << "pdfinfo and pdftoppm are needed";
     ASSERT_NO_FATAL_FAILURE(OpenView());
     auto box = std::make_unique<LayoutElement>(LayoutElement::kBox);
     box->m_StartX = 480;
@@ -349,10 +324,10 @@ TEST_F(NetworkLayoutViewTest, PrintingPutsTheWholeDrawingOnOnePage) {
     pickers.printer = PrinterChoice{kPrintToPdf, pdf};
     SendMessage(view->m_hWnd, WM_COMMAND, ID_FILE_PRINT, 0);
     desktop->Idle();
-    const std::string info = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
+    const std::string info = ShellOutput("pdfinfo '" + pdf + "' 2>/dev/null");
     ASSERT_NE(info.find("Pages:"), std::string::npos) << "no PDF";
     EXPECT_EQ(std::stoi(info.substr(info.find("Pages:") + 6)), 1);
-    Shell("pdftoppm -r 100 -png -singlefile '" + pdf + "' '" + folders.File("layout") + "'");
+    ShellOutput("pdftoppm -r 100 -png -singlefile '" + pdf + "' '" + folders.File("layout") + "'");
     const QImage page(QString::fromStdString(folders.File("layout.png")));
     ASSERT_FALSE(page.isNull());
     page.save(QString::fromStdString(TestOutputFile("layout-printed.png")));
