@@ -21,6 +21,8 @@ public:
     void Bind(ExplorerInfo* object) override { SetDevice(object); }
     void Rebind(ExplorerInfo* replacement) override;
     bool ShowsTraffic() const override { return true; }
+    // Bound to a record, which it has only for a stored device.
+    bool IsAttached() const override { return m_Record != nullptr; }
     CCfgDevice* GetCfgDevice() const { return m_Record; }
     // Makes the copy a configuration window edits; false without a device record.
     bool BeginEdit() override;

@@ -2,8 +2,8 @@
 
 namespace vq {
 
-// Names the device and interface documents to the application, whose templates make them; called
-// once before start-up.
+// Names the documents and frames of the device, interface and class displays to the application,
+// whose templates make them; called once before start-up.
 void RegisterDisplayDocuments();
 
 } // namespace vq

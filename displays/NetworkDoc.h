@@ -21,6 +21,8 @@ public:
     void Bind(ExplorerInfo* object) override { SetNetwork(object); }
     void Rebind(ExplorerInfo* replacement) override;
     bool ShowsTraffic() const override { return true; }
+    // Bound to a record, which it has only for a stored interface.
+    bool IsAttached() const override { return m_Record != nullptr; }
     CCfgNet* GetCfgNet() const { return m_Record; }
     // Makes the copy a configuration window edits; false without an interface record.
     bool BeginEdit() override;

@@ -26,7 +26,6 @@
 #include "platform/thread/QueueRegistry.h"
 #include "runtime/TimeUnits.h"
 #include "shell/COstrelixApp.h"
-#include "shell/ClassDoc.h"
 #include "shell/DisplayDocParts.h"
 #include "shell/ShortcutWindow.h"
 #include "shell/model/COstrelixSystemDoc.h"
@@ -39,7 +38,6 @@
 namespace vq {
 
 VQ_IMPLEMENT_RUNTIME_CLASS(CDisplayDoc, CDocument)
-VQ_IMPLEMENT_DYNCREATE(ClassDoc, CDisplayDoc)
 
 namespace {
 
@@ -785,20 +783,6 @@ void CDisplayDoc::CancelSummary(bool notify) {
     Retire<MonitorSummaryCancelMessage>(kDeviceSummarySlot, notify);
     m_Summaries.clear();
     m_SummaryInstalled = false;
-}
-
-ClassDoc::~ClassDoc() {
-    if (m_EditCopy) m_EditCopy->DeleteRecords();
-}
-
-bool ClassDoc::BeginEdit() {
-    m_EditCopy = NewEditCopy();
-    return m_EditCopy != nullptr;
-}
-
-ExplorerInfo* ClassDoc::FindObject(const std::string& name) const {
-    COstrelixApp* app = TheApp();
-    return app ? app->GetSystemDoc().FindClass(name) : nullptr;
 }
 
 } // namespace vq

@@ -87,6 +87,8 @@ public:
     // Takes the replacement's record (with none it keeps its own) and looks its object up again
     // by the record's name; the windows close when it is gone.
     virtual void Rebind(ExplorerInfo* /*replacement*/) {}
+    // Whether the document is bound to a record: opened for a stored object or made for a new one.
+    virtual bool IsAttached() const { return false; }
     // Makes the copy a configuration window edits; false when there is nothing to copy.
     virtual bool BeginEdit() { return false; }
     // The windows of a device made on the fly close: the device goes with them.

@@ -83,9 +83,12 @@ public:
     bool LoadContextMenus();
     bool RegisterClipboardFormats();
     void RegisterDocTemplates();
-    // The run-time classes of the device and interface documents, which live above the shell:
-    // the program names them before start-up.
-    static void SetDisplayDocumentClasses(const RuntimeClass& device, const RuntimeClass& network);
+    // The live displays of devices, interfaces and classes live above the shell: the program
+    // names their documents, frames and the view of each frame's first tab (the one the view
+    // administration looks for) before start-up; a null class keeps the one named before.
+    enum class DisplayWindow { kDevice, kNetwork, kClass };
+    static void SetDisplayClasses(DisplayWindow window, const RuntimeClass* document, const RuntimeClass* frame,
+                                  const RuntimeClass* view);
     // Saves the screenshot asked for once the main window has been painted after start-up.
     BOOL OnIdle(int count) override;
     void SetDesktopOptions(const DesktopOptions& options) { m_Options = options; }

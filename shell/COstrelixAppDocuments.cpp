@@ -5,7 +5,6 @@
 #include "platform/classlib/View.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/COstrelixApp.h"
-#include "shell/ClassDoc.h"
 #include "shell/ShortcutSetup.h"
 
 #include <vector>
@@ -76,7 +75,7 @@ void COstrelixApp::UpdateDeviceDocuments(ExplorerInfo* device, ExplorerInfo* rep
     }
     if (m_ClassTemplate)
         for (CDocument* document : m_ClassTemplate->GetDocuments())
-            if (auto* classDoc = dynamic_cast<ClassDoc*>(document)) classDoc->RefreshTitle();
+            if (auto* classDoc = dynamic_cast<CDisplayDoc*>(document)) classDoc->RefreshTitle();
     RebindAllNetworkDocuments();
 }
 

@@ -21,7 +21,6 @@
 #include "shell/EventDoc.h"
 #include "shell/ShellFunctions.h"
 #include "shell/COstrelixApp.h"
-#include "shell/ClassDoc.h"
 #include "shell/OutputWindow.h"
 #include "shell/ReportDoc.h"
 #include "shell/ShellTexts.h"
@@ -213,30 +212,50 @@ bool COstrelixApp::RegisterClipboardFormats() {
 
 namespace {
 
-// The device and interface documents live above the shell; without them their templates make none.
-const RuntimeClass* s_DeviceDocClass = &CDisplayDoc::Class();
-const RuntimeClass* s_NetworkDocClass = &CDisplayDoc::Class();
+// By COstrelixApp::DisplayWindow. Without the classes from above, a document makes no requests
+// and a frame shows its first view alone.
+struct DisplayClasses {
+    const RuntimeClass* document = &CDisplayDoc::Class();
+    const RuntimeClass* frame = &PlainWorksheet::Class();
+    const RuntimeClass* view = nullptr;
+};
+
+DisplayClasses& TheDisplayClasses(COstrelixApp::DisplayWindow window) {
+    static DisplayClasses classes[] = {{.view = &CDisplaySummary::Class()},
+                                       {.view = &NetworkSummary::Class()},
+                                       {.view = &ClassSummary::Class()}};
+    return classes[std::size_t(window)];
+}
+
+CMultiDocTemplate* AddDisplayTemplate(COstrelixApp& app, COstrelixApp::DisplayWindow window) {
+    const DisplayClasses& classes = TheDisplayClasses(window);
+    return AddTemplate(app, *classes.document, *classes.view, *classes.frame);
+}
 
 } // namespace
 
-void COstrelixApp::SetDisplayDocumentClasses(const RuntimeClass& device, const RuntimeClass& network) {
-    s_DeviceDocClass = &device;
-    s_NetworkDocClass = &network;
+void COstrelixApp::SetDisplayClasses(DisplayWindow window, const RuntimeClass* document, const RuntimeClass* frame,
+                                     const RuntimeClass* view) {
+    DisplayClasses& classes = TheDisplayClasses(window);
+    if (document) classes.document = document;
+    if (frame) classes.frame = frame;
+    if (view) classes.view = view;
 }
 
 void COstrelixApp::RegisterDocTemplates() {
-    const RuntimeClass& deviceDoc = *s_DeviceDocClass;
-    const RuntimeClass& networkDoc = *s_NetworkDocClass;
-    m_DeviceTemplate = AddTemplate(*this, deviceDoc, CDisplaySummary::Class());
-    m_ClassTemplate = AddTemplate(*this, ClassDoc::Class(), ClassSummary::Class());
+    const RuntimeClass& deviceDoc = *TheDisplayClasses(DisplayWindow::kDevice).document;
+    const RuntimeClass& networkDoc = *TheDisplayClasses(DisplayWindow::kNetwork).document;
+    const RuntimeClass& classDoc = *TheDisplayClasses(DisplayWindow::kClass).document;
+    m_DeviceTemplate = AddDisplayTemplate(*this, DisplayWindow::kDevice);
+    m_ClassTemplate = AddDisplayTemplate(*this, DisplayWindow::kClass);
     m_LogTemplate = AddTemplate(*this, LogTemplateDoc::Class(), LogView::Class(), LogFrm::Class());
     m_DeviceConfigTemplate = AddEditorTemplate(*this, EditorWindow::kDevice, deviceDoc);
-    m_ClassConfigTemplate = AddTemplate(*this, ClassDoc::Class(), ConfigClassView::Class());
+    m_ClassConfigTemplate = AddTemplate(*this, classDoc, ConfigClassView::Class());
     m_NetworkConfigTemplate = AddTemplate(*this, networkDoc, ConfigNetworkView::Class());
     m_EventTemplate = AddEditorTemplate(*this, EditorWindow::kEvent, EventDoc::Class());
     m_LogGroupTemplate = AddEditorTemplate(*this, EditorWindow::kLogGroup, LogGroupDoc::Class());
     m_ReportTemplate = AddTemplate(*this, ReportDoc::Class(), ConfigReportView::Class());
-    m_NetworkTemplate = AddTemplate(*this, networkDoc, NetworkSummary::Class());
+    m_NetworkTemplate = AddDisplayTemplate(*this, DisplayWindow::kNetwork);
     const SettingsClasses& settings = TheSettingsClasses();
     m_SystemSettingsTemplate = AddTemplate(*this, *settings.document, *settings.view, *settings.frame);
     m_NetworkLoggingTemplate = AddTemplate(*this, networkDoc, NetworkLoggingView::Class());

@@ -18,7 +18,6 @@
 #include "shell/CDlgNames.h"
 #include "events/CDlgTrace.h"
 #include "shell/COstrelixApp.h"
-#include "shell/ClassDoc.h"
 #include "shell/EventDoc.h"
 #include "shell/ReportDoc.h"
 #include "shell/ShellTexts.h"
@@ -155,7 +154,7 @@ bool ViewAdmin::OpenClassView(ExplorerInfo* cfgClass) {
     return Create(m_App.GetClassTemplate(),
                   {.name = cfgClass->m_Name,
                    .bind = [cfgClass](CDocument& document) {
-                       static_cast<CDisplayDoc&>(document).SetExplorerInfo(cfgClass);
+                       static_cast<CDisplayDoc&>(document).Bind(cfgClass);
                    },
                    .title = cfgClass->GetDisplayName(),
                    .caption = ResourceString(IDS_CLASS_VIEW_CAPTION) + cfgClass->m_Name,
@@ -224,8 +223,8 @@ void ViewAdmin::OpenClassConfig(ExplorerInfo* cfgClass) {
            {.name = cfgClass->m_Name,
             .bind =
                 [cfgClass](CDocument& document) {
-                    auto& classDoc = static_cast<ClassDoc&>(document);
-                    classDoc.SetExplorerInfo(cfgClass);
+                    auto& classDoc = static_cast<CDisplayDoc&>(document);
+                    classDoc.Bind(cfgClass);
                     classDoc.BeginEdit();
                 },
             .icon = ConfigIcon(m_ConfigIcon, IDI_CONFIG_FRAME),

@@ -15,6 +15,10 @@ namespace vq {
 
 VQ_IMPLEMENT_DYNCREATE(CDocument, CCmdTarget)
 
+VQ_BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
+VQ_ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+VQ_END_MESSAGE_MAP()
+
 namespace {
 
 std::unordered_set<const CDocument*>& LiveDocuments() {

@@ -13,11 +13,14 @@ class CView;
 
 // The id of the question before a modified document is closed; "%1" is the document's title.
 inline constexpr std::uint32_t IDS_ASK_TO_SAVE = 0xF120;
+// The File Save command.
+inline constexpr UINT ID_FILE_SAVE = 0xE103;
 
 // The data behind one or more views; takes the commands its views do not handle. A document made
 // by a template belongs to it and, unless told otherwise, deletes itself when it is closed.
 class CDocument : public CCmdTarget {
     VQ_DECLARE_RUNTIME_CLASS(CDocument)
+    VQ_DECLARE_MESSAGE_MAP()
 public:
     CDocument();
     ~CDocument() override;
@@ -52,6 +55,9 @@ public:
     // Saves under the given path (the document's own when null or empty); on success the path is
     // the document's.
     BOOL DoSave(const char* path);
+    // The File Save command: the document saved under its own path. A view's document hears it
+    // before the view's frame.
+    void OnFileSave() { DoSave(nullptr); }
     // Closes every frame that shows the document, empties it and, when it deletes itself, deletes
     // it: nothing of the document may be used after the call.
     virtual void OnCloseDocument();

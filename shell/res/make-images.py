@@ -441,3 +441,9 @@ if __name__ == '__main__':
         write_ico(f'objects/icon{number}.ico', (32, 16), small_icon(colour, letter))
     # The Log Activity window's icon.
     write_ico('objects/icon493.ico', (32, 16), activity_icon)
+    # The display frames' icons (device, interface) and the tab icons of the displays (summary,
+    # trends, conversations, protocols, layout; the log tab shares the settings window's).
+    for number, colour, letter in ((331, 0x000080, 'D'), (485, 0x008000, 'N'), (272, 0x000080, 'S'),
+                                   (273, 0x008000, 'T'), (275, 0x800080, 'C'), (254, 0x808000, 'P'),
+                                   (610, 0x800000, 'M')):
+        write_ico(f'objects/icon{number}.ico', (32, 16), small_icon(colour, letter))

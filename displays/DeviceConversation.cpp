@@ -1,0 +1,7 @@
+#include "displays/DeviceConversation.h"
+
+namespace vq {
+
+VQ_IMPLEMENT_DYNCREATE(DeviceConversation, CView)
+
+} // namespace vq

@@ -1,0 +1,7 @@
+#include "displays/NetworkTrend.h"
+
+namespace vq {
+
+VQ_IMPLEMENT_DYNCREATE(NetworkTrend, CView)
+
+} // namespace vq
