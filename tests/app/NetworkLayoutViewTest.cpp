@@ -1,10 +1,12 @@
 #include "displays/NetworkDoc.h"
+#include "displays/NetworkFrm.h"
 #include "displays/NetworkLayoutView.h"
 #include "platform/classlib/FrameWnd.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "shell/LayoutElement.h"
+#include "toolkit/lists/Tk3DTabControl.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
@@ -306,6 +308,36 @@ TEST_F(NetworkLayoutViewTest, HiddenDevicesAreNeitherDrawnNorHitAndOnlyChangedSt
     bool opened = false;
     CDisplayDoc::ForEach([&opened](CDisplayDoc& open) { opened = opened || open.GetObjectName() == "Server"; });
     EXPECT_TRUE(opened);
+}
+
+// In the interface's display the Layout tab, chosen by a click on its tab, shows the devices and
+// is the tab the display remembers.
+TEST_F(NetworkLayoutViewTest, TheInterfaceDisplaysLayoutTabShowsTheDevicesAndIsRemembered) {
+    ASSERT_TRUE(StartReplaying());
+    ExplorerInfo* lan = desktop->App().GetSystemDoc().FindNetwork("Lan");
+    ASSERT_NE(lan, nullptr);
+    auto* display = dynamic_cast<NetworkFrm*>(desktop->App().GetViewAdmin().OpenNetworkView(lan));
+    ASSERT_NE(display, nullptr);
+    desktop->Idle();
+    auto* tabs = dynamic_cast<Tk3DTabControl*>(display->GetTabWnd().GetTabControl());
+    ASSERT_NE(tabs, nullptr);
+    RECT tab;
+    ASSERT_TRUE(tabs->GetTabRect(NetworkLayoutView::kNetworkLayoutTab, &tab));
+    InProcessDesktop::Click(tabs->m_hWnd, {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+    desktop->Idle();
+    CWnd* active = nullptr;
+    ASSERT_TRUE(display->GetTabWnd().GetActiveWnd(active));
+    view = dynamic_cast<NetworkLayoutView*>(active);
+    ASSERT_NE(view, nullptr);
+    auto* shown = dynamic_cast<CDisplayDoc*>(view->GetDocument());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetActiveTab(), NetworkLayoutView::kNetworkLayoutTab);
+    const auto& layout = shown->GetLayoutList();
+    ASSERT_EQ(layout.size(), 3u);
+    EXPECT_EQ((POINT{layout[2]->m_StartX, layout[2]->m_StartY}), (POINT{160, 32}));
+    EXPECT_NE(At(48, 48), kWhite);
+    EXPECT_NE(At(176, 48), kWhite);
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "layout-in-main-window.png"));
 }
 
 // The drawing stretched onto one page: an element's place on the paper is its place in the drawing
