@@ -262,6 +262,7 @@ BOOL CDisplayDoc::ReadSettings() {
     m_Protocols.m_Rows.resize(std::size_t(kFirstAuxiliaryRow));
     m_ActiveTab = section.Read("Active PS Tab", 0);
     if (m_Object) ReadViewSwitches(section, *m_Object);
+    LoadLayout();
     return TRUE;
 }
 
@@ -328,6 +329,7 @@ void CDisplayDoc::OnCloseDocument() {
     CancelProtocols(true);
     CancelSummary(true);
     m_Owners = {};
+    FreeLayout();
     CDocument::OnCloseDocument();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/classlib/Document.h"
 #include "runtime/TimeRange.h"
 #include "shell/ConversationRecord.h"
+#include "shell/LayoutElement.h"
 #include "shell/SummaryRecord.h"
 #include "shell/TrendRecord.h"
 
@@ -146,6 +147,19 @@ public:
     int GetActiveTab() const { return m_ActiveTab; }
     void SetActiveTab(int tab) { m_ActiveTab = tab; }
 
+    // The layout drawing of the interface and class displays: under "Network\" for every
+    // interface, under "Class\<class>\" per class. Loading reads it from that section.
+    void LoadLayout();
+    // The devices (of the class) first, those without a stored place set out in rows, then the
+    // stored lines, boxes, texts and pictures.
+    void ReadLayout();
+    // Every element under its key: a device under its name, the others numbered from 001.
+    void SaveLayout();
+    void FreeLayout();
+    std::vector<std::unique_ptr<LayoutElement>>& GetLayoutList() { return m_Layout; }
+    // The devices read into the layout.
+    int GetLayoutCount() const { return m_LayoutCount; }
+
     // Requests.
     TrendRecord* InstallTrend(bool force);
     void CancelTrend(bool notify);
@@ -271,6 +285,10 @@ protected:
 
 private:
     std::uintptr_t SubjectWord(OwnerSlot slot) const;
+    // Only the interface and class displays have a layout tab.
+    bool HasLayout() const;
+    void ReadLayoutDevices(COstrelixApp& app);
+    void ReadLayoutElements(COstrelixApp& app);
     static int KindOf(OwnerSlot slot);
 
     void WriteSummaryLine(const std::string& time);
@@ -281,6 +299,9 @@ private:
     // Summary, conversations, protocols.
     std::array<std::unique_ptr<CLogBaseFile>, 3> m_LogFiles;
     bool m_Logging = false;
+    std::vector<std::unique_ptr<LayoutElement>> m_Layout;
+    int m_LayoutCount = 0;
+    std::string m_LayoutSection;
 };
 
 } // namespace vq

@@ -1,12 +1,16 @@
 #include "platform/gui/CommonDialogs.h"
 
+#include "platform/gui/FontFace.h"
 #include "platform/gui/ModalLoops.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -25,6 +29,18 @@ QColor ToQt(COLORREF c) {
 
 COLORREF FromQt(const QColor& c) {
     return RGB(unsigned(c.red()), unsigned(c.green()), unsigned(c.blue()));
+}
+
+// Qt's weights use the same scale of 100 to 900; a size in points is taken at 96 DPI.
+LOGFONT FromQt(const QFont& font) {
+    LOGFONT lf;
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : int(std::lround(font.pointSizeF() * 96 / 72));
+    lf.lfHeight = -std::max(pixels, 1);
+    lf.lfWeight = font.weight();
+    lf.lfItalic = font.italic() ? 1 : 0;
+    const std::string family = font.family().toStdString();
+    std::strncpy(lf.lfFaceName, family.c_str(), sizeof lf.lfFaceName - 1);
+    return lf;
 }
 
 // Runs the dialog; a program being stopped rejects it as its Cancel would. Queued, so that it also
@@ -76,6 +92,13 @@ public:
         dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
         if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return dialog.selectedFiles().front().toStdString();
+    }
+
+    std::optional<LOGFONT> PickFont(HWND, const LOGFONT& initial) override {
+        QFontDialog dialog(FontFace(initial).QtFont());
+        dialog.setOption(QFontDialog::DontUseNativeDialog);
+        if (RunModal(dialog) != QDialog::Accepted) return std::nullopt;
+        return FromQt(dialog.selectedFont());
     }
 
     // Qt's own dialog lists the queues of the CUPS server the environment names.
@@ -199,6 +222,23 @@ BOOL ChooseColor(CHOOSECOLOR* cc) {
     if (!colour) return FALSE;
     cc->rgbResult = *colour;
     if (cc->lpCustColors) std::copy(request.custom.begin(), request.custom.end(), cc->lpCustColors);
+    return TRUE;
+}
+
+std::optional<LOGFONT> CommonDialogProvider::PickFont(HWND, const LOGFONT&) {
+    return std::nullopt;
+}
+
+BOOL ChooseFont(CHOOSEFONT* cf) {
+    if (!cf || !cf->lpLogFont) return FALSE;
+    LOGFONT initial;
+    if (cf->Flags & CF_INITTOLOGFONTSTRUCT) initial = *cf->lpLogFont;
+    auto font = Modal(cf->hwndOwner, [&] { return provider->PickFont(cf->hwndOwner, initial); });
+    if (!font) return FALSE;
+    font->lfFaceName[sizeof font->lfFaceName - 1] = '\0';
+    *cf->lpLogFont = *font;
+    // A cell height counts as the character height: the picker speaks of point sizes only.
+    cf->iPointSize = std::int32_t(std::lround(std::abs(double(font->lfHeight)) * 720 / 96));
     return TRUE;
 }
 

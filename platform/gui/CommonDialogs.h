@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gui/GdiObject.h"
 #include "platform/gui/PrinterContext.h"
 #include "platform/gui/WindowSystem.h"
 
@@ -10,7 +11,7 @@
 
 namespace vq {
 
-// The file, colour and folder pickers. What the user is asked goes through a provider: the
+// The file, colour, font and folder pickers. What the user is asked goes through a provider: the
 // program's default shows Qt's own (never the desktop's native) dialogs; tests install one that
 // answers from a script. The calls here prepare the question and check the answer.
 struct FileFilter {
@@ -59,6 +60,9 @@ public:
     // A printer, or kPrintToPdf with the file, or nothing when the user cancels (also the answer
     // of a provider that offers no printers).
     virtual std::optional<PrinterChoice> PickPrinter(HWND owner, const PrinterRequest& request);
+    // A font (face, height in pixels as a negative character height, weight, italic) starting on
+    // `initial`, or nothing when the user cancels (also the answer of a provider without fonts).
+    virtual std::optional<LOGFONT> PickFont(HWND owner, const LOGFONT& initial);
 };
 
 // Installs a provider (null restores the default); answers the one it replaced.
@@ -108,6 +112,20 @@ struct CHOOSECOLOR {
     DWORD Flags = 0;
 };
 BOOL ChooseColor(CHOOSECOLOR* cc);
+
+enum : DWORD { CF_SCREENFONTS = 0x1, CF_INITTOLOGFONTSTRUCT = 0x40, CF_EFFECTS = 0x100 };
+
+struct CHOOSEFONT {
+    HWND hwndOwner = 0;
+    // In with CF_INITTOLOGFONTSTRUCT: the font to start on (the default font without); out: the
+    // chosen font. Required.
+    LOGFONT* lpLogFont = nullptr;
+    // Out: the chosen size in tenths of a point.
+    std::int32_t iPointSize = 0;
+    DWORD Flags = 0;
+};
+// FALSE, the font as it was, when cancelled.
+BOOL ChooseFont(CHOOSEFONT* cf);
 
 // A folder ending in "/", or nothing when cancelled. A start folder that is given but is not an
 // existing folder fails without asking.

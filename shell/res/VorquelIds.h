@@ -244,6 +244,27 @@
 // Image 0 a device, 1 a network interface, on white.
 #define IDB_PRINT_SELECTION 621
 
+// The layout drawing: its text and device dialogs, the "NetLayout1" popup's commands, the picture
+// filter.
+#define IDD_LAYOUT_TEXT 570
+#define IDC_LAYOUT_TEXT 1171
+#define IDC_LAYOUT_FONT 1261
+#define IDD_LAYOUT_DISABLE 610
+#define IDC_LAYOUT_ENABLED 1134
+#define IDC_LAYOUT_DISABLED 1133
+#define IDC_LAYOUT_DISABLE 1261
+#define IDC_LAYOUT_ENABLE 1262
+#define IDC_LAYOUT_DISABLE_ALL 1263
+#define IDC_LAYOUT_ENABLE_ALL 1264
+#define ID_LAYOUT_EDITING 33033
+#define ID_LAYOUT_DRAW_LINE 33031
+#define ID_LAYOUT_DRAW_BOX 33032
+#define ID_LAYOUT_ANNOTATE 33035
+#define ID_LAYOUT_BITMAP 592
+#define ID_LAYOUT_DELETE 33034
+#define ID_LAYOUT_DEVICES 33050
+#define IDS_LAYOUT_BITMAP_FILTER 617
+
 // The object images of the explorer, the shortcut bars and the event views: small, large,
 // protocol filter tree, state strip and the two icons.
 #define IDB_SMALL_OBJECTS_FIRST 146

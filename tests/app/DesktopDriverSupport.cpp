@@ -8,6 +8,7 @@
 #include "platform/registry/Registry.h"
 #include "tests/support/TestPaths.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -175,6 +176,17 @@ std::unique_ptr<ProgramRun> StartOnDisplay(DesktopFolders& folders, const std::v
     ProgramStart start = folders.VorquelStart(words);
     start.environment.insert(start.environment.end(), display.begin(), display.end());
     return std::make_unique<ProgramRun>(start);
+}
+
+std::string ShellOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return out;
 }
 
 std::string TestOutputFile(const std::string& name) {

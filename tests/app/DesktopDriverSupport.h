@@ -92,6 +92,8 @@ std::unique_ptr<ProgramRun> StartOnDisplay(DesktopFolders& folders, const std::v
 
 // A file of the build's test-output folder, where the screenshots go for people to look at.
 std::string TestOutputFile(const std::string& name);
+// What a shell command writes to its standard output.
+std::string ShellOutput(const std::string& command);
 // The desktop program as the build made it, and the capture the program's runs replay.
 std::string BuiltVorquel();
 std::string NamespaceCapture();

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 namespace vq::test {
@@ -113,6 +114,17 @@ InProcessDesktop::Step InProcessDesktop::UntilMonitorRuns(InProcessDesktop& desk
         // The monitor thread's reply is on its way: a little real time lets it come.
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return false;
+    };
+}
+
+InProcessDesktop::Step InProcessDesktop::Bounded(Step step, int tries) {
+    auto left = std::make_shared<int>(tries);
+    return [step = std::move(step), left] {
+        if (step()) return true;
+        if (--*left > 0) return false;
+        ADD_FAILURE() << "a step waited for a window that did not come";
+        EndModalLoops({});
+        return true;
     };
 }
 

@@ -48,6 +48,9 @@ public:
     static Step Press(UINT controlId, const std::string& dialogTitle);
     // Clicks the popup's item of that command once the popup, tracked for `owner`, shows.
     static Step ChoosePopupItem(HWND owner, HMENU popup, UINT command);
+    // The step, which fails the test and ends every modal loop once it has run this often without
+    // finishing: a window that never shows, or ends before the step sees it, cannot hang the test.
+    static Step Bounded(Step step, int tries = 5000);
 
     // Start-up as the program's, with these options; answers what start-up answered. An
     // application of the test's own (a spy) may be given.

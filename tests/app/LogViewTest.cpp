@@ -388,19 +388,8 @@ TEST_F(LogViewTest, HeadingClicksSortWithOneDirectionSharedByEveryView) {
 }
 
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
 TEST_F(LogViewTest, ALongListPrintsOnAsManyPagesAsItNeedsEachWithItsHeadings) {
-    if (Shell("command -v pdftotext pdfinfo").empty()) GTEST_SKIP() << "pdftotext and pdfinfo are needed";
+    if (ShellOutput("command -v pdftotext pdfinfo").empty()) GTEST_SKIP() << "pdftotext and pdfinfo are needed";
     ASSERT_TRUE(StartReplaying());
     LogView& all = OpenView("");
     for (int entry = 1; entry <= 130; ++entry)
@@ -418,7 +407,7 @@ TEST_F(LogViewTest, ALongListPrintsOnAsManyPagesAsItNeedsEachWithItsHeadings) {
         desktop->Idle();
         EXPECT_EQ(dialog.asked.size(), 1u);
     }
-    const std::string info = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
+    const std::string info = ShellOutput("pdfinfo '" + pdf + "' 2>/dev/null");
     const auto at = info.find("Pages:");
     ASSERT_NE(at, std::string::npos) << "no PDF written";
     const int pages = std::stoi(info.substr(at + 6));
@@ -426,7 +415,7 @@ TEST_F(LogViewTest, ALongListPrintsOnAsManyPagesAsItNeedsEachWithItsHeadings) {
     const std::string year = OleDateTime::GetCurrentTime().Format("%Y");
     for (int page = 1; page <= pages; ++page) {
         const std::string text =
-            Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "' -");
+            ShellOutput("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "' -");
         EXPECT_NE(text.find(year + ","), std::string::npos) << "the time line on page " << page;
         for (const char* title : {"Status", "Object", "Event", "Group", "Date - Time", "Message"})
             EXPECT_NE(text.find(title), std::string::npos) << title << " on page " << page;

@@ -3,7 +3,6 @@
 #include "config/CCfgReport.h"
 #include "platform/classlib/DocTemplate.h"
 #include "platform/classlib/ListCtrl.h"
-#include "platform/gui/ModalLoops.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "shell/CDlg_PrintSelection.h"
 #include "shell/ReportDoc.h"
@@ -21,19 +20,6 @@ constexpr const char* kReportListTitle = "Configure Report";
 constexpr const char* kSelectionTitle = "Print Selection";
 constexpr COLORREF kDeviceColour = RGB(0, 0, 0x80);
 constexpr COLORREF kInterfaceColour = RGB(0, 0x80, 0);
-
-// A step that fails the test and ends every modal loop once it has run this often without
-// finishing, so a dialog that never shows, or ends before the step sees it, cannot hang the test.
-InProcessDesktop::Step Bounded(InProcessDesktop::Step step, int tries = 5000) {
-    auto left = std::make_shared<int>(tries);
-    return [step = std::move(step), left] {
-        if (step()) return true;
-        if (--*left > 0) return false;
-        ADD_FAILURE() << "a step waited for a window that did not come";
-        EndModalLoops({});
-        return true;
-    };
-}
 
 CListCtrl* ListOf(HWND dialog, UINT id) {
     return dynamic_cast<CListCtrl*>(CWnd::FromHandlePermanent(GetDlgItem(dialog, int(id))));
@@ -152,7 +138,7 @@ TEST_F(ReportDialogsTest, TheReportListShowsTheLastReportFirstAndEditsTheChosenO
         const bool first = &c == &cases[0];
         ASSERT_TRUE(desktop->ChooseMenu(
             "&Configure", ID_CONFIGURE_REPORT, false,
-            {Bounded([&] {
+            {InProcessDesktop::Bounded([&] {
                  const HWND dialog = InProcessDesktop::FindWindowByTitle(kReportListTitle);
                  const CListCtrl* list = dialog ? ListOf(dialog, IDC_REPORT_LIST) : nullptr;
                  if (!list) return false;
@@ -167,7 +153,7 @@ TEST_F(ReportDialogsTest, TheReportListShowsTheLastReportFirstAndEditsTheChosenO
                  if (c.clickRow >= 0) ClickRow(*list, c.clickRow);
                  return true;
              }),
-             Bounded(InProcessDesktop::Press(c.button, kReportListTitle))}));
+             InProcessDesktop::Bounded(InProcessDesktop::Press(c.button, kReportListTitle))}));
         desktop->Idle();
         EXPECT_TRUE(desktop->StepsDone());
         EXPECT_FALSE(InProcessDesktop::FindWindowByTitle(kReportListTitle));
@@ -216,14 +202,14 @@ TEST_F(ReportDialogsTest, TheSelectionMovesRowsWithTheirImagesBothWays) {
     std::vector<InProcessDesktop::Step> steps;
     const auto dialog = [] { return InProcessDesktop::FindWindowByTitle(kSelectionTitle); };
     for (const Move& move : moves) {
-        steps.push_back(Bounded([&, dialog] {
+        steps.push_back(InProcessDesktop::Bounded([&, dialog] {
             const HWND window = dialog();
             const CListCtrl* from = window && move.list ? ListOf(window, move.list) : nullptr;
             if (!window || (move.list && !from)) return false;
             if (from) ClickRow(*from, move.row);
             return true;
         }));
-        steps.push_back(Bounded(InProcessDesktop::Press(move.button, kSelectionTitle)));
+        steps.push_back(InProcessDesktop::Bounded(InProcessDesktop::Press(move.button, kSelectionTitle)));
         steps.push_back([&, dialog] {
             SCOPED_TRACE(move.name);
             OffscreenHarness::RunUntilIdle();
@@ -251,7 +237,7 @@ TEST_F(ReportDialogsTest, TheSelectionMovesRowsWithTheirImagesBothWays) {
             return true;
         });
     }
-    steps.push_back(Bounded(InProcessDesktop::Press(IDOK, kSelectionTitle)));
+    steps.push_back(InProcessDesktop::Bounded(InProcessDesktop::Press(IDOK, kSelectionTitle)));
 
     CDlg_PrintSelection selection(&desktop->Frame());
     selection.SetLists(subjects, excluded);

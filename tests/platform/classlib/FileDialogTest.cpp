@@ -1,9 +1,12 @@
 #include "platform/classlib/FileDialog.h"
+#include "platform/classlib/FontDialog.h"
 
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/DialogManager.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace vq {
 namespace {
@@ -18,8 +21,14 @@ public:
     std::optional<std::string> PickFolder(HWND, const std::string&, const std::string&) override {
         return std::nullopt;
     }
+    std::optional<LOGFONT> PickFont(HWND, const LOGFONT& initial) override {
+        fontAsked = initial;
+        return font;
+    }
     std::vector<FileFilter> filters;
     std::optional<std::string> answer;
+    LOGFONT fontAsked;
+    std::optional<LOGFONT> font;
 };
 
 TEST(FileDialogTest, AFilterListEndsWithOrWithoutItsClosingBars) {
@@ -56,6 +65,36 @@ TEST(FileDialogTest, ANameWithoutExtensionGetsTheDefaultOneWhetherGivenWithItsDo
         ASSERT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(dialog.GetPathName(), "/tmp/frames.cap");
     }
+    SetCommonDialogProvider(previous);
+}
+
+TEST(FileDialogTest, TheFontDialogStartsOnItsFontAndAnswersTheChosenOne) {
+    RecordingFiles pickers;
+    CommonDialogProvider* previous = SetCommonDialogProvider(&pickers);
+    LOGFONT start;
+    std::strcpy(start.lfFaceName, "Serif");
+    start.lfHeight = -24;
+    CFontDialog cancelled(&start);
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+    EXPECT_STREQ(pickers.fontAsked.lfFaceName, "Serif");
+    EXPECT_EQ(pickers.fontAsked.lfHeight, -24);
+
+    LOGFONT chosen;
+    std::strcpy(chosen.lfFaceName, "Sans");
+    chosen.lfHeight = -32;
+    chosen.lfWeight = FW_BOLD;
+    chosen.lfItalic = 1;
+    pickers.font = chosen;
+    CFontDialog dialog;
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_STREQ(pickers.fontAsked.lfFaceName, "");
+    EXPECT_EQ(dialog.GetFaceName(), "Sans");
+    EXPECT_EQ(dialog.GetSize(), 240);
+    EXPECT_EQ(dialog.GetWeight(), FW_BOLD);
+    EXPECT_TRUE(dialog.IsItalic());
+    LOGFONT current;
+    dialog.GetCurrentFont(&current);
+    EXPECT_EQ(current.lfHeight, -32);
     SetCommonDialogProvider(previous);
 }
 

@@ -13,6 +13,8 @@ public:
     std::optional<std::string> file;
     std::optional<COLORREF> colour;
     std::optional<std::string> folder;
+    std::optional<LOGFONT> font;
+    std::vector<LOGFONT> fontRequests;
     std::vector<FileRequest> fileRequests;
     int asked = 0;
     bool ownerEnabled = true;
@@ -30,6 +32,11 @@ public:
     std::optional<std::string> PickFolder(HWND w, const std::string&, const std::string&) override {
         Note(w);
         return folder;
+    }
+    std::optional<LOGFONT> PickFont(HWND w, const LOGFONT& initial) override {
+        Note(w);
+        fontRequests.push_back(initial);
+        return font;
     }
 
 private:
@@ -117,6 +124,54 @@ TEST_F(CommonDialogsTest, FoldersEndInASlashAndAnUnusableStartFailsUnasked) {
     script.colour = RGB(10, 20, 30);
     EXPECT_TRUE(ChooseColor(&cc));
     EXPECT_EQ(cc.rgbResult, RGB(10, 20, 30));
+}
+
+} // namespace
+} // namespace vq::test
+
+namespace vq::test {
+namespace {
+
+LOGFONT Font(const char* face, int height, int weight, bool italic) {
+    LOGFONT lf;
+    std::strncpy(lf.lfFaceName, face, sizeof lf.lfFaceName - 1);
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfItalic = italic ? 1 : 0;
+    return lf;
+}
+
+// The picker starts on the caller's font only when asked to; a cancel leaves it as it was.
+TEST_F(CommonDialogsTest, AFontChoiceStartsOnTheGivenFontAndACancelKeepsIt) {
+    LOGFONT lf = Font("Serif", -20, FW_BOLD, true);
+    CHOOSEFONT cf;
+    cf.hwndOwner = owner;
+    cf.lpLogFont = &lf;
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
+    EXPECT_FALSE(ChooseFont(&cf));
+    EXPECT_STREQ(lf.lfFaceName, "Serif");
+    EXPECT_EQ(lf.lfHeight, -20);
+
+    script.font = Font("Monospace", -16, FW_NORMAL, false);
+    ASSERT_TRUE(ChooseFont(&cf));
+    EXPECT_STREQ(lf.lfFaceName, "Monospace");
+    EXPECT_EQ(lf.lfHeight, -16);
+    EXPECT_EQ(lf.lfWeight, FW_NORMAL);
+    EXPECT_EQ(lf.lfItalic, 0);
+    EXPECT_EQ(cf.iPointSize, 120);
+    ASSERT_EQ(script.fontRequests.size(), 2u);
+    EXPECT_STREQ(script.fontRequests[0].lfFaceName, "Serif");
+    EXPECT_EQ(script.fontRequests[0].lfWeight, FW_BOLD);
+    EXPECT_EQ(script.fontRequests[0].lfItalic, 1);
+    EXPECT_FALSE(script.ownerEnabled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+
+    cf.Flags = CF_SCREENFONTS;
+    ASSERT_TRUE(ChooseFont(&cf));
+    EXPECT_STREQ(script.fontRequests[2].lfFaceName, "");
+    cf.lpLogFont = nullptr;
+    EXPECT_FALSE(ChooseFont(&cf));
+    EXPECT_EQ(script.fontRequests.size(), 3u);
 }
 
 } // namespace
