@@ -11,6 +11,7 @@
 #include "shell/ShellTexts.h"
 #include "shell/model/ExplorerInfo.h"
 #include "shell/res/SummaryIds.h"
+#include "shell/res/VorquelIds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -155,7 +156,7 @@ void CSummaryTreeCtrl::BuildRows() {
 
     constexpr std::array<unsigned, 4> kTopColumns = {IDS_SUMMARY_TOTAL_BYTES, IDS_SUMMARY_TOTAL_PACKETS,
                                                      IDS_SUMMARY_CURRENT_BYTES, IDS_SUMMARY_BLANK};
-    m_Second = &AddRow(title, ResourceString(m_Kind == kClass ? IDS_SUMMARY_DEVICE : IDS_SUMMARY_TOP_HOSTS), kHostsImage);
+    m_Second = &AddRow(title, ResourceString(m_Kind == kClass ? IDS_DEVICE : IDS_SUMMARY_TOP_HOSTS), kHostsImage);
     SetColumnTexts(*m_Second, kTopColumns);
     if (m_Kind != kClass) {
         AddEmptyRows(m_Second->m_Item, m_HostRows);

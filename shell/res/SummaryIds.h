@@ -1,7 +1,6 @@
 // The ids of the summary views' strings and of the pictures of their tree.
 #pragma once
 
-#define IDS_SUMMARY_DEVICE 109
 #define IDS_SUMMARY_PACKETS 352
 #define IDS_SUMMARY_BYTES 353
 #define IDS_SUMMARY_5_MIN 364
