@@ -193,6 +193,21 @@ TEST_F(DisplayDocumentRunTest, LoggingFollowsTheReplayAndADoubleClickOpensTheDev
     EXPECT_EQ(summary->GetTree()->GetCellText(0, 0), pc7->GetDisplayName());
     EXPECT_EQ(OffscreenHarness::Pixel(summary->m_hWnd, 3, 3), CDisplaySummary::kBandColour);
 
+    // Once the clock passes the end of the five-minute interval, its row holds the whole replay:
+    // every frame of the capture is the device's, its frame check included.
+    for (int second = 0; second < 320; ++second) {
+        desktop->AdvanceSeconds(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        desktop->PumpInput();
+    }
+    InvalidateRect(summary->m_hWnd, nullptr, TRUE);
+    desktop->Idle();
+    constexpr int kFiveMinuteRow = 3;
+    const CSummaryTreeCtrl& rows = *summary->GetTree();
+    EXPECT_EQ(rows.GetCellText(kFiveMinuteRow, 0), "5 Min.");
+    EXPECT_EQ(std::stoll(rows.GetCellText(kFiveMinuteRow, 2)), kAdapterTotal);
+    EXPECT_EQ(std::stoll(rows.GetCellText(kFiveMinuteRow, 3)), std::int64_t(FrameCount(NamespaceCapture())));
+
     // Its worksheet is the active one and its tab shows the device's name in dark letters.
     desktop->Frame().SendMessage(WM_COMMAND, ID_SHOW_TABS, 0);
     desktop->Idle();
