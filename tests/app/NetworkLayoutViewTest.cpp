@@ -58,6 +58,7 @@ protected:
     }
     void TearDown() override {
         if (frame && IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+        m_Frame.reset();
         SetCommonDialogProvider(m_PreviousDialogs);
         DesktopAppTest::TearDown();
     }
@@ -66,7 +67,9 @@ protected:
         ASSERT_TRUE(StartReplaying());
         document = new NetworkDoc;
         ASSERT_TRUE(document->OnOpenDocument("Lan"));
-        frame = new CFrameWnd;
+        // A plain frame does not delete itself: the test owns it.
+        m_Frame = std::make_unique<CFrameWnd>();
+        frame = m_Frame.get();
         ASSERT_TRUE(frame->CreateEx(0, nullptr, "Lan : Layout", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                     RECT{20, 20, 620, 480}, nullptr, 0));
         view = static_cast<NetworkLayoutView*>(
@@ -162,6 +165,7 @@ protected:
     ScriptedFont pickers;
     NetworkDoc* document = nullptr;
     CFrameWnd* frame = nullptr;
+    std::unique_ptr<CFrameWnd> m_Frame;
     NetworkLayoutView* view = nullptr;
 
 private:
