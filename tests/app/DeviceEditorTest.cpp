@@ -56,11 +56,7 @@ protected:
         if (!device) return nullptr;
         desktop->App().GetViewAdmin().OpenDeviceConfig(device);
         desktop->Idle();
-        CMDIChildWnd* frame = desktop->Frame().MDIGetActive();
-        if (!frame) return nullptr;
-        for (HWND child = GetWindow(frame->m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (auto* view = dynamic_cast<ConfigDeviceView*>(CWnd::FromHandlePermanent(child))) return view;
-        return nullptr;
+        return desktop->ActiveView<ConfigDeviceView>();
     }
     static HWND Item(ConfigDeviceView* view, UINT id) { return GetDlgItem(view->m_hWnd, int(id)); }
     static std::string Text(ConfigDeviceView* view, UINT id) { return InProcessDesktop::ControlText(view->m_hWnd, id); }

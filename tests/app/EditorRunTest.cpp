@@ -55,14 +55,6 @@ protected:
         auto statement = db::Database::Open(database->Path())->Prepare(sql);
         return statement.Step() ? statement.GetText(0) : std::string("(no row)");
     }
-    // The view of that class in the active worksheet.
-    template <class View> View* ActiveView() {
-        CMDIChildWnd* frame = desktop->Frame().MDIGetActive();
-        if (!frame) return nullptr;
-        for (HWND child = GetWindow(frame->m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (auto* view = dynamic_cast<View*>(CWnd::FromHandlePermanent(child))) return view;
-        return nullptr;
-    }
     void ClickControl(HWND control) {
         RECT r;
         GetClientRect(control, &r);
@@ -121,7 +113,7 @@ TEST_F(EditorRunTest, DeviceEventAndLogGroupEditedByMouseAndKeys) {
     ASSERT_EQ(desktop->App().GetConfigurationMode(), 1);
 
     Popup(Node(Model().FindDevice("Router1")), kDevicePopup, ID_DEVICE_MODIFY);
-    auto* device = ActiveView<ConfigDeviceView>();
+    auto* device = desktop->ActiveView<ConfigDeviceView>();
     ASSERT_NE(device, nullptr);
     const HWND description = GetDlgItem(device->m_hWnd, IDC_DEVICE_DESCRIPTION);
     EXPECT_TRUE(HelpFrom(description).ends_with("/help/topic-3.html"));
@@ -141,7 +133,7 @@ TEST_F(EditorRunTest, DeviceEventAndLogGroupEditedByMouseAndKeys) {
     }});
     ClickControl(GetDlgItem(device->m_hWnd, IDC_DEVICE_EVENT_NEW));
     ASSERT_TRUE(desktop->StepsDone());
-    auto* editor = ActiveView<ConfigEventView>();
+    auto* editor = desktop->ActiveView<ConfigEventView>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->GetParentFrame()->GetWindowText(), "Router1:Configure High Traffic Volume");
     const HWND threshold = GetDlgItem(editor->GetPage(ConfigEventView::kMain)->m_hWnd, IDC_EVENT_VOLUME_THRESHOLD);
@@ -167,7 +159,7 @@ TEST_F(EditorRunTest, DeviceEventAndLogGroupEditedByMouseAndKeys) {
     EXPECT_TRUE(desktop->App().GetEventTemplate()->GetDocuments().empty());
     const HWND deviceFrame = device->GetParentFrame()->m_hWnd;
     // The device editor comes back to the front as the event editor goes.
-    EXPECT_EQ(ActiveView<ConfigDeviceView>(), device);
+    EXPECT_EQ(desktop->ActiveView<ConfigDeviceView>(), device);
     ClickControl(GetDlgItem(device->m_hWnd, IDOK));
     EXPECT_FALSE(IsWindow(deviceFrame));
     EXPECT_EQ(Value("SELECT Description FROM CFGDEVICE WHERE DEVName = 'Router1'"), "Edge router");
@@ -184,7 +176,7 @@ TEST_F(EditorRunTest, DeviceEventAndLogGroupEditedByMouseAndKeys) {
     EXPECT_TRUE(LogFileStarting("DevSum_Router1_"));
 
     Popup(Node(Model().FindLogGroup("Ops")), kLogGroupPopup, ID_LOG_GROUP_MODIFY);
-    auto* group = ActiveView<ConfigLogGroupView>();
+    auto* group = desktop->ActiveView<ConfigLogGroupView>();
     ASSERT_NE(group, nullptr);
     EXPECT_TRUE(HelpFrom(GetDlgItem(group->m_hWnd, IDC_LOG_LEVEL_DESCRIPTION)).ends_with("/help/topic-16.html"));
     auto* tabs = dynamic_cast<TkTabControl*>(group->GetTabs().GetTabControl());

@@ -331,6 +331,14 @@ bool InProcessDesktop::Screenshot(HWND window, const std::string& name) {
     return OffscreenHarness::SaveScreenshot(window, TestOutputFile(name));
 }
 
+std::vector<HWND> InProcessDesktop::ActiveSheetWindows() {
+    std::vector<HWND> windows;
+    if (CMDIChildWnd* sheet = Frame().MDIGetActive())
+        for (HWND child = GetWindow(sheet->m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            windows.push_back(child);
+    return windows;
+}
+
 void InProcessDesktop::Type(const std::string& text) {
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gui/Menu.h"
+#include "platform/classlib/Wnd.h"
 #include "platform/gui/WindowSystem.h"
 #include "platform/thread/MonotonicClock.h"
 #include "platform/time/Clock.h"
@@ -58,6 +59,12 @@ public:
     COstrelixApp& App() { return *m_App; }
     CMainFrame& Frame();
     bool IsRunning() const;
+    // The view of that class among the active worksheet's windows, null when there is none.
+    template <class View> View* ActiveView() {
+        for (HWND child : ActiveSheetWindows())
+            if (auto* view = dynamic_cast<View*>(CWnd::FromHandlePermanent(child))) return view;
+        return nullptr;
+    }
 
     // Seconds on both clocks, each running the timers and messages that fall due.
     void AdvanceSeconds(int seconds);
@@ -92,6 +99,7 @@ public:
 
 private:
     void RunStep();
+    std::vector<HWND> ActiveSheetWindows();
 
     DesktopFolders& m_Folders;
     ManualClock m_WallClock;

@@ -47,11 +47,7 @@ protected:
         if (!group) return nullptr;
         desktop->App().GetViewAdmin().OpenLogGroupConfig(group->GetLogGroup());
         desktop->Idle();
-        CMDIChildWnd* frame = desktop->Frame().MDIGetActive();
-        if (!frame) return nullptr;
-        for (HWND child = GetWindow(frame->m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (auto* view = dynamic_cast<ConfigLogGroupView*>(CWnd::FromHandlePermanent(child))) return view;
-        return nullptr;
+        return desktop->ActiveView<ConfigLogGroupView>();
     }
     static HWND Item(CWnd* window, UINT id) { return GetDlgItem(window->m_hWnd, int(id)); }
     static std::string Text(CWnd* window, UINT id) { return InProcessDesktop::ControlText(window->m_hWnd, id); }

@@ -39,11 +39,7 @@ protected:
     ConfigNetworkView* Open(const std::string& name) {
         desktop->App().GetViewAdmin().OpenNetworkConfig(Network(name));
         desktop->Idle();
-        CMDIChildWnd* frame = desktop->Frame().MDIGetActive();
-        if (!frame) return nullptr;
-        for (HWND child = GetWindow(frame->m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (auto* view = dynamic_cast<ConfigNetworkView*>(CWnd::FromHandlePermanent(child))) return view;
-        return nullptr;
+        return desktop->ActiveView<ConfigNetworkView>();
     }
     // The interface's row, its columns joined by "|".
     std::string Row(const std::string& name) {

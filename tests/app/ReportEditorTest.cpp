@@ -81,11 +81,7 @@ protected:
         return ActiveView();
     }
     ConfigReportView* ActiveView() {
-        CMDIChildWnd* frame = desktop->Frame().MDIGetActive();
-        if (!frame) return nullptr;
-        for (HWND child = GetWindow(frame->m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (auto* view = dynamic_cast<ConfigReportView*>(CWnd::FromHandlePermanent(child))) return view;
-        return nullptr;
+        return desktop->ActiveView<ConfigReportView>();
     }
     std::vector<std::string> ReportNames() {
         auto statement = db::Database::Open(database->Path())->Prepare("SELECT REPORTNAME FROM CFGREPORT ORDER BY 1");

@@ -30,11 +30,7 @@ protected:
         desktop->App().SetConfigurationMode(1);
         PostMessage(desktop->Frame().m_hWnd, WM_COMMAND, ID_CONFIGURE_SYSTEM, 0);
         desktop->Idle();
-        CMDIChildWnd* frame = desktop->Frame().MDIGetActive();
-        if (!frame) return nullptr;
-        for (HWND child = GetWindow(frame->m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (auto* view = dynamic_cast<OstrelixConfigView*>(CWnd::FromHandlePermanent(child))) return view;
-        return nullptr;
+        return desktop->ActiveView<OstrelixConfigView>();
     }
     static HWND Field(OstrelixConfigView* view, OstrelixConfigView::Page page, UINT id) {
         return GetDlgItem(view->GetPage(page)->m_hWnd, int(id));
