@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace vq {
 
@@ -52,6 +53,27 @@ OwnedTable& Table() {
     return table;
 }
 
+// The objects of the messages this thread is handling, innermost last. They leave the shared
+// table as their message leaves the queue, so a post made meanwhile that reuses a freed object's
+// address is never taken or freed in its place.
+struct ClaimedObject {
+    void* object;
+    OwnedObject owned;
+};
+thread_local std::vector<ClaimedObject> claimed;
+
+std::vector<ClaimedObject>::iterator FindClaimed(void* object, HWND window, UINT message) {
+    for (auto it = claimed.end(); it != claimed.begin();) {
+        --it;
+        if (it->object == object && it->owned.window == window && it->owned.message == message) return it;
+    }
+    return claimed.end();
+}
+
+std::uintptr_t Parameters(const MSG& message, int which) {
+    return which == 0 ? std::uintptr_t(message.lParam) : std::uintptr_t(message.wParam);
+}
+
 } // namespace
 
 namespace owning_post {
@@ -73,26 +95,46 @@ BOOL Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, void* object,
 }
 
 void* Take(HWND window, UINT message, std::uintptr_t parameter, const std::type_info& type) {
-    auto& table = Table();
-    if (table.count == 0 || !parameter) return nullptr;
+    if (!parameter) return nullptr;
     void* object = reinterpret_cast<void*>(parameter);
+    const auto found = FindClaimed(object, window, message);
+    if (found != claimed.end()) {
+        if (*found->owned.type != type) return nullptr;
+        claimed.erase(found);
+        return object;
+    }
+    // A message handled without the dispatcher, as a loop of its own may do.
+    auto& table = Table();
+    if (table.count == 0) return nullptr;
     std::lock_guard guard(table.lock);
-    auto found = table.objects.find(object);
-    if (found == table.objects.end() || found->second.window != window || found->second.message != message ||
-        *found->second.type != type)
+    const auto listed = table.objects.find(object);
+    if (listed == table.objects.end() || listed->second.window != window || listed->second.message != message ||
+        *listed->second.type != type)
         return nullptr;
-    table.objects.erase(found);
+    table.objects.erase(listed);
     table.count = table.objects.size();
     return object;
 }
 
-void Release(const MSG& message) {
+void Claim(const MSG& message) {
     auto& table = Table();
     if (table.count == 0) return;
-    OwnedObject removed;
-    for (std::uintptr_t parameter : {std::uintptr_t(message.lParam), std::uintptr_t(message.wParam)}) {
-        void* object = reinterpret_cast<void*>(parameter);
-        if (object && table.Remove(object, message.hwnd, message.message, removed)) removed.destroy(object);
+    for (int which = 0; which < 2; ++which) {
+        void* object = reinterpret_cast<void*>(Parameters(message, which));
+        OwnedObject owned;
+        if (object && table.Remove(object, message.hwnd, message.message, owned)) claimed.push_back({object, owned});
+    }
+}
+
+void Release(const MSG& message) {
+    for (int which = 0; which < 2; ++which) {
+        void* object = reinterpret_cast<void*>(Parameters(message, which));
+        if (!object) continue;
+        const auto found = FindClaimed(object, message.hwnd, message.message);
+        if (found == claimed.end()) continue;
+        const owning_post::Destroy destroy = found->owned.destroy;
+        claimed.erase(found);
+        destroy(object);
     }
 }
 

@@ -47,7 +47,10 @@ template <typename T> std::unique_ptr<T> TakePostedObject(HWND window, UINT mess
 void FreePostedObjects();
 
 namespace owning_post {
-// Called by the dispatcher once a message has left the queue, whether handled or dropped.
+// Called by the dispatcher as a message leaves the queue, before it is handled or dropped: its
+// objects become the handler's to take.
+void Claim(const MSG& message);
+// Called by the dispatcher once the message was handled or dropped: frees what nobody took.
 void Release(const MSG& message);
 } // namespace owning_post
 

@@ -227,6 +227,7 @@ ThreadMessageHandler SetThreadMessageHandler(ThreadMessageHandler handler) {
 
 LRESULT DispatchMessage(const MSG* msg) {
     if (!msg) return 0;
+    owning_post::Claim(*msg);
     if (!msg->hwnd && msg->message != WM_TIMER) {
         if (threadMessageHandler) threadMessageHandler(*msg);
         owning_post::Release(*msg);

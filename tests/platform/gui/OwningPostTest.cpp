@@ -63,6 +63,26 @@ TEST_F(OwningPostTest, WhatNobodyTakesIsFreedWhenItsMessageLeavesTheQueue) {
     }
 }
 
+// An object freed by its handler can come back at the same address in a post made before the
+// handler returns (another thread allocating, here the handler itself passing it on): that post
+// keeps its object, which the first message's end must not free.
+TEST_F(OwningPostTest, APostReusingAHandledObjectsAddressKeepsItsObject) {
+    hook = [this](HWND w, UINT m, WPARAM, LPARAM l, LRESULT&) {
+        if (m != kCaption) return false;
+        auto caption = TakePostedObject<Caption>(w, m, l);
+        taken.push_back(caption ? caption->text : "(nothing)");
+        if (caption && caption->text == "first") {
+            caption->text = "again";
+            PostOwningMessage(w, m, 0, std::move(caption));
+        }
+        return true;
+    };
+    ASSERT_TRUE(PostOwningMessage(window, kCaption, 0, std::make_unique<Caption>("first")));
+    OffscreenHarness::RunUntilIdle();
+    EXPECT_EQ(taken, (std::vector<std::string>{"first", "again"}));
+    EXPECT_EQ(Caption::alive, 0);
+}
+
 TEST_F(OwningPostTest, APostRefusedByAGoneWindowFreesTheObjectAtOnce) {
     DestroyWindow(window);
     EXPECT_FALSE(PostOwningMessage(window, kCaption, 0, std::make_unique<Caption>("late")));
