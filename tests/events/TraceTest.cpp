@@ -139,6 +139,13 @@ std::vector<Report> Collect(std::vector<Report>& reports, Until until, std::chro
     return {};
 }
 
+// This thread, with the queue a worker's reports need: a post to a thread without one is lost,
+// and a trace over a fast network can end before this thread first looks at its queue.
+ThreadId ReportingThread() {
+    MessageQueue::Current();
+    return CurrentThreadId();
+}
+
 bool Final(UINT message) {
     return message == WM_TRACE_FINISHED || message == WM_TRACE_FAILED || message == WM_TRACE_CANCELLED;
 }
@@ -159,7 +166,7 @@ std::unique_ptr<TraceResult> Request(const std::string& target, int hops, int ti
 
 TEST(TraceExecTest, AnUnknownNameEndsWithTheFailureReportAlone) {
     net::ScopedResolver scope(std::make_shared<net::FakeResolver>());
-    ASSERT_TRUE(TraceExec::Launch(Request("nosuch.example", 30, 100), CurrentThreadId()));
+    ASSERT_TRUE(TraceExec::Launch(Request("nosuch.example", 30, 100), ReportingThread()));
     std::vector<Report> reports;
     Collect(reports, Ended);
     TraceExec::CancelAndJoinAll();
@@ -187,7 +194,7 @@ protected:
 TEST_F(TraceOverNetwork, RouterThenTargetAndSilentHopsAreErrors) {
     test::InNetworkNamespace inside(network.end);
     ASSERT_TRUE(inside.Entered());
-    ASSERT_TRUE(TraceExec::Launch(Request("203.0.113.2", 30, 2000), CurrentThreadId()));
+    ASSERT_TRUE(TraceExec::Launch(Request("203.0.113.2", 30, 2000), ReportingThread()));
     std::vector<Report> reports;
     Collect(reports, Ended);
     ASSERT_EQ(reports.size(), 3u);
@@ -202,7 +209,7 @@ TEST_F(TraceOverNetwork, RouterThenTargetAndSilentHopsAreErrors) {
 
     ASSERT_TRUE(network.SetFarSilent(true));
     reports.clear();
-    ASSERT_TRUE(TraceExec::Launch(Request("203.0.113.2", 10, 100), CurrentThreadId()));
+    ASSERT_TRUE(TraceExec::Launch(Request("203.0.113.2", 10, 100), ReportingThread()));
     Collect(reports, Ended);
     ASSERT_EQ(reports.size(), 11u);
     EXPECT_EQ(reports[0].message, WM_TRACE_HOP);
@@ -218,7 +225,7 @@ TEST_F(TraceOverNetwork, CancelWakesTheProbeInFlightAndEndsWithOneCancelled) {
     ASSERT_TRUE(network.SetFarSilent(true));
     test::InNetworkNamespace inside(network.end);
     ASSERT_TRUE(inside.Entered());
-    std::shared_ptr<TraceCancel> cancel = TraceExec::Launch(Request("203.0.113.2", 30, 60000), CurrentThreadId());
+    std::shared_ptr<TraceCancel> cancel = TraceExec::Launch(Request("203.0.113.2", 30, 60000), ReportingThread());
     ASSERT_TRUE(cancel);
     std::vector<Report> reports;
     Collect(reports, [](const std::vector<Report>& got) { return !got.empty(); });
