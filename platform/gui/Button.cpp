@@ -235,6 +235,10 @@ LRESULT DialogCode(HWND window) {
 LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ButtonState& s = States()[window];
     switch (message) {
+    case WM_NCCREATE:
+        if (TypeOf(window) == BS_GROUPBOX)
+            SetWindowLongPtr(window, GWL_EXSTYLE, GetWindowLongPtr(window, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+        return DefWindowProc(window, message, wParam, lParam);
     case WM_NCDESTROY:
         States().erase(window);
         return DefWindowProc(window, message, wParam, lParam);

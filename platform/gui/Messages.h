@@ -117,6 +117,9 @@ inline constexpr bool IsChildStyle(DWORD style) {
 }
 inline constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
 inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+// A child its siblings show through: drawn beneath them whatever its place in their order, and
+// passed over by the mouse. A group box is one, so the controls it frames stay seen and clickable.
+inline constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 // A window of an MDI client: its caption has minimise, maximise (or restore) and close boxes.
 inline constexpr DWORD WS_EX_MDICHILD = 0x00000040;
 inline constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;

@@ -27,19 +27,26 @@ void DrawWindow(QPainter& painter, const WindowRecord& r, QPoint at) {
     if (r.overlay) painter.drawImage(at + QPoint(r.client.left, r.client.top), r.overlay->Seen());
 }
 
+void DrawChildren(QPainter& painter, const WindowRecord& r, QPoint origin);
+
+void DrawChild(QPainter& painter, const WindowRecord& r, const WindowRecord& c, QPoint origin) {
+    const QPoint at = origin + QPoint(r.client.left + c.rect.left, r.client.top + c.rect.top);
+    painter.save();
+    painter.setClipRect(
+        QRect(origin + QPoint(r.client.left, r.client.top), QSize(r.client.Width(), r.client.Height())),
+        Qt::IntersectClip);
+    DrawWindow(painter, c, at);
+    DrawChildren(painter, c, at);
+    painter.restore();
+}
+
 void DrawChildren(QPainter& painter, const WindowRecord& r, QPoint origin) {
-    for (auto it = r.children.rbegin(); it != r.children.rend(); ++it) {
-        const WindowRecord* c = FindWindowRecord(*it);
-        if (!c || !(c->style & WS_VISIBLE)) continue;
-        const QPoint at = origin + QPoint(r.client.left + c->rect.left, r.client.top + c->rect.top);
-        painter.save();
-        painter.setClipRect(
-            QRect(origin + QPoint(r.client.left, r.client.top), QSize(r.client.Width(), r.client.Height())),
-            Qt::IntersectClip);
-        DrawWindow(painter, *c, at);
-        DrawChildren(painter, *c, at);
-        painter.restore();
-    }
+    // Bottom up, as the widgets are stacked: the transparent children beneath the others.
+    for (const bool transparent : {true, false})
+        for (auto it = r.children.rbegin(); it != r.children.rend(); ++it) {
+            const WindowRecord* c = FindWindowRecord(*it);
+            if (c && (c->style & WS_VISIBLE) && c->IsTransparent() == transparent) DrawChild(painter, r, *c, origin);
+        }
 }
 
 // The widget of the window under the point, or of the active window when there is none.

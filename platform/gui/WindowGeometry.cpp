@@ -56,10 +56,14 @@ void SetVisible(WindowRecord& record, bool visible) {
 
 namespace {
 
-HWND ChildAt(WindowRecord& parent, POINT client) {
+enum class Transparent { Hit, PassedOver };
+
+HWND ChildAt(WindowRecord& parent, POINT client, Transparent transparent) {
     for (HWND h : parent.children) {
         WindowRecord* c = Live(h);
-        if (c && (c->style & WS_VISIBLE) && c->rect.Contains(client.x, client.y)) return h;
+        if (!c || !(c->style & WS_VISIBLE) || !c->rect.Contains(client.x, client.y)) continue;
+        if (transparent == Transparent::PassedOver && c->IsTransparent()) continue;
+        return h;
     }
     return 0;
 }
@@ -306,7 +310,7 @@ HWND WindowFromPoint(POINT screen) {
             WindowRecord* current = Live(found);
             if (!current->client.Contains(client.x + current->client.left, client.y + current->client.top))
                 break;
-            const HWND child = ChildAt(*current, client);
+            const HWND child = ChildAt(*current, client, Transparent::PassedOver);
             if (!child) break;
             found = child;
         }
@@ -319,7 +323,7 @@ HWND ChildWindowFromPoint(HWND parent, POINT client) {
     WindowRecord* r = Live(parent);
     if (!r || client.x < 0 || client.y < 0 || client.x >= r->client.Width() || client.y >= r->client.Height())
         return 0;
-    const HWND child = ChildAt(*r, client);
+    const HWND child = ChildAt(*r, client, Transparent::Hit);
     return child ? child : parent;
 }
 

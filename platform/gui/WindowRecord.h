@@ -87,6 +87,8 @@ struct WindowRecord {
     WindowScrollBar scrollBars[2];
 
     bool IsChild() const { return IsChildStyle(style); }
+    // Drawn beneath its siblings and not hit by the mouse (WS_EX_TRANSPARENT).
+    bool IsTransparent() const { return IsChild() && (exStyle & WS_EX_TRANSPARENT); }
     bool NeedsPaint() const { return !update.IsEmpty() || frameDirty || internalPaint; }
 };
 

@@ -19,8 +19,10 @@ std::vector<HWND>& SiblingsOf(WindowRecord& record) {
 }
 
 void RestackWidgets(const std::vector<HWND>& siblings) {
-    for (auto it = siblings.rbegin(); it != siblings.rend(); ++it)
-        if (WindowRecord* r = Live(*it); r && r->widget) r->widget->raise();
+    // Raised from the bottom up: the transparent ones first, so every other sibling lies above them.
+    for (const bool transparent : {true, false})
+        for (auto it = siblings.rbegin(); it != siblings.rend(); ++it)
+            if (WindowRecord* r = Live(*it); r && r->widget && r->IsTransparent() == transparent) r->widget->raise();
 }
 
 bool IsWithin(HWND window, HWND ancestor) {

@@ -184,6 +184,29 @@ int TextRows(HWND window) {
 }
 
 // The drawer of an owner-drawn button reads the font back with WM_GETFONT.
+TEST_F(ButtonTest, AGroupBoxAboveTheControlsItFramesLeavesThemSeenAndClickable) {
+    const QImage before = OffscreenHarness::Composite(top);
+    const HWND group = Make("Button", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, {2, 0, 90, 60}, top, 0, 9);
+    SetWindowText(group, "Group");
+    // First among the siblings, as a group box written before its controls in a dialog.
+    SetWindowPos(group, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    OffscreenHarness::RunUntilIdle();
+    ASSERT_EQ(GetWindow(top, GW_CHILD), group);
+
+    const QImage after = OffscreenHarness::Composite(top);
+    for (const QPoint at : {QPoint(10, 10), QPoint(40, 22), QPoint(69, 33)})
+        EXPECT_EQ(after.pixel(at), before.pixel(at)) << "the button is drawn over at " << at.x() << "," << at.y();
+    EXPECT_NE(after.pixel(2, 30), before.pixel(2, 30)) << "the group box's own frame is drawn";
+
+    EXPECT_EQ(WindowFromPoint({40, 22}), button);
+    EXPECT_EQ(WindowFromPoint({5, 45}), top) << "the mouse passes over the group box";
+    EXPECT_EQ(ChildWindowFromPoint(top, {5, 45}), group);
+    OffscreenHarness::MousePress({40, 22});
+    OffscreenHarness::MouseRelease({40, 22});
+    OffscreenHarness::RunUntilIdle();
+    EXPECT_EQ(Clicks(), 1);
+}
+
 TEST_F(ButtonTest, ButtonsAndStaticsDrawTheirTextInTheFontTheyAreGiven) {
     const HWND push = Make("Button", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, {10, 40, 110, 95}, top, 0, 6);
     const HWND label = Make("Static", WS_CHILD | WS_VISIBLE, {120, 40, 195, 95}, top, 0, 7);
