@@ -129,9 +129,9 @@ private:
     }
     void Grow() { Rehash(m_Slots.empty() ? 16 : 2 * m_Slots.size()); }
     void Rehash(size_t size) {
-        std::vector<Slot> slots(size);
-        slots.swap(m_Slots);
-        for (Slot& slot : slots)
+        std::vector<Slot> old(size);
+        old.swap(m_Slots);
+        for (Slot& slot : old)
             if (slot.IsUsed()) m_Slots[FreeSlotAt(Hash{}(slot.key))] = std::move(slot);
     }
     // Backward shift: later entries of the run move up, so that no search stops early at the gap.
