@@ -146,6 +146,8 @@ protected:
         CDisplaySummary* summary = SummaryOf(document);
         ASSERT_NE(frame, nullptr);
         ASSERT_NE(summary, nullptr);
+        // Every group open, so that the shot shows the rows.
+        if (summary->GetTree()) summary->GetTree()->ExpandAllRows();
         InvalidateRect(summary->m_hWnd, nullptr, TRUE);
         desktop->Idle();
         ASSERT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, name));
@@ -209,6 +211,12 @@ TEST_F(DisplaysRunTest, TheSummariesCountWhatTheEngineCountsAndTheDevicesDisplay
         ASSERT_GE(five, 0);
         EXPECT_EQ(Number(tree->GetCellText(five, 2)), engine.octets);
         EXPECT_EQ(Number(tree->GetCellText(five, 3)), engine.packets);
+        // Its bars: per second of the interval.
+        const CDisplaySummary& summary = *SummaryOf(document);
+        EXPECT_DOUBLE_EQ(summary.GetBarValue(CDisplaySummary::kPackets, CDisplaySummary::kFiveMinuteBar),
+                         double(engine.packets) / 300);
+        EXPECT_DOUBLE_EQ(summary.GetBarValue(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar),
+                         double(engine.octets) / 300);
         // Every frame passes between the two hosts: the gateway's row holds them all.
         const int topHosts = RowOf(*tree, "Top Hosts");
         ASSERT_GE(topHosts, 0);
@@ -232,6 +240,8 @@ TEST_F(DisplaysRunTest, TheSummariesCountWhatTheEngineCountsAndTheDevicesDisplay
         EXPECT_EQ(Number(classTree->GetCellText(row, 1)), engine.octets) << device;
         EXPECT_EQ(Number(classTree->GetCellText(row, 2)), engine.packets) << device;
     }
+    EXPECT_DOUBLE_EQ(SummaryOf(hosts)->GetBarValue(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar),
+                     2.0 * double(engine.octets) / 300);
     for (CDisplayDoc* document : {lan, hosts, server}) {
         CFrameWnd* frame = FrameOf(document);
         desktop->Frame().MDIActivate(frame);
