@@ -1,8 +1,10 @@
+#include "displays/CDisplaySummary.h"
 #include "displays/NetworkDoc.h"
 #include "displays/NetworkFrm.h"
 #include "displays/NetworkLayoutView.h"
 #include "platform/classlib/DocTemplate.h"
 #include "platform/classlib/FrameWnd.h"
+#include "platform/classlib/MDIFrameWnd.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/OffscreenHarness.h"
@@ -406,7 +408,11 @@ TEST_F(LayoutInTheProgramTest, TheInterfacesLayoutPlacesTheDevicesTakesALineAndO
     const auto& opened = desktop->App().GetDeviceTemplate()->GetDocuments();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(dynamic_cast<CDisplayDoc*>(opened.front())->GetObjectName(), "Server");
+    // It comes to the front on its summary: the grey band atop.
+    CView* summary = opened.front()->GetViews().front();
+    EXPECT_EQ(desktop->Frame().MDIGetActive(), summary->GetParentFrame());
     EXPECT_TRUE(Shot("layout-run-server-display.png"));
+    EXPECT_EQ(OffscreenHarness::Pixel(summary->m_hWnd, 3, 3), CDisplaySummary::kBandColour);
 
     // The line is in the settings file the run leaves.
     EXPECT_EQ(desktop->Close(), 0);
