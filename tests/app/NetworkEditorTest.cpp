@@ -130,6 +130,17 @@ TEST_F(NetworkEditorTest, ShowsTheBindingAndStoresTheFormOnOk) {
     Press(view, IDOK);
     EXPECT_NE(Row("Lan-2"), "");
     EXPECT_EQ(Row("Spare"), "");
+
+    // Another interface's name is taken as it is.
+    view = Open("Lan-2");
+    ASSERT_NE(view, nullptr);
+    SetWindowText(Item(view, IDC_NETWORK_NAME), "Lan");
+    const HWND renamed = view->GetParentFrame()->m_hWnd;
+    Press(view, IDOK);
+    EXPECT_FALSE(IsWindow(renamed));
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(Row("Lan-2"), "");
+    EXPECT_NE(Row("Lan"), "");
     EXPECT_EQ(desktop->Close(), 0);
 }
 

@@ -1,7 +1,10 @@
+#include "displays/CDisplaySummary.h"
 #include "displays/NetworkDoc.h"
 #include "displays/NetworkFrm.h"
 #include "displays/NetworkLayoutView.h"
+#include "platform/classlib/DocTemplate.h"
 #include "platform/classlib/FrameWnd.h"
+#include "platform/classlib/MDIFrameWnd.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/OffscreenHarness.h"
@@ -11,11 +14,14 @@
 #include "shell/model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
+#include "tests/app/StoredSettings.h"
 
 #include <QImage>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace vq::test {
 namespace {
@@ -52,8 +58,7 @@ protected:
         DesktopAppTest::SetUp();
         m_PreviousDialogs = SetCommonDialogProvider(&pickers);
         ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
-        for (const auto& [name, address] : {std::pair{"Gateway", "10.77.0.1"}, {"Printer", "10.77.0.9"},
-                                            {"Server", "10.77.0.2"}})
+        for (const auto& [name, address] : devices)
             ASSERT_TRUE(database->AddDevice(name, "", address));
     }
     void TearDown() override {
@@ -145,6 +150,19 @@ protected:
             if (GetMenuItemID(popup, index) == command) return states[std::size_t(index)];
         return ~0u;
     }
+    // A click on the display's Layout tab; its view becomes the one the test draws in.
+    void ClickLayoutTab(NetworkFrm& display) {
+        auto* tabs = dynamic_cast<Tk3DTabControl*>(display.GetTabWnd().GetTabControl());
+        ASSERT_NE(tabs, nullptr);
+        RECT tab;
+        ASSERT_TRUE(tabs->GetTabRect(NetworkLayoutView::kNetworkLayoutTab, &tab));
+        InProcessDesktop::Click(tabs->m_hWnd, {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+        desktop->Idle();
+        CWnd* active = nullptr;
+        ASSERT_TRUE(display.GetTabWnd().GetActiveWnd(active));
+        view = dynamic_cast<NetworkLayoutView*>(active);
+        ASSERT_NE(view, nullptr);
+    }
     LayoutElement* Last() const { return document->GetLayoutList().back().get(); }
     int Setting(const std::string& section, const std::string& key) {
         return desktop->App().ReadSettingInt(section, key, -1);
@@ -162,6 +180,8 @@ protected:
         return rows;
     }
 
+    std::vector<std::pair<const char*, const char*>> devices{
+        {"Gateway", "10.77.0.1"}, {"Printer", "10.77.0.9"}, {"Server", "10.77.0.2"}};
     ScriptedFont pickers;
     NetworkDoc* document = nullptr;
     CFrameWnd* frame = nullptr;
@@ -323,16 +343,7 @@ TEST_F(NetworkLayoutViewTest, TheInterfaceDisplaysLayoutTabShowsTheDevicesAndIsR
     auto* display = dynamic_cast<NetworkFrm*>(desktop->App().GetViewAdmin().OpenNetworkView(lan));
     ASSERT_NE(display, nullptr);
     desktop->Idle();
-    auto* tabs = dynamic_cast<Tk3DTabControl*>(display->GetTabWnd().GetTabControl());
-    ASSERT_NE(tabs, nullptr);
-    RECT tab;
-    ASSERT_TRUE(tabs->GetTabRect(NetworkLayoutView::kNetworkLayoutTab, &tab));
-    InProcessDesktop::Click(tabs->m_hWnd, {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
-    desktop->Idle();
-    CWnd* active = nullptr;
-    ASSERT_TRUE(display->GetTabWnd().GetActiveWnd(active));
-    view = dynamic_cast<NetworkLayoutView*>(active);
-    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClickLayoutTab(*display));
     auto* shown = dynamic_cast<CDisplayDoc*>(view->GetDocument());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetActiveTab(), NetworkLayoutView::kNetworkLayoutTab);
@@ -342,6 +353,72 @@ TEST_F(NetworkLayoutViewTest, TheInterfaceDisplaysLayoutTabShowsTheDevicesAndIsR
     EXPECT_NE(At(48, 48), kWhite);
     EXPECT_NE(At(176, 48), kWhite);
     EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "layout-in-main-window.png"));
+}
+
+// Only the two devices of the capture, neither placed yet.
+class LayoutInTheProgramTest : public NetworkLayoutViewTest {
+protected:
+    LayoutInTheProgramTest() { devices = {{"Gateway", "10.77.0.1"}, {"Server", "10.77.0.2"}}; }
+    bool Shot(const std::string& name) { return InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, name); }
+};
+
+// The interface's display, open from the start: its Layout tab places the devices side by side; a
+// line drawn by mouse in editing mode goes into the settings file; outside editing a double click
+// on a device opens its display.
+TEST_F(LayoutInTheProgramTest, TheInterfacesLayoutPlacesTheDevicesTakesALineAndOpensADisplay) {
+    ASSERT_TRUE(StartReplaying());
+    const auto& displays = desktop->App().GetNetworkTemplate()->GetDocuments();
+    ASSERT_EQ(displays.size(), 1u) << "the interface's display at start";
+    document = dynamic_cast<NetworkDoc*>(displays.front());
+    ASSERT_NE(document, nullptr);
+    auto* display = dynamic_cast<NetworkFrm*>(document->GetViews().front()->GetParentFrame());
+    ASSERT_NE(display, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClickLayoutTab(*display));
+    const auto& layout = document->GetLayoutList();
+    ASSERT_EQ(layout.size(), 2u);
+    std::vector<std::string> placed;
+    for (const auto& element : layout)
+        placed.push_back((element->m_Device ? element->m_Device->m_Name : "?") + "@" +
+                         std::to_string(element->m_StartX) + "," + std::to_string(element->m_StartY));
+    EXPECT_EQ(placed, (std::vector<std::string>{"Gateway@32,32", "Server@96,32"}));
+    ASSERT_TRUE(Shot("layout-run-devices.png"));
+    EXPECT_NE(At(48, 48), kWhite);
+    EXPECT_NE(At(112, 48), kWhite);
+    EXPECT_EQ(At(80, 48), kWhite) << "between the two icons";
+
+    ContextMenu({300, 300}, ID_LAYOUT_EDITING);
+    ASSERT_TRUE(view->IsEditing());
+    ContextMenu({300, 300}, ID_LAYOUT_DRAW_LINE);
+    Drag({200, 160}, {320, 220});
+    ASSERT_EQ(layout.size(), 3u);
+    EXPECT_EQ(Last()->m_Type, LayoutElement::kLine);
+    EXPECT_EQ(Last()->Bounds(), (RECT{200, 160, 320, 220}));
+    EXPECT_EQ(Setting("Network\\001", "Element Type"), LayoutElement::kLine);
+    EXPECT_EQ(Setting("Network\\001", "End X"), 320);
+    EXPECT_EQ(Setting("Network\\", "Element Count"), 1);
+    ASSERT_TRUE(Shot("layout-run-line.png"));
+    EXPECT_GT(DarkRows(255, 266, 180, 200), 2) << "the line halfway";
+
+    ContextMenu({300, 300}, ID_LAYOUT_EDITING);
+    ASSERT_FALSE(view->IsEditing());
+    for (int click = 0; click < 2; ++click) {
+        Press({112, 48});
+        Release({112, 48});
+    }
+    const auto& opened = desktop->App().GetDeviceTemplate()->GetDocuments();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(dynamic_cast<CDisplayDoc*>(opened.front())->GetObjectName(), "Server");
+    // It comes to the front on its summary: the grey band atop.
+    CView* summary = opened.front()->GetViews().front();
+    EXPECT_EQ(desktop->Frame().MDIGetActive(), summary->GetParentFrame());
+    EXPECT_TRUE(Shot("layout-run-server-display.png"));
+    EXPECT_EQ(OffscreenHarness::Pixel(summary->m_hWnd, 3, 3), CDisplaySummary::kBandColour);
+
+    // The line is in the settings file the run leaves.
+    EXPECT_EQ(desktop->Close(), 0);
+    SetUserRegistryFolder(std::nullopt);
+    SetUserRegistryFolder(folders.ConfigHome() + "/vorquel/registry");
+    EXPECT_GE(StoredSettingCount("Network\\001"), 9u);
 }
 
 // The drawing stretched onto one page: an element's place on the paper is its place in the drawing

@@ -1,0 +1,352 @@
+// The displays and editors of an interface, a class and its devices in the running program, as a
+// user reaches them: the interface's display open from the start, explorer double clicks and
+// context menus, the menu, F1, File > Print to a print server of the test's own, the layout drawn
+// by mouse. What the summaries count is what the engine counts of the same capture.
+#include "config/CCfgReport.h"
+#include "displays/CDisplaySummary.h"
+#include "displays/CSummaryTreeCtrl.h"
+#include "displays/DisplayFrame.h"
+#include "editors/ConfigNetworkView.h"
+#include "editors/ConfigReportView.h"
+#include "platform/classlib/DocTemplate.h"
+#include "platform/classlib/MDIFrameWnd.h"
+#include "platform/classlib/View.h"
+#include "platform/gui/OffscreenHarness.h"
+#include "shell/CDisplayDoc.h"
+#include "tests/app/ExplorerDesktopTest.h"
+#include "tests/support/ScriptedPrinterDialog.h"
+#include "tests/support/TestCupsd.h"
+#include "tests/support/TestPaths.h"
+
+#include <QImage>
+#include <QtCore/Qt>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace vq::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The explorer's popups by their place in the context menu.
+constexpr int kNetworkPopup = 5;
+// The adapter of "Gateway" (10.77.0.1) in the capture.
+constexpr const char* kGatewayMac = "0a:2e:e7:65:61:32";
+
+struct Counts {
+    long long packets = -1;
+    long long octets = -1;
+};
+
+// What the engine counts of the capture on its one adapter in the five minutes: every frame of the
+// capture, its frame check included.
+Counts EngineFiveMinutes(const std::string& folder) {
+    const std::string output = ShellOutput("'" + TestPath("VQ_ENGINE") + "' --replay '" + NamespaceCapture() +
+                                           "' --no-dns --config '" + folder + "/engine.vqd' --history '" + folder +
+                                           "/engine.vqh' 2>&1");
+    Counts counts;
+    const std::regex five(R"(5 min: packets (\d+) octets (\d+))");
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (line.rfind("summary", 0) == 0 && std::regex_search(line, match, five))
+            counts = {std::stoll(match[1]), std::stoll(match[2])};
+    }
+    return counts;
+}
+
+void Stroke(int qtKey, const char* text = "") {
+    OffscreenHarness::Key(qtKey, Qt::NoModifier, text, true);
+    OffscreenHarness::Key(qtKey, Qt::NoModifier, "", false);
+}
+
+// The first row of the summary's tree with that label, -1 when none.
+int RowOf(const CSummaryTreeCtrl& tree, const std::string& label, int from = 0) {
+    const int rows = int(tree.GetRowsInOrder().size());
+    for (int row = from; row < rows; ++row)
+        if (tree.GetCellText(row, 0) == label) return row;
+    return -1;
+}
+
+long long Number(const std::string& cell) {
+    return cell.empty() ? -1 : std::stoll(cell);
+}
+
+// Interface "Lan" on the replay's adapter, class "Hosts" with the capture's two hosts, report
+// "Weekly" printed.
+class DisplaysRunTest : public ExplorerDesktopTest {
+protected:
+    void SetUp() override {
+        DesktopAppTest::SetUp();
+        ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
+        ASSERT_TRUE(database->AddClass("Hosts"));
+        ASSERT_TRUE(database->AddDevice("Gateway", "Hosts", "10.77.0.1"));
+        ASSERT_TRUE(database->AddDevice("Server", "Hosts", "10.77.0.2"));
+        CCfgReport report;
+        report.SetName("Weekly");
+        report.SetContent(0);
+        report.SetPrint(1);
+        report.SetDay(1);
+        report.SetTime(OleDateTime(1899, 12, 30, 10, 5, 0));
+        ASSERT_TRUE(database->Store().SaveReport(report)) << database->Store().TakeLastError();
+    }
+
+    template <class Document> Document* OpenDocument(CMultiDocTemplate* docTemplate, const std::string& name) {
+        for (CDocument* document : docTemplate->GetDocuments())
+            if (auto* display = dynamic_cast<Document*>(document); display && display->GetObjectName() == name)
+                return display;
+        return nullptr;
+    }
+    static CDisplaySummary* SummaryOf(CDisplayDoc* document) {
+        return document && !document->GetViews().empty() ? dynamic_cast<CDisplaySummary*>(document->GetViews().front())
+                                                        : nullptr;
+    }
+    static DisplayFrame* FrameOf(CDisplayDoc* document) {
+        return document && !document->GetViews().empty()
+                   ? dynamic_cast<DisplayFrame*>(document->GetViews().front()->GetParentFrame())
+                   : nullptr;
+    }
+    // Seconds on both clocks, the monitor thread given a little real time for each.
+    void Seconds(int seconds) {
+        for (int second = 0; second < seconds; ++second) {
+            desktop->AdvanceSeconds(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            desktop->PumpInput();
+        }
+    }
+    // The pixels of a rectangle (screen coordinates) of the main window's shot that pass.
+    int Count(const std::string& shotName, const RECT& screen, const std::function<bool(QRgb)>& pass) {
+        const QImage shot(QString::fromStdString(TestOutputFile(shotName)));
+        RECT main;
+        GetWindowRect(desktop->Frame().m_hWnd, &main);
+        int counted = 0;
+        for (int y = std::max(screen.top, main.top); y < std::min(screen.bottom, main.bottom); ++y)
+            for (int x = std::max(screen.left, main.left); x < std::min(screen.right, main.right); ++x)
+                if (pass(shot.pixel(x - main.left, y - main.top))) ++counted;
+        return counted;
+    }
+    // The main window's shot, checked at the display's tab strip (its labels in dark letters) and at
+    // the grey band atop its summary.
+    void ShotOfDisplay(CDisplayDoc* document, const std::string& name) {
+        DisplayFrame* frame = FrameOf(document);
+        CDisplaySummary* summary = SummaryOf(document);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(summary, nullptr);
+        // Every group open, so that the shot shows the rows.
+        if (summary->GetTree()) summary->GetTree()->ExpandAllRows();
+        InvalidateRect(summary->m_hWnd, nullptr, TRUE);
+        desktop->Idle();
+        ASSERT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, name));
+        RECT strip;
+        GetWindowRect(frame->GetTabWnd().GetTabControl()->m_hWnd, &strip);
+        EXPECT_GT(Count(name, strip, [](QRgb p) { return qGray(p) < 80; }), 30) << name << ": the tabs' names";
+        RECT band;
+        GetWindowRect(summary->m_hWnd, &band);
+        band = {band.left + 4, band.top + 4, band.left + 24, band.top + 8};
+        EXPECT_EQ(Count(name, band, [](QRgb p) { return (p & 0xFFFFFF) == 0xC0C0C0; }), 20 * 4) << name << ": the band";
+    }
+    std::string Value(const std::string& sql) {
+        const std::vector<std::string> rows = Rows(sql);
+        return rows.empty() ? "(no row)" : rows.front();
+    }
+};
+
+// "Lan"'s display is open at start, maximised; double clicks open "Hosts"' and "Server"'s. Past the
+// five minutes their rows hold what the engine counts; F1 and File > Print in "Server"'s display.
+TEST_F(DisplaysRunTest, TheSummariesCountWhatTheEngineCountsAndTheDevicesDisplayHelpsAndPrints) {
+    const TestCupsd cupsd;
+    if (!cupsd.Running()) GTEST_SKIP() << "no print server for the test: " << cupsd.Why();
+    if (ShellOutput("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is needed";
+    const Counts engine = EngineFiveMinutes(folders.File(""));
+    ASSERT_GT(engine.octets, 0) << "the engine's five-minute summary";
+    // Help pages are opened by a program that notes what it was asked.
+    const std::string asked = folders.File("help-asked.txt");
+    const std::string recorder = folders.File("help-recorder");
+    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << asked << "'\n";
+    fs::permissions(recorder, fs::perms::owner_all);
+    ::setenv("VQ_HELP_OPENER", recorder.c_str(), 1);
+    fs::create_directories(folders.File("program/help"));
+    for (const char* page : {"index.html", "topic-1.html"})
+        std::ofstream(folders.File(std::string("program/help/") + page)) << "<html></html>";
+
+    ASSERT_TRUE(StartReplaying());
+    App().SetProgramFolder(folders.File("program"));
+    auto* lan = OpenDocument<CDisplayDoc>(App().GetNetworkTemplate(), "Lan");
+    ASSERT_NE(lan, nullptr) << "the interface's display at start";
+    BOOL maximised = FALSE;
+    EXPECT_EQ(desktop->Frame().MDIGetActive(&maximised), FrameOf(lan));
+    EXPECT_TRUE(maximised);
+
+    DoubleClick(Node(Model().FindClass("Hosts")));
+    DoubleClick(Node(Model().FindDevice("Server")));
+    auto* hosts = OpenDocument<CDisplayDoc>(App().GetClassTemplate(), "Hosts");
+    auto* server = OpenDocument<CDisplayDoc>(App().GetDeviceTemplate(), "Server");
+    ASSERT_NE(hosts, nullptr);
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(desktop->Frame().MDIGetActive(), FrameOf(server));
+
+    // The device's hosts are the Conversations tab's to ask for; its view is not built yet, so
+    // the test asks as it will.
+    server->InstallConversations(false);
+    Seconds(320);
+    for (CDisplayDoc* document : {lan, server}) {
+        SCOPED_TRACE(document->GetObjectName());
+        const CSummaryTreeCtrl* tree = SummaryOf(document)->GetTree();
+        ASSERT_NE(tree, nullptr);
+        const int five = RowOf(*tree, "5 Min.");
+        ASSERT_GE(five, 0);
+        EXPECT_EQ(Number(tree->GetCellText(five, 2)), engine.octets);
+        EXPECT_EQ(Number(tree->GetCellText(five, 3)), engine.packets);
+        // Its bars: per second of the interval.
+        const CDisplaySummary& summary = *SummaryOf(document);
+        EXPECT_DOUBLE_EQ(summary.GetBarValue(CDisplaySummary::kPackets, CDisplaySummary::kFiveMinuteBar),
+                         double(engine.packets) / 300);
+        EXPECT_DOUBLE_EQ(summary.GetBarValue(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar),
+                         double(engine.octets) / 300);
+        // Every frame passes between the two hosts: the gateway's row holds them all.
+        const int topHosts = RowOf(*tree, "Top Hosts");
+        ASSERT_GE(topHosts, 0);
+        std::vector<std::string> listed;
+        for (int row = topHosts + 1; row <= topHosts + CSummaryTreeCtrl::kTopRows; ++row)
+            if (!tree->GetCellText(row, 0).empty()) listed.push_back(tree->GetCellText(row, 0));
+        if (document == server) {
+            ASSERT_EQ(listed.size(), 1u);
+            // A host is named by its MAC address first.
+            EXPECT_EQ(listed[0], kGatewayMac);
+            EXPECT_EQ(Number(tree->GetCellText(topHosts + 1, 1)), engine.octets);
+        }
+    }
+    // The class's rows: its two devices, each with the whole capture.
+    const CSummaryTreeCtrl* classTree = SummaryOf(hosts)->GetTree();
+    ASSERT_NE(classTree, nullptr);
+    EXPECT_EQ(classTree->GetCellText(0, 0), Model().FindClass("Hosts")->GetDisplayName());
+    for (const char* device : {"Gateway", "Server"}) {
+        const int row = RowOf(*classTree, device);
+        ASSERT_GE(row, 0) << device;
+        EXPECT_EQ(Number(classTree->GetCellText(row, 1)), engine.octets) << device;
+        EXPECT_EQ(Number(classTree->GetCellText(row, 2)), engine.packets) << device;
+    }
+    EXPECT_DOUBLE_EQ(SummaryOf(hosts)->GetBarValue(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar),
+                     2.0 * double(engine.octets) / 300);
+    for (CDisplayDoc* document : {lan, hosts, server}) {
+        CFrameWnd* frame = FrameOf(document);
+        desktop->Frame().MDIActivate(frame);
+        desktop->Idle();
+        ShotOfDisplay(document, "displays-run-" + document->GetObjectName() + ".png");
+    }
+
+    // F1 in the device's display asks for its page.
+    SetFocus(SummaryOf(server)->m_hWnd);
+    Stroke(Qt::Key_F1);
+    desktop->PumpInput();
+    desktop->Idle();
+    std::string pages;
+    for (int wait = 0; wait < 100 && pages.empty(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(asked);
+        std::getline(in, pages);
+    }
+    EXPECT_TRUE(pages.ends_with("/help/topic-1.html")) << pages;
+
+    // File > Print on its summary: one PDF at the default queue.
+    {
+        ScriptedPrinterDialog printers;
+        printers.answer = PrinterChoice{"raw", {}};
+        ASSERT_TRUE(desktop->ChooseMenu("&File", ID_FILE_PRINT, false));
+        desktop->Idle();
+        ASSERT_EQ(printers.asked.size(), 1u);
+    }
+    std::string printed = cupsd.WaitForOutput(1000);
+    for (int i = 0; i < 100 && printed.find("%%EOF") == std::string::npos; ++i)
+        printed = cupsd.WaitForOutput(printed.size() + 1);
+    ASSERT_EQ(printed.rfind("%PDF", 0), 0u);
+    const std::string pdf = folders.File("summary.pdf");
+    std::ofstream(pdf, std::ios::binary) << printed;
+    const std::string text = ShellOutput("pdftotext -layout '" + pdf + "' -");
+    EXPECT_EQ(text.find("Server"), text.find_first_not_of(" \n")) << text;
+    EXPECT_NE(text.find("5 Min."), std::string::npos) << text;
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// "Modify" from "Lan"'s context menu and Configure > Report, Edit on "Weekly": typed into, OK
+// stores them; "Print Now" prints the report's sections at the default queue.
+TEST_F(DisplaysRunTest, TheInterfaceAndReportEditorsStoreWhatIsTypedAndPrintNowReachesThePrinter) {
+    const TestCupsd cupsd;
+    if (!cupsd.Running()) GTEST_SKIP() << "no print server for the test: " << cupsd.Why();
+    ASSERT_TRUE(StartReplaying());
+    const auto click = [this](HWND control) {
+        RECT r;
+        GetClientRect(control, &r);
+        InProcessDesktop::Click(control, {r.right / 2, r.bottom / 2});
+        desktop->Idle();
+    };
+    // Dark pixels of the shot inside a control, as typed text gives.
+    const auto typedInto = [this](const std::string& shot, HWND control) {
+        RECT box;
+        GetWindowRect(control, &box);
+        return Count(shot, {box.left + 2, box.top + 2, box.right - 2, box.bottom - 2},
+                     [](QRgb p) { return qGray(p) < 96; });
+    };
+
+    Popup(Node(Model().FindNetwork("Lan")), kNetworkPopup, ID_NETWORK_MODIFY);
+    auto* network = desktop->ActiveView<ConfigNetworkView>();
+    ASSERT_NE(network, nullptr);
+    const HWND description = GetDlgItem(network->m_hWnd, IDC_NETWORK_DESCRIPTION);
+    click(description);
+    InProcessDesktop::Type("Edge LAN");
+    click(GetDlgItem(network->m_hWnd, IDC_NETWORK_CSV_LOGGING));
+    ASSERT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "displays-run-network-editor.png"));
+    EXPECT_GT(typedInto("displays-run-network-editor.png", description), 20);
+    const HWND networkFrame = network->GetParentFrame()->m_hWnd;
+    click(GetDlgItem(network->m_hWnd, IDOK));
+    EXPECT_FALSE(IsWindow(networkFrame));
+    EXPECT_EQ(Value("SELECT Description || '|' || CsvLogging FROM CFGNETWORK WHERE NETWORKNAME = 'Lan'"),
+              "Edge LAN|1");
+
+    ASSERT_TRUE(desktop->ChooseMenu("&Configure", ID_CONFIGURE_REPORT, true,
+                                    {InProcessDesktop::Bounded(InProcessDesktop::Press(IDOK, "Configure Report"))}));
+    desktop->Idle();
+    auto* report = desktop->ActiveView<ConfigReportView>();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(InProcessDesktop::ControlText(report->m_hWnd, IDC_REPORT_NAME), "Weekly");
+    const HWND address = GetDlgItem(report->m_hWnd, IDC_REPORT_EMAIL_ADDRESS);
+    SetFocus(GetDlgItem(report->m_hWnd, IDC_REPORT_SEND_EMAIL));
+    Stroke(Qt::Key_Space, " ");
+    desktop->Idle();
+    click(address);
+    InProcessDesktop::Type("ops");
+    ASSERT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "displays-run-report-editor.png"));
+    EXPECT_GT(typedInto("displays-run-report-editor.png", address), 10);
+
+    // "Print Now" runs the report as stored: one job for each device and the interface.
+    const HWND printNow = GetDlgItem(report->m_hWnd, IDC_REPORT_PRINT_NOW);
+    ASSERT_TRUE(IsWindowEnabled(printNow));
+    click(printNow);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (cupsd.KeptDocuments() < 3 && std::chrono::steady_clock::now() < deadline)
+        Seconds(1);
+    EXPECT_EQ(cupsd.KeptDocuments(), 3);
+    // Each job ends with a form feed.
+    std::string printed = cupsd.WaitForOutput(1);
+    for (int wait = 0; wait < 100 && std::count(printed.begin(), printed.end(), '\f') < 3; ++wait)
+        printed = cupsd.WaitForOutput(printed.size() + 1);
+    for (const char* subject : {"Gateway", "Server", "Lan"})
+        EXPECT_NE(printed.find(subject), std::string::npos) << subject << " in " << printed;
+
+    const HWND reportFrame = report->GetParentFrame()->m_hWnd;
+    click(GetDlgItem(report->m_hWnd, IDOK));
+    EXPECT_FALSE(IsWindow(reportFrame));
+    EXPECT_EQ(Value("SELECT EmailAddress || '|' || SendEmail || '|' || Print FROM CFGREPORT WHERE REPORTNAME = "
+                    "'Weekly'"),
+              "ops|1|1");
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+} // namespace
+} // namespace vq::test
