@@ -156,8 +156,9 @@ TEST_F(ClassEditorTest, ScheduleTypeAndEventsByKeys) {
     EXPECT_EQ(desktop->Close(), 0);
 }
 
-// OK refuses an empty name and another class's, storing nothing; a popup command makes an event
-// and opens its editor, which closing the class editor's frame closes unstored with the copy.
+// OK refuses an empty name and another class's, storing nothing. A popup command makes an event
+// and opens its editor, which deleting that event or closing the class editor's frame closes
+// unstored with the copy.
 TEST_F(ClassEditorTest, RefusedNamesAndClosingWithTheEventEditorOpen) {
     ASSERT_TRUE(StartReplaying());
     ConfigClassView* view = Open("Hosts");
@@ -174,6 +175,22 @@ TEST_F(ClassEditorTest, RefusedNamesAndClosingWithTheEventEditorOpen) {
                                                                       : "Please enter or select a name");
     }
     EXPECT_EQ(Rows("SELECT CLASSNAME FROM CFGCLASS ORDER BY 1"), (std::vector<std::string>{"Hosts", "Servers"}));
+
+    SCOPED_TRACE("Delete of the event being edited closes its editor first");
+    SendMessage(view->m_hWnd, WM_COMMAND, ID_EVENT_VOLUME_LOW, 0);
+    desktop->Idle();
+    ASSERT_NE(FindEventEditor(view), nullptr);
+    const HWND events = Item(view, IDC_CLASS_EVENTS);
+    ASSERT_EQ(SendMessage(events, LVM_GETITEMCOUNT, 0, 0), 2);
+    // The newest event is the top row.
+    auto* list = dynamic_cast<CListCtrl*>(CWnd::FromHandlePermanent(events));
+    ASSERT_NE(list, nullptr);
+    // The event editor's window covers the list, so the row is selected as a click would.
+    list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(reinterpret_cast<EventInfo*>(list->GetItemData(0)), FindEventEditor(view)->GetEditedEvent());
+    PressBySpace(Item(view, IDC_CLASS_EVENT_DELETE));
+    EXPECT_EQ(FindEventEditor(view), nullptr);
+    EXPECT_EQ(SendMessage(events, LVM_GETITEMCOUNT, 0, 0), 1);
 
     SendMessage(view->m_hWnd, WM_COMMAND, ID_EVENT_VOLUME_HIGH, 0);
     desktop->Idle();
