@@ -5,13 +5,10 @@
 #include "config/CfgName.h"
 #include "displays/DeviceDoc.h"
 #include "editors/ConfigFrm.h"
-#include "editors/EventEditorLink.h"
 #include "platform/classlib/DataExchange.h"
-#include "platform/classlib/FrameWnd.h"
 #include "platform/classlib/WinApp.h"
 #include "platform/gui/DialogManager.h"
 #include "platform/gui/Gdi.h"
-#include "platform/gui/Help.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Static.h"
 #include "runtime/CBandwidth.h"
@@ -34,12 +31,14 @@ namespace {
 constexpr SIZE kFormSize{321, 189};
 constexpr SIZE kFrameAllowance{15, 25};
 constexpr int kDeviceEventsPopup = 1;
+constexpr RecordEditorView::EventControls kEventControls{
+    IDC_DEVICE_EVENTS, IDC_DEVICE_EVENT_NEW, IDC_DEVICE_EVENT_EDIT, IDC_DEVICE_EVENT_DELETE,
+    kDeviceEventsPopup, false, &NewDeviceEvent};
 constexpr int kAddressIp = 2;
 constexpr int kAddressDomain = 3;
 constexpr int kAddressMac = 1;
 constexpr const char* kDialUpAddress = "53:45:4e:44:00:00";
 constexpr const char* kAddressTypes[] = {"", "MAC", "IP", "Domain", "IPX", "NETBEUI"};
-constexpr std::uint32_t kHelpTopic = IDD_CONFIG_DEVICE;
 constexpr int kMaxName = 32;
 constexpr int kMaxDescription = 60;
 
@@ -93,30 +92,6 @@ constexpr Speed kSpeeds[ConfigDeviceView::kSpeedCount] = {
     {"2.5 GB (SONET)", 2'500'000'000u},
 };
 
-struct EventCommand {
-    UINT id;
-    int type;
-};
-
-// The device's event type of each command of the "Device Events" popup.
-constexpr EventCommand kEventCommands[] = {
-    {ID_EVENT_VOLUME_HIGH, 1},
-    {ID_EVENT_VOLUME_LOW, 2},
-    {ID_EVENT_RATE_INCREASE, 3},
-    {ID_EVENT_RATE_DECREASE, 4},
-    {ID_EVENT_UTILIZATION_HIGH, 5},
-    {ID_EVENT_UTILIZATION_LOW, 6},
-    {ID_EVENT_BASELINE_HIGH, 7},
-    {ID_EVENT_BASELINE_LOW, 8},
-    {ID_EVENT_BASELINE_RATE_UP, 9},
-    {ID_EVENT_BASELINE_RATE_DOWN, 10},
-    {ID_EVENT_BASELINE_UTIL_UP, 11},
-    {ID_EVENT_BASELINE_UTIL_DOWN, 12},
-    {ID_EVENT_RESPONSE_SLOW, 13},
-    {ID_EVENT_RESPONSE_NONE, 14},
-    {ID_EVENT_RESPONSE_RESTORED, 15},
-};
-
 std::string Trimmed(std::string_view text) {
     const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     while (!text.empty() && space(text.front())) text.remove_prefix(1);
@@ -165,9 +140,14 @@ std::optional<std::uint32_t> ParseBandwidthText(std::string_view typed) {
     return std::uint32_t(speed);
 }
 
-VQ_IMPLEMENT_DYNCREATE(ConfigDeviceView, CFormView)
+void FillDeviceTypeList(CComboBox& list) {
+    for (const DeviceType& type : kTypes)
+        list.SetItemData(list.AddString(type.text), type.code);
+}
 
-ConfigDeviceView::ConfigDeviceView() : CFormView(IDD_CONFIG_DEVICE) {}
+VQ_IMPLEMENT_DYNCREATE(ConfigDeviceView, RecordEditorView)
+
+ConfigDeviceView::ConfigDeviceView() : RecordEditorView(IDD_CONFIG_DEVICE, kEventControls) {}
 
 ConfigDeviceView::~ConfigDeviceView() {
     for (HBITMAP picture : m_Pictures)
@@ -178,18 +158,19 @@ DeviceDoc& ConfigDeviceView::Doc() const {
     return *static_cast<DeviceDoc*>(GetDocument());
 }
 
+ExplorerInfo* ConfigDeviceView::GetEditCopy() const {
+    return Doc().GetEditCopy();
+}
+
 void ConfigDeviceView::OnInitialUpdate() {
     if (m_Initialized) return;
     m_Initialized = true;
     CFormView::OnInitialUpdate();
-    m_App = static_cast<COstrelixApp*>(AfxGetApp());
+    InitEventControls();
     m_Record = Doc().GetCfgDevice();
 
-    m_NewButton.AttachButton(IDC_DEVICE_EVENT_NEW, this, GetSubMenu(m_App->GetContextMenu(), kDeviceEventsPopup), 0,
-                             0);
     m_TypeList.SubclassDlgItem(IDC_DEVICE_TYPE, this);
-    for (const DeviceType& type : kTypes)
-        m_TypeList.SetItemData(m_TypeList.AddString(type.text), type.code);
+    FillDeviceTypeList(m_TypeList);
     m_ClassList.SubclassDlgItem(IDC_DEVICE_CLASS, this);
     FillClassCombo(m_ClassList, *m_App);
     m_AddressTypeList.SubclassDlgItem(IDC_DEVICE_ADDRESS_TYPE, this);
@@ -202,17 +183,9 @@ void ConfigDeviceView::OnInitialUpdate() {
                                   WS_EX_CLIENTEDGE);
     m_TestTimeCtrl.SetFormat(std::string("HH:mm"));
     m_TestTime = OleDateTime(1899, 1, 1, 0, 0, 0);
-    m_Events.SubclassDlgItem(IDC_DEVICE_EVENTS, this);
-    InitEventListColumns(m_Events);
     if (m_Record) Load();
     SizeEditorFrame(*this, kFormSize, kFrameAllowance);
-    if (CFrameWnd* frame = GetParentFrame()) {
-        const std::intptr_t style = ::vq::GetWindowLongPtr(frame->m_hWnd, GWL_STYLE);
-        ::vq::SetWindowLongPtr(frame->m_hWnd, GWL_STYLE,
-                               style & ~std::intptr_t(WS_MAXIMIZE | WS_THICKFRAME | WS_MAXIMIZEBOX));
-        ::vq::SetWindowPos(frame->m_hWnd, 0, 0, 0, 0, 0,
-                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    }
+    FixFrameSize();
 }
 
 void ConfigDeviceView::DoDataExchange(CDataExchange* exchange) {
@@ -367,46 +340,6 @@ void ConfigDeviceView::OnClassChange() {
     RefreshEvents();
 }
 
-void ConfigDeviceView::RefreshEvents() {
-    if (ExplorerInfo* copy = Doc().GetEditCopy()) FillEventList(*copy, m_Events);
-}
-
-void ConfigDeviceView::NewEvent(int type) {
-    CheckName();
-    ExplorerInfo* copy = Doc().GetEditCopy();
-    if (!copy) return;
-    EventInfo* event = NewDeviceEvent(*copy, type);
-    RefreshEvents();
-    if (event) m_App->GetViewAdmin().OpenEventConfig(event, this);
-}
-
-EventInfo* ConfigDeviceView::SelectedEvent() const {
-    const int row = m_Events.GetNextItem(-1, LVNI_SELECTED);
-    return row < 0 ? nullptr : reinterpret_cast<EventInfo*>(m_Events.GetItemData(row));
-}
-
-void ConfigDeviceView::EditEvent() {
-    CheckName();
-    if (EventInfo* event = SelectedEvent()) m_App->GetViewAdmin().OpenEventConfig(event, this);
-}
-
-void ConfigDeviceView::DeleteEvent() {
-    CheckName();
-    EventInfo* event = SelectedEvent();
-    ExplorerInfo* copy = Doc().GetEditCopy();
-    if (!event || !copy) return;
-    // The editor of that event writes into its record, which the removal frees.
-    if (EventEditorLink* editor = FindEventEditor(this); editor && editor->GetEditedEvent() == event)
-        editor->CloseUnstored();
-    if (!copy->RemoveEvent(event)) return;
-    delete event;
-    m_Events.DeleteItem(m_Events.GetNextItem(-1, LVNI_SELECTED));
-}
-
-void ConfigDeviceView::CloseEventEditor() {
-    if (EventEditorLink* editor = FindEventEditor(this)) editor->CloseUnstored();
-}
-
 bool ConfigDeviceView::Store() {
     if (!m_Record || !UpdateData(TRUE)) return false;
     // An empty name stops here; a taken one is replaced by the loaded name and the store goes on.
@@ -415,9 +348,7 @@ bool ConfigDeviceView::Store() {
     if (unnamed) return false;
     std::int64_t bandwidth = 0;
     if (!ReadBandwidth(bandwidth)) return false;
-    EventEditorLink* editor = FindEventEditor(this);
-    if (editor && !editor->CheckPages()) return false;
-    if (editor) editor->StoreAndClose();
+    if (!SettleEventEditor()) return false;
 
     ExplorerInfo* copy = Doc().GetEditCopy();
     const std::string name = CfgObjectName(m_Name);
@@ -444,43 +375,26 @@ bool ConfigDeviceView::Store() {
     // The device map finds it inside a class as well, where the explorer's root would not.
     if (ExplorerInfo* device = m_App->GetSystemDoc().FindDevice(name); device && m_CsvLogging)
         m_App->GetViewAdmin().StartDeviceLogging(device);
-    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
+    CloseFrame();
     return true;
 }
 
 void ConfigDeviceView::Cancel() {
     CloseEventEditor();
     Doc().DiscardEdit();
-    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
+    CloseFrame();
 }
 
 BOOL ConfigDeviceView::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
-    if (code == CN_COMMAND) {
-        const auto command = std::find_if(std::begin(kEventCommands), std::end(kEventCommands),
-                                          [id](const EventCommand& entry) { return entry.id == id; });
-        const bool handled = command != std::end(kEventCommands) || id == IDOK || id == IDCANCEL ||
-                             id == IDC_DEVICE_EVENT_EDIT || id == IDC_DEVICE_EVENT_DELETE ||
-                             id == IDC_DEVICE_DIAL_UP || id == IDC_DEVICE_ACTIVE_TEST;
-        if (handled && !info) {
-            if (command != std::end(kEventCommands))
-                NewEvent(command->type);
-            else if (id == IDOK)
-                Store();
-            else if (id == IDCANCEL)
-                Cancel();
-            else if (id == IDC_DEVICE_EVENT_EDIT)
-                EditEvent();
-            else if (id == IDC_DEVICE_EVENT_DELETE)
-                DeleteEvent();
-            else if (id == IDC_DEVICE_DIAL_UP) {
-                CheckName();
+    if (code == CN_COMMAND && (id == IDC_DEVICE_DIAL_UP || id == IDC_DEVICE_ACTIVE_TEST)) {
+        if (!info) {
+            CheckName();
+            if (id == IDC_DEVICE_DIAL_UP)
                 ApplyDialUp();
-            } else {
-                CheckName();
+            else
                 m_TestTimeCtrl.SetDateTime(m_TestTime);
-            }
         }
-        if (handled) return TRUE;
+        return TRUE;
     }
     if (code == CBN_SELCHANGE && !info) {
         if (id == IDC_DEVICE_TYPE) {
@@ -497,36 +411,7 @@ BOOL ConfigDeviceView::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* 
             return TRUE;
         }
     }
-    return CFormView::OnCmdMsg(id, code, extra, info);
-}
-
-BOOL ConfigDeviceView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    switch (message) {
-    case WM_EVENT_EDITOR_CLOSED:
-        RefreshEvents();
-        if (result) *result = 0;
-        return TRUE;
-    case WM_NOTIFY: {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header && header->idFrom == IDC_DEVICE_EVENTS && header->code == NM_DBLCLK) {
-            EditEvent();
-            if (result) *result = 0;
-            return TRUE;
-        }
-        break;
-    }
-    case WM_HELP:
-        if (m_App) m_App->WinHelp(kHelpTopic, COstrelixApp::kHelpContext);
-        if (result) *result = TRUE;
-        return TRUE;
-    case WM_DESTROY:
-        // However the window goes, the event editor must not outlive the copy it writes into.
-        CloseEventEditor();
-        break;
-    default:
-        break;
-    }
-    return CFormView::OnWndMsg(message, wParam, lParam, result);
+    return RecordEditorView::OnCmdMsg(id, code, extra, info);
 }
 
 } // namespace vq

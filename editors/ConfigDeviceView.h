@@ -1,12 +1,10 @@
 #pragma once
 
+#include "editors/RecordEditorView.h"
 #include "platform/classlib/ComboBox.h"
-#include "platform/classlib/FormView.h"
-#include "platform/classlib/ListCtrl.h"
 #include "platform/gui/GdiTypes.h"
 #include "platform/time/OleDateTime.h"
 #include "toolkit/controls/TkDateTimeCtrl.h"
-#include "toolkit/controls/TkMenuButton.h"
 
 #include <array>
 #include <cstdint>
@@ -17,18 +15,20 @@
 namespace vq {
 
 class CCfgDevice;
-class COstrelixApp;
 class DeviceDoc;
-class EventInfo;
 
 // A typed maximum bandwidth: a whole or decimal number with an optional unit (KB, MB, GB, any
 // case), at most 4,294,967,295 bits per second; none for any other text.
 std::optional<std::uint32_t> ParseBandwidthText(std::string_view text);
 
+// Fills the list with the device types a device or class may show, each with its type code as
+// item data.
+void FillDeviceTypeList(CComboBox& list);
+
 // The device editor: the form of one device's edit copy. OK checks the form (and an event editor
 // it opened) before anything is stored, writes the record and has the document commit it; Cancel
 // discards the copy.
-class ConfigDeviceView : public CFormView {
+class ConfigDeviceView : public RecordEditorView {
     VQ_DECLARE_RUNTIME_CLASS(ConfigDeviceView)
 public:
     static constexpr int kTypeCount = 12;
@@ -40,16 +40,17 @@ public:
     void OnInitialUpdate() override;
     void DoDataExchange(CDataExchange* exchange) override;
     BOOL OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) override;
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
-    // OK: false when the window stays open with nothing stored.
-    bool Store();
-    void Cancel();
+    bool Store() override;
+    void Cancel() override;
     // The bitmap the type picture shows.
     HBITMAP GetTypePicture() const;
 
 private:
     DeviceDoc& Doc() const;
+    ExplorerInfo* GetEditCopy() const override;
+    // Every event command starts with the name check.
+    void BeforeEventCommand() override { CheckName(); }
     void Load();
     void LoadBandwidth(std::int64_t speed);
     // False, with the message shown, for a text that names no bandwidth.
@@ -61,15 +62,7 @@ private:
     void ApplyAddressType();
     void ShowType(int entry);
     void OnClassChange();
-    void NewEvent(int type);
-    EventInfo* SelectedEvent() const;
-    void EditEvent();
-    void DeleteEvent();
-    void RefreshEvents();
-    // Closes the event editor this view opened, storing nothing.
-    void CloseEventEditor();
 
-    COstrelixApp* m_App = nullptr;
     CCfgDevice* m_Record = nullptr;
     std::string m_LoadedName;
     bool m_Initialized = false;
@@ -95,9 +88,7 @@ private:
     CComboBox m_ClassList;
     CComboBox m_AddressTypeList;
     CComboBox m_BandwidthList;
-    CListCtrl m_Events;
     TkDateTimeCtrl m_TestTimeCtrl;
-    TkMenuButton m_NewButton;
     std::array<HBITMAP, kTypeCount> m_Pictures{};
 };
 

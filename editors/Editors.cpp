@@ -1,5 +1,6 @@
 #include "editors/Editors.h"
 
+#include "editors/ConfigClassView.h"
 #include "editors/ConfigDeviceView.h"
 #include "editors/ConfigFrm.h"
 #include "editors/ConfigLogGroupView.h"
@@ -17,6 +18,8 @@ void RegisterEditors() {
                                    &ConfigDeviceView::Class());
     COstrelixApp::SetEditorClasses(COstrelixApp::EditorWindow::kLogGroup, nullptr, &ConfigLogGroupFrm::Class(),
                                    &ConfigLogGroupView::Class());
+    COstrelixApp::SetEditorClasses(COstrelixApp::EditorWindow::kClass, nullptr, &ConfigFrm::Class(),
+                                   &ConfigClassView::Class());
     COstrelixApp::SetEditorClasses(COstrelixApp::EditorWindow::kNetwork, nullptr, &ConfigFrm::Class(),
                                    &ConfigNetworkView::Class());
     COstrelixApp::SetEditorClasses(COstrelixApp::EditorWindow::kReport, nullptr, &ConfigFrm::Class(),

@@ -19,7 +19,6 @@ constexpr int kCompareSampleFromYear = 1920;
 constexpr int kCompareLastSampleYear = kSchedulePeriod;
 constexpr int kCompareSampleFrom = 1;
 
-constexpr const char* kFrequencyKinds[] = {"Every hh:mm", "Daily at", "Weekly on", "Monthly on", "Annual on"};
 constexpr const char* kYearlyOn = "Yearly on";
 constexpr const char* kBaselineKinds[] = {" hh:mm ago",     "1 Day ago at",  "1 Week ago at",
                                           "1 Month ago at", "1 year ago at", "This Date/Time"};
@@ -119,7 +118,7 @@ void EventPSThreshold::Load() {
 
 void EventPSThreshold::LoadSchedule(const CCfgEvent& event) {
     const bool yearly = m_Kind.templateId == IDD_EVENT_TRAFFIC_VOLUME;
-    FillList(m_FrequencyKind, IDC_EVENT_FREQUENCY_KIND, this, kFrequencyKinds, std::size(kFrequencyKinds));
+    FillList(m_FrequencyKind, IDC_EVENT_FREQUENCY_KIND, this, kScheduleKindTexts, std::size(kScheduleKindTexts));
     if (yearly) {
         m_FrequencyKind.DeleteString(kScheduleIndexAnnually);
         m_FrequencyKind.AddString(kYearlyOn);

@@ -16,6 +16,10 @@ enum ScheduleKindIndex : int {
     kScheduleIndexDate = 5,
 };
 
+// The texts of the schedule lists' kinds, by kind index up to the annual one.
+inline constexpr const char* kScheduleKindTexts[] = {"Every hh:mm", "Daily at", "Weekly on", "Monthly on",
+                                                     "Annual on"};
+
 // Gives the control the picture and the range of the value's kind (both ends included), sizes it
 // to its fields and answers the kind index. A value the control holds outside the new range moves
 // to the end it passed, so a kind change also moves the value into the kind's year.

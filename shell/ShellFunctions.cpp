@@ -1,5 +1,7 @@
 #include "shell/ShellFunctions.h"
 
+#include "config/CCfgClass.h"
+#include "config/CCfgClassEvent.h"
 #include "config/CCfgDevice.h"
 #include "config/CCfgDeviceEvent.h"
 #include "config/CCfgEvent.h"
@@ -165,6 +167,11 @@ EventInfo* NewDeviceEvent(ExplorerInfo& device, int type) {
 EventInfo* NewNetworkEvent(ExplorerInfo& network, int type) {
     CCfgNet* record = network.GetNetwork();
     return record ? AddNewEvent<CCfgNetworkEvent>(network, record, EventInfo::kNetwork, type) : nullptr;
+}
+
+EventInfo* NewClassEvent(ExplorerInfo& cfgClass, int type) {
+    CCfgClass* record = cfgClass.GetClass();
+    return record ? AddNewEvent<CCfgClassEvent>(cfgClass, record, EventInfo::kClass, type) : nullptr;
 }
 
 std::string DatabaseErrorText(int stringId, const std::string& error, const std::string& label) {

@@ -33,6 +33,8 @@ void FillEventList(const ExplorerInfo& object, CListCtrl& list);
 EventInfo* NewDeviceEvent(ExplorerInfo& device, int type);
 // The same for a network interface (an edit copy) and a network event type.
 EventInfo* NewNetworkEvent(ExplorerInfo& network, int type);
+// The same for a class (an edit copy) and a device event type: what its devices may copy.
+EventInfo* NewClassEvent(ExplorerInfo& cfgClass, int type);
 // The one form of a database error: the text of the string id, the label and the error text.
 void ShowDatabaseError(int stringId, const std::string& error, const std::string& label);
 // The text ShowDatabaseError shows.
