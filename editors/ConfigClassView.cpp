@@ -134,21 +134,6 @@ void ConfigClassView::OnEventEditorClosed() {
     RefreshEvents();
 }
 
-bool ConfigClassView::CheckName() {
-    const std::string name = CfgObjectName(m_Name);
-    std::string refusal;
-    if (name.empty()) {
-        refusal = ResourceString(IDS_NAME_NEEDED);
-    } else if (name != m_Record->GetName() && m_App->GetSystemDoc().FindClass(name)) {
-        refusal = ResourceString(IDS_NAME_TAKEN);
-        if (const std::size_t at = refusal.find("%1"); at != std::string::npos) refusal.replace(at, 2, name);
-    }
-    if (refusal.empty()) return true;
-    MessageBox(m_hWnd, refusal.c_str(), ResourceString(IDS_APP_TITLE).c_str(), MB_OK | MB_ICONSTOP);
-    ::vq::SetFocus(::vq::GetDlgItem(m_hWnd, IDC_CLASS_NAME));
-    return false;
-}
-
 int ConfigClassView::ChosenType() const {
     const int entry = m_TypeList.GetCurSel();
     if (entry < 0) return -1;
@@ -159,11 +144,12 @@ int ConfigClassView::ChosenType() const {
 }
 
 bool ConfigClassView::Store() {
-    if (!m_Record || !UpdateData(TRUE) || !CheckName()) return false;
+    if (!m_Record || !UpdateData(TRUE)) return false;
+    const std::string name = CfgObjectName(m_Name);
+    if (!CheckName(name, m_Record->GetName(), m_App->GetSystemDoc().FindClass(name), IDC_CLASS_NAME)) return false;
     if (!SettleEventEditor()) return false;
 
     CCfgClass& record = *m_Record;
-    const std::string name = CfgObjectName(m_Name);
     ExplorerInfo* copy = Doc().GetEditCopy();
     // The class's events are stored under their owner's name: a renamed class takes them along.
     if (copy && name != record.GetName())

@@ -38,7 +38,6 @@ private:
     void ApplyScheduleKind();
     void OnScheduleKindChange();
     // False, with the message shown, for an empty name or one another class has.
-    bool CheckName();
     // The type code of the chosen entry; none when the text typed is no entry's.
     int ChosenType() const;
 

@@ -92,10 +92,11 @@ void ConfigNetworkView::Load() {
 
 bool ConfigNetworkView::Store() {
     if (!m_Record || !UpdateData(TRUE)) return false;
+    const std::string name = CfgObjectName(m_Name);
+    if (!CheckName(name, m_Record->GetName(), m_App->GetSystemDoc().FindNetwork(name), IDC_NETWORK_NAME)) return false;
     if (!SettleEventEditor()) return false;
 
     CCfgNet& record = *m_Record;
-    const std::string name = CfgObjectName(m_Name);
     record.SetName(name);
     if (ExplorerInfo* copy = Doc().GetEditCopy()) copy->m_Name = record.GetName();
     record.SetDescription(m_Description);

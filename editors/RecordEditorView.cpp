@@ -6,12 +6,15 @@
 #include "platform/classlib/WinApp.h"
 #include "platform/gui/DialogManager.h"
 #include "platform/gui/Help.h"
+#include "platform/gui/MessageBox.h"
 #include "shell/COstrelixApp.h"
 #include "shell/EventDoc.h"
 #include "shell/ShellFunctions.h"
+#include "shell/ShellTexts.h"
 #include "shell/ViewAdmin.h"
 #include "shell/model/EventInfo.h"
 #include "shell/model/ExplorerInfo.h"
+#include "shell/res/VorquelIds.h"
 
 namespace vq {
 
@@ -87,6 +90,20 @@ void RecordEditorView::CloseEventEditor() {
 
 void RecordEditorView::CloseFrame() {
     if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
+}
+
+bool RecordEditorView::CheckName(const std::string& name, const std::string& stored, bool taken, UINT nameControl) {
+    std::string refusal;
+    if (name.empty()) {
+        refusal = ResourceString(IDS_NAME_NEEDED);
+    } else if (name != stored && taken) {
+        refusal = ResourceString(IDS_NAME_TAKEN);
+        if (const std::size_t at = refusal.find("%1"); at != std::string::npos) refusal.replace(at, 2, name);
+    }
+    if (refusal.empty()) return true;
+    MessageBox(m_hWnd, refusal.c_str(), ResourceString(IDS_APP_TITLE).c_str(), MB_OK | MB_ICONSTOP);
+    ::vq::SetFocus(::vq::GetDlgItem(m_hWnd, nameControl));
+    return false;
 }
 
 BOOL RecordEditorView::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {

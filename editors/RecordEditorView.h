@@ -4,6 +4,8 @@
 #include "platform/classlib/ListCtrl.h"
 #include "toolkit/controls/TkMenuButton.h"
 
+#include <string>
+
 namespace vq {
 
 class COstrelixApp;
@@ -63,6 +65,10 @@ protected:
     // Closes the event editor this view opened, storing nothing.
     void CloseEventEditor();
     void CloseFrame();
+    // False, after saying why and with the focus in the name's box, when the name is empty or,
+    // changed from the stored one, already another object's: objects are stored under their
+    // names, so that one would be overwritten.
+    bool CheckName(const std::string& name, const std::string& stored, bool taken, UINT nameControl);
 
     COstrelixApp* m_App = nullptr;
     CListCtrl m_Events;

@@ -131,16 +131,21 @@ TEST_F(NetworkEditorTest, ShowsTheBindingAndStoresTheFormOnOk) {
     EXPECT_NE(Row("Lan-2"), "");
     EXPECT_EQ(Row("Spare"), "");
 
-    // Another interface's name is taken as it is.
+    // Interfaces are stored under their names: another interface's name, or none, is refused
+    // with the editor left open and both rows as they were.
     view = Open("Lan-2");
     ASSERT_NE(view, nullptr);
-    SetWindowText(Item(view, IDC_NETWORK_NAME), "Lan");
     const HWND renamed = view->GetParentFrame()->m_hWnd;
-    Press(view, IDOK);
-    EXPECT_FALSE(IsWindow(renamed));
-    EXPECT_TRUE(boxes.texts.empty());
-    EXPECT_EQ(Row("Lan-2"), "");
-    EXPECT_NE(Row("Lan"), "");
+    const std::string lan = Row("Lan");
+    for (const char* name : {"Lan", ""}) {
+        SetWindowText(Item(view, IDC_NETWORK_NAME), name);
+        Press(view, IDOK);
+        EXPECT_TRUE(IsWindow(renamed)) << name;
+    }
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Name Lan is already in use.",
+                                                     "Please enter or select a name"}));
+    EXPECT_NE(Row("Lan-2"), "");
+    EXPECT_EQ(Row("Lan"), lan);
     EXPECT_EQ(desktop->Close(), 0);
 }
 
