@@ -300,6 +300,11 @@ void CDisplayTrend::DrawSplitter(HDC dc) const {
 
 // The guide is inverted onto what is there, so drawing it again at the same place erases it.
 void CDisplayTrend::DrawGuide(HDC dc) {
+    if (!m_GuideDrawn) {
+        // The hidden legend leaves its place to the guide: blank, not what was drawn there before.
+        const RECT below{m_Client.left, m_Splitter.top, m_Client.right, m_Client.bottom};
+        FillRect(dc, &below, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
     SetROP2(dc, R2_NOT);
     if (m_GuideDrawn) Line(dc, m_Client.left, m_Client.right, m_GuideY);
     m_GuideY = m_Splitter.bottom;

@@ -74,7 +74,7 @@ void CTrendTreeCtrl::CreateRoots() {
     if (m_View.GetTrend() && m_View.GetTrend()->m_HasActiveTest)
         m_ActiveTest = AddRow(m_Root, nullptr, ResourceString(IDS_TREND_ACTIVE_TEST), kActiveTestImage).item;
     m_RootsMade = true;
-    Expand(m_Devices, TVE_EXPAND);
+    m_DevicesOpen = true;
     Expand(m_Root, TVE_EXPAND);
 }
 
@@ -92,6 +92,9 @@ CTrendTreeCtrl::Row& CTrendTreeCtrl::AddRow(HTREEITEM parent, CTrendDataSum* sum
 void CTrendTreeCtrl::AddHostRow(CTrendDataSum& sum) {
     if (!m_RootsMade) return;
     AddRow(m_Devices, &sum, sum.m_Label, kBlankImage);
+    // A row without children cannot be open: "Devices" opens with its first host, unless the
+    // user had closed it.
+    if (m_HostRows.size() == 1 && m_DevicesOpen) Expand(m_Devices, TVE_EXPAND);
     SetHostRowIcon(sum);
 }
 
@@ -158,6 +161,7 @@ void CTrendTreeCtrl::RefreshSizeRows() {
 }
 
 void CTrendTreeCtrl::ResetRows() {
+    if (!m_HostRows.empty()) m_DevicesOpen = IsExpanded(m_Devices);
     for (const auto& row : m_HostRows)
         DeleteItem(row->item);
     m_HostRows.clear();

@@ -86,6 +86,8 @@ private:
     HTREEITEM m_Sizes = nullptr;
     HTREEITEM m_ActiveTest = nullptr;
     bool m_RootsMade = false;
+    // Whether "Devices" shows its host rows once it has some.
+    bool m_DevicesOpen = false;
     std::string m_TestTimeFormat;
     // The fixed rows, then the host and size rows.
     std::vector<std::unique_ptr<Row>> m_FixedRows;

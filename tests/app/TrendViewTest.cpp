@@ -1,0 +1,382 @@
+// The Trends tab of a device's display in the running program, fed with trend replies made up by
+// the test: the chart's lines and the legend's swatches in the series' colours, the splitter
+// dragged by the mouse, the popup's commands, and printing.
+#include "displays/CDisplayTrend.h"
+#include "displays/CTrendTreeCtrl.h"
+#include "displays/DeviceDoc.h"
+#include "displays/DeviceFrm.h"
+#include "displays/DeviceTrend.h"
+#include "monitor/MonitorActionMessage.h"
+#include "monitor/MonitorStatisticReply.h"
+#include "monitor/StatisticArray.h"
+#include "monitor/StatisticElement.h"
+#include "chart/ChartDisplay.h"
+#include "platform/classlib/DocTemplate.h"
+#include "platform/gui/Menu.h"
+#include "platform/gui/OffscreenHarness.h"
+#include "shell/ExplorerWindow.h"
+#include "shell/model/COstrelixSystemDoc.h"
+#include "shell/model/ExplorerInfo.h"
+#include "shell/res/VorquelIds.h"
+#include "tests/app/DesktopFixture.h"
+#include "tests/displays/ScriptedSummaries.h"
+#include "toolkit/lists/Tk3DTabControl.h"
+
+#include <functional>
+#include <map>
+
+namespace vq::test {
+namespace {
+
+// The device's peers: the first two receive from it, the third sends to it; "alpha" is a
+// configured device.
+constexpr const char* kAlpha = "10.77.0.11";
+constexpr const char* kSecond = "10.77.0.12";
+constexpr const char* kThird = "10.77.0.13";
+constexpr const char* kSection = "Device\\pc9";
+// Octets a second of each peer, on a fixed scale of 100.
+constexpr int kScale = 100;
+constexpr std::uint32_t kRates[] = {75, 50, 25};
+constexpr int kSamples = 20;
+constexpr int kUpdateRate = 10;
+
+bool Near(COLORREF pixel, COLORREF colour) {
+    const auto close = [](int a, int b) { return std::abs(a - b) <= 8; };
+    return close(GetRValue(pixel), GetRValue(colour)) && close(GetGValue(pixel), GetGValue(colour)) &&
+           close(GetBValue(pixel), GetBValue(colour));
+}
+
+MonitorStatisticReply* TrendReply(const void* identifier, int side,
+                                  const std::vector<std::pair<const char*, std::uint32_t>>& series) {
+    StatisticArray array;
+    for (const auto& [ip, octets] : series) {
+        StatisticElement element(TimeSpan(kUpdateRate, Unit::Seconds), MODE_OCTETS, EVALUATE_RAW, 1000.0);
+        auto key = HostTuple(ip, side);
+        element.SetSelector(key.get(), DeepCopy);
+        SetTraffic(element.GetStatistic(), octets, octets / 64);
+        array.AddCopy(element, DeepCopy);
+    }
+    return new MonitorStatisticReply(identifier, &array, MODE_UPDATE, TimeRange());
+}
+
+class TrendViewTest : public DesktopAppTest {
+protected:
+    void SetUp() override {
+        DesktopAppTest::SetUp();
+        ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
+        ASSERT_TRUE(database->AddDevice("pc9", "", "10.77.0.9"));
+        ASSERT_TRUE(database->AddDevice("alpha", "", kAlpha));
+    }
+    COstrelixApp& App() { return desktop->App(); }
+    COstrelixSystemDoc& Model() { return App().GetSystemDoc(); }
+
+    // pc9's display opened by a double click in the explorer, then its Trends tab by a click on
+    // the tab: per host, 20 samples, a fixed byte scale of 100, and what `more` stores.
+    void OpenTrends(const std::map<std::string, int>& more = {}) {
+        ASSERT_TRUE(StartReplaying());
+        for (const auto& [key, value] : std::map<std::string, int>{{"Trend View Type", 1}, {"Trend Sample Size", kSamples},
+                                                                   {"Trend Axis Style", 0}, {"Trend Byte Scale", kScale}})
+            App().WriteSettingInt(kSection, key, value);
+        for (const auto& [key, value] : more)
+            App().WriteSettingInt(kSection, key, value);
+        ExplorerInfo* pc9 = Model().FindDevice("pc9");
+        ASSERT_NE(pc9, nullptr);
+        TkTreeCtrl& explorer = desktop->Frame().GetExplorerWindow()->GetTree();
+        const auto node = reinterpret_cast<HTREEITEM>(pc9->m_TreeItem);
+        explorer.EnsureVisible(node);
+        desktop->Idle();
+        RECT label;
+        ASSERT_TRUE(explorer.GetItemRect(node, &label, LVIR_LABEL));
+        SendMessage(explorer.m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON,
+                    MAKELPARAM(label.left + 4, (label.top + label.bottom) / 2));
+        desktop->Idle();
+        document = dynamic_cast<DeviceDoc*>(App().GetDeviceTemplate()->GetDocuments().back());
+        ASSERT_NE(document, nullptr);
+        frame = dynamic_cast<DeviceFrm*>(document->GetViews().front()->GetParentFrame());
+        ASSERT_NE(frame, nullptr);
+        auto* tabs = dynamic_cast<Tk3DTabControl*>(frame->GetTabWnd().GetTabControl());
+        ASSERT_NE(tabs, nullptr);
+        RECT tab;
+        ASSERT_TRUE(tabs->GetTabRect(DeviceFrm::kTrendsTab, &tab));
+        InProcessDesktop::Click(tabs->m_hWnd, {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2});
+        desktop->Idle();
+        CWnd* active = nullptr;
+        ASSERT_TRUE(frame->GetTabWnd().GetActiveWnd(active));
+        view = dynamic_cast<DeviceTrend*>(active);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->IsInitialised());
+        ASSERT_NE(view->GetTree(), nullptr);
+    }
+    // The view's client made `height` pixels high by resizing its frame.
+    void SetViewHeight(int height) {
+        RECT client;
+        GetClientRect(view->m_hWnd, &client);
+        RECT outer;
+        GetWindowRect(frame->m_hWnd, &outer);
+        POINT topLeft{outer.left, outer.top};
+        ScreenToClient(GetParent(frame->m_hWnd), &topLeft);
+        SetWindowPos(frame->m_hWnd, HWND(0), topLeft.x, topLeft.y, outer.right - outer.left,
+                     outer.bottom - outer.top + height - client.bottom, SWP_NOZORDER);
+        desktop->Idle();
+    }
+    // One reply of each of the device's two trends, as the monitor sends them: reply n counts n
+    // periods of each peer's rate.
+    void Reply() {
+        ++m_Replies;
+        const auto octets = [this](int peer) { return std::uint32_t(m_Replies) * kRates[peer] * kUpdateRate; };
+        Send(TrendReply(document->GetOwnerIdentifier(0), KEY_Destination, {{kAlpha, octets(0)}, {kSecond, octets(1)}}));
+        Send(TrendReply(document->GetOwnerIdentifier(1), KEY_Source, {{kThird, octets(2)}}));
+        desktop->Idle();
+    }
+    void Send(MonitorStatisticReply* reply) {
+        ASSERT_TRUE((new MonitorTrendUpdateMessage(reply, false, true))->Send(&App().GetThreadObject()));
+    }
+    void Repaint() {
+        InvalidateRect(view->m_hWnd, nullptr, TRUE);
+        desktop->Idle();
+    }
+    COLORREF At(int x, int y) const { return OffscreenHarness::Pixel(view->m_hWnd, x, y); }
+    // Whether the colour is within a few pixels above or below the point.
+    bool ColourNear(int x, int y, COLORREF colour) const {
+        for (int dy = -4; dy <= 4; ++dy)
+            if (Near(At(x, y + dy), colour)) return true;
+        return false;
+    }
+    RECT Plot() const {
+        return static_cast<ChartDisplay*>(view->GetChart()->FindComponent(0, chartDisplayType))->GetPlotRect();
+    }
+    int ValueY(double value) const {
+        const RECT plot = Plot();
+        return plot.bottom - int(value / kScale * (plot.bottom - plot.top) + 0.5);
+    }
+    // The row of the legend showing that label, null when none does.
+    HTREEITEM Row(const std::string& label) const { return view->GetTree()->FindHostRow(label); }
+    std::vector<std::string> HostLabels() const {
+        std::vector<std::string> labels;
+        for (const auto& sum : view->GetSeries()->GetSums())
+            labels.push_back(sum->m_Label);
+        return labels;
+    }
+    // A pixel of the row's picture in the legend, in the tree's client coordinates.
+    bool RowShowsColour(HTREEITEM item, COLORREF colour) const {
+        CTrendTreeCtrl& tree = *view->GetTree();
+        RECT row;
+        if (!tree.GetItemRect(item, &row, LVIR_BOUNDS)) return false;
+        for (int x = row.left; x < row.left + 120; ++x)
+            if (Near(OffscreenHarness::Pixel(tree.m_hWnd, x + Border(tree), (row.top + row.bottom) / 2 + Border(tree)), colour))
+                return true;
+        return false;
+    }
+    static int Border(const CWnd& window) {
+        POINT origin{0, 0};
+        ClientToScreen(window.m_hWnd, &origin);
+        RECT outer;
+        GetWindowRect(window.m_hWnd, &outer);
+        return origin.x - outer.left;
+    }
+    // A left click on the row's label in the legend.
+    void SelectRow(HTREEITEM item) {
+        CTrendTreeCtrl& tree = *view->GetTree();
+        RECT label;
+        ASSERT_TRUE(tree.GetItemRect(item, &label, LVIR_LABEL));
+        InProcessDesktop::Click(tree.m_hWnd, {label.left + 4, (label.top + label.bottom) / 2});
+        desktop->Idle();
+    }
+    // A right click on the legend and the popup's item of that command chosen by a click, or by
+    // its letter typed with `key`.
+    void ContextMenu(HTREEITEM item, UINT command, char key = 0, std::vector<InProcessDesktop::Step> after = {}) {
+        CTrendTreeCtrl& tree = *view->GetTree();
+        RECT label;
+        ASSERT_TRUE(tree.GetItemRect(item, &label, LVIR_LABEL));
+        POINT at{label.left + 4, (label.top + label.bottom) / 2};
+        ClientToScreen(tree.m_hWnd, &at);
+        const HMENU popup = GetSubMenu(App().GetContextMenu(), 7);
+        const HWND owner = view->m_hWnd;
+        std::vector<InProcessDesktop::Step> steps;
+        if (key) {
+            steps.push_back(InProcessDesktop::Bounded([popup, owner, key] {
+                RECT shown;
+                if (!GetMenuItemRect(owner, popup, 0, &shown)) return false;
+                const QString text{QChar(key)};
+                OffscreenHarness::Key(Qt::Key_A + (key - 'a'), Qt::NoModifier, text, true);
+                OffscreenHarness::Key(Qt::Key_A + (key - 'a'), Qt::NoModifier, "", false);
+                return true;
+            }));
+        } else {
+            steps.push_back(InProcessDesktop::Bounded(InProcessDesktop::ChoosePopupItem(owner, popup, command)));
+        }
+        steps.insert(steps.end(), after.begin(), after.end());
+        desktop->WhileIdle(steps);
+        OffscreenHarness::MousePress(at, Qt::RightButton);
+        OffscreenHarness::MouseRelease(at, Qt::RightButton);
+        for (int round = 0; round < 50 && !desktop->StepsDone(); ++round)
+            desktop->Idle();
+        desktop->PumpInput();
+        desktop->Idle();
+        EXPECT_TRUE(desktop->StepsDone());
+    }
+    bool Screenshot(const std::string& name) { return InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, name); }
+
+    DeviceDoc* document = nullptr;
+    DeviceFrm* frame = nullptr;
+    DeviceTrend* view = nullptr;
+    int m_Replies = 0;
+};
+
+// Three peers in two trends: each a series in its palette colour at its rate, its legend row
+// with its swatch; the splitter dragged by the mouse, its guide inverted on the screen meanwhile.
+TEST_F(TrendViewTest, PeersAreLinesInTheirColoursAndTheSplitterIsDraggedByTheMouse) {
+    ASSERT_NO_FATAL_FAILURE(OpenTrends());
+    SetViewHeight(400);
+    for (int reply = 0; reply < 12; ++reply)
+        Reply();
+    Repaint();
+    EXPECT_TRUE(Screenshot("trend-device-lines.png"));
+    ASSERT_EQ(HostLabels(), (std::vector<std::string>{"alpha", kSecond, kThird}));
+    const RECT plot = Plot();
+    ASSERT_GT(plot.right - plot.left, 100);
+    const int x = plot.right - (plot.right - plot.left) / 8;
+    for (int peer = 0; peer < 3; ++peer) {
+        SCOPED_TRACE(peer);
+        const COLORREF colour = TrendSeries::PaletteColour(peer);
+        EXPECT_TRUE(ColourNear(x, ValueY(kRates[peer]), colour)) << "at " << ValueY(kRates[peer]);
+        EXPECT_FALSE(ColourNear(x, ValueY(kRates[peer]) - 12, colour));
+        EXPECT_TRUE(RowShowsColour(Row(HostLabels()[std::size_t(peer)]), colour));
+    }
+    // "Current" holds the last reply's change, "Total" the peers' counts so far.
+    CTrendTreeCtrl& legend = *view->GetTree();
+    EXPECT_EQ(legend.GetItemCell(legend.GetDevicesItem(), 1), "     1500");
+    EXPECT_EQ(legend.GetItemCell(legend.GetDevicesItem(), 2), "    18000");
+    EXPECT_EQ(legend.GetCellText(0, 2), "     9000");
+    EXPECT_EQ(legend.GetActiveTestItem(), nullptr) << "no active test, no row for it";
+
+    // The splitter: grey, a white line 2 below its top, black at its bottom.
+    RECT client;
+    GetClientRect(view->m_hWnd, &client);
+    ASSERT_EQ(client.bottom, 400);
+    const RECT splitter = view->GetSplitter();
+    EXPECT_EQ(splitter.bottom - splitter.top, 10);
+    EXPECT_EQ(At(20, splitter.top + 5), RGB(192, 192, 192));
+    EXPECT_EQ(At(20, splitter.top + 2), RGB(255, 255, 255));
+    EXPECT_EQ(At(20, splitter.bottom), RGB(0, 0, 0));
+
+    const int middle = (splitter.top + splitter.bottom) / 2;
+    SendMessage(view->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, middle));
+    desktop->Idle();
+    EXPECT_FALSE(IsWindowVisible(view->GetTree()->m_hWnd));
+    const COLORREF at250 = At(200, 250);
+    const COLORREF at200 = At(200, 200);
+    SendMessage(view->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 30));
+    desktop->Idle();
+    EXPECT_EQ(view->GetSplitter().bottom, splitter.bottom) << "30 is within 100 of the top";
+    SendMessage(view->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 250));
+    desktop->Idle();
+    EXPECT_EQ(At(200, 250), at250 ^ 0xFFFFFF) << "the guide inverts what it crosses";
+    SendMessage(view->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 200));
+    desktop->Idle();
+    EXPECT_EQ(view->GetSplitter().bottom, 200);
+    EXPECT_EQ(view->GetSplitter().top, 190);
+    EXPECT_EQ(At(200, 250), at250) << "the old guide is erased";
+    EXPECT_EQ(At(200, 200), at200 ^ 0xFFFFFF);
+    EXPECT_TRUE(Screenshot("trend-device-dragging.png"));
+    SendMessage(view->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(200, 200));
+    desktop->Idle();
+    EXPECT_EQ(document->GetTrendSettings()->m_BarHeight, 190 * 100 / 400);
+    EXPECT_TRUE(IsWindowVisible(view->GetTree()->m_hWnd));
+    EXPECT_EQ(At(200, 195), RGB(192, 192, 192)) << "the splitter at its new place";
+    RECT tree;
+    GetWindowRect(view->GetTree()->m_hWnd, &tree);
+    POINT treeTop{tree.left, tree.top};
+    ScreenToClient(view->m_hWnd, &treeTop);
+    EXPECT_EQ(treeTop.y, 201);
+    EXPECT_TRUE(Screenshot("trend-device-dragged.png"));
+}
+
+// The popup on a legend row, by mouse and by its letters: a name type relabels the rows,
+// isolating leaves the chosen row's series alone, and a paused chart keeps its pixels while the
+// document goes on taking replies.
+TEST_F(TrendViewTest, ThePopupRenamesIsolatesAndPausesTheSeries) {
+    ASSERT_NO_FATAL_FAILURE(OpenTrends());
+    for (int reply = 0; reply < 3; ++reply)
+        Reply();
+    ContextMenu(Row("alpha"), ID_NAME_TYPE_DETAIL);
+    EXPECT_EQ(document->GetTrendSettings()->m_NameType, 2);
+    EXPECT_EQ(HostLabels(), (std::vector<std::string>{kAlpha, kSecond, kThird}));
+    EXPECT_EQ(view->GetTree()->GetCellText(0, 0), kAlpha);
+    ASSERT_NE(Row(kAlpha), nullptr);
+
+    SelectRow(Row(kSecond));
+    ContextMenu(Row(kSecond), ID_DISPLAY_ISOLATE, 'i');
+    EXPECT_TRUE(document->GetTrendSettings()->m_ViewFlags[0]);
+    EXPECT_EQ(view->GetSeries()->GetPlottedCount(), 1);
+    for (const auto& sum : view->GetSeries()->GetSums())
+        EXPECT_EQ(sum->m_Plotted, sum->m_Label == kSecond) << sum->m_Label;
+    Repaint();
+    EXPECT_TRUE(Screenshot("trend-device-isolated.png"));
+    const int x = Plot().right - (Plot().right - Plot().left) / 8;
+    EXPECT_FALSE(ColourNear(x, ValueY(kRates[0]), TrendSeries::PaletteColour(0)));
+    ContextMenu(Row(kSecond), ID_DISPLAY_STOP_ISOLATE);
+    EXPECT_EQ(view->GetSeries()->GetPlottedCount(), 3);
+
+    ContextMenu(Row(kSecond), ID_DISPLAY_PAUSE, 'u');
+    ASSERT_TRUE(view->IsPaused());
+    Repaint();
+    const RECT plot = Plot();
+    const auto pixels = [&] {
+        std::vector<COLORREF> row;
+        for (int y = plot.top; y < plot.bottom; y += 3)
+            for (int px = plot.left; px < plot.right; px += 3)
+                row.push_back(At(px, y));
+        return row;
+    };
+    const std::vector<COLORREF> paused = pixels();
+    const std::int64_t before = document->GetTrendSettings()->m_Elements[0]->m_Cumulative.Get(TrafficData::Octets);
+    Reply();
+    Reply();
+    Repaint();
+    EXPECT_GT(document->GetTrendSettings()->m_Elements[0]->m_Cumulative.Get(TrafficData::Octets), before);
+    EXPECT_EQ(pixels(), paused);
+    ContextMenu(Row(kSecond), ID_DISPLAY_PAUSE);
+    EXPECT_FALSE(view->IsPaused());
+    Reply();
+    Repaint();
+    EXPECT_NE(pixels(), paused);
+}
+
+// A device from a legend row: refused under domain summaries; the row's names in the names
+// dialog; a transient device with its display for a quick view.
+TEST_F(TrendViewTest, LegendRowsGiveDevicesAndTheirNames) {
+    ASSERT_NO_FATAL_FAILURE(OpenTrends({{"Trend Name Type", 3}}));
+    Reply();
+    ASSERT_EQ(HostLabels().size(), 3u);
+    const HTREEITEM first = Row(HostLabels()[0]);
+    SelectRow(first);
+    ContextMenu(first, ID_HOST_CREATE_DEVICE);
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Cannot use Domain summary names."}));
+    EXPECT_EQ(Model().FindDevice(kAlpha), nullptr);
+
+    ContextMenu(first, ID_NAME_TYPE_ADDRESS);
+    ASSERT_NE(Row(kSecond), nullptr);
+    SelectRow(Row(kThird));
+    ContextMenu(Row(kThird), ID_HOST_ADDRESS_DETAILS);
+    const HWND names = InProcessDesktop::FindWindowByTitle("Name Details");
+    ASSERT_NE(names, HWND(0));
+    EXPECT_TRUE(InProcessDesktop::Screenshot(names, "trend-address-details.png"));
+    SendMessage(names, WM_CLOSE, 0, 0);
+    desktop->Idle();
+
+    SelectRow(Row(kSecond));
+    const std::size_t displays = App().GetDeviceTemplate()->GetDocuments().size();
+    ContextMenu(Row(kSecond), ID_HOST_QUICK_DEVICE_VIEW);
+    ExplorerInfo* made = Model().FindDevice(kSecond);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsTransient());
+    ASSERT_EQ(App().GetDeviceTemplate()->GetDocuments().size(), displays + 1);
+    auto* shown = dynamic_cast<CDisplayDoc*>(App().GetDeviceTemplate()->GetDocuments().back());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetExplorerInfo(), made);
+    EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+} // namespace
+} // namespace vq::test
