@@ -1,11 +1,18 @@
 // The Trends tab of a device's display in the running program, fed with trend replies made up by
 // the test: the chart's lines and the legend's swatches in the series' colours, the splitter
 // dragged by the mouse, the popup's commands, and printing.
+// First: a header of the views brings in Qt, whose keywords would rename members of these.
+#include "monitor/MonitorGlobals.h"
+#include "tests/events/HeldReplay.h"
+
 #include "displays/CDisplayTrend.h"
 #include "displays/CTrendTreeCtrl.h"
 #include "displays/DeviceDoc.h"
 #include "displays/DeviceFrm.h"
 #include "displays/DeviceTrend.h"
+#include "displays/DisplayFrame.h"
+#include "displays/NetworkFrm.h"
+#include "displays/NetworkTrend.h"
 #include "monitor/MonitorActionMessage.h"
 #include "monitor/MonitorStatisticReply.h"
 #include "monitor/StatisticArray.h"
@@ -13,17 +20,22 @@
 #include "chart/ChartDisplay.h"
 #include "platform/classlib/DocTemplate.h"
 #include "platform/gui/Menu.h"
-#include "platform/gui/OffscreenHarness.h"
 #include "shell/ExplorerWindow.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
 #include "tests/displays/ScriptedSummaries.h"
+#include "tests/support/TestPaths.h"
 #include "toolkit/lists/Tk3DTabControl.h"
+// Last: Qt's keywords would rename a member of the monitor's headers.
+#include "platform/gui/OffscreenHarness.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
+#include <sstream>
+#include <thread>
 
 namespace vq::test {
 namespace {
@@ -59,30 +71,18 @@ MonitorStatisticReply* TrendReply(const void* identifier, int side,
     return new MonitorStatisticReply(identifier, &array, MODE_UPDATE, TimeRange());
 }
 
-class TrendViewTest : public DesktopAppTest {
+// The program in process with its replay; a display's Trends tab opened as a user opens it.
+class TrendDesktopTest : public DesktopAppTest {
 protected:
-    void SetUp() override {
-        DesktopAppTest::SetUp();
-        ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
-        ASSERT_TRUE(database->AddDevice("pc9", "", "10.77.0.9"));
-        ASSERT_TRUE(database->AddDevice("alpha", "", kAlpha));
-    }
     COstrelixApp& App() { return desktop->App(); }
     COstrelixSystemDoc& Model() { return App().GetSystemDoc(); }
 
-    // pc9's display opened by a double click in the explorer, then its Trends tab by a click on
-    // the tab: per host, 20 samples, a fixed byte scale of 100, and what `more` stores.
-    void OpenTrends(const std::map<std::string, int>& more = {}) {
-        ASSERT_TRUE(StartReplaying());
-        for (const auto& [key, value] : std::map<std::string, int>{{"Trend View Type", 1}, {"Trend Sample Size", kSamples},
-                                                                   {"Trend Axis Style", 0}, {"Trend Byte Scale", kScale}})
-            App().WriteSettingInt(kSection, key, value);
-        for (const auto& [key, value] : more)
-            App().WriteSettingInt(kSection, key, value);
-        ExplorerInfo* pc9 = Model().FindDevice("pc9");
-        ASSERT_NE(pc9, nullptr);
+    // The object's display opened by a double click on its node in the explorer, then its Trends
+    // tab by a click on the tab.
+    void OpenTrends(ExplorerInfo* object, CMultiDocTemplate* displays) {
+        ASSERT_NE(object, nullptr);
         TkTreeCtrl& explorer = desktop->Frame().GetExplorerWindow()->GetTree();
-        const auto node = reinterpret_cast<HTREEITEM>(pc9->m_TreeItem);
+        const auto node = reinterpret_cast<HTREEITEM>(object->m_TreeItem);
         explorer.EnsureVisible(node);
         desktop->Idle();
         RECT label;
@@ -90,9 +90,10 @@ protected:
         SendMessage(explorer.m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON,
                     MAKELPARAM(label.left + 4, (label.top + label.bottom) / 2));
         desktop->Idle();
-        document = dynamic_cast<DeviceDoc*>(App().GetDeviceTemplate()->GetDocuments().back());
+        document = dynamic_cast<CDisplayDoc*>(displays->GetDocuments().back());
         ASSERT_NE(document, nullptr);
-        frame = dynamic_cast<DeviceFrm*>(document->GetViews().front()->GetParentFrame());
+        ASSERT_EQ(document->GetExplorerInfo(), object);
+        frame = dynamic_cast<DisplayFrame*>(document->GetViews().front()->GetParentFrame());
         ASSERT_NE(frame, nullptr);
         auto* tabs = dynamic_cast<Tk3DTabControl*>(frame->GetTabWnd().GetTabControl());
         ASSERT_NE(tabs, nullptr);
@@ -102,7 +103,7 @@ protected:
         desktop->Idle();
         CWnd* active = nullptr;
         ASSERT_TRUE(frame->GetTabWnd().GetActiveWnd(active));
-        view = dynamic_cast<DeviceTrend*>(active);
+        view = dynamic_cast<CDisplayTrend*>(active);
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(view->IsInitialised());
         ASSERT_NE(view->GetTree(), nullptr);
@@ -119,18 +120,6 @@ protected:
                      outer.bottom - outer.top + height - client.bottom, SWP_NOZORDER);
         desktop->Idle();
     }
-    // One reply of each of the device's two trends, as the monitor sends them: reply n counts n
-    // periods of each peer's rate.
-    void Reply() {
-        ++m_Replies;
-        const auto octets = [this](int peer) { return std::uint32_t(m_Replies) * kRates[peer] * kUpdateRate; };
-        Send(TrendReply(document->GetOwnerIdentifier(0), KEY_Destination, {{kAlpha, octets(0)}, {kSecond, octets(1)}}));
-        Send(TrendReply(document->GetOwnerIdentifier(1), KEY_Source, {{kThird, octets(2)}}));
-        desktop->Idle();
-    }
-    void Send(MonitorStatisticReply* reply) {
-        ASSERT_TRUE((new MonitorTrendUpdateMessage(reply, false, true))->Send(&App().GetThreadObject()));
-    }
     void Repaint() {
         InvalidateRect(view->m_hWnd, nullptr, TRUE);
         desktop->Idle();
@@ -144,10 +133,6 @@ protected:
     }
     RECT Plot() const {
         return static_cast<ChartDisplay*>(view->GetChart()->FindComponent(0, chartDisplayType))->GetPlotRect();
-    }
-    int ValueY(double value) const {
-        const RECT plot = Plot();
-        return plot.bottom - int(value / kScale * (plot.bottom - plot.top) + 0.5);
     }
     // The row of the legend showing that label, null when none does.
     HTREEITEM Row(const std::string& label) const { return view->GetTree()->FindHostRow(label); }
@@ -217,9 +202,48 @@ protected:
     }
     bool Screenshot(const std::string& name) { return InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, name); }
 
-    DeviceDoc* document = nullptr;
-    DeviceFrm* frame = nullptr;
-    DeviceTrend* view = nullptr;
+    CDisplayDoc* document = nullptr;
+    DisplayFrame* frame = nullptr;
+    CDisplayTrend* view = nullptr;
+};
+
+// Device "pc9" and its made-up peers, one of them the configured device "alpha".
+class TrendViewTest : public TrendDesktopTest {
+protected:
+    void SetUp() override {
+        TrendDesktopTest::SetUp();
+        ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
+        ASSERT_TRUE(database->AddDevice("pc9", "", "10.77.0.9"));
+        ASSERT_TRUE(database->AddDevice("alpha", "", kAlpha));
+    }
+    // pc9's Trends tab: per host, 20 samples, a fixed byte scale of 100, and what `more` stores.
+    void OpenTrends(const std::map<std::string, int>& more = {}) {
+        ASSERT_TRUE(StartReplaying());
+        for (const auto& [key, value] : std::map<std::string, int>{{"Trend View Type", 1}, {"Trend Sample Size", kSamples},
+                                                                   {"Trend Axis Style", 0}, {"Trend Byte Scale", kScale}})
+            App().WriteSettingInt(kSection, key, value);
+        for (const auto& [key, value] : more)
+            App().WriteSettingInt(kSection, key, value);
+        ASSERT_NO_FATAL_FAILURE(TrendDesktopTest::OpenTrends(Model().FindDevice("pc9"), App().GetDeviceTemplate()));
+        ASSERT_NE(dynamic_cast<DeviceTrend*>(view), nullptr);
+    }
+    // One reply of each of the device's two trends, as the monitor sends them: reply n counts n
+    // periods of each peer's rate.
+    void Reply() {
+        ++m_Replies;
+        const auto octets = [this](int peer) { return std::uint32_t(m_Replies) * kRates[peer] * kUpdateRate; };
+        Send(TrendReply(document->GetOwnerIdentifier(0), KEY_Destination, {{kAlpha, octets(0)}, {kSecond, octets(1)}}));
+        Send(TrendReply(document->GetOwnerIdentifier(1), KEY_Source, {{kThird, octets(2)}}));
+        desktop->Idle();
+    }
+    void Send(MonitorStatisticReply* reply) {
+        ASSERT_TRUE((new MonitorTrendUpdateMessage(reply, false, true))->Send(&App().GetThreadObject()));
+    }
+    int ValueY(double value) const {
+        const RECT plot = Plot();
+        return plot.bottom - int(value / kScale * (plot.bottom - plot.top) + 0.5);
+    }
+
     int m_Replies = 0;
 };
 
@@ -376,6 +400,119 @@ TEST_F(TrendViewTest, LegendRowsGiveDevicesAndTheirNames) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetExplorerInfo(), made);
     EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+// Interface "Lan" on the replay's adapter and "pc7", whose are all the frames of the capture.
+class TrendRunTest : public TrendDesktopTest {
+protected:
+    void SetUp() override {
+        TrendDesktopTest::SetUp();
+        ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
+        ASSERT_TRUE(database->AddDevice("pc7", "", "10.77.0.2"));
+    }
+    void TearDown() override {
+        TrendDesktopTest::TearDown();
+        TheMonitorGlobals().m_AdaptersFactory = {};
+    }
+    // Start-up with the replay held back until Release, so that the displays' trends count it
+    // from its first frame, as they count live traffic.
+    bool StartHoldingTheReplay() {
+        const ThreadId main = CurrentThreadId();
+        TheMonitorGlobals().m_AdaptersFactory = [this, main](std::uint32_t slotCount) {
+            auto made = std::make_unique<HeldReplay>(slotCount, main, FrameCount(NamespaceCapture()));
+            m_Replay = made.get();
+            return std::unique_ptr<CaptureAdapters>(std::move(made));
+        };
+        return StartReplaying() && m_Replay;
+    }
+    // The octets the engine counts of the capture when it replays it on its own.
+    std::int64_t EngineOctets() {
+        std::string command = "env";
+        for (const std::string& assignment : folders.Environment())
+            command += " '" + assignment + "'";
+        command += " '" + TestPath("VQ_ENGINE") + "' --replay '" + NamespaceCapture() + "' 2>/dev/null";
+        std::istringstream lines(ShellOutput(command));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("octets ", 0) == 0) return std::stoll(line.substr(7));
+        return -1;
+    }
+    // The engine's clock and the program's moved on by one update rate, the monitor's answers
+    // given a little real time; then real time, bounded, until the row shows something.
+    void OneUpdateRate(const std::function<bool()>& shown) {
+        for (int second = 0; second < kUpdateRate; ++second) {
+            desktop->AdvanceSeconds(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            desktop->PumpInput();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!shown() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            desktop->PumpInput();
+            desktop->Idle();
+        }
+    }
+    static std::string Trimmed(std::string text) {
+        text.erase(0, text.find_first_not_of(' '));
+        return text;
+    }
+    static std::string Total(CDisplayTrend& shown, HTREEITEM row) { return Trimmed(shown.GetTree()->GetItemCell(row, 2)); }
+    static HTREEITEM Row(CDisplayTrend& shown, const std::string& label) { return shown.GetTree()->FindHostRow(label); }
+
+    HeldReplay* m_Replay = nullptr;
+};
+
+// The interface's and the device's Trends tabs after one update of the replay: their totals are
+// what the engine counts of the file, 4 bytes of frame check per frame included; the interface's
+// settings open from its legend.
+TEST_F(TrendRunTest, TheTrendsTabsCountWhatTheEngineCountsOfTheReplay) {
+    const std::int64_t octets = EngineOctets();
+    ASSERT_GT(octets, 0) << "the engine's count of the capture";
+    ASSERT_TRUE(StartHoldingTheReplay());
+    ASSERT_NO_FATAL_FAILURE(OpenTrends(Model().FindDevice("pc7"), App().GetDeviceTemplate()));
+    CDisplayTrend& pc7 = *view;
+    ASSERT_NE(dynamic_cast<DeviceTrend*>(&pc7), nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenTrends(Model().FindNetwork("Lan"), App().GetNetworkTemplate()));
+    CDisplayTrend& lan = *view;
+    ASSERT_NE(dynamic_cast<NetworkTrend*>(&lan), nullptr);
+    EXPECT_EQ(lan.GetTrend()->m_DataType, 1);
+
+    m_Replay->Release();
+    OneUpdateRate([&] {
+        return Total(lan, lan.GetTree()->GetDevicesItem()) == std::to_string(octets) && Row(pc7, "Bytes In:") &&
+               Total(pc7, Row(pc7, "Bytes In:")) != "0";
+    });
+    EXPECT_EQ(Total(lan, lan.GetTree()->GetDevicesItem()), std::to_string(octets));
+    // What "pc7" sends and receives of its one peer: every frame of the capture.
+    ASSERT_NE(Row(pc7, "Bytes Out:"), nullptr);
+    ASSERT_NE(Row(pc7, "Bytes In:"), nullptr);
+    EXPECT_EQ(Total(pc7, Row(pc7, "Bytes Out:")), "2138");
+    EXPECT_EQ(Total(pc7, Row(pc7, "Bytes In:")), "5368");
+    EXPECT_EQ(Total(pc7, pc7.GetTree()->GetDevicesItem()), std::to_string(octets));
+
+    Repaint();
+    EXPECT_TRUE(Screenshot("trend-network-run.png"));
+    const RECT plot = Plot();
+    const COLORREF red = TrendSeries::PaletteColour(0);
+    bool line = false;
+    for (int x = plot.right - (plot.right - plot.left) / 20; x < plot.right && !line; ++x)
+        for (int y = plot.top; y < plot.bottom && !line; ++y)
+            line = Near(At(x, y), red);
+    EXPECT_TRUE(line) << "the interface's newest points on a red line";
+    const HTREEITEM first = Row(lan, lan.GetSeries()->GetSums().empty() ? "" : lan.GetSeries()->GetSums()[0]->m_Label);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(RowShowsColour(first, red));
+
+    bool titled = false;
+    ContextMenu(first, ID_DISPLAY_SETTINGS, 0,
+                {InProcessDesktop::Bounded([&titled] {
+                     const HWND dialog = InProcessDesktop::FindWindowByTitle("Settings: Lan");
+                     if (!dialog) return false;
+                     titled = true;
+                     EXPECT_TRUE(InProcessDesktop::Screenshot(dialog, "trend-settings-lan.png"));
+                     return true;
+                 }),
+                 InProcessDesktop::Bounded(InProcessDesktop::Press(IDCANCEL, "Settings: Lan"))});
+    EXPECT_TRUE(titled);
 }
 
 } // namespace
