@@ -19,6 +19,7 @@
 #include "monitor/StatisticElement.h"
 #include "chart/ChartDisplay.h"
 #include "platform/classlib/DocTemplate.h"
+#include "platform/classlib/PrintInfo.h"
 #include "platform/gui/Menu.h"
 #include "shell/ExplorerWindow.h"
 #include "shell/model/COstrelixSystemDoc.h"
@@ -26,10 +27,13 @@
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
 #include "tests/displays/ScriptedSummaries.h"
+#include "tests/support/ScriptedPrinterDialog.h"
 #include "tests/support/TestPaths.h"
 #include "toolkit/lists/Tk3DTabControl.h"
 // Last: Qt's keywords would rename a member of the monitor's headers.
 #include "platform/gui/OffscreenHarness.h"
+
+#include <QImage>
 
 #include <chrono>
 #include <functional>
@@ -400,6 +404,58 @@ TEST_F(TrendViewTest, LegendRowsGiveDevicesAndTheirNames) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetExplorerInfo(), made);
     EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+// Printed with the chart: the chart on the first page, then the legend's rows under the column
+// titles, as many pages as they take.
+TEST_F(TrendViewTest, ThePrintOutHasTheChartThenTheLegendsRows) {
+    for (const char* tool : {"pdfinfo", "pdftotext", "pdftoppm"})
+        if (ShellOutput(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " is needed";
+    ASSERT_NO_FATAL_FAILURE(OpenTrends({{"Trend Chart Print", 1}}));
+    for (int reply = 0; reply < 12; ++reply)
+        Reply();
+    Repaint();
+    const std::string pdf = folders.File("trend.pdf");
+    {
+        ScriptedPrinterDialog printer;
+        printer.answer = PrinterChoice{kPrintToPdf, pdf};
+        ASSERT_TRUE(desktop->ChooseMenu("&File", ID_FILE_PRINT, false));
+        desktop->Idle();
+        EXPECT_EQ(printer.asked.size(), 1u);
+    }
+    const std::string info = ShellOutput("pdfinfo '" + pdf + "' 2>/dev/null");
+    ASSERT_NE(info.find("Pages:"), std::string::npos) << "no PDF written";
+    const int rows = view->GetTree()->GetRowCount();
+    const int perPage = view->GetRowsPerPage();
+    EXPECT_EQ(rows, 3 + 10);
+    EXPECT_EQ(std::stoi(info.substr(info.find("Pages:") + 6)), rows / perPage + (rows % perPage ? 1 : 0) + 1);
+
+    ShellOutput("pdftoppm -r 60 -png -f 1 -l 1 -singlefile '" + pdf + "' '" + folders.File("chart") + "'");
+    const QImage chart(QString::fromStdString(folders.File("chart.png")));
+    ASSERT_FALSE(chart.isNull());
+    chart.save(QString::fromStdString(TestOutputFile("trend-printed-chart.png")));
+    // The lines are thin on paper: their pixels lean towards the series' colour.
+    const auto leans = [](QRgb pixel, int channel) {
+        const int values[] = {qRed(pixel), qGreen(pixel), qBlue(pixel)};
+        for (int other = 0; other < 3; ++other)
+            if (other != channel && values[channel] < values[other] + 60) return false;
+        return true;
+    };
+    // Red, blue and green, as the palette's first three entries are.
+    for (const int channel : {0, 2, 1}) {
+        SCOPED_TRACE(channel);
+        bool found = false;
+        for (int y = 0; y < chart.height() && !found; ++y)
+            for (int x = 0; x < chart.width() && !found; ++x)
+                found = leans(chart.pixel(x, y), channel);
+        EXPECT_TRUE(found) << "a peer's line on the first page";
+    }
+    ShellOutput("pdftoppm -r 60 -png -f 2 -l 2 -singlefile '" + pdf + "' '" + folders.File("rows") + "'");
+    QImage(QString::fromStdString(folders.File("rows.png"))).save(QString::fromStdString(TestOutputFile("trend-printed-rows.png")));
+    const std::string text = ShellOutput("pdftotext -f 2 -l 2 -layout '" + pdf + "' -");
+    EXPECT_EQ(text.find_first_not_of(" \n"), text.find("pc9 - Page 2 of ")) << text;
+    for (const char* cell : {"Data Item", "Current", "Total", "alpha", kSecond, kThird, "Total Packets", "9000"})
+        EXPECT_NE(text.find(cell), std::string::npos) << cell << " in\n" << text;
 }
 
 // Interface "Lan" on the replay's adapter and "pc7", whose are all the frames of the capture.
