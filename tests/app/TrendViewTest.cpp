@@ -5,7 +5,9 @@
 #include "monitor/MonitorGlobals.h"
 #include "tests/events/HeldReplay.h"
 
+#include "displays/CDisplaySummary.h"
 #include "displays/CDisplayTrend.h"
+#include "displays/CSummaryTreeCtrl.h"
 #include "displays/CTrendTreeCtrl.h"
 #include "displays/DeviceDoc.h"
 #include "displays/DeviceFrm.h"
@@ -32,10 +34,14 @@
 #include "toolkit/lists/Tk3DTabControl.h"
 // Last: Qt's keywords would rename a member of the monitor's headers.
 #include "platform/gui/OffscreenHarness.h"
+#include "platform/gui/QtControl.h"
 
 #include <QImage>
+#include <QLineEdit>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -60,6 +66,36 @@ bool Near(COLORREF pixel, COLORREF colour) {
     const auto close = [](int a, int b) { return std::abs(a - b) <= 8; };
     return close(GetRValue(pixel), GetRValue(colour)) && close(GetGValue(pixel), GetGValue(colour)) &&
            close(GetBValue(pixel), GetBValue(colour));
+}
+
+// A key pressed and released in the focus window.
+void Stroke(int qtKey, const std::string& text) {
+    OffscreenHarness::Key(qtKey, Qt::NoModifier, QString::fromStdString(text), true);
+    OffscreenHarness::Key(qtKey, Qt::NoModifier, "", false);
+    OffscreenHarness::RunUntilIdle();
+}
+
+void ClickControl(HWND dialog, UINT id) {
+    const HWND control = GetDlgItem(dialog, int(id));
+    RECT r{};
+    GetClientRect(control, &r);
+    InProcessDesktop::Click(control, POINT{r.right / 2, r.bottom / 2});
+    OffscreenHarness::RunUntilIdle();
+}
+
+// A click into the edit, its text rubbed out and the number typed.
+void TypeInto(HWND dialog, UINT id, const std::string& digits) {
+    ClickControl(dialog, id);
+    Stroke(Qt::Key_End, "");
+    for (int i = 0; i < 8; ++i)
+        Stroke(Qt::Key_Backspace, "\b");
+    for (const char c : digits)
+        Stroke(Qt::Key_0 + (c - '0'), std::string(1, c));
+}
+
+bool IsReadOnly(HWND dialog, UINT id) {
+    auto* line = qobject_cast<QLineEdit*>(QtControlOf(GetDlgItem(dialog, int(id))));
+    return line && line->isReadOnly();
 }
 
 MonitorStatisticReply* TrendReply(const void* identifier, int side,
@@ -404,6 +440,84 @@ TEST_F(TrendViewTest, LegendRowsGiveDevicesAndTheirNames) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetExplorerInfo(), made);
     EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+// The settings by keys: timings the trend cannot sample and an axis of 0 are refused with the
+// dialog left open; accepted timings install the trend anew and relabel the summary's current
+// sample. F1 asks for the dialog's help, and in the view for the view's.
+TEST_F(TrendViewTest, SettingsAreCheckedByKeysAndNewTimingsReinstallTheTrend) {
+    ASSERT_NO_FATAL_FAILURE(OpenTrends());
+    Reply();
+    std::vector<std::string> opened;
+    App().SetHelpOpener([&](const std::string& page) { opened.push_back(page); });
+    std::filesystem::create_directories(folders.File("program/help"));
+    for (const char* page : {"topic-4.html", "topic-6.html"})
+        std::ofstream(folders.File(std::string("program/help/") + page)) << "<html></html>";
+    App().SetProgramFolder(folders.File("program"));
+    const void* installed = document->GetOwnerIdentifier(0);
+    ASSERT_NE(installed, nullptr);
+
+    constexpr const char* kTitle = "Settings: pc9";
+    const auto unit = [](HWND dialog, UINT list, int index) { SendMessage(GetDlgItem(dialog, int(list)), CB_SETCURSEL, WPARAM(index), 0); };
+    std::vector<std::vector<std::string>> refusals;
+    bool readOnly = false;
+    ContextMenu(Row("alpha"), ID_DISPLAY_SETTINGS, 0, {InProcessDesktop::Bounded([&] {
+        const HWND dialog = InProcessDesktop::FindWindowByTitle(kTitle);
+        if (!dialog) return false;
+        EXPECT_TRUE(InProcessDesktop::Screenshot(dialog, "trend-settings-pc9.png"));
+        ClickControl(dialog, IDC_TREND_RATE);
+        Stroke(Qt::Key_F1, "");
+        const struct {
+            const char* rate;
+            int rateUnit;
+            const char* review;
+            int reviewUnit;
+            const char* packets;
+        } tries[] = {{"1", 1, "30", 0, "30"}, {"90", 0, "1", 1, "30"}, {"30", 0, "1", 1, "0"}, {"30", 0, "1", 1, "30"}};
+        for (const auto& attempt : tries) {
+            boxes.texts.clear();
+            TypeInto(dialog, IDC_TREND_RATE, attempt.rate);
+            unit(dialog, IDC_TREND_RATE_UNIT, attempt.rateUnit);
+            TypeInto(dialog, IDC_TREND_REVIEW, attempt.review);
+            unit(dialog, IDC_TREND_REVIEW_UNIT, attempt.reviewUnit);
+            TypeInto(dialog, IDC_TREND_PACKET_SCALE, attempt.packets);
+            if (&attempt == &tries[3]) {
+                // Auto Scale makes both axis limits read-only; a second click gives them back.
+                ClickControl(dialog, IDC_TREND_AUTO_SCALE);
+                readOnly = IsReadOnly(dialog, IDC_TREND_PACKET_SCALE) && IsReadOnly(dialog, IDC_TREND_BYTE_SCALE);
+                ClickControl(dialog, IDC_TREND_AUTO_SCALE);
+            }
+            InProcessDesktop::Press(IDOK, kTitle)();
+            OffscreenHarness::RunUntilIdle();
+            if (!boxes.texts.empty()) refusals.push_back(boxes.texts);
+        }
+        // A refused last try would hold the dialog open; an accepted one ends its loop at the
+        // loop's next message.
+        if (!boxes.texts.empty()) InProcessDesktop::Press(IDCANCEL, kTitle)();
+        PostMessage(dialog, WM_NULL, 0, 0);
+        return true;
+    })});
+    const std::string later = "Sample rate must be less than Review Period";
+    EXPECT_EQ(refusals, (std::vector<std::vector<std::string>>{{later}, {later}, {"Axis height must be non-zero"}}));
+    EXPECT_TRUE(readOnly);
+    const TrendRecord& trend = *document->GetTrendSettings();
+    EXPECT_EQ(trend.m_UpdateRate, 30);
+    EXPECT_EQ(trend.m_SampleSize, 2);
+    EXPECT_EQ(trend.m_AxisStyle, 0);
+    EXPECT_TRUE(document->IsTrendInstalled());
+    EXPECT_NE(document->GetOwnerIdentifier(0), installed) << "the old trend cancelled, a new one installed";
+    EXPECT_EQ(App().ReadSettingInt(kSection, "Trend Update Rate", 0), 30);
+    desktop->Idle();
+    auto* summary = dynamic_cast<CDisplaySummary*>(document->GetSummaryView());
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->GetTree()->GetCellText(2, 0), "Last 30(seconds)");
+
+    SetFocus(view->GetTree()->m_hWnd);
+    Stroke(Qt::Key_F1, "");
+    desktop->Idle();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(opened[0].ends_with("/help/topic-4.html")) << opened[0];
+    EXPECT_TRUE(opened[1].ends_with("/help/topic-6.html")) << opened[1];
 }
 
 // Printed with the chart: the chart on the first page, then the legend's rows under the column
