@@ -606,19 +606,18 @@ protected:
             if (line.rfind("octets ", 0) == 0) return std::stoll(line.substr(7));
         return -1;
     }
-    // The engine's clock and the program's moved on by one update rate, the monitor's answers
-    // given a little real time; then real time, bounded, until the row shows something.
-    void OneUpdateRate(const std::function<bool()>& shown) {
-        for (int second = 0; second < kUpdateRate; ++second) {
+    // Both clocks a second at a time, each second given a little real time for the monitor's
+    // answers, until the legend shows what `shown` looks for: the first update after the replay
+    // is counted, bounded at two update rates.
+    void UntilUpdated(const std::function<bool()>& shown) {
+        for (int second = 0; second < 2 * kUpdateRate && !shown(); ++second) {
             desktop->AdvanceSeconds(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            desktop->PumpInput();
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!shown() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            desktop->PumpInput();
-            desktop->Idle();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            while (!shown() && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                desktop->PumpInput();
+                desktop->Idle();
+            }
         }
     }
     static std::string Trimmed(std::string text) {
@@ -647,9 +646,9 @@ TEST_F(TrendRunTest, TheTrendsTabsCountWhatTheEngineCountsOfTheReplay) {
     EXPECT_EQ(lan.GetTrend()->m_DataType, 1);
 
     m_Replay->Release();
-    OneUpdateRate([&] {
-        return Total(lan, lan.GetTree()->GetDevicesItem()) == std::to_string(octets) && Row(pc7, "Bytes In:") &&
-               Total(pc7, Row(pc7, "Bytes In:")) != "0";
+    UntilUpdated([&] {
+        const std::string all = std::to_string(octets);
+        return Total(lan, lan.GetTree()->GetDevicesItem()) == all && Total(pc7, pc7.GetTree()->GetDevicesItem()) == all;
     });
     EXPECT_EQ(Total(lan, lan.GetTree()->GetDevicesItem()), std::to_string(octets));
     // What "pc7" sends and receives of its one peer: every frame of the capture.
