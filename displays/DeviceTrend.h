@@ -1,14 +1,16 @@
 #pragma once
 
-#include "platform/classlib/View.h"
+#include "displays/CDisplayTrend.h"
 
 namespace vq {
 
-// The Trends tab of a device display: blank, standing in until its view is built.
-class DeviceTrend : public CView {
+// The trends of a device: per host, or its traffic out and in as one series each.
+class DeviceTrend : public CDisplayTrend {
     VQ_DECLARE_RUNTIME_CLASS(DeviceTrend)
+
 public:
-    void OnDraw(HDC) override {}
+    DeviceTrend() { m_HelpContext = 154; }
+    std::string ElementLabel(int index, const TrendElement& element) override;
 };
 
 } // namespace vq

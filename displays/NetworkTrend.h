@@ -1,14 +1,17 @@
 #pragma once
 
-#include "platform/classlib/View.h"
+#include "displays/CDisplayTrend.h"
 
 namespace vq {
 
-// The Trends tab of a network interface's display: blank, standing in until its view is built.
-class NetworkTrend : public CView {
+// The trends of a network interface: per host, or all its traffic as one series.
+class NetworkTrend : public CDisplayTrend {
     VQ_DECLARE_RUNTIME_CLASS(NetworkTrend)
+
 public:
-    void OnDraw(HDC) override {}
+    NetworkTrend() { m_HelpContext = 155; }
+    int IsNetwork() const override { return 1; }
+    std::string ElementLabel(int index, const TrendElement& element) override;
 };
 
 } // namespace vq

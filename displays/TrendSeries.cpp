@@ -114,8 +114,8 @@ void TrendSeries::DeleteSums() {
 
 void TrendSeries::BuildSeries(bool deferred) {
     if ((m_TakenIn == 0 && !m_Built) || deferred) {
-        m_ByLabel.clear();
-        m_Sums.clear();
+        // The legend's rows refer to the sums: they go together.
+        DeleteSums();
         m_NextId = 0;
         for (CTrendDataSum& sum : m_SizeSums)
             sum.m_Accumulated = sum.m_Current = 0;
