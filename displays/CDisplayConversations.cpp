@@ -28,8 +28,8 @@ namespace vq {
 VQ_IMPLEMENT_RUNTIME_CLASS(CDisplayConversations, CView)
 
 VQ_BEGIN_MESSAGE_MAP(CDisplayConversations, CView)
-VQ_ON_COMMAND(ID_VIEW_PERCENT, OnShowPercent)
-VQ_ON_COMMAND(ID_VIEW_SETTINGS, OnSettings)
+VQ_ON_COMMAND(ID_DISPLAY_PERCENT, OnShowPercent)
+VQ_ON_COMMAND(ID_DISPLAY_SETTINGS, OnSettings)
 VQ_ON_COMMAND(1, OnSettings)
 VQ_ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
 VQ_ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrintDirect)
@@ -206,8 +206,8 @@ void CDisplayConversations::SetCell(Row& row, int column, const std::string& tex
 }
 
 void CDisplayConversations::SetLabel(Row& row, std::string label, bool notName) {
-    if (label == row.cells[0] && notName == row.notName) return;
     if (label.empty()) label = "???";
+    if (label == row.cells[0] && notName == row.notName) return;
     row.notName = notName;
     row.cells[0] = label;
     LV_ITEM item{};

@@ -28,14 +28,14 @@ VQ_IMPLEMENT_DYNCREATE(DeviceConversation, CDisplayConversations)
 VQ_BEGIN_MESSAGE_MAP(DeviceConversation, CDisplayConversations)
 VQ_ON_COMMAND(ID_OBJECT_ACTIVE_TEST, OnActiveTest)
 VQ_ON_COMMAND(ID_OBJECT_TRACE, OnTrace)
-VQ_ON_COMMAND(ID_VIEW_ADDRESS_DETAILS, OnAddressDetails)
-VQ_ON_COMMAND(ID_VIEW_QUICK_DEVICE, OnQuickDeviceView)
-VQ_ON_COMMAND(ID_VIEW_CREATE_DEVICE, OnCreateDevice)
-VQ_ON_COMMAND(ID_VIEW_NAME_MAC, OnNameMac)
-VQ_ON_COMMAND(ID_VIEW_NAME_NETWORK, OnNameNetwork)
-VQ_ON_COMMAND(ID_VIEW_NAME_DOMAIN, OnNameDomain)
-VQ_ON_COMMAND(ID_VIEW_NAME_VORQUEL, OnNameVorquel)
-VQ_ON_COMMAND(ID_VIEW_PAUSE, OnPause)
+VQ_ON_COMMAND(ID_HOST_ADDRESS_DETAILS, OnAddressDetails)
+VQ_ON_COMMAND(ID_HOST_QUICK_DEVICE_VIEW, OnQuickDeviceView)
+VQ_ON_COMMAND(ID_HOST_CREATE_DEVICE, OnCreateDevice)
+VQ_ON_COMMAND(ID_NAME_TYPE_MAC, OnNameMac)
+VQ_ON_COMMAND(ID_NAME_TYPE_ADDRESS, OnNameNetwork)
+VQ_ON_COMMAND(ID_NAME_TYPE_DETAIL, OnNameDomain)
+VQ_ON_COMMAND(ID_NAME_TYPE_DEVICE, OnNameVorquel)
+VQ_ON_COMMAND(ID_DISPLAY_PAUSE, OnPause)
 VQ_END_MESSAGE_MAP()
 
 bool DeviceConversation::s_Ascending = true;
@@ -293,23 +293,23 @@ bool DeviceConversation::PrepareContextMenu(HMENU popup, POINT) {
     m_SelectedRow = row->slot;
     GetList().SetItemState(row->listIndex, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     const int type = GetNameType();
-    const UINT checked = type == 0   ? ID_VIEW_NAME_MAC
-                         : type == 2 ? ID_VIEW_NAME_DOMAIN
-                         : type == 3 ? ID_VIEW_NAME_SUMMARY
-                         : type == 4 ? ID_VIEW_NAME_VORQUEL
-                                     : ID_VIEW_NAME_NETWORK;
-    for (UINT item : {ID_VIEW_NAME_MAC, ID_VIEW_NAME_NETWORK, ID_VIEW_NAME_DOMAIN, ID_VIEW_NAME_SUMMARY,
-                      ID_VIEW_NAME_VORQUEL}) {
+    const UINT checked = type == 0   ? ID_NAME_TYPE_MAC
+                         : type == 2 ? ID_NAME_TYPE_DETAIL
+                         : type == 3 ? ID_NAME_TYPE_SUMMARY
+                         : type == 4 ? ID_NAME_TYPE_DEVICE
+                                     : ID_NAME_TYPE_ADDRESS;
+    for (UINT item : {ID_NAME_TYPE_MAC, ID_NAME_TYPE_ADDRESS, ID_NAME_TYPE_DETAIL, ID_NAME_TYPE_SUMMARY,
+                      ID_NAME_TYPE_DEVICE}) {
         CheckMenuItem(popup, item, MF_BYCOMMAND | (item == checked ? MF_CHECKED : MF_UNCHECKED));
-        EnableMenuItem(popup, item, MF_BYCOMMAND | (item == ID_VIEW_NAME_SUMMARY ? MF_GRAYED : MF_ENABLED));
+        EnableMenuItem(popup, item, MF_BYCOMMAND | (item == ID_NAME_TYPE_SUMMARY ? MF_GRAYED : MF_ENABLED));
     }
     // Shared domain rows stand for no one host.
     const UINT hostItems = MF_BYCOMMAND | (type == 3 ? MF_GRAYED : MF_ENABLED);
-    for (UINT item : {ID_OBJECT_ACTIVE_TEST, ID_OBJECT_TRACE, ID_VIEW_QUICK_DEVICE, ID_VIEW_CREATE_DEVICE,
-                      ID_VIEW_ADDRESS_DETAILS})
+    for (UINT item : {ID_OBJECT_ACTIVE_TEST, ID_OBJECT_TRACE, ID_HOST_QUICK_DEVICE_VIEW, ID_HOST_CREATE_DEVICE,
+                      ID_HOST_ADDRESS_DETAILS})
         EnableMenuItem(popup, item, hostItems);
-    CheckMenuItem(popup, ID_VIEW_PERCENT, MF_BYCOMMAND | (m_Record->m_ShowPercent > 0 ? MF_CHECKED : MF_UNCHECKED));
-    CheckMenuItem(popup, ID_VIEW_PAUSE, MF_BYCOMMAND | (m_Paused ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(popup, ID_DISPLAY_PERCENT, MF_BYCOMMAND | (m_Record->m_ShowPercent > 0 ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(popup, ID_DISPLAY_PAUSE, MF_BYCOMMAND | (m_Paused ? MF_CHECKED : MF_UNCHECKED));
     return true;
 }
 
@@ -333,7 +333,7 @@ void DeviceConversation::OnActiveTest() {
     if (!row || !row->host || !App()) return;
     const HostAddress& host = *row->host;
     if (!host.HasIp()) {
-        Message(m_hWnd, ResourceString(IDS_NO_IP_ADDRESS), HostDisplayName(host));
+        Message(m_hWnd, ResourceString(IDS_TREND_NO_IP), HostDisplayName(host));
         return;
     }
     App()->GetViewAdmin().OpenActiveTestDialog(host.GetIp().GetText(), HostDisplayName(host), std::string());
@@ -344,7 +344,7 @@ void DeviceConversation::OnTrace() {
     if (!row || !row->host || !App()) return;
     const HostAddress& host = *row->host;
     if (!host.HasIp()) {
-        Message(m_hWnd, ResourceString(IDS_NO_IP_ADDRESS), HostDisplayName(host));
+        Message(m_hWnd, ResourceString(IDS_TREND_NO_IP), HostDisplayName(host));
         return;
     }
     App()->GetViewAdmin().OpenTraceDialog(host.GetIp().GetText(), HostDisplayName(host), std::string());

@@ -156,7 +156,7 @@ bool DeviceProtocol::PrepareContextMenu(HMENU popup, POINT) {
     const int level = GetLevel();
     for (int position = 0; position < kLevels; ++position)
         CheckMenuItem(popup, UINT(position), MF_BYPOSITION | (position == level ? MF_CHECKED : MF_UNCHECKED));
-    CheckMenuItem(popup, ID_VIEW_PERCENT, MF_BYCOMMAND | (m_Record->m_ShowPercent > 0 ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(popup, ID_DISPLAY_PERCENT, MF_BYCOMMAND | (m_Record->m_ShowPercent > 0 ? MF_CHECKED : MF_UNCHECKED));
     const bool session = level == kSessionLevel;
     EnableMenuItem(popup, ID_PROTOCOL_EXPAND, MF_BYCOMMAND | (session ? MF_ENABLED : MF_GRAYED));
     CheckMenuItem(popup, ID_PROTOCOL_EXPAND, MF_BYCOMMAND | (session && m_Expand ? MF_CHECKED : MF_UNCHECKED));
