@@ -14,6 +14,8 @@
 #include "shell/res/VorquelIds.h"
 #include "tests/events/EventsFixture.h"
 #include "tests/shell/ScriptedConversations.h"
+#include "tests/support/ScriptedPrinterDialog.h"
+#include "tests/support/TempDir.h"
 // Last: Qt's keywords would rename a member of the monitor's headers.
 #include "platform/gui/OffscreenHarness.h"
 
@@ -34,6 +36,17 @@ constexpr std::uint64_t kStart = 134'000'000'000'000'000ULL;
 std::string Trim(std::string text) {
     text.erase(0, text.find_first_not_of(' '));
     return text;
+}
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return out;
 }
 
 class ConversationViewTest : public test::EventsFixture {
@@ -381,6 +394,59 @@ TEST_F(ConversationViewTest, ProtocolLevelsReinstallWithTheirKeys) {
     Command(*view, ID_PROTOCOL_EXPAND);
     EXPECT_EQ(InstalledKeys(), (std::vector<int>{KEY_SessionProtocol}));
     EXPECT_TRUE(view->IsExpanded());
+}
+
+// 130 rows over as many pages as the rows per page need, each page headed with the interface, the
+// measure and its number, the rows' cells in the list's order.
+TEST_F(ConversationViewTest, ALongListPrintsOnAsManyPagesAsItsRowsNeed) {
+    if (Shell("command -v pdftotext pdfinfo").empty()) GTEST_SKIP() << "pdftotext and pdfinfo are needed";
+    m_App->WriteSettingInt("Network\\Lan", "Conversation Show Percent", 0);
+    m_App->WriteSettingInt("Network\\Lan", "Conversation Name Type", 1);
+    auto* view = Show<NetworkDoc, NetworkConversation>("Lan");
+    ASSERT_TRUE(view);
+    ScriptedConversations senders(KEY_Source, true);
+    for (int host = 1; host <= 130; ++host) {
+        const std::string ip = "10.2." + std::to_string(host / 100) + "." + std::to_string(host % 100 + 1);
+        const std::size_t element = senders.AddHostElement(ip.c_str(), KEY_Source);
+        for (int frame = 0; frame < 1 + host % 7; ++frame)
+            senders.Count(element, ip.c_str(), "10.0.0.7", kStart + std::uint64_t(frame) * kSecond);
+    }
+    Deliver(senders);
+    ASSERT_EQ(view->GetList().GetItemCount(), 130);
+    test::TempDir dir;
+    const std::string pdf = dir.File("conversations.pdf");
+    {
+        test::ScriptedPrinterDialog dialog;
+        dialog.answer = PrinterChoice{kPrintToPdf, pdf};
+        SendMessage(view->m_hWnd, WM_COMMAND, ID_FILE_PRINT, 0);
+        OffscreenHarness::RunUntilIdle();
+        EXPECT_EQ(dialog.asked.size(), 1u);
+    }
+    const int perPage = view->GetRowsPerPage();
+    const int pages = 130 / perPage + (130 % perPage ? 1 : 0);
+    ASSERT_GT(pages, 1);
+    EXPECT_EQ(view->GetPageCount(), pages);
+    const std::string info = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
+    ASSERT_NE(info.find("Pages:"), std::string::npos) << "no PDF written";
+    EXPECT_EQ(std::stoi(info.substr(info.find("Pages:") + 6)), pages);
+    const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+    std::size_t at = 0;
+    for (int row = 0; row < 130; ++row) {
+        if (row % perPage == 0) {
+            const std::string header = "Lan (Packets) - Page " + std::to_string(row / perPage + 1) + " of " +
+                                       std::to_string(pages) + ",";
+            const std::size_t found = text.find(header, at);
+            ASSERT_NE(found, std::string::npos) << header;
+            at = found;
+            ASSERT_NE(text.find("Device", at), std::string::npos);
+        }
+        for (int cell = 0; cell < 3; ++cell) {
+            const std::string wanted = Trim(view->GetList().GetItemText(row, cell));
+            const std::size_t found = text.find(wanted, at);
+            ASSERT_NE(found, std::string::npos) << "row " << row << " cell " << cell << ": " << wanted;
+            at = found + wanted.size();
+        }
+    }
 }
 
 } // namespace
