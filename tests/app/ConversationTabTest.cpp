@@ -7,6 +7,9 @@
 #include "chart/Chart.h"
 #include "displays/CDisplayConversations.h"
 #include "displays/DeviceConversation.h"
+#include "displays/DeviceProtocol.h"
+#include "platform/gui/Menu.h"
+#include "shell/ConversationRecord.h"
 #include "displays/DeviceFrm.h"
 #include "platform/classlib/DocTemplate.h"
 #include "runtime/ThreadObject.h"
@@ -17,6 +20,8 @@
 #include "toolkit/lists/Tk3DTabControl.h"
 // Last: Qt's keywords would rename a member of the monitor's headers.
 #include "platform/gui/OffscreenHarness.h"
+// Last: its command ids are macros.
+#include "shell/res/VorquelIds.h"
 
 #include <map>
 #include <memory>
@@ -98,6 +103,40 @@ protected:
         return texts;
     }
 
+    // A right click at a point of the view, then the popup's item of that command clicked; the
+    // popup's states (MF_ flags by position) as it showed.
+    std::vector<UINT> ContextMenu(CView& view, int popupIndex, POINT at, UINT command,
+                                  std::vector<InProcessDesktop::Step> after = {}) {
+        const HMENU popup = GetSubMenu(desktop->App().GetContextMenu(), popupIndex);
+        std::vector<UINT> states;
+        std::vector<InProcessDesktop::Step> steps{InProcessDesktop::Bounded([&, popup] {
+            if (!IsWindowVisible(view.m_hWnd)) return false;
+            RECT target;
+            int chosen = -1;
+            for (int index = 0; index < GetMenuItemCount(popup); ++index)
+                if (GetMenuItemID(popup, index) == command) chosen = index;
+            if (chosen < 0 || !GetMenuItemRect(view.m_hWnd, popup, UINT(chosen), &target)) return false;
+            states.clear();
+            for (int index = 0; index < GetMenuItemCount(popup); ++index)
+                states.push_back(GetMenuState(popup, UINT(index), MF_BYPOSITION));
+            POINT point{(target.left + target.right) / 2, (target.top + target.bottom) / 2};
+            const HWND shown = WindowFromPoint(point);
+            ScreenToClient(shown, &point);
+            PostMessage(shown, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+            PostMessage(shown, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+            return true;
+        })};
+        steps.insert(steps.end(), after.begin(), after.end());
+        desktop->WhileIdle(steps);
+        ClientToScreen(view.m_hWnd, &at);
+        OffscreenHarness::MousePress(at, Qt::RightButton);
+        OffscreenHarness::MouseRelease(at, Qt::RightButton);
+        for (int round = 0; round < 50 && !desktop->StepsDone(); ++round)
+            desktop->Idle();
+        desktop->Idle();
+        return states;
+    }
+
     ThreadObject m_Nowhere;
     DeviceFrm* m_Frame = nullptr;
 };
@@ -157,6 +196,60 @@ TEST_F(ConversationTabTest, RowsSwatchesAndSlicesShareTheirColoursAndTheHeadingS
     EXPECT_EQ(Column(list, 5), (std::vector<std::string>{"4", "3", "2", "1"}));
     EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"10.0.0.3", "10.0.0.1", "10.0.0.4", "10.0.0.2"}));
     EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "conversations-device-sorted.png"));
+}
+
+// The protocol popup checks the level by its place and offers Expand at the session level only;
+// Transport chosen there moves the tab to the transport level.
+TEST_F(ConversationTabTest, TheProtocolPopupChoosesTheLevel) {
+    ASSERT_TRUE(StartReplaying());
+    auto* view = OpenTab<DeviceProtocol>(DeviceFrm::kProtocolsTab);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(dynamic_cast<CDisplayDoc*>(view->GetDocument())->GetActiveTab(), 3);
+    std::vector<UINT> states = ContextMenu(*view, DeviceProtocol::kContextPopup, {200, 200}, ID_PROTOCOL_TRANSPORT);
+    ASSERT_GE(states.size(), 7u);
+    EXPECT_TRUE(states[1] & MF_CHECKED) << "session";
+    EXPECT_FALSE(states[2] & MF_CHECKED);
+    EXPECT_FALSE(states[6] & MF_GRAYED) << "Expand at the session level";
+    EXPECT_EQ(view->GetLevel(), 2);
+    states = ContextMenu(*view, DeviceProtocol::kContextPopup, {200, 200}, ID_PROTOCOL_NETWORK);
+    ASSERT_GE(states.size(), 7u);
+    EXPECT_TRUE(states[2] & MF_CHECKED) << "transport";
+    EXPECT_TRUE(states[6] & MF_GRAYED) << "no Expand away from sessions";
+    EXPECT_EQ(view->GetLevel(), 3);
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "protocols-device.png"));
+}
+
+// A new sample rate from the settings dialog, reached from a row's popup, is taken and stored;
+// the rows come back from the document.
+TEST_F(ConversationTabTest, TheSettingsDialogTakesANewSampleRate) {
+    ASSERT_TRUE(StartReplaying());
+    desktop->App().WriteSettingInt("Device\\Server", "Conversation Name Type", 1);
+    auto* view = OpenTab<DeviceConversation>(DeviceFrm::kConversationsTab);
+    ASSERT_NE(view, nullptr);
+    ScriptedConversations hosts(KEY_Source, true);
+    const std::size_t element = hosts.AddHostElement("10.77.0.2", KEY_Source);
+    hosts.Count(element, "10.77.0.2", "10.0.0.1", kStart);
+    Deliver(*view, hosts);
+    ASSERT_EQ(view->GetList().GetItemCount(), 1);
+    RECT row{};
+    ASSERT_TRUE(view->GetList().GetItemRect(0, &row, LVIR_BOUNDS));
+    POINT at{row.left + 20, (row.top + row.bottom) / 2};
+    MapWindowPoints(view->GetList().m_hWnd, view->m_hWnd, &at, 1);
+    const std::string title = "Settings: Server";
+    ContextMenu(*view, DeviceConversation::kContextPopup, at, ID_DISPLAY_SETTINGS,
+                {InProcessDesktop::Bounded([title] {
+                     const HWND dialog = InProcessDesktop::FindWindowByTitle(title);
+                     const HWND rate = dialog ? GetDlgItem(dialog, IDC_CONV_RATE) : 0;
+                     if (!rate) return false;
+                     SetWindowText(rate, "20");
+                     return true;
+                 }),
+                 InProcessDesktop::Bounded(InProcessDesktop::Press(IDOK, title))});
+    EXPECT_EQ(InProcessDesktop::FindWindowByTitle(title), HWND(0));
+    EXPECT_EQ(view->GetRecord()->m_SampleRate, 20);
+    EXPECT_EQ(desktop->App().ReadSettingInt("Device\\Server", "Conversation Sample Rate", -1), 20);
+    EXPECT_TRUE(view->IsBuilt());
+    EXPECT_FALSE(view->IsPaused());
 }
 
 } // namespace
