@@ -8,6 +8,8 @@
 #include "displays/CDisplayConversations.h"
 #include "displays/DeviceConversation.h"
 #include "displays/DeviceProtocol.h"
+#include "displays/NetworkConversation.h"
+#include "displays/NetworkFrm.h"
 #include "platform/gui/Menu.h"
 #include "shell/ConversationRecord.h"
 #include "displays/DeviceFrm.h"
@@ -250,6 +252,46 @@ TEST_F(ConversationTabTest, TheSettingsDialogTakesANewSampleRate) {
     EXPECT_EQ(desktop->App().ReadSettingInt("Device\\Server", "Conversation Sample Rate", -1), 20);
     EXPECT_TRUE(view->IsBuilt());
     EXPECT_FALSE(view->IsPaused());
+}
+
+// The interface's display over the replay: a click on its Conversations tab shows the capture's
+// two sending hosts, and the strip shows them in the first two palette colours.
+TEST_F(ConversationTabTest, TheInterfaceTabShowsTheReplayedHosts) {
+    ASSERT_TRUE(StartReplaying());
+    ExplorerInfo* lan = desktop->App().GetSystemDoc().FindNetwork("Lan");
+    ASSERT_NE(lan, nullptr);
+    auto* frame = dynamic_cast<NetworkFrm*>(desktop->App().GetViewAdmin().OpenNetworkView(lan));
+    ASSERT_NE(frame, nullptr);
+    desktop->Idle();
+    auto* tabs = dynamic_cast<Tk3DTabControl*>(frame->GetTabWnd().GetTabControl());
+    RECT rect;
+    ASSERT_TRUE(tabs && tabs->GetTabRect(2, &rect));
+    InProcessDesktop::Click(tabs->m_hWnd, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    desktop->Idle();
+    CWnd* active = nullptr;
+    ASSERT_TRUE(frame->GetTabWnd().GetActiveWnd(active));
+    auto* view = dynamic_cast<NetworkConversation*>(active);
+    ASSERT_NE(view, nullptr);
+    for (int second = 0; second < 120 && view->GetList().GetItemCount() < 2; ++second)
+        desktop->AdvanceSeconds(1);
+    ASSERT_EQ(view->GetList().GetItemCount(), 2);
+    InvalidateRect(view->m_hWnd, nullptr, TRUE);
+    desktop->Idle();
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "conversations-interface-replay.png"));
+    RECT client;
+    GetClientRect(view->m_hWnd, &client);
+    const std::map<COLORREF, int> strip = Colours(view->m_hWnd, {0, 0, client.right, CDisplayConversations::kStripHeight});
+    for (int slot = 0; slot < 2; ++slot) {
+        const COLORREF colour = CDisplayConversations::PaletteColour(slot);
+        EXPECT_GT(strip.count(colour) ? strip.at(colour) : 0, 4) << slot;
+        // "Server" is named by its device; the other host's swatch carries the warning mark.
+        RECT icon{};
+        ASSERT_TRUE(view->GetList().GetItemRect(slot, &icon, LVIR_ICON));
+        const std::map<COLORREF, int> swatch = Colours(view->GetList().m_hWnd, icon);
+        EXPECT_GT(swatch.count(colour) ? swatch.at(colour) : 0, 4) << slot;
+        const bool marked = swatch.count(RGB(255, 255, 0)) != 0;
+        EXPECT_EQ(marked, view->GetList().GetItemText(slot, 0) != "Server") << slot;
+    }
 }
 
 } // namespace
