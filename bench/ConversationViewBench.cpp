@@ -135,6 +135,7 @@ void BM_ConversationPeriod(benchmark::State& state) {
     state.counters["view_us"] = microseconds(view->spent);
     state.counters["merge_us"] = microseconds(total - view->spent);
     state.counters["rows"] = view->GetRowCount();
+    state.counters["visited"] = double(document->GetHostRecord().m_Hosts.GetChanged().size());
     parent.DestroyWindow();
 }
 

@@ -607,6 +607,7 @@ void CDisplayConversations::PrintHeader(HDC dc, int page, int line, int width) {
 }
 
 void CDisplayConversations::OnPrint(HDC dc, CPrintInfo* info) {
+    if (!m_Record || !m_List.m_hWnd) return;
     GetClientRect(m_hWnd, &m_Client);
     SizeColumns(m_Client.right - m_Client.left, true);
     const int width = GetDeviceCaps(dc, HORZRES);
