@@ -5,6 +5,7 @@
 #include "tests/shell/ScriptedConversations.h"
 
 #include "chart/Chart.h"
+#include "config/CCfgDevice.h"
 #include "displays/CDisplayConversations.h"
 #include "displays/DeviceConversation.h"
 #include "displays/DeviceProtocol.h"
@@ -252,6 +253,43 @@ TEST_F(ConversationTabTest, TheSettingsDialogTakesANewSampleRate) {
     EXPECT_EQ(desktop->App().ReadSettingInt("Device\\Server", "Conversation Sample Rate", -1), 20);
     EXPECT_TRUE(view->IsBuilt());
     EXPECT_FALSE(view->IsPaused());
+}
+
+// Quick Device View on a row named by a configured device is refused with the name; on another
+// host's row it makes a device of that name with the host's address and opens its display.
+TEST_F(ConversationTabTest, QuickDeviceViewRefusesANameInUseAndMakesTheOthers) {
+    ASSERT_TRUE(StartReplaying());
+    auto* view = OpenTab<DeviceConversation>(DeviceFrm::kConversationsTab);
+    ASSERT_NE(view, nullptr);
+    ScriptedConversations hosts(KEY_Source, true);
+    const std::size_t element = hosts.AddHostElement("10.77.0.2", KEY_Source);
+    hosts.Count(element, "10.77.0.9", "10.77.0.2", kStart);
+    Deliver(*view, hosts);
+    ASSERT_EQ(view->GetList().GetItemCount(), 1);
+    const auto rowPoint = [view](int row) {
+        RECT rect{};
+        view->GetList().GetItemRect(row, &rect, LVIR_BOUNDS);
+        POINT at{rect.left + 20, (rect.top + rect.bottom) / 2};
+        MapWindowPoints(view->GetList().m_hWnd, view->m_hWnd, &at, 1);
+        return at;
+    };
+    const std::string label = view->GetList().GetItemText(0, 0);
+    EXPECT_EQ(label, "10.77.0.9");
+    const std::size_t before = desktop->App().GetDeviceTemplate()->GetDocuments().size();
+    ContextMenu(*view, DeviceConversation::kContextPopup, rowPoint(0), ID_HOST_QUICK_DEVICE_VIEW);
+    const ExplorerInfo* made = desktop->App().GetSystemDoc().FindDevice(label);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetDevice()->GetAddress(), "10.77.0.9");
+    EXPECT_EQ(made->GetDevice()->GetAddressType(), 2);
+    EXPECT_EQ(desktop->App().GetDeviceTemplate()->GetDocuments().size(), before + 1) << "its display";
+    EXPECT_TRUE(boxes.texts.empty());
+
+    // The same name again, back in the first display: refused.
+    m_Frame->ActivateFrame();
+    desktop->Idle();
+    ContextMenu(*view, DeviceConversation::kContextPopup, rowPoint(0), ID_HOST_QUICK_DEVICE_VIEW);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Name 10.77.0.9 is already in use.");
 }
 
 // The interface's display over the replay: a click on its Conversations tab shows the capture's
