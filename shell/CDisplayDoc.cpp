@@ -539,6 +539,22 @@ bool HasOctets(const TrafficData& traffic) {
     return traffic.Get(TrafficData::Octets) > 0;
 }
 
+bool IsMoving(const CConvData& record) {
+    const auto moving = [](const TrafficData& change) {
+        return change.Get(TrafficData::Octets) != 0 || change.Get(TrafficData::Packets) != 0;
+    };
+    return moving(record.m_PrimaryChange) || moving(record.m_SecondaryChange);
+}
+
+// A record's current values change when it moves now or moved at the previous reply.
+void SetChanges(ConversationHostList& hosts, CConvData& record, const MonitorDataStatistic& primary,
+                const MonitorDataStatistic& secondary) {
+    const bool wasMoving = IsMoving(record);
+    SetChange(record.m_PrimaryChange, record.m_Primary, primary);
+    SetChange(record.m_SecondaryChange, record.m_Secondary, secondary);
+    if (wasMoving || IsMoving(record)) hosts.MarkChanged(record);
+}
+
 } // namespace
 
 void CDisplayDoc::TakeFirstTraffic(CConvData& record) const {
@@ -568,14 +584,14 @@ void CDisplayDoc::UpdateHosts(const MonitorConversationReply& reply) {
                 added->m_SecondaryChanged = item.GetSecondary().m_LastTime;
                 TakeFirstTraffic(*added);
                 record = &hosts.Append(std::move(added));
+                hosts.MarkChanged(*record);
             } else {
                 record->m_Host->Update(*host);
                 const MonitorDataStatistic primary(record->m_Primary);
                 const MonitorDataStatistic secondary(record->m_Secondary);
                 record->m_Primary.Copy(item.GetPrimary(), true);
                 record->m_Secondary.Copy(item.GetSecondary(), true);
-                SetChange(record->m_PrimaryChange, record->m_Primary, primary);
-                SetChange(record->m_SecondaryChange, record->m_Secondary, secondary);
+                SetChanges(hosts, *record, primary, secondary);
                 if (HasOctets(record->m_PrimaryChange))
                     record->m_PrimaryChanged = item.GetPrimary().m_LastTime;
                 if (HasOctets(record->m_SecondaryChange))
@@ -623,14 +639,14 @@ void CDisplayDoc::UpdateHostsAggregated(const MonitorConversationReply& reply) {
                 secondaryLatest = item.GetSecondary().m_LastTime;
         }
         if (known) {
-            SetChange(record->m_PrimaryChange, record->m_Primary, primary);
-            SetChange(record->m_SecondaryChange, record->m_Secondary, secondary);
+            SetChanges(hosts, *record, primary, secondary);
             if (HasOctets(record->m_PrimaryChange)) record->m_PrimaryChanged = primaryLatest;
             if (HasOctets(record->m_SecondaryChange)) record->m_SecondaryChanged = secondaryLatest;
         } else {
             record->m_PrimaryChanged = primaryLatest;
             record->m_SecondaryChanged = secondaryLatest;
             TakeFirstTraffic(*record);
+            hosts.MarkChanged(*record);
         }
         record->m_Seen = true;
     }

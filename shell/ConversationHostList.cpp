@@ -30,20 +30,33 @@ CConvData& ConversationHostList::Append(std::unique_ptr<CConvData> record) {
 }
 
 void ConversationHostList::ClearSeen() {
+    ++m_Merge;
+    m_Changed.clear();
     for (const auto& record : m_Records)
-        record->m_Seen = false;
+        record->m_Seen = record->m_Listed = false;
+}
+
+void ConversationHostList::MarkChanged(CConvData& record) {
+    if (record.m_Listed) return;
+    record.m_Listed = true;
+    m_Changed.push_back(&record);
 }
 
 void ConversationHostList::RemoveUnseen() {
-    for (const auto& record : m_Records)
-        if (!record->m_Seen && record->m_Host) {
+    for (const auto& record : m_Records) {
+        if (record->m_Seen) continue;
+        m_LastRemoval = m_Merge;
+        if (record->m_Host) {
             m_Index->Remove(*record->m_Host);
             m_ByHost.erase(record->m_Host.get());
         }
+    }
     std::erase_if(m_Records, [](const std::unique_ptr<CConvData>& record) { return !record->m_Seen; });
 }
 
 void ConversationHostList::Clear() {
+    m_LastRemoval = ++m_Merge;
+    m_Changed.clear();
     m_Index->Clear();
     m_ByHost.clear();
     m_Records.clear();

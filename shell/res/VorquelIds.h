@@ -678,3 +678,11 @@
 #define IDS_TREND_SIZES 622
 #define IDS_TREND_ACTIVE_TEST 623
 #define IDB_TREND_LEGEND 262
+
+// The Protocols tabs' popup: the protocol level and the expansion of sessions.
+#define ID_PROTOCOL_PRESENTATION 33016
+#define ID_PROTOCOL_SESSION 32998
+#define ID_PROTOCOL_TRANSPORT 32996
+#define ID_PROTOCOL_NETWORK 32999
+#define ID_PROTOCOL_DATA_LINK 33017
+#define ID_PROTOCOL_EXPAND 33065

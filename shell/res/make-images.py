@@ -473,11 +473,17 @@ def write_bmp24(path, picture):
 
 def legend_strip():
     """The 16-pixel pictures of the trend legend and the conversation lists, white transparent:
-    0-15 colour swatches, 32 blank, 34 device, 35 network interface, 36 active test, 37 devices,
+    0-15 colour swatches, 16-31 the same with a warning mark (a row whose label is not a name),
+    32 blank, 34 device, 35 network interface, 36 active test, 37 devices,
     38 packet sizes, 39-47 bars of the size classes, 48 broadcast tree."""
     p = Picture(16 * 49, 16, WHITE)
     for i, colour in enumerate(DISPLAY_PALETTE):
         p.rect(16 * i + 2, 2, 16 * i + 13, 13, BLACK, colour)
+        x = 16 * (16 + i)
+        p.rect(x + 1, 1, x + 10, 10, BLACK, colour)
+        p.rect(x + 8, 6, x + 14, 14, BLACK, 0xFFFF00)
+        p.line(x + 11, 8, x + 11, 10, BLACK)
+        p.line(x + 11, 12, x + 11, 12, BLACK)
     x = 16 * 34
     p.rect(x + 2, 3, x + 13, 10, BLACK, 0x008080)
     p.rect(x + 5, 11, x + 10, 13, BLACK, GREY)

@@ -2,6 +2,7 @@
 // fills the device's and the interface's stores with the traffic the file holds.
 
 #include "displays/DeviceDoc.h"
+#include "displays/CDisplayConversations.h"
 #include "displays/NetworkDoc.h"
 #include "monitor/Monitor.h"
 #include "monitor/MonitorGlobals.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -190,6 +192,57 @@ TEST_F(DisplayReplayTest, TheStoresHoldWhatTheReplayedFileCarries) {
 
     device->OnCloseDocument();
     network->OnCloseDocument();
+    m_App->StopMonitor();
+}
+
+// The interface's Conversations and Protocols tabs over the real monitor: a row per sending host
+// with the bytes of its conversations, and a row per session protocol seen.
+TEST_F(DisplayReplayTest, TheInterfaceTabsShowTheReplayedHostsAndSessions) {
+    StartReplay({});
+    m_App->SetRegistryKey(COstrelixApp::kRegistryKey);
+    for (const char* prefix : {"Conversation ", "Protocol "}) {
+        m_App->WriteSettingInt("Network\\Lan", std::string(prefix) + "Traffic Type", 1);
+        m_App->WriteSettingInt("Network\\Lan", std::string(prefix) + "Show Percent", 0);
+    }
+    m_App->WriteSettingInt("Network\\Lan", "Conversation Name Type", 1);
+    auto* network = new NetworkDoc;
+    ASSERT_TRUE(network->OnOpenDocument("Lan"));
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP, RECT{0, 0, 700, 400}, nullptr, 0));
+    const auto show = [&](CDisplayConversations* view) {
+        network->AddView(view);
+        EXPECT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 700, 400}, &parent, AFX_IDW_PANE_FIRST));
+        view->OnInitialUpdate();
+        return view;
+    };
+    // By name: the protocol tab's class shares its name with the decoders' protocol numbers.
+    const auto make = [](const char* name) {
+        const RuntimeClass* made = FindRuntimeClass(name);
+        return made ? dynamic_cast<CDisplayConversations*>(made->CreateObject().release()) : nullptr;
+    };
+    CDisplayConversations* hosts = show(make("NetworkConversation"));
+    CDisplayConversations* sessions = show(make("NetworkProtocol"));
+    ASSERT_TRUE(hosts->IsBuilt() && sessions->IsBuilt());
+
+    Replay();
+    // Past the end of the last interval: every reply holds the whole file.
+    m_EngineClock.AdvanceMilliseconds(301'000);
+    PumpUntil("the hosts' rows", [&] { return hosts->GetList().GetItemCount() == 2; });
+    PumpUntil("the sessions' rows", [&] { return sessions->GetList().GetItemCount() > 0; });
+    Settle();
+
+    // Each sending host's row: the bytes it sent in its conversations, as the engine counts them.
+    std::map<std::string, std::int64_t> totals;
+    for (int row = 0; row < hosts->GetList().GetItemCount(); ++row)
+        totals[hosts->GetList().GetItemText(row, 0)] = std::stoll(hosts->GetList().GetItemText(row, 2));
+    EXPECT_EQ(totals, (std::map<std::string, std::int64_t>{{kDevice, kSent.octets}, {kPeer, kReceived.octets}}));
+    std::int64_t sessionBytes = 0;
+    for (int row = 0; row < sessions->GetList().GetItemCount(); ++row) {
+        EXPECT_FALSE(sessions->GetList().GetItemText(row, 0).empty());
+        sessionBytes += std::stoll(sessions->GetList().GetItemText(row, 2));
+    }
+    EXPECT_GT(sessionBytes, 0);
+    parent.DestroyWindow();
     m_App->StopMonitor();
 }
 

@@ -1,0 +1,648 @@
+#include "displays/CDisplayConversations.h"
+
+#include "chart/Chart.h"
+#include "chart/ChartData.h"
+#include "chart/ChartDataList.h"
+#include "chart/ChartDisplay.h"
+#include "displays/CDisplayString.h"
+#include "displays/TrendSeries.h"
+#include "displays/ViewSettingsDialogs.h"
+#include "netmodel/HostAddress.h"
+#include "platform/classlib/PrintInfo.h"
+#include "platform/gui/Gdi.h"
+#include "platform/gui/Help.h"
+#include "platform/gui/Menu.h"
+#include "platform/gui/WindowSystem.h"
+#include "platform/time/OleDateTime.h"
+#include "shell/CDisplayDoc.h"
+#include "shell/COstrelixApp.h"
+#include "shell/ConversationRecord.h"
+#include "shell/ShellTexts.h"
+#include "shell/res/VorquelIds.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vq {
+
+VQ_IMPLEMENT_RUNTIME_CLASS(CDisplayConversations, CView)
+
+VQ_BEGIN_MESSAGE_MAP(CDisplayConversations, CView)
+VQ_ON_COMMAND(ID_DISPLAY_PERCENT, OnShowPercent)
+VQ_ON_COMMAND(ID_DISPLAY_SETTINGS, OnSettings)
+VQ_ON_COMMAND(1, OnSettings)
+VQ_ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+VQ_ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrintDirect)
+VQ_ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
+VQ_END_MESSAGE_MAP()
+
+namespace {
+
+constexpr COLORREF kGrey = RGB(192, 192, 192);
+// The image list's mask colour and the strip's images: 16 swatches, then the same with a warning
+// mark for labels that are not names.
+constexpr COLORREF kImageMask = RGB(255, 255, 255);
+constexpr int kImageSize = 16;
+constexpr int kImageCount = 32;
+// Chart component frame: border kind 5, fill kind 1.
+constexpr int kFrameBorder = 5;
+constexpr int kFrameFill = 0x100;
+// A main chart of vertical bars keeps its data apart and its labels off.
+constexpr u32 kBarFlags = 0x1000 | 0x400000;
+// The data fill kind of an item's style word (bits 4-7): solid.
+constexpr u32 kSolidData = 2u << 4;
+// The splitter keeps this far from the client's top and bottom.
+constexpr int kTopMargin = 100;
+constexpr int kBottomMargin = 50;
+// Room the list needs beside its columns (border and scroll bar).
+constexpr int kListSlack = 30;
+constexpr int kPrintPoints = 9;
+constexpr std::uint8_t kDefaultCharset = 1;
+constexpr const char* kPrintFace = "Ariel";
+constexpr const char* kPrintTimeFormat = "  %B %d %Y, %H:%M ";
+
+void FillBar(HDC dc, int left, int y, int right, COLORREF colour) {
+    RECT line{left, y, right, y + 1};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &line, brush);
+    DeleteObject(brush);
+}
+
+} // namespace
+
+CDisplayConversations::CDisplayConversations() = default;
+
+CDisplayConversations::~CDisplayConversations() = default;
+
+COLORREF CDisplayConversations::PaletteColour(int slot) {
+    return COLORREF(TrendSeries::PaletteColour(slot % 16));
+}
+
+void CDisplayConversations::OnInitialUpdate() {
+    CView::OnInitialUpdate();
+    if (m_Initialised) return;
+    m_Doc = dynamic_cast<CDisplayDoc*>(GetDocument());
+    if (!m_Doc || !m_Doc->IsAttached()) return;
+    m_Initialised = true;
+    m_App = dynamic_cast<COstrelixApp*>(AfxGetApp());
+    m_Record = InstallAction(true);
+    if (!m_Record) return;
+    RebuildCharts();
+    GetClientRect(m_hWnd, &m_Client);
+    PlaceSplitter();
+    m_SizeCursor = LoadCursor(IDC_SIZENS);
+    m_NormalCursor = GetCursor();
+    CreateList();
+    m_Built = true;
+}
+
+void CDisplayConversations::CreateList() {
+    const RECT area{m_Client.left, m_Splitter.bottom + 1, m_Client.right, std::max(m_Client.bottom, m_Splitter.bottom + 1)};
+    m_List.Create(WS_CHILD | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, area, this, kListId);
+    for (int column = 0; column < ColumnCount(); ++column)
+        m_List.InsertColumn(column, ColumnTitle(column).c_str(), LVCFMT_RIGHT, -1);
+    SizeColumns(m_Client.right - m_Client.left, false);
+    m_Images.Create(kImageSize, kImageSize, ILC_COLOR24 | ILC_MASK, kImageCount, 0);
+    if (HBITMAP strip = LoadBitmap(IDB_TREND_LEGEND)) {
+        m_Images.Add(strip, kImageMask);
+        DeleteObject(strip);
+    }
+    m_List.SetImageList(m_Images.GetSafeHandle(), LVSIL_SMALL);
+    ShowWindow(m_List.m_hWnd, SW_SHOW);
+}
+
+void CDisplayConversations::RebuildCharts() {
+    const auto make = [](int chartType, int kind, bool font) {
+        auto chart = std::make_unique<Chart>();
+        chart->SetFeedbackEnabled(0);
+        chart->SetBitmapSizing(1);
+        auto* display = static_cast<ChartDisplay*>(chart->CreateComponent(
+            chartDisplayType, ChartRect::unitPixels, {-1, -1, -1, -1}, kFrameBorder, 0, kFrameFill, 0, 0));
+        display->SetTypeAndKind(chartType, kind);
+        display->SetFillColors(kGrey, kGrey);
+        if (font) display->SetFont(kChartFontSize, 0, "");
+        display->SetStyleDirty(1);
+        return std::pair{std::move(chart), display};
+    };
+    if (m_Main) {
+        m_Main->DeleteAllGroups();
+        m_Main->Reset();
+    }
+    switch (m_Record ? m_Record->m_ChartStyle : 0) {
+    case 1: {
+        auto [chart, display] = make(3, 2, true);
+        display->GetStyle().flagsWord |= kBarFlags;
+        m_Main = std::move(chart);
+        m_MainDisplay = display;
+        break;
+    }
+    case 2: {
+        auto [chart, display] = make(40, 10, true);
+        m_Main = std::move(chart);
+        m_MainDisplay = display;
+        break;
+    }
+    default: {
+        auto [chart, display] = make(13, 9, false);
+        m_Main = std::move(chart);
+        m_MainDisplay = display;
+        break;
+    }
+    }
+    auto [strip, unused] = make(40, 10, true);
+    (void)unused;
+    m_Strip = std::move(strip);
+    m_LayoutNeeded = true;
+}
+
+void CDisplayConversations::ClearRows() {
+    for (Chart* chart : {m_Main.get(), m_Strip.get()})
+        if (chart) {
+            chart->DeleteAllGroups();
+            chart->Reset();
+        }
+    if (m_List.m_hWnd) m_List.DeleteAllItems();
+    m_Rows.clear();
+    m_SelectedRow = -1;
+}
+
+// --- Rows ----------------------------------------------------------------------------------------
+
+CDisplayConversations::Row& CDisplayConversations::AppendRow(const std::string& text, bool chartItems) {
+    auto row = std::make_unique<Row>();
+    row->slot = int(m_Rows.size());
+    const int image = row->slot % 16;
+    row->listIndex = m_List.GetItemCount();
+    row->cells.assign(std::size_t(ColumnCount()), std::string());
+    row->cells[0] = text;
+    m_List.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, row->listIndex, text.c_str(), 0, 0, image,
+                      LPARAM(row->slot));
+    if (chartItems && m_Main && m_Strip) {
+        const auto item = [&row]() {
+            auto data = std::make_unique<ChartData>();
+            data->GetStyle().styleWord = (data->GetStyle().styleWord & ~0xF0u) | kSolidData;
+            data->GetStyle().fillColour = PaletteColour(row->slot);
+            return data;
+        };
+        const int group = m_Record && m_Record->m_ChartStyle == 2 ? 0 : row->slot;
+        row->mainItem = m_Main->GetGroup(group, true).SetData(item(), -1)->get();
+        row->stripItem = m_Strip->GetGroup(0, true).SetData(item(), -1)->get();
+    }
+    m_Rows.push_back(std::move(row));
+    return *m_Rows.back();
+}
+
+const CDisplayConversations::Row* CDisplayConversations::RowAt(int listIndex) const {
+    if (listIndex < 0 || listIndex >= int(m_Rows.size()) || !m_List.m_hWnd) return nullptr;
+    const LPARAM slot = m_List.GetItemData(listIndex);
+    return slot >= 0 && slot < LPARAM(m_Rows.size()) ? m_Rows[std::size_t(slot)].get() : nullptr;
+}
+
+void CDisplayConversations::SetCell(Row& row, int column, const std::string& text) {
+    std::string& cell = row.cells[std::size_t(column)];
+    if (cell == text) return;
+    cell = text;
+    m_List.SetItemText(row.listIndex, column, text.c_str());
+}
+
+void CDisplayConversations::SetLabel(Row& row, std::string label, bool notName) {
+    if (label.empty()) label = "???";
+    if (label == row.cells[0] && notName == row.notName) return;
+    row.notName = notName;
+    row.cells[0] = label;
+    LV_ITEM item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = row.listIndex;
+    item.pszText = label.data();
+    item.iImage = row.slot % 16 + (notName ? 16 : 0);
+    m_List.SetItem(&item);
+}
+
+std::string CDisplayConversations::ShareText(double value, double total) const {
+    CDisplayString text;
+    if (m_Record && m_Record->m_ShowPercent > 0)
+        text.SetShare(value, total);
+    else
+        text.SetNumber(value);
+    return text.Get();
+}
+
+void CDisplayConversations::SetChartValues(Row& row, double current, double cumulative, double currentTotal,
+                                           double cumulativeTotal) {
+    const bool percent = m_Record && m_Record->m_ShowPercent > 0;
+    const auto shown = [percent](double value, double total) {
+        if (!percent) return value;
+        return value > 0 && total > 0 ? value * 100 / total : 0.0;
+    };
+    const bool cumulativeMeasure = m_Record && m_Record->m_TrafficMeasure == 1;
+    if (row.mainItem)
+        row.mainItem->SetValue(cumulativeMeasure ? shown(cumulative, cumulativeTotal) : shown(current, currentTotal));
+    if (row.stripItem) row.stripItem->SetValue(shown(cumulative, cumulativeTotal));
+}
+
+// --- Sorting -------------------------------------------------------------------------------------
+
+void CDisplayConversations::SortByColumn(int column) {
+    if (column < 0 || column >= ColumnCount()) return;
+    bool& ascending = Ascending();
+    if (column == m_SortColumn) ascending = !ascending;
+    m_SortColumn = column;
+    struct Context {
+        const CDisplayConversations* view;
+        int column;
+        bool ascending;
+    } context{this, column, ascending};
+    m_List.SortItems(
+        [](LPARAM a, LPARAM b, LPARAM data) -> int {
+            const auto& c = *reinterpret_cast<const Context*>(data);
+            const int rows = int(c.view->m_Rows.size());
+            if (a < 0 || b < 0 || a >= rows || b >= rows) return 0;
+            const int order = c.view->CompareRows(*c.view->m_Rows[std::size_t(a)], *c.view->m_Rows[std::size_t(b)], c.column);
+            return c.ascending ? order : -order;
+        },
+        LPARAM(&context));
+    ReindexRows();
+}
+
+void CDisplayConversations::ReindexRows() {
+    const int count = m_List.GetItemCount();
+    for (int index = 0; index < count; ++index) {
+        const LPARAM slot = m_List.GetItemData(index);
+        if (slot >= 0 && slot < LPARAM(m_Rows.size())) m_Rows[std::size_t(slot)]->listIndex = index;
+    }
+}
+
+// --- Columns -------------------------------------------------------------------------------------
+
+void CDisplayConversations::SizeColumns(int width, bool storeFirst) {
+    if (!m_Record || !m_List.m_hWnd) return;
+    const int count = ColumnCount();
+    std::vector<int>& widths = m_Record->m_ColumnWidths;
+    if (int(widths.size()) != count) widths.resize(std::size_t(count), 0);
+    if (storeFirst) StoreColumnWidths();
+    const int usable = width - kListSlack;
+    m_ListWidth = usable;
+    if (usable <= 0) return;
+    for (int column = 0; column < count; ++column) {
+        int percent = widths[std::size_t(column)];
+        // A stored share outside 0-100 would give a negative or many times too wide column: it
+        // counts as unset, an equal share.
+        if (percent <= 0 || percent > 100) percent = (usable / count) * 100 / usable;
+        m_List.SetColumnWidth(column, usable * percent / 100);
+    }
+}
+
+void CDisplayConversations::StoreColumnWidths() {
+    if (!m_Record || m_ListWidth <= 0 || !m_List.m_hWnd) return;
+    const int count = ColumnCount();
+    std::vector<int>& widths = m_Record->m_ColumnWidths;
+    widths.assign(std::size_t(count), 0);
+    int sum = 0;
+    for (int column = 0; column < count; ++column) {
+        widths[std::size_t(column)] = m_List.GetColumnWidth(column) * 100 / m_ListWidth;
+        sum += widths[std::size_t(column)];
+    }
+    if (sum >= 100 || count == 0) return;
+    const int share = (100 - sum) / count;
+    for (int& percent : widths)
+        percent += share;
+    widths.back() += 100 - sum - share * count;
+}
+
+// --- Window --------------------------------------------------------------------------------------
+
+void CDisplayConversations::PlaceSplitter() {
+    const int height = m_Client.bottom - m_Client.top;
+    const int bar = m_Record ? m_Record->m_BarHeight : 10;
+    m_Splitter = {m_Client.left, m_Client.top + bar * height / 100, m_Client.right, 0};
+    m_Splitter.bottom = m_Splitter.top + kSplitterHeight;
+}
+
+void CDisplayConversations::OnDraw(HDC dc) {
+    GetClientRect(m_hWnd, &m_Client);
+    if (!m_Built) return;
+    if (m_Dragging) {
+        SetROP2(dc, R2_NOT);
+        if (m_LastGuide >= 0) {
+            MoveToEx(dc, m_Client.left, m_LastGuide, nullptr);
+            LineTo(dc, m_Client.right, m_LastGuide);
+        }
+        MoveToEx(dc, m_Client.left, m_Splitter.bottom, nullptr);
+        LineTo(dc, m_Client.right, m_Splitter.bottom);
+        SetROP2(dc, R2_COPYPEN);
+        m_LastGuide = m_Splitter.bottom;
+        return;
+    }
+    Layout(dc);
+}
+
+void CDisplayConversations::Layout(HDC dc) {
+    if (m_Splitter.bottom <= 0 || m_Splitter.bottom > m_Client.bottom - kBottomMargin) {
+        m_Splitter.bottom = m_Client.bottom - kBottomMargin;
+        m_Splitter.top = m_Splitter.bottom - kSplitterHeight;
+    } else if (m_Splitter.top < m_Client.top + kTopMargin) {
+        m_Splitter.top = m_Client.top + kTopMargin;
+        m_Splitter.bottom = m_Splitter.top + kSplitterHeight;
+    }
+    m_Splitter.left = m_Client.left;
+    m_Splitter.right = m_Client.right;
+    if (m_Strip) {
+        m_Strip->SetPosition(m_Client.left, m_Client.top, m_Client.right, kStripHeight, true);
+        m_Strip->DrawComponentList(dc, m_hWnd);
+    }
+    if (m_Main && m_Splitter.top > kStripHeight) {
+        m_Main->SetPosition(m_Client.left, kStripHeight, m_Client.right, m_Splitter.top, true);
+        m_Main->DrawComponentList(dc, m_hWnd);
+    }
+    if (!m_LayoutNeeded) return;
+    if (m_List.m_hWnd)
+        MoveWindow(m_List.m_hWnd, m_Client.left, m_Splitter.bottom + 1, m_Client.right - m_Client.left,
+                          std::max(0, int(m_Client.bottom - m_Splitter.bottom - 1)), TRUE);
+    DrawSplitter(dc);
+    m_LayoutNeeded = false;
+}
+
+void CDisplayConversations::DrawSplitter(HDC dc) {
+    HBRUSH grey = CreateSolidBrush(kGrey);
+    FillRect(dc, &m_Splitter, grey);
+    DeleteObject(grey);
+    FillBar(dc, m_Splitter.left, m_Splitter.top + 2, m_Splitter.right, RGB(255, 255, 255));
+    FillBar(dc, m_Splitter.left, m_Splitter.bottom - 1, m_Splitter.right, RGB(0, 0, 0));
+    FillBar(dc, m_Splitter.left, m_Splitter.bottom, m_Splitter.right, RGB(0, 0, 0));
+}
+
+void CDisplayConversations::OnLButtonDown(POINT point) {
+    m_MouseDown = true;
+    if (!m_Built || point.y < m_Splitter.top || point.y > m_Splitter.bottom) return;
+    m_Dragging = true;
+    m_LastGuide = -1;
+    ShowWindow(m_List.m_hWnd, SW_HIDE);
+    EnableWindow(m_List.m_hWnd, FALSE);
+    SetCursor(m_SizeCursor);
+    SetCapture(m_hWnd);
+    Invalidate(FALSE);
+}
+
+void CDisplayConversations::OnMouseMove(POINT point) {
+    if (m_MouseDown && m_Dragging) {
+        if (point.y > m_Client.top + kTopMargin && point.y < m_Client.bottom - kBottomMargin) {
+            m_Splitter.bottom = point.y;
+            m_Splitter.top = point.y - kSplitterHeight;
+            Invalidate(FALSE);
+        }
+        SetCursor(m_SizeCursor);
+        return;
+    }
+    const bool over = point.y >= m_Splitter.top && point.y <= m_Splitter.bottom;
+    SetCursor(over ? m_SizeCursor : m_NormalCursor);
+}
+
+void CDisplayConversations::OnLButtonUp() {
+    m_MouseDown = false;
+    if (!m_Dragging) return;
+    m_Dragging = false;
+    ReleaseCapture();
+    ShowWindow(m_List.m_hWnd, SW_SHOW);
+    EnableWindow(m_List.m_hWnd, TRUE);
+    const int height = m_Client.bottom - m_Client.top;
+    if (m_Record && height > 0) m_Record->m_BarHeight = m_Splitter.top * 100 / height;
+    m_LayoutNeeded = true;
+    Invalidate(TRUE);
+}
+
+BOOL CDisplayConversations::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (message) {
+    case WM_ERASEBKGND:
+        m_LayoutNeeded = true;
+        if (result) *result = 1;
+        return TRUE;
+    case WM_SIZE:
+        GetClientRect(m_hWnd, &m_Client);
+        PlaceSplitter();
+        if (m_Built) SizeColumns(m_Client.right - m_Client.left, true);
+        m_LayoutNeeded = true;
+        Invalidate(FALSE);
+        break;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(point);
+        break;
+    case WM_MOUSEMOVE:
+        OnMouseMove(point);
+        break;
+    case WM_LBUTTONUP:
+        OnLButtonUp();
+        break;
+    case WM_CONTEXTMENU:
+        OnContextMenu(lParam);
+        if (result) *result = 0;
+        return TRUE;
+    case WM_HELP:
+        if (m_App) m_App->WinHelp(HelpId(), COstrelixApp::kHelpContext);
+        if (result) *result = TRUE;
+        return TRUE;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->idFrom == kListId && header->code == LVN_COLUMNCLICK) {
+            SortByColumn(reinterpret_cast<const NM_LISTVIEW*>(header)->iSubItem);
+            if (result) *result = 0;
+            return TRUE;
+        }
+        break;
+    }
+    case WM_DESTROY:
+        Destroy();
+        break;
+    default:
+        break;
+    }
+    return CView::OnWndMsg(message, wParam, lParam, result);
+}
+
+void CDisplayConversations::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) {
+    if (activate && activateView == this && m_Doc) m_Doc->SetActiveTab(ActiveTab());
+    CView::OnActivateView(activate, activateView, deactiveView);
+}
+
+void CDisplayConversations::Destroy() {
+    if (!m_Built) return;
+    m_Built = false;
+    CancelAction(true);
+    for (auto* chart : {&m_Main, &m_Strip})
+        if (*chart) {
+            (*chart)->DeleteAllGroups();
+            (*chart)->Reset();
+            chart->reset();
+        }
+    m_MainDisplay = nullptr;
+    if (m_ListWidth > 0) {
+        StoreColumnWidths();
+        m_Doc->SaveColumnLayout(ColumnLayoutSet());
+    }
+    m_Rows.clear();
+    m_List.DeleteAllItems();
+    m_List.DestroyWindow();
+}
+
+// --- Updates -------------------------------------------------------------------------------------
+
+void CDisplayConversations::OnUpdate(CView*, LPARAM hint, Object*) {
+    if (!m_Built || m_Paused) return;
+    switch (hint) {
+    case CDisplayDoc::kHintTitle:
+        for (const auto& row : m_Rows)
+            row->cells[0].clear();
+        UpdateRows(hint, true);
+        break;
+    case CDisplayDoc::kHintReset:
+        m_Built = false;
+        CancelAction(false);
+        ClearRows();
+        RebuildCharts();
+        m_Record = InstallAction(true);
+        m_Built = m_Record != nullptr;
+        Invalidate(FALSE);
+        break;
+    default:
+        UpdateRows(hint, false);
+        break;
+    }
+}
+
+void CDisplayConversations::Reinstall() {
+    CancelAction(true);
+    ClearRows();
+    m_Record = InstallAction(true);
+    RebuildCharts();
+    Invalidate(FALSE);
+}
+
+// --- Commands ------------------------------------------------------------------------------------
+
+void CDisplayConversations::OnContextMenu(LPARAM screen) {
+    POINT at{GET_X_LPARAM(screen), GET_Y_LPARAM(screen)};
+    POINT client = at;
+    ScreenToClient(m_hWnd, &client);
+    m_LastClick = client;
+    HMENU popup = m_App ? GetSubMenu(m_App->GetContextMenu(), ContextPopup()) : nullptr;
+    if (!popup || !m_Built || !PrepareContextMenu(popup, client)) {
+        DefWindowProc(WM_CONTEXTMENU, WPARAM(m_hWnd), screen);
+        return;
+    }
+    TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr);
+}
+
+CDisplayConversations::Row* CDisplayConversations::ClickedRow() {
+    if (!m_List.m_hWnd) return nullptr;
+    POINT point = m_LastClick;
+    MapWindowPoints(m_hWnd, m_List.m_hWnd, &point, 1);
+    const int index = m_List.HitTest(point);
+    return const_cast<Row*>(RowAt(index));
+}
+
+void CDisplayConversations::OnShowPercent() {
+    if (!m_Record) return;
+    m_Record->m_ShowPercent = m_Record->m_ShowPercent > 0 ? 0 : 1;
+    UpdateRows(0, true);
+}
+
+void CDisplayConversations::OnSettings() {
+    if (!m_Record || !m_Doc) return;
+    CDlg_DevConvSettings dialog(this);
+    dialog.m_ChartStyle = m_Record->m_ChartStyle;
+    dialog.m_TrafficMeasure = m_Record->m_TrafficMeasure;
+    dialog.m_TrafficType = m_Record->m_TrafficType;
+    dialog.m_TrafficView = m_Record->m_TrafficView;
+    dialog.m_SampleRate = m_Record->m_SampleRate;
+    dialog.m_TimeoutMinutes = m_Record->m_DataTimeout;
+    dialog.m_Items = m_Record->m_DataItems;
+    dialog.m_Title = ResourceString(IDS_SETTINGS_TITLE) + ": " + m_Doc->GetObjectName();
+    dialog.DoModal();
+    if (!dialog.m_Validated) return;
+    m_Built = false;
+    const bool reinstall = dialog.m_SampleRate != m_Record->m_SampleRate || dialog.m_Items != m_Record->m_DataItems ||
+                           dialog.m_TimeoutMinutes != m_Record->m_DataTimeout;
+    if (reinstall) CancelAction(true);
+    ClearRows();
+    m_Record->m_ChartStyle = dialog.m_ChartStyle;
+    m_Record->m_TrafficMeasure = dialog.m_TrafficMeasure;
+    m_Record->m_TrafficType = dialog.m_TrafficType;
+    m_Record->m_TrafficView = dialog.m_TrafficView;
+    m_Record->m_SampleRate = dialog.m_SampleRate;
+    m_Record->m_DataTimeout = dialog.m_TimeoutMinutes;
+    m_Record->m_DataItems = dialog.m_Items;
+    RebuildCharts();
+    if (reinstall) m_Record = InstallAction(true);
+    m_Built = true;
+    m_Paused = false;
+    m_LayoutNeeded = true;
+    m_Doc->SaveViewSettings();
+    // The rows come back from what the document holds now.
+    UpdateRows(0, true);
+    Invalidate(TRUE);
+}
+
+// --- Printing ------------------------------------------------------------------------------------
+
+BOOL CDisplayConversations::OnPreparePrinting(CPrintInfo* info) {
+    return DoPreparePrinting(info);
+}
+
+void CDisplayConversations::OnBeginPrinting(HDC dc, CPrintInfo* info) {
+    m_LineHeight = std::max(1, GetDeviceCaps(dc, LOGPIXELSY) * kPrintPoints / 72);
+    m_RowsPerPage = std::max(1, (GetDeviceCaps(dc, VERTRES) - 2 * m_LineHeight) / m_LineHeight);
+    const int rows = m_List.m_hWnd ? m_List.GetItemCount() : 0;
+    m_PageCount = std::max(1, rows / m_RowsPerPage + (rows % m_RowsPerPage ? 1 : 0));
+    info->SetMaxPage(UINT(m_PageCount));
+}
+
+void CDisplayConversations::PrintHeader(HDC dc, int page, int line, int width) {
+    const char* measure = m_Record && m_Record->m_TrafficType == 1 ? "Bytes" : "Packets";
+    char head[512];
+    std::snprintf(head, sizeof head, "%s (%s) - Page %d of %d, ", m_Doc ? m_Doc->GetObjectName().c_str() : "",
+                  measure, page, m_PageCount);
+    const std::string title = head + OleDateTime::GetCurrentTime().Format(kPrintTimeFormat);
+    RECT top{0, 0, width, line};
+    DrawText(dc, title.c_str(), int(title.size()), &top, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void CDisplayConversations::OnPrint(HDC dc, CPrintInfo* info) {
+    if (!m_Record || !m_List.m_hWnd) return;
+    GetClientRect(m_hWnd, &m_Client);
+    SizeColumns(m_Client.right - m_Client.left, true);
+    const int width = GetDeviceCaps(dc, HORZRES);
+    LOGFONT logFont{};
+    logFont.lfHeight = -(GetDeviceCaps(dc, LOGPIXELSY) * kPrintPoints / 72);
+    logFont.lfWeight = 400;
+    logFont.lfCharSet = kDefaultCharset;
+    std::strncpy(logFont.lfFaceName, kPrintFace, sizeof logFont.lfFaceName - 1);
+    HFONT font = CreateFontIndirect(logFont);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    const int page = int(info->m_nCurPage);
+    const int line = m_LineHeight;
+    PrintHeader(dc, page, line, width);
+    const std::vector<int>& widths = m_Record->m_ColumnWidths;
+    const auto printLine = [&](int y, const auto& cellText) {
+        int left = 0;
+        for (int column = 0; column < ColumnCount(); ++column) {
+            const int percent = column < int(widths.size()) ? widths[std::size_t(column)] : 0;
+            const int right = left + width * percent / 100;
+            RECT cell{left, y, right, y + line};
+            const std::string text = cellText(column);
+            DrawText(dc, text.c_str(), int(text.size()), &cell,
+                     (column == 0 ? DT_LEFT : DT_RIGHT) | DT_SINGLELINE | DT_NOPREFIX);
+            left = right;
+        }
+    };
+    printLine(line, [this](int column) { return ColumnTitle(column); });
+    const int first = (page - 1) * m_RowsPerPage;
+    const int count = m_List.GetItemCount();
+    for (int index = first, y = 2 * line; index < count && index < first + m_RowsPerPage; ++index, y += line)
+        printLine(y, [this, index](int column) { return m_List.GetItemText(index, column); });
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
+} // namespace vq
