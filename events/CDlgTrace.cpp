@@ -1,9 +1,11 @@
 #include "events/CDlgTrace.h"
 
 #include "events/CTraceRoute.h"
+#include "events/LogWindowHost.h"
 #include "events/ResourceText.h"
 #include "events/TraceExec.h"
 #include "events/TraceResult.h"
+#include "platform/gui/Help.h"
 #include "platform/thread/ThreadId.h"
 
 #include <algorithm>
@@ -64,7 +66,7 @@ void Prepare(CSpinButtonCtrl& spin, CWnd& dialog, const SpinSetting& setting, in
 
 } // namespace
 
-CDlgTrace::CDlgTrace(CWnd* parent) : CDialog(UINT(408), parent) {
+CDlgTrace::CDlgTrace(CWnd* parent) : CDialog(kTemplateId, parent) {
     LiveDialogs().insert(this);
 }
 
@@ -206,6 +208,11 @@ void CDlgTrace::OnCancel() {
 }
 
 BOOL CDlgTrace::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message == WM_HELP) {
+        if (LogWindowHost* host = GetLogWindowHost()) host->WinHelp(kTemplateId, LogWindowHost::kHelpContext);
+        if (result) *result = TRUE;
+        return TRUE;
+    }
     if (message == WM_SIZE && m_LayoutReady && m_List.m_hWnd) {
         RECT place{};
         ::vq::GetWindowRect(m_List.m_hWnd, &place);

@@ -18,6 +18,8 @@ struct TraceResult;
 // itself when its window is destroyed, whether a trace runs or not; closing cancels the trace.
 class CDlgTrace : public CDialog {
 public:
+    // The dialog's template, also its help context.
+    static constexpr UINT kTemplateId = 408;
     static constexpr UINT kListId = 1133;
     static constexpr UINT kHopsId = 1171;
     static constexpr UINT kRetriesId = 1172;

@@ -94,8 +94,8 @@ CDlg_ActiveTest::~CDlg_ActiveTest() {
     if (m_Icon) DestroyIcon(m_Icon);
 }
 
-bool CDlg_ActiveTest::Open() {
-    if (!Create(kTemplateId, nullptr)) {
+bool CDlg_ActiveTest::Open(CWnd* owner) {
+    if (!Create(kTemplateId, owner)) {
         delete this;
         return false;
     }

@@ -33,9 +33,9 @@ public:
     CDlg_ActiveTest(const CDlg_ActiveTest&) = delete;
     CDlg_ActiveTest& operator=(const CDlg_ActiveTest&) = delete;
 
-    // Creates the window from its template and shows it; false (and the object deleted) when it
-    // cannot be made.
-    bool Open();
+    // Creates the window from its template, owned by `owner` (whose end takes it along), and shows
+    // it; false (and the object deleted) when it cannot be made.
+    bool Open(CWnd* owner);
     // Sends one echo unless one is out already; its line arrives later as a posted message.
     void PingOnce();
     bool IsPinging() const { return m_Pinging; }

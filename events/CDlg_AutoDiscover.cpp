@@ -93,6 +93,10 @@ bool CDlg_AutoDiscover::IsBusy() {
     return TheSweep().busy;
 }
 
+void CDlg_AutoDiscover::WaitForPing() {
+    TheSweep().pinger.Join();
+}
+
 int CDlg_AutoDiscover::Count() {
     return objects;
 }

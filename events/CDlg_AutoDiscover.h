@@ -38,6 +38,8 @@ public:
     CProgressCtrl& GetProgress() { return m_Progress; }
     // Whether a ping thread of the sweep runs now (shared by every dialog of the process).
     static bool IsBusy();
+    // Waits for the sweep's ping thread, should one run: at program end.
+    static void WaitForPing();
 
     // How many of these objects exist.
     static int Count();

@@ -65,6 +65,21 @@ public:
         return binding_;
     }
 
+    // What the pings begun now watch. A ping keeps its own share, so one cut short stays so
+    // after AllowAll gives later pings a fresh one.
+    std::shared_ptr<const EchoCancel> Cancel() {
+        std::lock_guard lock(mutex_);
+        return cancel_;
+    }
+    void CancelAll() {
+        std::lock_guard lock(mutex_);
+        cancel_->Signal();
+    }
+    void AllowAll() {
+        std::lock_guard lock(mutex_);
+        if (cancel_->Signalled()) cancel_ = std::make_shared<EchoCancel>();
+    }
+
 private:
     bool IsComplete() const {
         return binding_.IcmpCreateFile && binding_.IcmpSendEcho && binding_.IcmpCloseHandle;
@@ -73,6 +88,7 @@ private:
     std::mutex mutex_;
     IcmpBinding binding_;
     uint32_t generation_ = 0;
+    std::shared_ptr<EchoCancel> cancel_ = std::make_shared<EchoCancel>();
 };
 
 // Closes the echo handle on every way out.
@@ -103,10 +119,19 @@ std::string CPing::GetStatusText(uint32_t code) {
     return vq::Format("Unknown error %lu", static_cast<unsigned long>(code));
 }
 
+void CPing::CancelAll() {
+    EchoLibrary::Instance().CancelAll();
+}
+
+void CPing::AllowAll() {
+    EchoLibrary::Instance().AllowAll();
+}
+
 int CPing::Ping(const char* host, CPingResults* results, uint8_t ttl) {
     m_ErrorCode = 0;
     try {
         IcmpBinding binding = EchoLibrary::Instance().Bind();
+        const std::shared_ptr<const EchoCancel> cancel = EchoLibrary::Instance().Cancel();
         if (!binding.IcmpCreateFile) {
             m_ErrorCode = kErrorInvalidAddress;
             return 0;
@@ -130,9 +155,13 @@ int CPing::Ping(const char* host, CPingResults* results, uint8_t ttl) {
             if (m_ErrorCode == 0) m_ErrorCode = IpBadDestination;
             return 0;
         }
-        uint32_t replies =
-            binding.IcmpSendEcho(handle.Get(), address, kRequestData, kRequestSize, &options, reply.get(),
-                                 uint32_t(sizeof(IcmpEchoReply) + kRequestSize), kTimeout);
+        const uint32_t replySize = uint32_t(sizeof(IcmpEchoReply) + kRequestSize);
+        uint32_t replies = binding.IcmpSendEchoCancellable
+                               ? binding.IcmpSendEchoCancellable(handle.Get(), cancel->Descriptor(), address,
+                                                                 kRequestData, kRequestSize, &options, reply.get(),
+                                                                 replySize, kTimeout)
+                               : binding.IcmpSendEcho(handle.Get(), address, kRequestData, kRequestSize, &options,
+                                                      reply.get(), replySize, kTimeout);
         if (replies == 0) {
             m_ErrorCode = GetThreadLastError();
             return 0;

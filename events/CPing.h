@@ -21,6 +21,12 @@ public:
     // is a reply too, but not an answer: it gives 0 with the reply's status as the error code.
     int Ping(const char* host, CPingResults* results, uint8_t ttl);
     static std::string GetStatusText(uint32_t code);
+    // Cuts short every ping in flight, and every ping begun later, on any thread: each returns 0
+    // at once with the error vq::net::kErrorCancelled. The program's end thus waits for no
+    // ping's time-out.
+    static void CancelAll();
+    // Pings begun from now on wait for their answers again.
+    static void AllowAll();
 
     bool OpenSocket() override { return true; }
     bool Open(const std::string&, unsigned, std::optional<vq::FileException>* = nullptr) override {

@@ -4,6 +4,7 @@
 #include "events/ActiveTestManager.h"
 #include "events/CDlg_AutoDiscover.h"
 #include "events/CEventHandler.h"
+#include "events/CPing.h"
 #include "events/LogDoc.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/MdiClient.h"
@@ -388,6 +389,8 @@ void CMainFrame::OpenDefaultDisplays() {
 }
 
 void CMainFrame::OnClose() {
+    // The pings out now would hold up the end for their time-outs.
+    CPing::CancelAll();
     m_App->StopActiveTests();
     m_App->GetViewAdmin().CloseConfigWindows();
     m_App->GetViewAdmin().CloseTransientDeviceViews();

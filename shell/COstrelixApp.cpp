@@ -5,6 +5,8 @@
 #include "config/CConfig.h"
 #include "events/ActiveTestManager.h"
 #include "events/CDlg_ActiveTest.h"
+#include "events/CDlg_AutoDiscover.h"
+#include "events/CPing.h"
 #include "events/CEventHandler.h"
 #include "events/LogDoc.h"
 #include "events/TraceExec.h"
@@ -318,9 +320,13 @@ bool COstrelixApp::OpenConfigDatabase(bool prompt, std::string& folder, std::str
 
 int COstrelixApp::ExitInstance() {
     // The trace workers' last reports land in the queue before it is drained, and so do the
-    // active-test windows' last lines.
+    // active-test windows' last lines. Pings still out are cut short rather than waited out.
     TraceExec::CancelAndJoinAll();
+    CPing::CancelAll();
     CDlg_ActiveTest::WaitForPings();
+    CDlg_AutoDiscover::WaitForPing();
+    // Every ping of this run has ended; the program started again in this process pings anew.
+    CPing::AllowAll();
     FreeQueuedMessages();
     m_ReportDoc.reset();
     WriteSettings();

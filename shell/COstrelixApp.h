@@ -60,7 +60,6 @@ public:
     static constexpr const char* kSettingsSection = "Configuration";
     static constexpr const char* kDefaultConfigName = "VorquelConfig";
     static constexpr const char* kDefaultHistoryName = "VorquelHistory.mdb";
-    static constexpr int kHelpContext = 1;
     // System events of mail: the transport is missing from this build, a logon failed.
     static constexpr int kMailTransportMissing = 283;
     static constexpr int kMailLogonFailed = 284;
@@ -148,8 +147,7 @@ public:
     void WriteSettingInt(const std::string& section, const std::string& key, int value);
     int ReadSettingInt(const std::string& section, const std::string& key, int defaultValue);
 
-    // Opens the help page of a context (command 1) or the help index.
-    void WinHelp(std::uint32_t data, std::uint32_t command);
+    void WinHelp(std::uint32_t data, std::uint32_t command) override;
     // Tests watch the pages handed to the opener; by default it is started and left running.
     void SetHelpOpener(std::function<void(const std::string& page)> opener) { m_HelpOpener = std::move(opener); }
 

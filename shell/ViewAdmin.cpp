@@ -520,14 +520,15 @@ void ViewAdmin::OpenActiveTestDialog(const std::string& address, const std::stri
     AssertMainThread();
     if (ServiceRefused(m_App.AreActiveTestsRunning())) return;
     auto* dialog = new CDlg_ActiveTest(address, name, detail);
-    if (dialog->Open()) dialog->PingOnce();
+    // Owned by the main window, whose end takes it along.
+    if (dialog->Open(m_App.m_pMainWnd)) dialog->PingOnce();
 }
 
 void ViewAdmin::OpenDeviceActiveTestDialog(ExplorerInfo* device) {
     AssertMainThread();
     if (!device || ServiceRefused(m_App.AreActiveTestsRunning())) return;
     auto* dialog = new CDlg_ActiveTest(*device);
-    if (dialog->Open()) dialog->PingOnce();
+    if (dialog->Open(m_App.m_pMainWnd)) dialog->PingOnce();
 }
 
 CDlg_ActiveTestMonitor* ViewAdmin::OpenActiveTestMonitor() {

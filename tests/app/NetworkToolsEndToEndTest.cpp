@@ -9,6 +9,8 @@
 #include "platform/gui/OffscreenHarness.h"
 #include "platform/gui/WindowRecord.h"
 #include "platform/net/FakeResolver.h"
+#include "platform/net/IcmpEcho.h"
+#include "platform/net/ThreadLastError.h"
 #include "shell/ExplorerWindow.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
@@ -17,14 +19,68 @@
 #include "toolkit/lists/TkTreeCtrl.h"
 
 #include <QPainter>
+#include <arpa/inet.h>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace vq::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The system's echo library with every echo written down: how many are out to each address and how
+// each ended (0 for a reply, else its error).
+class RecordedEchoes {
+public:
+    RecordedEchoes() {
+        s_System = net::LoadIcmpLibrary("ICMP.DLL");
+        m_Previous = net::SetIcmpLoader(Load);
+    }
+    ~RecordedEchoes() { net::SetIcmpLoader(m_Previous); }
+    RecordedEchoes(const RecordedEchoes&) = delete;
+    RecordedEchoes& operator=(const RecordedEchoes&) = delete;
+
+    static int Out(const char* address) {
+        std::lock_guard lock(s_Guard);
+        return s_Out[inet_addr(address)];
+    }
+    static std::vector<std::uint32_t> Ended(const char* address) {
+        std::lock_guard lock(s_Guard);
+        return s_Ended[inet_addr(address)];
+    }
+
+private:
+    static net::IcmpBinding Load(const std::string& name) {
+        if (name != "ICMP.DLL") return {};
+        net::IcmpBinding binding = s_System;
+        binding.IcmpSendEchoCancellable = SendEcho;
+        return binding;
+    }
+    static std::uint32_t SendEcho(net::IcmpHandle handle, int cancel, std::uint32_t destination, const void* data,
+                                  std::uint16_t size, const net::IpOptionInformation* options, void* reply,
+                                  std::uint32_t replySize, std::uint32_t timeout) {
+        {
+            std::lock_guard lock(s_Guard);
+            ++s_Out[destination];
+        }
+        const std::uint32_t replies = s_System.IcmpSendEchoCancellable(handle, cancel, destination, data, size, options,
+                                                                       reply, replySize, timeout);
+        const std::uint32_t error = replies ? 0 : net::GetThreadLastError();
+        std::lock_guard lock(s_Guard);
+        --s_Out[destination];
+        s_Ended[destination].push_back(error);
+        return replies;
+    }
+
+    static inline std::mutex s_Guard;
+    static inline net::IcmpBinding s_System;
+    static inline std::map<std::uint32_t, int> s_Out;
+    static inline std::map<std::uint32_t, std::vector<std::uint32_t>> s_Ended;
+    net::IcmpLoader m_Previous = nullptr;
+};
 
 class NetworkToolsEndToEnd : public DesktopAppTest {
 protected:
@@ -209,6 +265,28 @@ TEST_F(NetworkToolsEndToEnd, TraceActiveTestDiscoveryAndTestStatusByMouse) {
     EXPECT_NE(tests.GetItemText(0, CDlg_ActiveTestMonitor::kLastTest), "");
     SaveMainWindowWith(monitor->m_hWnd, tests.m_hWnd, RowsOf(tests), "tools-status-main.png");
     EXPECT_TRUE(InProcessDesktop::Screenshot(monitor->m_hWnd, "tools-status.png"));
+}
+
+// The program closed while pings to hosts that ignore echoes are out, the scheduled test of the
+// router and the Active Test window's ping of the far host: both are cut short (1223) rather than
+// waited out for their time-outs (11010), and no ping thread is left once the program has ended.
+TEST_F(NetworkToolsEndToEnd, ClosingCutsShortThePingsOut) {
+    ASSERT_TRUE(network.SetFarSilent(true));
+    ASSERT_EQ(Failure("ip netns exec " + network.router + " sysctl -w net.ipv4.icmp_echo_ignore_all=1"), "");
+    const RecordedEchoes echoes;
+    for (int second = 0; second < 130 && RecordedEchoes::Out("198.51.100.2") == 0; ++second) {
+        desktop->AdvanceSeconds(1);
+        Until([] { return RecordedEchoes::Out("198.51.100.2") > 0; }, 50ms);
+    }
+    ASSERT_EQ(RecordedEchoes::Out("198.51.100.2"), 1) << "the router's scheduled test is not out";
+    ChooseForDevice("far", ID_OBJECT_ACTIVE_TEST);
+    ASSERT_TRUE(Until([] { return RecordedEchoes::Out("203.0.113.2") == 1; }));
+
+    EXPECT_EQ(desktop->Close(), 0);
+    EXPECT_EQ(CDlg_ActiveTest::PingsRunning(), 0);
+    EXPECT_EQ(RecordedEchoes::Out("198.51.100.2") + RecordedEchoes::Out("203.0.113.2"), 0);
+    EXPECT_EQ(RecordedEchoes::Ended("198.51.100.2"), std::vector<std::uint32_t>{net::kErrorCancelled});
+    EXPECT_EQ(RecordedEchoes::Ended("203.0.113.2"), std::vector<std::uint32_t>{net::kErrorCancelled});
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include "shell/ViewAdmin.h"
 #include "tests/app/DesktopFixture.h"
 #include "tests/events/TraceNetwork.h"
+#include "tests/support/TempDir.h"
 
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -203,6 +205,30 @@ TEST_F(TraceDialogTest, SpinsClampByMouseKeysAndTypedValues) {
     EXPECT_EQ(InProcessDesktop::ControlText(dialog->m_hWnd, CDlgTrace::kHopsId), "50");
     EXPECT_EQ(InProcessDesktop::ControlText(dialog->m_hWnd, CDlgTrace::kTimeoutId), "60000");
     ASSERT_TRUE(Until([&] { return !dialog->IsTracing(); }));
+}
+
+// F1 with the focus in one of the dialog's edits opens the dialog's own help page, which the help
+// folder beside the program has.
+TEST_F(TraceDialogTest, F1AsksForTheDialogsHelpPage) {
+    CDlgTrace* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(Until([&] { return !dialog->IsTracing(); }));
+    TempDir program;
+    std::filesystem::create_directory(program.File("help"));
+    WriteFile(program.File("help/topic-18.html"), "<html></html>");
+    const std::string installed = desktop->App().GetProgramFolder();
+    desktop->App().SetProgramFolder(program.Path().string());
+    std::vector<std::string> opened;
+    desktop->App().SetHelpOpener([&](const std::string& page) { opened.push_back(page); });
+
+    SetFocus(GetDlgItem(dialog->m_hWnd, int(CDlgTrace::kRetriesId)));
+    Stroke(Qt::Key_F1, "");
+    desktop->Idle();
+    desktop->App().SetHelpOpener({});
+    desktop->App().SetProgramFolder(installed);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], program.File("help/topic-18.html"));
+    EXPECT_TRUE(IsWindow(dialog->m_hWnd));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
+#include "config/CCfgDevice.h"
 #include "tests/app/DesktopDriverSupport.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/xvfb/XDisplay.h"
 #include "tests/app/xvfb/XvfbServer.h"
+#include "tests/events/TraceNetwork.h"
 #include "tests/support/TestPaths.h"
 
 #include <algorithm>
@@ -72,6 +74,104 @@ void Type(XDisplay& display, std::initializer_list<std::uint32_t> keys) {
         display.Key(key, true);
     for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
         display.Key(*key, false);
+}
+
+void Click(XDisplay& display, int x, int y, int button = 1) {
+    display.MovePointer(x, y);
+    display.Button(button, true);
+    display.Button(button, false);
+}
+
+// The tops of the first `count` items of a popup that hangs from `corner` (its top-left), found as
+// the pointer goes down it and selects one item after another; fewer when the popup did not show.
+// An item's highlight is looked for left of its text, which would break the run.
+std::vector<int> PopupItemTops(XDisplay& display, QPoint corner, std::size_t count) {
+    const auto lit = [&](const QImage& image, int y) {
+        return FindRun(image, kHighlight, 10, QRect(corner.x() + 1, y, 8, 1)).has_value();
+    };
+    // The popup may show late under load: its first item lit under the pointer says it is there.
+    const int firstItem = corner.y() + 10;
+    display.MovePointer(corner.x() + 20, firstItem);
+    if (!lit(display.GrabUntil(
+                 display.Screen(), [&](const QImage& image) { return lit(image, firstItem); }, kShowLimit),
+             firstItem))
+        return {};
+    constexpr int kItemBand = 12;
+    std::vector<int> items;
+    for (int y = corner.y() + 3; y < corner.y() + 200 && items.size() < count; y += 2) {
+        display.MovePointer(corner.x() + 20, y);
+        const QImage shown = display.GrabUntil(
+            display.Screen(), [&](const QImage& image) { return lit(image, y); }, std::chrono::milliseconds(300));
+        // An item is known by its whole highlight band, so an item lit late or drawn in part under
+        // load still counts once.
+        if (!lit(shown, y)) continue;
+        int top = y;
+        while (top > corner.y() && lit(shown, top - 1))
+            --top;
+        int bottom = y;
+        while (bottom < y + 40 && lit(shown, bottom + 1))
+            ++bottom;
+        if (bottom - top >= kItemBand && (items.empty() || top >= items.back() + kItemBand)) items.push_back(top);
+    }
+    return items;
+}
+
+bool Dark(QRgb pixel) {
+    return qGray(pixel) < 80;
+}
+
+// The white area through which the picture's row `y` first runs white for 100 pixels or more, as
+// far up and down as its right end stays white; empty when there is none.
+QRect WhiteAreaAcross(const QImage& image, int y) {
+    const auto white = [&](int x, int row) { return (image.pixel(x, row) & 0xFFFFFF) == 0xFFFFFF; };
+    for (int x = 0; x < image.width(); ++x) {
+        int end = x;
+        while (end < image.width() && white(end, y))
+            ++end;
+        if (end - x < 100) {
+            x = end;
+            continue;
+        }
+        const int edge = end - 2;
+        int top = y, bottom = y;
+        while (top > 0 && white(edge, top - 1))
+            --top;
+        while (bottom + 1 < image.height() && white(edge, bottom + 1))
+            ++bottom;
+        return QRect(QPoint(x, top), QPoint(end - 1, bottom));
+    }
+    return {};
+}
+
+// A stretch of rows in which something dark is drawn (a line of text with its icon), and how far
+// the dark pixels reach to either side.
+struct DarkBand {
+    int top = 0, bottom = 0, left = 0, right = 0;
+};
+
+// The bands of dark pixels within `area`, top to bottom. Grey tree lines and borders are not dark.
+std::vector<DarkBand> DarkBands(const QImage& image, const QRect& area) {
+    std::vector<DarkBand> bands;
+    bool inBand = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int left = -1, right = -1;
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (Dark(image.pixel(x, y))) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        if (left < 0) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand) bands.push_back({y, y, left, right});
+        DarkBand& band = bands.back();
+        band.bottom = y;
+        band.left = std::min(band.left, left);
+        band.right = std::max(band.right, right);
+        inBand = true;
+    }
+    return bands;
 }
 
 // Waits until the program has written its own picture of the main window.
@@ -254,44 +354,12 @@ TEST(VorquelXvfbTest, LogActivityClickedOnTheDrawnMenuListsTheReplaysTransaction
     Type(display, {kAltKey});
     ASSERT_TRUE(asAtStart(display.GrabUntil(*area, asAtStart, kShowLimit))) << "Alt did not leave the mode";
 
-    const auto click = [&](int x, int y) {
-        display.MovePointer(x, y);
-        display.Button(1, true);
-        display.Button(1, false);
-    };
-    click(button.center().x(), button.center().y());
-    // The pointer going down the popup selects one item after another: "Log Activity" is the fourth.
-    // An item's highlight is looked for left of its text, which would break the run.
-    const auto lit = [&](const QImage& image, int y) {
-        return FindRun(image, kHighlight, 10, QRect(button.left() + 1, y, 8, 1)).has_value();
-    };
-    // The popup may show late under load: its first item lit under the pointer says it is there.
-    const int firstItem = button.bottom() + 10;
-    display.MovePointer(button.left() + 20, firstItem);
-    ASSERT_TRUE(lit(display.GrabUntil(
-                        display.Screen(), [&](const QImage& image) { return lit(image, firstItem); }, kShowLimit),
-                    firstItem))
-        << "the Tool popup did not show";
-    constexpr int kItemBand = 12;
-    std::vector<int> items;
-    for (int y = button.bottom() + 3; y < button.bottom() + 200 && items.size() < 4; y += 2) {
-        display.MovePointer(button.left() + 20, y);
-        const QImage shown = display.GrabUntil(
-            display.Screen(), [&](const QImage& image) { return lit(image, y); }, std::chrono::milliseconds(300));
-        // An item is known by its whole highlight band, so an item lit late or drawn in part under
-        // load still counts once.
-        if (!lit(shown, y)) continue;
-        int top = y;
-        while (top > button.bottom() && lit(shown, top - 1))
-            --top;
-        int bottom = y;
-        while (bottom < y + 40 && lit(shown, bottom + 1))
-            ++bottom;
-        if (bottom - top >= kItemBand && (items.empty() || top >= items.back() + kItemBand)) items.push_back(top);
-    }
+    Click(display, button.center().x(), button.center().y());
+    // "Log Activity" is the popup's fourth item.
+    const std::vector<int> items = PopupItemTops(display, QPoint(button.left(), button.bottom()), 4);
     display.GrabScreen().save(QString::fromStdString(output + "/vorquel-xvfb-tool-popup.png"));
     ASSERT_EQ(items.size(), 4u) << "the Tool popup's items were not found";
-    click(button.left() + 20, items.back() + 2);
+    Click(display, button.left() + 20, items.back() + 2);
 
     const auto dialog = display.WaitForWindow("Log Activity", kShowLimit);
     ASSERT_TRUE(dialog) << "Log Activity did not open";
@@ -317,6 +385,117 @@ TEST(VorquelXvfbTest, LogActivityClickedOnTheDrawnMenuListsTheReplaysTransaction
     display.GrabScreen().save(QString::fromStdString(output + "/vorquel-xvfb-log-screen.png"));
     EXPECT_TRUE(listed(activity)) << "no transaction listed";
     EXPECT_TRUE(iconShown(activity)) << "no icon in the caption";
+
+    display.RequestClose(*window);
+    const auto status = run->WaitForExit(kEndLimit);
+    ASSERT_TRUE(status) << "the close request did not end it";
+    EXPECT_EQ(DescribeStatus(*status), "status 0");
+    EXPECT_EQ(SanitizerReport(run->Log()), "");
+}
+
+
+// The trace as a user runs it in the built program, which the test starts inside the near end of a
+// small network: this end, a router, a far host.
+TEST(VorquelXvfbTest, TraceFromTheExplorersMenuShowsBothHops) {
+    TraceNetwork network;
+    if (const std::string reason = network.Build(); !reason.empty()) GTEST_SKIP() << reason;
+    const XvfbServer server(TestPath("VQ_XVFB"));
+    XDisplay display(server.Display());
+    DesktopFolders folders;
+    {
+        TemplateDatabase database(folders.DefaultDatabase());
+        ASSERT_TRUE(database.AddDevice("far", "", "203.0.113.2"));
+        CCfgDevice router;
+        router.SetDefaults();
+        router.SetName("router");
+        router.SetAddress("198.51.100.2");
+        router.SetAddressType(2);
+        router.SetPerformTest(true);
+        router.SetTestTime(OleDateTime(1899, 12, 30, 0, 1, 0));
+        ASSERT_TRUE(database.Store().SaveDevice(router));
+        database.Close();
+    }
+    const std::string output = TestPath("VQ_TEST_OUTPUT_DIR");
+    const std::string own = output + "/vorquel-xvfb-trace-own.png";
+    std::filesystem::remove(own);
+
+    std::unique_ptr<ProgramRun> run;
+    {
+        // The program is born in the namespace; the test's thread leaves it again.
+        const InNetworkNamespace inside(network.end);
+        ASSERT_TRUE(inside.Entered());
+        run = StartOnDisplay(folders, server.ClientEnvironment(), {"--screenshot", own});
+    }
+    const auto window = display.WaitForWindow("Vorquel", kStartLimit);
+    ASSERT_TRUE(window) << run->Log();
+    const QImage ownImage = WaitForOwnScreenshot(own, *run);
+    ASSERT_FALSE(ownImage.isNull()) << run->Log();
+    display.Focus(*window);
+    ASSERT_TRUE(display.Ping(*window, kEndLimit));
+    const auto area = display.Area(*window);
+    ASSERT_TRUE(area);
+    // The explorer's tree is the white area the window's middle row first crosses; it shows the
+    // roots Network, Device and Log.
+    const auto treeOf = [](const QImage& image) {
+        return WhiteAreaAcross(image, image.height() / 2).adjusted(2, 2, -2, -2);
+    };
+    const QImage roots = display.GrabUntil(
+        *area, [&](const QImage& image) { return DarkBands(image, treeOf(image)).size() == 3; }, kShowLimit);
+    roots.save(QString::fromStdString(output + "/vorquel-xvfb-trace-roots.png"));
+    const QRect tree = treeOf(roots);
+    ASSERT_GE(tree.width(), 90);
+    std::vector<DarkBand> rows = DarkBands(roots, tree);
+    ASSERT_EQ(rows.size(), 3u) << "the explorer's roots were not found";
+
+    // The plus in the box left of "Device" expands it: "far" and "router" show beneath.
+    const DarkBand device = rows[1];
+    const QRect plus(device.left, device.top, 9, device.bottom - device.top + 1);
+    const std::vector<DarkBand> plusRows = DarkBands(roots, plus);
+    ASSERT_FALSE(plusRows.empty());
+    Click(display, area->x + device.left + 2, area->y + (plusRows.front().top + plusRows.back().bottom) / 2);
+    const QImage expanded = display.GrabUntil(
+        *area, [&](const QImage& image) { return DarkBands(image, tree).size() == 5; }, kShowLimit);
+    expanded.save(QString::fromStdString(output + "/vorquel-xvfb-trace-devices.png"));
+    rows = DarkBands(expanded, tree);
+    ASSERT_EQ(rows.size(), 5u) << "the devices did not show";
+    const DarkBand far = rows[2];
+    EXPECT_LT(far.right - far.left, rows[3].right - rows[3].left) << "\"far\" is not the shorter of the two";
+
+    // A right click on "far" and "&Trace", its menu's third item.
+    const QPoint onFar(area->x + far.right - 3, area->y + (far.top + far.bottom) / 2);
+    Click(display, onFar.x(), onFar.y(), 3);
+    const std::vector<int> items = PopupItemTops(display, onFar, 3);
+    display.GrabScreen().save(QString::fromStdString(output + "/vorquel-xvfb-trace-menu.png"));
+    ASSERT_EQ(items.size(), 3u) << "the device's menu did not show";
+    Click(display, onFar.x() + 20, items.back() + 2);
+
+    const auto dialog = display.WaitForWindow("Trace Network Device", kShowLimit);
+    ASSERT_TRUE(dialog) << "the trace window did not open";
+    const auto dialogArea = display.Area(*dialog);
+    ASSERT_TRUE(dialogArea);
+    // The hop list is the white area across the window's middle, under its header; its rows of text
+    // are the hops: the router, then the far host, where the trace ends.
+    const auto hopsOf = [](const QImage& image) {
+        return DarkBands(image, WhiteAreaAcross(image, image.height() / 2).adjusted(1, 1, -1, -1));
+    };
+    QImage trace = display.GrabUntil(
+        *dialogArea, [&](const QImage& image) { return hopsOf(image).size() == 2; }, kShowLimit);
+    ASSERT_EQ(hopsOf(trace).size(), 2u) << "the two hops did not show";
+    trace = display.GrabUntil(
+        *dialogArea, [&](const QImage& image) { return hopsOf(image).size() != 2; }, std::chrono::seconds(1));
+    trace.save(QString::fromStdString(output + "/vorquel-xvfb-trace.png"));
+    display.GrabScreen().save(QString::fromStdString(output + "/vorquel-xvfb-trace-screen.png"));
+    const std::vector<DarkBand> hops = hopsOf(trace);
+    ASSERT_EQ(hops.size(), 2u) << "a third row came";
+    // Each row is one line of text; the routers have no names here, so both start in the address
+    // column, one under the other.
+    for (const DarkBand& hop : hops) {
+        EXPECT_GE(hop.bottom - hop.top, 5);
+        EXPECT_LT(hop.bottom - hop.top, 20);
+        EXPECT_GT(hop.left, trace.width() / 5);
+    }
+    EXPECT_EQ(hops[0].left, hops[1].left);
+    EXPECT_GT(hops[1].top, hops[0].bottom);
 
     display.RequestClose(*window);
     const auto status = run->WaitForExit(kEndLimit);

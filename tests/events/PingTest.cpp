@@ -4,6 +4,8 @@
 #include "tests/events/TestNetwork.h"
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -104,6 +106,47 @@ TEST_F(PingNetwork, HostIgnoringEchoesTimesOut) {
         binding.IcmpCloseHandle(handle);
     });
     SetIcmpSockets(previous);
+}
+
+// CancelAll cuts short a ping waiting for a host that ignores it, on either socket, and every ping
+// begun until AllowAll; a time-out would have left 11010.
+TEST_F(PingNetwork, CancelAllEndsAPingInFlightAndThoseAfterUntilAllowAll) {
+    for (IcmpSockets sockets : {IcmpSockets::DatagramOnly, IcmpSockets::RawOnly}) {
+        SCOPED_TRACE(sockets == IcmpSockets::RawOnly ? "raw" : "datagram");
+        IcmpSockets previous = SetIcmpSockets(sockets);
+        uint32_t inFlight = 0;
+        std::atomic<bool> sent{false}, ended{false};
+        std::thread pinging([&] {
+            InNamespace(pinger, [&] {
+                const uint64_t before = SentPackets("q" + link);
+                // Something leaving on the quiet host's link says the ping is out.
+                std::thread watch([&] {
+                    while (!ended && SentPackets("q" + link) == before)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    sent = true;
+                });
+                CPing ping;
+                EXPECT_EQ(ping.Ping("198.51.100.2", nullptr, 255), 0);
+                inFlight = ping.GetErrorCode();
+                ended = true;
+                watch.join();
+            });
+        });
+        while (!sent)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_FALSE(ended) << "the ping ended before it was cancelled";
+        CPing::CancelAll();
+        pinging.join();
+        EXPECT_EQ(inFlight, kErrorCancelled);
+        InNamespace(pinger, [&] {
+            CPing ping;
+            EXPECT_EQ(ping.Ping("192.0.2.2", nullptr, 255), 0);
+            EXPECT_EQ(ping.GetErrorCode(), kErrorCancelled) << "a ping begun after CancelAll";
+            CPing::AllowAll();
+            EXPECT_EQ(ping.Ping("192.0.2.2", nullptr, 255), 1) << ping.GetErrorCode();
+        });
+        SetIcmpSockets(previous);
+    }
 }
 
 TEST_F(PingNetwork, UnreachableNetworkBehindARouterIsAnErrorNotAnAnswer) {
