@@ -218,6 +218,23 @@ void CDisplayConversations::SetLabel(Row& row, std::string label, bool notName) 
     m_List.SetItem(&item);
 }
 
+void CDisplayConversations::TrafficViewValues(const Row& row, double& current, double& cumulative) const {
+    switch (m_Record->m_TrafficView) {
+    case 1:
+        current = double(row.currentOut);
+        cumulative = double(row.totalOut);
+        break;
+    case 2:
+        current = double(row.currentIn);
+        cumulative = double(row.totalIn);
+        break;
+    default:
+        current = double(row.currentIn + row.currentOut);
+        cumulative = double(row.totalIn + row.totalOut);
+        break;
+    }
+}
+
 std::string CDisplayConversations::ShareText(double value, double total) const {
     CDisplayString text;
     if (m_Record && m_Record->m_ShowPercent > 0)

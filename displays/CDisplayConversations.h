@@ -124,6 +124,9 @@ protected:
     // The chart values of a row from its current and cumulative values and the totals.
     void SetChartValues(Row& row, double current, double cumulative, double currentTotal,
                         double cumulativeTotal);
+    // A row's current and cumulative value in the direction the settings' traffic view shows:
+    // out, in, or both.
+    void TrafficViewValues(const Row& row, double& current, double& cumulative) const;
     // A value or its share of the total as the show-percent switch asks.
     std::string ShareText(double value, double total) const;
     // The row under the last right click, null when none.

@@ -230,20 +230,7 @@ void DeviceConversation::Refresh(Row& row) {
 }
 
 void DeviceConversation::ChartValues(const Row& row, double& current, double& cumulative) const {
-    switch (m_Record->m_TrafficView) {
-    case 1:
-        current = double(row.currentOut);
-        cumulative = double(row.totalOut);
-        break;
-    case 2:
-        current = double(row.currentIn);
-        cumulative = double(row.totalIn);
-        break;
-    default:
-        current = double(row.currentIn + row.currentOut);
-        cumulative = double(row.totalIn + row.totalOut);
-        break;
-    }
+    TrafficViewValues(row, current, cumulative);
 }
 
 void DeviceConversation::FillCells(Row& row) {

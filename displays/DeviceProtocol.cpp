@@ -105,27 +105,10 @@ void DeviceProtocol::UpdateRows(LPARAM hint, bool force) {
         SetLabel(*row, row->name, false);
         FillCells(*row);
         double current = 0, cumulative = 0;
-        ChartValues(*row, current, cumulative);
+        TrafficViewValues(*row, current, cumulative);
         SetChartValues(*row, current, cumulative, m_CurrentTotal, m_CumulativeTotal);
     }
     Invalidate(FALSE);
-}
-
-void DeviceProtocol::ChartValues(const Row& row, double& current, double& cumulative) const {
-    switch (m_Record->m_TrafficView) {
-    case 1:
-        current = double(row.currentOut);
-        cumulative = double(row.totalOut);
-        break;
-    case 2:
-        current = double(row.currentIn);
-        cumulative = double(row.totalIn);
-        break;
-    default:
-        current = double(row.currentIn + row.currentOut);
-        cumulative = double(row.totalIn + row.totalOut);
-        break;
-    }
 }
 
 void DeviceProtocol::FillCells(Row& row) {

@@ -46,7 +46,6 @@ protected:
 
     // The cells after the name.
     virtual void FillCells(Row& row);
-    void ChartValues(const Row& row, double& current, double& cumulative) const;
     double CurrentTotal() const { return m_CurrentTotal; }
     double CumulativeTotal() const { return m_CumulativeTotal; }
 
