@@ -8,15 +8,15 @@
 #include "config/CCfgDevice.h"
 #include "displays/CDisplayConversations.h"
 #include "displays/DeviceConversation.h"
+#include "displays/DeviceFrm.h"
 #include "displays/DeviceProtocol.h"
 #include "displays/NetworkConversation.h"
 #include "displays/NetworkFrm.h"
-#include "platform/gui/Menu.h"
-#include "shell/ConversationRecord.h"
-#include "displays/DeviceFrm.h"
 #include "platform/classlib/DocTemplate.h"
+#include "platform/gui/Menu.h"
 #include "runtime/ThreadObject.h"
 #include "shell/CDisplayDoc.h"
+#include "shell/ConversationRecord.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/ExplorerInfo.h"
 #include "tests/app/DesktopFixture.h"
@@ -26,6 +26,8 @@
 // Last: its command ids are macros.
 #include "shell/res/VorquelIds.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -222,10 +224,15 @@ TEST_F(ConversationTabTest, TheProtocolPopupChoosesTheLevel) {
     EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "protocols-device.png"));
 }
 
-// A new sample rate from the settings dialog, reached from a row's popup, is taken and stored;
-// the rows come back from the document.
+// A new sample rate and data time-out from the settings dialog, reached from a row's popup, are
+// taken and stored; the rows come back from the document. F1 in the dialog asks for its help page.
 TEST_F(ConversationTabTest, TheSettingsDialogTakesANewSampleRate) {
     ASSERT_TRUE(StartReplaying());
+    std::vector<std::string> opened;
+    desktop->App().SetHelpOpener([&](const std::string& page) { opened.push_back(page); });
+    std::filesystem::create_directories(folders.File("program/help"));
+    std::ofstream(folders.File("program/help/topic-5.html")) << "<html></html>";
+    desktop->App().SetProgramFolder(folders.File("program"));
     desktop->App().WriteSettingInt("Device\\Server", "Conversation Name Type", 1);
     auto* view = OpenTab<DeviceConversation>(DeviceFrm::kConversationsTab);
     ASSERT_NE(view, nullptr);
@@ -244,13 +251,22 @@ TEST_F(ConversationTabTest, TheSettingsDialogTakesANewSampleRate) {
                      const HWND dialog = InProcessDesktop::FindWindowByTitle(title);
                      const HWND rate = dialog ? GetDlgItem(dialog, IDC_CONV_RATE) : 0;
                      if (!rate) return false;
+                     EXPECT_TRUE(InProcessDesktop::Screenshot(dialog, "conversation-settings-server.png"));
+                     SetFocus(rate);
+                     OffscreenHarness::Key(Qt::Key_F1, Qt::NoModifier, "", true);
+                     OffscreenHarness::Key(Qt::Key_F1, Qt::NoModifier, "", false);
                      SetWindowText(rate, "20");
+                     SetWindowText(GetDlgItem(dialog, IDC_CONV_HOURS), "2");
+                     SetWindowText(GetDlgItem(dialog, IDC_CONV_MINUTES), "5");
                      return true;
                  }),
                  InProcessDesktop::Bounded(InProcessDesktop::Press(IDOK, title))});
     EXPECT_EQ(InProcessDesktop::FindWindowByTitle(title), HWND(0));
     EXPECT_EQ(view->GetRecord()->m_SampleRate, 20);
     EXPECT_EQ(desktop->App().ReadSettingInt("Device\\Server", "Conversation Sample Rate", -1), 20);
+    EXPECT_EQ(desktop->App().ReadSettingInt("Device\\Server", "Conversation Data Timeout", -1), 125)
+        << "2 hours and 5 minutes, in minutes";
+    EXPECT_EQ(opened, (std::vector<std::string>{folders.File("program/help/topic-5.html")}));
     EXPECT_TRUE(view->IsBuilt());
     EXPECT_FALSE(view->IsPaused());
 }

@@ -191,9 +191,8 @@ TEST_F(DisplaysRunTest, TheSummariesCountWhatTheEngineCountsAndTheDevicesDisplay
     ASSERT_NE(server, nullptr);
     EXPECT_EQ(desktop->Frame().MDIGetActive(), FrameOf(server));
 
-    // The device's hosts are the Conversations tab's to ask for; its view is not built yet, so
-    // the test asks as it will.
-    server->InstallConversations(false);
+    // The device's hosts are asked for by its Conversations tab's view, made with the window.
+    ASSERT_TRUE(server->AreConversationsInstalled());
     Seconds(320);
     for (CDisplayDoc* document : {lan, server}) {
         SCOPED_TRACE(document->GetObjectName());

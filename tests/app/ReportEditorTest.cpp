@@ -150,7 +150,8 @@ TEST_F(ReportEditorTest, ShowsChoosesRenamesAndRuns) {
     EXPECT_FALSE(runner->IsBusy());
     PressBySpace(Item(view, IDC_REPORT_PRINT_NOW));
     desktop->Idle();
-    EXPECT_TRUE(runner->IsBusy());
+    // Under way, or already through its subjects when the monitor answered quickly.
+    EXPECT_TRUE(runner->IsBusy() || !runner->GetReportText().empty());
     EXPECT_EQ(runner->GetWaitingCount(), 0u);
 
     SCOPED_TRACE("a new name and OK store one row under it");
