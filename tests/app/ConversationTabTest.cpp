@@ -19,7 +19,10 @@
 #include "shell/ConversationRecord.h"
 #include "shell/model/COstrelixSystemDoc.h"
 #include "shell/model/ExplorerInfo.h"
+#include "tests/app/DesktopDriverSupport.h"
 #include "tests/app/DesktopFixture.h"
+#include "tests/support/ScriptedPrinterDialog.h"
+#include "tests/support/TestCupsd.h"
 #include "toolkit/lists/Tk3DTabControl.h"
 // Last: Qt's keywords would rename a member of the monitor's headers.
 #include "platform/gui/OffscreenHarness.h"
@@ -56,6 +59,22 @@ protected:
     void TearDown() override {
         CDisplayDoc::SetMonitorThread(nullptr);
         DesktopAppTest::TearDown();
+    }
+    // "Lan"'s display opened through the view administration and its Conversations tab chosen by
+    // a click on it.
+    NetworkConversation* LanConversations() {
+        ExplorerInfo* lan = desktop->App().GetSystemDoc().FindNetwork("Lan");
+        auto* frame = lan ? dynamic_cast<NetworkFrm*>(desktop->App().GetViewAdmin().OpenNetworkView(lan)) : nullptr;
+        if (!frame) return nullptr;
+        desktop->Idle();
+        auto* tabs = dynamic_cast<Tk3DTabControl*>(frame->GetTabWnd().GetTabControl());
+        RECT rect;
+        if (!tabs || !tabs->GetTabRect(2, &rect)) return nullptr;
+        InProcessDesktop::Click(tabs->m_hWnd, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+        desktop->Idle();
+        CWnd* active = nullptr;
+        if (!frame->GetTabWnd().GetActiveWnd(active)) return nullptr;
+        return dynamic_cast<NetworkConversation*>(active);
     }
     // The device's display opened and its tab chosen by a click on it.
     template <typename View> View* OpenTab(int tab) {
@@ -312,19 +331,7 @@ TEST_F(ConversationTabTest, QuickDeviceViewRefusesANameInUseAndMakesTheOthers) {
 // two sending hosts, and the strip shows them in the first two palette colours.
 TEST_F(ConversationTabTest, TheInterfaceTabShowsTheReplayedHosts) {
     ASSERT_TRUE(StartReplaying());
-    ExplorerInfo* lan = desktop->App().GetSystemDoc().FindNetwork("Lan");
-    ASSERT_NE(lan, nullptr);
-    auto* frame = dynamic_cast<NetworkFrm*>(desktop->App().GetViewAdmin().OpenNetworkView(lan));
-    ASSERT_NE(frame, nullptr);
-    desktop->Idle();
-    auto* tabs = dynamic_cast<Tk3DTabControl*>(frame->GetTabWnd().GetTabControl());
-    RECT rect;
-    ASSERT_TRUE(tabs && tabs->GetTabRect(2, &rect));
-    InProcessDesktop::Click(tabs->m_hWnd, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-    desktop->Idle();
-    CWnd* active = nullptr;
-    ASSERT_TRUE(frame->GetTabWnd().GetActiveWnd(active));
-    auto* view = dynamic_cast<NetworkConversation*>(active);
+    NetworkConversation* view = LanConversations();
     ASSERT_NE(view, nullptr);
     for (int second = 0; second < 120 && view->GetList().GetItemCount() < 2; ++second)
         desktop->AdvanceSeconds(1);
@@ -346,6 +353,36 @@ TEST_F(ConversationTabTest, TheInterfaceTabShowsTheReplayedHosts) {
         const bool marked = swatch.count(RGB(255, 255, 0)) != 0;
         EXPECT_EQ(marked, view->GetList().GetItemText(slot, 0) != "Server") << slot;
     }
+}
+
+// File > Print with the interface's Conversations tab in front: one PDF at the print server's
+// default queue, headed by the interface's name and the traffic type.
+TEST_F(ConversationTabTest, TheInterfaceTabPrintsToTheDefaultQueue) {
+    const TestCupsd cupsd;
+    if (!cupsd.Running()) GTEST_SKIP() << "no print server for the test: " << cupsd.Why();
+    if (ShellOutput("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is needed";
+    ASSERT_TRUE(StartReplaying());
+    NetworkConversation* view = LanConversations();
+    ASSERT_NE(view, nullptr);
+    for (int second = 0; second < 120 && view->GetList().GetItemCount() < 2; ++second)
+        desktop->AdvanceSeconds(1);
+    ASSERT_EQ(view->GetList().GetItemCount(), 2);
+    {
+        ScriptedPrinterDialog printers;
+        printers.answer = PrinterChoice{"raw", {}};
+        ASSERT_TRUE(desktop->ChooseMenu("&File", ID_FILE_PRINT, false));
+        desktop->Idle();
+        ASSERT_EQ(printers.asked.size(), 1u);
+    }
+    std::string printed = cupsd.WaitForOutput(1000);
+    for (int i = 0; i < 100 && printed.find("%%EOF") == std::string::npos; ++i)
+        printed = cupsd.WaitForOutput(printed.size() + 1);
+    ASSERT_EQ(printed.rfind("%PDF", 0), 0u);
+    const std::string pdf = folders.File("conversations.pdf");
+    std::ofstream(pdf, std::ios::binary) << printed;
+    const std::string text = ShellOutput("pdftotext -layout '" + pdf + "' -");
+    EXPECT_EQ(text.find("Lan (Packets) - Page 1 of 1, "), text.find_first_not_of(" \n")) << text;
+    EXPECT_EQ(desktop->Close(), 0);
 }
 
 } // namespace
