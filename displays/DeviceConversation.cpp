@@ -315,26 +315,23 @@ void DeviceConversation::SetNameType(int type) {
     UpdateRows(0, true);
 }
 
-void DeviceConversation::OnActiveTest() {
-    const Row* row = ClickedRow();
-    if (!row || !row->host || !App()) return;
-    const HostAddress& host = *row->host;
-    if (!host.HasIp()) {
-        Message(m_hWnd, ResourceString(IDS_TREND_NO_IP), HostDisplayName(host));
-        return;
-    }
-    App()->GetViewAdmin().OpenActiveTestDialog(host.GetIp().GetText(), HostDisplayName(host), std::string());
-}
+void DeviceConversation::OnActiveTest() { OpenHostTool(false); }
 
-void DeviceConversation::OnTrace() {
+void DeviceConversation::OnTrace() { OpenHostTool(true); }
+
+void DeviceConversation::OpenHostTool(bool trace) {
     const Row* row = ClickedRow();
     if (!row || !row->host || !App()) return;
     const HostAddress& host = *row->host;
+    const std::string name = HostDisplayName(host);
     if (!host.HasIp()) {
-        Message(m_hWnd, ResourceString(IDS_TREND_NO_IP), HostDisplayName(host));
+        Message(m_hWnd, ResourceString(IDS_TREND_NO_IP), name);
         return;
     }
-    App()->GetViewAdmin().OpenTraceDialog(host.GetIp().GetText(), HostDisplayName(host), std::string());
+    if (trace)
+        App()->GetViewAdmin().OpenTraceDialog(host.GetIp().GetText(), name, std::string());
+    else
+        App()->GetViewAdmin().OpenActiveTestDialog(host.GetIp().GetText(), name, std::string());
 }
 
 void DeviceConversation::OnAddressDetails() {

@@ -70,6 +70,8 @@ protected:
     double CumulativeTotal() const { return double(m_CumulativeTotal); }
 
 private:
+    // The trace or active-test dialog for the clicked row's host, which needs an IP address.
+    void OpenHostTool(bool trace);
     // What one record last added into its row.
     struct Member {
         Row* row = nullptr;

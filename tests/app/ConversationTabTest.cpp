@@ -374,9 +374,7 @@ TEST_F(ConversationTabTest, TheInterfaceTabPrintsToTheDefaultQueue) {
         desktop->Idle();
         ASSERT_EQ(printers.asked.size(), 1u);
     }
-    std::string printed = cupsd.WaitForOutput(1000);
-    for (int i = 0; i < 100 && printed.find("%%EOF") == std::string::npos; ++i)
-        printed = cupsd.WaitForOutput(printed.size() + 1);
+    const std::string printed = cupsd.WaitForPdf();
     ASSERT_EQ(printed.rfind("%PDF", 0), 0u);
     const std::string pdf = folders.File("conversations.pdf");
     std::ofstream(pdf, std::ios::binary) << printed;

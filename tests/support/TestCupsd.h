@@ -95,6 +95,13 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return Output();
     }
+    // Waits for a printed PDF: its first bytes, then its end-of-file mark. What arrived by then.
+    std::string WaitForPdf() const {
+        std::string arrived = WaitForOutput(1000);
+        for (int i = 0; i < 100 && arrived.find("%%EOF") == std::string::npos; ++i)
+            arrived = WaitForOutput(arrived.size() + 1);
+        return arrived;
+    }
 
 private:
     static constexpr const char* kCupsd = "/usr/sbin/cupsd";

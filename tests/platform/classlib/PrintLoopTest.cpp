@@ -255,12 +255,8 @@ TEST_F(PrintLoopTest, PrintsToACupsQueueAsPdf) {
     dialog.answer = PrinterChoice{"raw", {}};
     Command(ID_FILE_PRINT);
     EXPECT_EQ(view->printed, (std::vector<UINT>{1, 2, 3}));
-    const std::string arrived = cupsd.WaitForOutput(1000);
-    ASSERT_EQ(arrived.rfind("%PDF", 0), 0u);
-    // Wait for the whole file: it ends with its end-of-file mark.
-    std::string whole = arrived;
-    for (int i = 0; i < 100 && whole.find("%%EOF") == std::string::npos; ++i)
-        whole = cupsd.WaitForOutput(whole.size() + 1);
+    const std::string whole = cupsd.WaitForPdf();
+    ASSERT_EQ(whole.rfind("%PDF", 0), 0u);
     test::WriteFile(dir.File("arrived.pdf"), whole);
     EXPECT_EQ(PdfPages(dir.File("arrived.pdf")), 3);
     ExpectAllTextInOrder(dir.File("arrived.pdf"));
