@@ -96,7 +96,9 @@ int LogDoc::ClearMinutes() const {
 }
 
 void LogDoc::NotifyWindows(WPARAM hint, const void* object) {
-    // The log windows hear of the change at once, while the object still exists.
+    // Every log window hears of the change at once, while the object still exists: a row kept
+    // until a posted hint arrived would outlive its entry, and a sort or a click between the two
+    // would read the freed entry.
     if (const CWinApp* app = AfxGetApp(); app && app->m_pDocManager)
         for (const auto& docTemplate : app->m_pDocManager->GetDocTemplates())
             for (CDocument* document : docTemplate->GetDocuments())
@@ -104,7 +106,7 @@ void LogDoc::NotifyWindows(WPARAM hint, const void* object) {
                     for (CView* view : document->GetViews())
                         if (auto* log = dynamic_cast<LogView*>(view)) log->OnLogChanged(hint, object);
     for (HWND window : m_Windows)
-        PostMessage(window, WM_LOG_CHANGED, hint, LPARAM(object));
+        SendMessage(window, WM_LOG_CHANGED, hint, LPARAM(object));
 }
 
 void LogDoc::AddWindow(HWND window) {

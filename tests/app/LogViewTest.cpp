@@ -273,6 +273,26 @@ TEST_F(LogViewTest, TheLogsChangesReachEveryViewThatListsTheEntry) {
     EXPECT_EQ(desktop->Close(), 0);
 }
 
+// A docked view (a display's Log tab, the output window's tabs) loses a reset entry's row before
+// the entry is freed, so that a sort or a click in between reads nothing freed.
+TEST_F(LogViewTest, AResetEntrysRowLeavesADockedViewBeforeTheEntryGoes) {
+    Configure();
+    ASSERT_TRUE(StartReplaying());
+    LogView& all = OpenView("");
+    LogView& pc8 = DeviceView(all, "pc8");
+    Raise("pc8");
+    ASSERT_EQ(Column(pc8, LogView::kObject), std::vector<std::string>{"pc8"});
+    EventActive& entry = *Event("pc8").m_ActiveEntry;
+    ASSERT_EQ(entry.m_NextState, EventActive::kReset);
+
+    Log().Reset(entry);
+    EXPECT_EQ(Column(pc8, LogView::kObject).size(), 0u);
+    pc8.SortByColumn(LogView::kTime);
+    desktop->Idle();
+    EXPECT_EQ(Column(pc8, LogView::kObject).size(), 0u);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
 TEST_F(LogViewTest, TheContextMenuAndDoubleClickActOnTheEntryStillListed) {
     Configure();
     ASSERT_TRUE(StartReplaying());
