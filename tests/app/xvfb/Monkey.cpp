@@ -13,6 +13,8 @@ namespace {
 constexpr std::size_t kRecentEvents = 50;
 constexpr int kDragSteps = 4;
 constexpr std::size_t kLogTail = 3000;
+// A sanitizer's report with its stacks, from its first line.
+constexpr std::size_t kReportLength = 16000;
 
 struct KeyName {
     std::uint32_t keysym;
@@ -178,7 +180,12 @@ std::string Monkey::PlayBatch(const ScreenArea& area) {
         ++m_Played;
         std::this_thread::sleep_for(m_Limits.pause);
     }
-    if (const auto report = SanitizerReport(m_Program->Log()); !report.empty()) return Failure(report);
+    if (const auto report = SanitizerReport(m_Program->Log()); !report.empty()) {
+        // The first line of a report is seen while its stacks are still being symbolised; the
+        // program aborts once they are written.
+        m_Program->WaitForExit(m_Limits.watchdog);
+        return Failure(report);
+    }
     // A program that ended or lost its window meanwhile is the caller's to judge.
     const auto gone = [this] { return !m_Program->Running() || !m_Display.Area(m_Window); };
     if (gone() || m_Display.Ping(m_Window, m_Limits.watchdog) || gone()) return {};
@@ -227,7 +234,12 @@ std::string Monkey::Failure(const std::string& what) const {
     for (const auto& line : m_Recent) text << "  " << line << '\n';
     if (m_Program) {
         const std::string log = m_Program->Log();
-        text << "the end of its output:\n" << log.substr(log.size() - std::min(log.size(), kLogTail)) << '\n';
+        const std::string report = SanitizerReport(log);
+        const std::size_t start = report.empty() ? std::string::npos : log.find(report);
+        if (start != std::string::npos)
+            text << "its report:\n" << log.substr(start, kReportLength) << '\n';
+        else
+            text << "the end of its output:\n" << log.substr(log.size() - std::min(log.size(), kLogTail)) << '\n';
     }
     return text.str();
 }
