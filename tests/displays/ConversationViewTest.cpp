@@ -19,6 +19,7 @@
 // Last: Qt's keywords would rename a member of the monitor's headers.
 #include "platform/gui/OffscreenHarness.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -350,6 +351,46 @@ TEST_F(ConversationViewTest, PauseHoldsTheRowsAndClosingStoresTheColumns) {
         sum += percent;
     }
     EXPECT_EQ(sum, 100);
+}
+
+// The settings dialog, answered while it is open: the sample rate typed, then OK.
+void AnswerSettings(QTimer& timer, const char* rate) {
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&timer, rate] {
+        const HWND dialog = GetActiveWindow();
+        const HWND field = dialog ? GetDlgItem(dialog, IDC_CONV_RATE) : 0;
+        if (!field) return;
+        timer.stop();
+        SetWindowText(field, rate);
+        PostMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    timer.start();
+}
+
+// A new sample rate cancels the hosts' request at the monitor and asks again; the rate it had
+// leaves the request alone.
+TEST_F(ConversationViewTest, ANewSampleRateCancelsTheRequestAndAsksAgain) {
+    StartMonitoring();
+    m_App->WriteSettingInt("Device\\pc7", "Conversation Sample Rate", 10);
+    auto* view = Show<DeviceDoc, DeviceConversation>("pc7");
+    ASSERT_TRUE(view);
+    TakeSent(0, 0xFFFF);
+    const auto asked = [this] {
+        std::vector<std::uint32_t> ids;
+        for (const Sent& sent : TakeSent(WM_Conversation_Install, WM_Conversation_Modify))
+            ids.push_back(sent.message->GetMessageId());
+        return ids;
+    };
+
+    QTimer same;
+    AnswerSettings(same, "10");
+    Command(*view, ID_DISPLAY_SETTINGS);
+    EXPECT_EQ(asked(), std::vector<std::uint32_t>{});
+    QTimer faster;
+    AnswerSettings(faster, "5");
+    Command(*view, ID_DISPLAY_SETTINGS);
+    EXPECT_EQ(asked(), (std::vector<std::uint32_t>{WM_Conversation_Uninstall, WM_Conversation_Install}));
+    EXPECT_EQ(view->GetRecord()->m_SampleRate, 5);
 }
 
 // A transport row whose protocol has a parent row in the table.
