@@ -328,8 +328,11 @@ LRESULT TkListBaseC::OnRButtonUp(WPARAM, LPARAM) {
         return Default();
     }
     tip_->Refresh();
+    // The default handling asks for the context menu, whose loop may close the list's window and
+    // free the list: afterwards only the handle is looked at.
+    const HWND self = m_hWnd;
     const LRESULT result = Default();
-    NotifyParent(NM_RCLICK);
+    if (IsWindow(self)) NotifyParent(NM_RCLICK);
     return result;
 }
 

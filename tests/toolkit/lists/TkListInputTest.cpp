@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 namespace vq {
@@ -264,6 +265,35 @@ TEST_F(TkListInputTest, AMissBeepsOnceAndIgnoresKeysUntilAQuietTick) {
     Char('g');
     EXPECT_EQ(list.GetFocusItem(), 2);
     EXPECT_EQ(beeps, 1);
+}
+
+// A parent whose context menu closes the list and frees it, as a view closed from inside its menu
+// loop frees its lists.
+class ClosingParent : public ListSpy {
+public:
+    std::unique_ptr<TkListCtrl> list;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != WM_CONTEXTMENU || !list) return ListSpy::WindowProc(message, wParam, lParam);
+        list->DestroyWindow();
+        list.reset();
+        return 0;
+    }
+};
+
+TEST(TkListLifeTest, AListFreedByItsContextMenuIsLeftAloneAfterwards) {
+    ClosingParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 320, 320}, nullptr, 0));
+    parent.list = std::make_unique<TkListCtrl>();
+    ASSERT_TRUE(parent.list->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 300, 300}, &parent, 7));
+    const HWND list = parent.list->m_hWnd;
+    SendMessage(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 40));
+    SendMessage(list, WM_RBUTTONUP, 0, MAKELPARAM(20, 40));
+    EXPECT_FALSE(parent.list);
+    EXPECT_FALSE(IsWindow(list));
+    const std::vector<UINT> codes = parent.Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), UINT(NM_RCLICK)), 0) << "no notification from a list that is gone";
+    parent.DestroyWindow();
+    OffscreenHarness::RunUntilIdle();
 }
 
 } // namespace
