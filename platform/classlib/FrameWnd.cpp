@@ -84,26 +84,34 @@ CView* CFrameWnd::CreateView(const CCreateContext& context, UINT id) {
     return view;
 }
 
+CView* CFrameWnd::GetActiveView() const {
+    if (m_pViewActive && m_hViewActive && CWnd::FromHandlePermanent(m_hViewActive) != m_pViewActive) return nullptr;
+    return m_pViewActive;
+}
+
 void CFrameWnd::SetActiveView(CView* view, BOOL notify) {
-    CView* const old = m_pViewActive;
+    CView* const old = GetActiveView();
     if (view == old) return;
     m_pViewActive = nullptr;
+    m_hViewActive = 0;
     if (notify && old) old->OnActivateView(FALSE, view, old);
     m_pViewActive = view;
+    m_hViewActive = view ? view->m_hWnd : 0;
     if (notify && view) view->OnActivateView(TRUE, view, old);
 }
 
 CDocument* CFrameWnd::GetActiveDocument() const {
-    return m_pViewActive ? m_pViewActive->GetDocument() : nullptr;
+    const CView* view = GetActiveView();
+    return view ? view->GetDocument() : nullptr;
 }
 
 void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL makeVisible) {
-    if (!m_pViewActive)
+    if (!GetActiveView())
         if (auto* first = dynamic_cast<CView*>(GetDlgItem(AFX_IDW_PANE_FIRST))) SetActiveView(first, FALSE);
     SendToObjectsBelow(m_hWnd, WM_INITIALUPDATE);
     if (makeVisible) {
         ActivateFrame();
-        if (CView* view = m_pViewActive) view->OnActivateView(TRUE, view, view);
+        if (CView* view = GetActiveView()) view->OnActivateView(TRUE, view, view);
     }
     OnUpdateFrameTitle(TRUE);
 }
@@ -164,7 +172,7 @@ CPushRoutingFrame::~CPushRoutingFrame() {
 
 BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
     CPushRoutingFrame push(this);
-    if (m_pViewActive && m_pViewActive->OnCmdMsg(id, code, extra, info)) return TRUE;
+    if (CView* view = GetActiveView(); view && view->OnCmdMsg(id, code, extra, info)) return TRUE;
     if (CWnd::OnCmdMsg(id, code, extra, info)) return TRUE;
     CWinApp* app = AfxGetApp();
     return app ? app->OnCmdMsg(id, code, extra, info) : FALSE;
@@ -432,14 +440,15 @@ BOOL CFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
         return TRUE;
     case WM_SETFOCUS:
         // The frame passes the focus on to the view it shows.
-        if (m_pViewActive && m_pViewActive->m_hWnd) {
-            SetFocus(m_pViewActive->m_hWnd);
+        if (const CView* view = GetActiveView(); view && view->m_hWnd) {
+            SetFocus(view->m_hWnd);
             *result = 0;
             return TRUE;
         }
         break;
     case WM_DESTROY:
         m_pViewActive = nullptr;
+        m_hViewActive = 0;
         break;
     case WM_INITMENUPOPUP:
         OnInitMenuPopup(reinterpret_cast<HMENU>(wParam));

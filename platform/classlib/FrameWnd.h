@@ -51,7 +51,9 @@ public:
     // The view made from the context's class record as a child with the given id; null when the
     // record does not make a view or its window cannot be made.
     CView* CreateView(const CCreateContext& context, UINT id);
-    CView* GetActiveView() const { return m_pViewActive; }
+    // Null when the active view's window has gone meanwhile, even unheard of: a view in a bar
+    // that was floated into a frame of its own leaves that frame, not this one, as it goes.
+    CView* GetActiveView() const;
     // The frame whose view and document commands go to: an MDI frame's active child, else this.
     virtual CFrameWnd* GetActiveFrame() { return this; }
     // With `notify` the old view hears it is no longer active, then the new one that it is.
@@ -161,6 +163,9 @@ private:
     void OnSetMessageString(WPARAM wParam, LPARAM lParam);
 
     CView* m_pViewActive = nullptr;
+    // The active view's window when it was made active: the view counts while that window still
+    // stands for it.
+    HWND m_hViewActive = 0;
     std::string m_toolTipText;
 };
 

@@ -188,6 +188,26 @@ TEST(ViewActivation, AClickIntoAViewMovesTheActiveViewAndTheFocus) {
     EXPECT_EQ(control.GetParentFrame(), &frame);
 }
 
+// A view made active in one frame, then moved under another (a bar floated into a frame of its
+// own) and destroyed there: the first frame no longer hands out or routes to the freed view.
+TEST(ViewActivation, AViewDestroyedUnderAnotherFrameIsNoLongerActive) {
+    CFrameWnd main, floating;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "Main", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 200}, nullptr, 0));
+    ASSERT_TRUE(floating.CreateEx(0, nullptr, "Bar", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0));
+    CView* view = main.CreateView({&SpyView::Class(), nullptr}, 1);
+    ASSERT_TRUE(view);
+    main.SetActiveView(view, FALSE);
+    SetParent(view->m_hWnd, floating.m_hWnd);
+    view->DestroyWindow();
+    EXPECT_EQ(main.GetActiveView(), nullptr);
+    EXPECT_EQ(main.GetActiveDocument(), nullptr);
+    activations.clear();
+    CView* next = main.CreateView({&SpyView::Class(), nullptr}, 2);
+    ASSERT_TRUE(next);
+    main.SetActiveView(next);
+    EXPECT_EQ(activations, (std::vector<std::string>{"2 on"})) << "nothing told to the view that went";
+}
+
 // The fields of the form's template, exchanged with its controls.
 class FieldsForm : public CFormView {
     VQ_DECLARE_RUNTIME_CLASS(FieldsForm)
