@@ -439,6 +439,12 @@ bool IsPress(UINT message) {
            message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK;
 }
 
+// A window's close or system command waits for the menu to end: run inside the loop, it could
+// destroy the windows whose handlers opened the menu while they still run below it.
+bool WaitsForMenuEnd(UINT message) {
+    return message == WM_CLOSE || message == WM_SYSCOMMAND;
+}
+
 void OnMouse(const MSG& msg) {
     Level* level = LevelOf(msg.hwnd);
     if (!level) return;
@@ -1035,13 +1041,14 @@ BOOL Track(HMENU menu, UINT flags, POINT at, HWND owner, int position, TrackOpti
                 PostQuitMessage(int(msg.wParam));
                 break;
             }
-            // Taken while waiting: a press outside goes back to the queue for its window.
-            if (IsPress(msg.message) && !LevelOf(msg.hwnd)) {
+            // Taken while waiting: a press outside, a close or a system command goes back to the
+            // queue for its window.
+            if ((IsPress(msg.message) && !LevelOf(msg.hwnd)) || WaitsForMenuEnd(msg.message)) {
                 PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
                 break;
             }
         } else {
-            if (IsPress(msg.message) && !LevelOf(msg.hwnd)) break;
+            if ((IsPress(msg.message) && !LevelOf(msg.hwnd)) || WaitsForMenuEnd(msg.message)) break;
             PeekMessage(&msg, 0, 0, 0, PM_REMOVE);
             if (msg.message == WM_QUIT) {
                 PostQuitMessage(int(msg.wParam));

@@ -220,6 +220,30 @@ TEST_F(MenuTest, AQuitEndsTrackingAndStaysForTheLoopOutside) {
     OffscreenHarness::RunUntilIdle();
 }
 
+// A close or a system command posted while a menu is open ends the menu and reaches its window
+// only after the loop: the handler that opened the menu is not destroyed under it.
+TEST_F(MenuTest, ACloseOrSystemCommandEndsTrackingAndWaitsForTheLoopsEnd) {
+    const auto measure = hook;
+    hook = [measure, this](HWND w, UINT m, WPARAM wParam, LPARAM lParam, LRESULT& r) {
+        if (w == other && (m == WM_CLOSE || m == WM_SYSCOMMAND)) return true;
+        return measure(w, m, wParam, lParam, r);
+    };
+    for (const UINT message : {UINT(WM_CLOSE), UINT(WM_SYSCOMMAND)}) {
+        seen.clear();
+        // Without the close, Enter would choose the first item.
+        Keys({VK_DOWN});
+        PostMessage(other, message, message == WM_SYSCOMMAND ? SC_MINIMIZE : 0, 0);
+        Keys({VK_RETURN});
+        EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, owner, nullptr), 0) << message;
+        EXPECT_TRUE(MessagesOf(other, {message}).empty()) << message;
+        MSG msg;
+        while (PeekMessage(&msg, owner, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+        }
+        OffscreenHarness::RunUntilIdle();
+        EXPECT_EQ(MessagesOf(other, {message}), std::vector<UINT>{message});
+    }
+}
+
 TEST_F(MenuTest, CancelModeSentToAWindowEndsTrackingAndTheCaptureItHolds) {
     const auto measure = hook;
     hook = [measure](HWND w, UINT m, WPARAM wParam, LPARAM lParam, LRESULT& r) {
