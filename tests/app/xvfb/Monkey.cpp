@@ -189,7 +189,8 @@ std::string Monkey::PlayBatch(const ScreenArea& area) {
     // A program that ended or lost its window meanwhile is the caller's to judge.
     const auto gone = [this] { return !m_Program->Running() || !m_Display.Area(m_Window); };
     if (gone() || m_Display.Ping(m_Window, m_Limits.watchdog) || gone()) return {};
-    return Failure("no answer to a ping within " + std::to_string(m_Limits.watchdog.count()) + " s");
+    return Failure("no answer to a ping within " + std::to_string(m_Limits.watchdog.count()) + " s\n" +
+                   ThreadStacks(m_Program->Pid()));
 }
 
 void Monkey::Play(const MonkeyEvent& event) {
