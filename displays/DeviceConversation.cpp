@@ -107,6 +107,7 @@ void DeviceConversation::ClearRows() {
     CDisplayConversations::ClearRows();
     m_Members.clear();
     m_ByKey.clear();
+    m_Touched.clear();
     m_CurrentTotal = m_CumulativeTotal = 0;
     m_SeenMerge = 0;
 }
@@ -130,13 +131,13 @@ void DeviceConversation::UpdateRows(LPARAM hint, bool force) {
     const bool everyRecord = force || m_SeenMerge == 0 || hosts.GetMerge() != m_SeenMerge + 1;
     const std::int64_t currentTotal = m_CurrentTotal;
     const std::int64_t cumulativeTotal = m_CumulativeTotal;
-    std::vector<Row*> touched;
+    m_Touched.clear();
     if (everyRecord) {
         for (std::size_t i = 0; i < hosts.GetSize(); ++i)
-            TakeRecord(hosts.Get(i), touched);
+            TakeRecord(hosts.Get(i));
     } else {
         for (const CConvData* record : hosts.GetChanged())
-            TakeRecord(*record, touched);
+            TakeRecord(*record);
     }
     m_SeenMerge = hosts.GetMerge();
     // Shares follow the totals: when they moved, every row shows new ones.
@@ -146,13 +147,13 @@ void DeviceConversation::UpdateRows(LPARAM hint, bool force) {
         for (const auto& row : m_Rows)
             Refresh(*row);
     } else {
-        for (Row* row : touched)
+        for (Row* row : m_Touched)
             Refresh(*row);
     }
     Invalidate(FALSE);
 }
 
-void DeviceConversation::TakeRecord(const CConvData& record, std::vector<Row*>& touched) {
+void DeviceConversation::TakeRecord(const CConvData& record) {
     if (!record.m_Host) return;
     auto [found, added] = m_Members.try_emplace(record.m_Serial);
     Member& member = found->second;
@@ -182,7 +183,7 @@ void DeviceConversation::TakeRecord(const CConvData& record, std::vector<Row*>& 
     row.outChanged = Later(row.outChanged, record.m_PrimaryChanged);
     // A shared row is named by its key; a row of its own follows its host's names.
     if (row.key.empty()) row.host->Update(*record.m_Host);
-    touched.push_back(&row);
+    m_Touched.push_back(&row);
 }
 
 std::string DeviceConversation::SharedKey(const HostAddress& host) const {

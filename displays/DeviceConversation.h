@@ -81,7 +81,7 @@ private:
         std::int64_t totalOut = 0;
     };
 
-    void TakeRecord(const CConvData& record, std::vector<Row*>& touched);
+    void TakeRecord(const CConvData& record);
     // What records share a row by under the name type; empty when each has its own.
     std::string SharedKey(const HostAddress& host) const;
     void Relabel(Row& row);
@@ -92,6 +92,10 @@ private:
 
     std::unordered_map<std::uint64_t, Member> m_Members;
     std::unordered_map<std::string, Row*> m_ByKey;
+    // The rows the update at hand changed. Kept from update to update: growing a fresh list each
+    // period made a large allocation, which had the allocator first consolidate every small block
+    // the document's merge had just freed, a cost of all the hosts rather than the changed ones.
+    std::vector<Row*> m_Touched;
     std::int64_t m_CurrentTotal = 0;
     std::int64_t m_CumulativeTotal = 0;
     // The number of the document's merge the rows follow; 0 for none.
