@@ -271,6 +271,14 @@ void CoveredSpan(std::int64_t k, std::int64_t count, std::int64_t size, std::int
     last = std::max(first + 1, ((k + 1) * size + count - 1) / count);
 }
 
+// Narrows the offsets [first, last) from a source's start corner to those whose pixels lie inside
+// the source's `size`, read forward or backward from `start`: a stretched source rectangle far
+// larger than its bitmap costs no more than the pixels the bitmap holds.
+void ClampToSource(std::int64_t start, bool forward, std::int64_t size, std::int64_t& first, std::int64_t& last) {
+    first = std::max(first, forward ? -start : start - size);
+    last = std::min(last, forward ? size - start : start);
+}
+
 // The mean colour of the source pixels that one destination pixel covers; none when all lie
 // outside the source.
 std::optional<COLORREF> MeanColour(const Bitmap& from, POINT s0, std::int32_t sw, std::int32_t sh,
@@ -278,6 +286,8 @@ std::optional<COLORREF> MeanColour(const Bitmap& from, POINT s0, std::int32_t sw
     std::int64_t x0, x1, y0, y1;
     CoveredSpan(kx, dw, std::abs(sw), x0, x1);
     CoveredSpan(ky, dh, std::abs(sh), y0, y1);
+    ClampToSource(s0.x, sw > 0, from.Width(), x0, x1);
+    ClampToSource(s0.y, sh > 0, from.Height(), y0, y1);
     std::uint64_t red = 0, green = 0, blue = 0, count = 0;
     for (std::int64_t j = y0; j < y1; ++j) {
         const std::int64_t sy = sh > 0 ? s0.y + j : s0.y - 1 - j;

@@ -380,6 +380,24 @@ TEST(Gdi, HalftoneShrinksToTheMeanColourAndOtherModesToTheNearestPixel) {
     EXPECT_EQ(SetStretchBltMode(c.Dc(), 9), 0);
 }
 
+// A source rectangle far larger than its bitmap, as a page printed under a scaling mapping gives:
+// only the pixels the bitmap holds are read, and the destination pixels beyond it stay as they were.
+TEST(Gdi, HalftoneFromASourceFarLargerThanItsBitmapReadsOnlyItsPixels) {
+    struct {
+        BITMAPINFOHEADER header;
+    } info;
+    info.header.biWidth = 4;
+    info.header.biHeight = -1;
+    info.header.biBitCount = 32;
+    const std::uint8_t bits[16] = {0, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 0, 255, 0, 0, 0};
+    MemoryCanvas c(2, 1);
+    SetStretchBltMode(c.Dc(), HALFTONE);
+    StretchDIBits(c.Dc(), 0, 0, 2, 1, 0, 0, 2'000'000'000, 2'000'000'000, bits, reinterpret_cast<const BITMAPINFO*>(&info),
+                  DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(c.At(0, 0), RGB(128, 64, 128)) << "the mean of the four pixels";
+    EXPECT_EQ(c.At(1, 0), RGB(255, 255, 255));
+}
+
 TEST(Gdi, MalformedDibHeadersAreRefused) {
     struct {
         BITMAPINFOHEADER header;
