@@ -33,7 +33,13 @@ std::unique_ptr<ImagePrintContext> CPrintPreviewWnd::Shrink(HDC page) {
     }
     auto copy = std::make_unique<ImagePrintContext>(std::max(1, w), std::max(1, h), 96);
     SetStretchBltMode(copy->Dc(), HALFTONE);
+    // The whole page in its own pixels, whatever mapping the view printed it with.
+    const int saved = SaveDC(page);
+    SetMapMode(page, MM_TEXT);
+    SetWindowOrgEx(page, 0, 0, nullptr);
+    SetViewportOrgEx(page, 0, 0, nullptr);
     StretchBlt(copy->Dc(), 0, 0, w, h, page, 0, 0, width, height, SRCCOPY);
+    RestoreDC(page, saved);
     return copy;
 }
 

@@ -65,12 +65,20 @@ class PagesView : public CView {
     VQ_DECLARE_MESSAGE_MAP()
 public:
     std::vector<UINT> printed;
+    // Above 1 the pages are drawn under a mapping that enlarges them that many times, left on the
+    // page when printing ends.
+    int scale = 1;
     BOOL OnPreparePrinting(CPrintInfo* info) override {
         info->SetMaxPage(3);
         return DoPreparePrinting(info);
     }
     void OnPrint(HDC dc, CPrintInfo* info) override {
         printed.push_back(info->m_nCurPage);
+        if (scale > 1) {
+            SetMapMode(dc, MM_ANISOTROPIC);
+            SetWindowExtEx(dc, 1, 1, nullptr);
+            SetViewportExtEx(dc, scale, scale, nullptr);
+        }
         DrawPage(dc, info->m_nCurPage);
     }
 };
@@ -244,6 +252,26 @@ TEST_F(PrintLoopTest, PreviewShowsThePagesOneByOne) {
     SendMessage(preview, WM_COMMAND, CPrintPreviewWnd::kClose, 0);
     OffscreenHarness::RunUntilIdle();
     EXPECT_FALSE(IsWindow(preview));
+}
+
+// A page drawn under a mapping of its own is previewed whole, as its pixels stand.
+TEST_F(PrintLoopTest, PreviewShowsTheWholePageWhateverMappingThePrintLeftOnIt) {
+    view->scale = 2;
+    Command(ID_FILE_PRINT_PREVIEW);
+    const HWND preview = FindTopLevel("Print Preview");
+    ASSERT_NE(preview, HWND(0));
+    RECT window;
+    GetWindowRect(preview, &window);
+    POINT client{0, 0};
+    ClientToScreen(preview, &client);
+    const auto pagePixel = [&](int x, int y) {
+        return OffscreenHarness::Pixel(preview, client.x - window.left + 10 + x * 420 / 2480,
+                                       client.y - window.top + 44 + y * 420 / 2480);
+    };
+    EXPECT_EQ(pagePixel(1200, 3100), kFill) << "the rectangle, twice as far and as large";
+    EXPECT_EQ(pagePixel(600, 1600), RGB(255, 255, 255));
+    SendMessage(preview, WM_COMMAND, CPrintPreviewWnd::kClose, 0);
+    OffscreenHarness::RunUntilIdle();
 }
 
 // The view printed to a queue of the test's own print server arrives there as a PDF.
