@@ -31,8 +31,8 @@ CDlgNames::CDlgNames(COstrelixApp& app, std::string dnsName, std::string ip, std
     : HelpDialog(UINT(IDD_NAMES), nullptr), m_App(app), m_DnsName(std::move(dnsName)), m_Ip(std::move(ip)),
       m_Ipx(std::move(ipx)), m_Mac(std::move(mac)) {}
 
-bool CDlgNames::Open() {
-    if (!Create(IDD_NAMES, nullptr)) {
+bool CDlgNames::Open(CWnd* owner) {
+    if (!Create(IDD_NAMES, owner)) {
         delete this;
         return false;
     }

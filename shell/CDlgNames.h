@@ -14,8 +14,9 @@ class CDlgNames : public HelpDialog {
 public:
     CDlgNames(COstrelixApp& app, std::string dnsName, std::string ip, std::string ipx, std::string mac);
 
-    // Creates and shows the window; false (and the object deleted) when it cannot be made.
-    bool Open();
+    // Creates and shows the window, owned by `owner` (whose end takes it along); false (and the
+    // object deleted) when it cannot be made.
+    bool Open(CWnd* owner);
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;

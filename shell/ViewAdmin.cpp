@@ -560,7 +560,7 @@ void ViewAdmin::OpenLogActivity() {
 void ViewAdmin::OpenNamesDialog(const std::string& dnsName, const std::string& ip, const std::string& ipx,
                                 const std::string& mac, int) {
     AssertMainThread();
-    (new CDlgNames(m_App, dnsName, ip, ipx, mac))->Open();
+    (new CDlgNames(m_App, dnsName, ip, ipx, mac))->Open(m_App.m_pMainWnd);
 }
 
 } // namespace vq

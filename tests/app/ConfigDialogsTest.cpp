@@ -349,7 +349,14 @@ TEST_F(SelectDialogsTest, NameDetailsListTheDevicesCarryingAHostsNames) {
     ASSERT_TRUE(InProcessDesktop::Press(IDOK, "Name Details")());
     desktop->Idle();
     EXPECT_FALSE(InProcessDesktop::FindWindowByTitle("Name Details"));
+
+    // One left open goes with the main window.
+    desktop->App().GetViewAdmin().OpenNamesDialog("web.EXAMPLE", "10.0.0.2", "", "", 7);
+    desktop->Idle();
+    const HWND open = InProcessDesktop::FindWindowByTitle("Name Details");
+    ASSERT_TRUE(open);
     EXPECT_EQ(desktop->Close(), 0);
+    EXPECT_FALSE(IsWindow(open));
 }
 
 // Two adapters of the machine beside the configuration the replay started with.
