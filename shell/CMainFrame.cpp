@@ -8,6 +8,7 @@
 #include "events/LogDoc.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/MdiClient.h"
+#include "platform/gui/ModalLoops.h"
 #include "platform/gui/SystemColours.h"
 #include "platform/thread/QueueRegistry.h"
 #include "platform/time/OleDateTime.h"
@@ -389,6 +390,19 @@ void CMainFrame::OpenDefaultDisplays() {
 }
 
 void CMainFrame::OnClose() {
+    // A close that arrives while a dialog or menu runs its loop (a posted Exit, the caption of a
+    // frame that a dialog leaves enabled) would destroy windows whose handlers still run below
+    // that loop: the loops end first, and the close comes again once the outermost has returned.
+    if (ModalLoopCount() > 0) {
+        if (!AreModalLoopsEnding()) {
+            const HWND self = m_hWnd;
+            EndModalLoops([self] {
+                ResetModalLoopEnding();
+                ::vq::PostMessage(self, WM_CLOSE, 0, 0);
+            });
+        }
+        return;
+    }
     // The pings out now would hold up the end for their time-outs.
     CPing::CancelAll();
     m_App->StopActiveTests();

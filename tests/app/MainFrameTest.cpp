@@ -3,6 +3,7 @@
 #include "events/ActiveTestManager.h"
 #include "events/LogDoc.h"
 #include "platform/gui/MdiClient.h"
+#include "platform/gui/ModalLoops.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "platform/gui/SystemColours.h"
 #include "platform/registry/Registry.h"
@@ -55,6 +56,27 @@ HBITMAP PaneBitmap(CMainFrame& frame, UINT paneId) {
     info.mask = TkStatusPaneInfo::maskBitmap;
     frame.GetStatusBar().GetPaneInfoEx(info);
     return info.bitmap;
+}
+
+// A close that reaches the main window while a dialog runs its loop ends the dialog first; the
+// program ends after the dialog's caller has returned, with every window still standing until then.
+TEST_F(DesktopAppTest, ACloseWhileADialogRunsEndsTheDialogFirst) {
+    ASSERT_TRUE(StartReplaying());
+    const HWND main = desktop->Frame().m_hWnd;
+    bool shown = false;
+    desktop->WhileIdle({InProcessDesktop::Bounded([&] {
+        if (ModalLoopCount() == 0) return false;
+        shown = true;
+        PostMessage(main, WM_CLOSE, 0, 0);
+        return true;
+    })});
+    SendMessage(main, WM_COMMAND, ID_APP_ABOUT, 0);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(IsWindow(main)) << "not closed under the dialog";
+    EXPECT_EQ(ModalLoopCount(), 0);
+    EXPECT_FALSE(AreModalLoopsEnding());
+    EXPECT_EQ(desktop->Close(), 0);
+    EXPECT_FALSE(IsWindow(main));
 }
 
 TEST_F(DesktopAppTest, TheMonitorPaneTurnsAtTheFirstTimerMessageAfterTheStartReply) {
