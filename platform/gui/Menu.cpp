@@ -434,9 +434,13 @@ void OnChar(char ch) {
     }
 }
 
+// A press in a window's client or frame area: on a frame's caption or buttons it would start a
+// move, a size or a close of a window below the menu. A double click on a frame is the open system
+// menu's own way to close its window, and reaches it.
 bool IsPress(UINT message) {
     return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
-           message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK;
+           message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_NCLBUTTONDOWN ||
+           message == WM_NCRBUTTONDOWN || message == WM_NCMBUTTONDOWN;
 }
 
 // A window's close or system command waits for the menu to end: run inside the loop, it could

@@ -220,15 +220,16 @@ TEST_F(MenuTest, AQuitEndsTrackingAndStaysForTheLoopOutside) {
     OffscreenHarness::RunUntilIdle();
 }
 
-// A close or a system command posted while a menu is open ends the menu and reaches its window
-// only after the loop: the handler that opened the menu is not destroyed under it.
-TEST_F(MenuTest, ACloseOrSystemCommandEndsTrackingAndWaitsForTheLoopsEnd) {
+// A close, a system command or a press on a frame, arriving while a menu is open, ends the menu
+// and reaches its window only after the loop: the handler that opened the menu is not destroyed
+// under it.
+TEST_F(MenuTest, ACloseASystemCommandOrAFramePressEndsTrackingAndWaitsForTheLoopsEnd) {
     const auto measure = hook;
     hook = [measure, this](HWND w, UINT m, WPARAM wParam, LPARAM lParam, LRESULT& r) {
-        if (w == other && (m == WM_CLOSE || m == WM_SYSCOMMAND)) return true;
+        if (w == other && (m == WM_CLOSE || m == WM_SYSCOMMAND || m == WM_NCLBUTTONDOWN)) return true;
         return measure(w, m, wParam, lParam, r);
     };
-    for (const UINT message : {UINT(WM_CLOSE), UINT(WM_SYSCOMMAND)}) {
+    for (const UINT message : {UINT(WM_CLOSE), UINT(WM_SYSCOMMAND), UINT(WM_NCLBUTTONDOWN)}) {
         seen.clear();
         // Without the close, Enter would choose the first item.
         Keys({VK_DOWN});
