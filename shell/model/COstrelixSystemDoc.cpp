@@ -653,7 +653,8 @@ ExplorerInfo* COstrelixSystemDoc::CreateNewNetworkQuiet(const std::string& name,
     ExplorerInfo* object = m_App.GetObjectList().Create();
     object->m_Kind = ExplorerInfo::kNetwork;
     object->m_Name = name;
-    object->SetRecord(record.release());
+    object->SetRecord(record.get());
+    m_NewNetworks.push_back(std::move(record));
     return object;
 }
 
@@ -674,6 +675,7 @@ void COstrelixSystemDoc::PlaceNetwork(ExplorerInfo& object, bool inUse, std::vec
     object.m_NodeType = 1;
     object.m_Image = inUse ? 1 : 10;
     object.m_TreeItem = InsertNode(*m_NetworkRoot, object.m_Image, name, object);
+    if (std::unique_ptr<CCfgNet> made = TakeOut(m_NewNetworks, record)) made.release();
     TakeOver(m_Networks, record);
 
     events = NetworkEventRecords(object);
@@ -704,6 +706,8 @@ void COstrelixSystemDoc::DeleteNetwork(CCfgNet* record) {
 
 void COstrelixSystemDoc::ForgetNetwork(CCfgNet* record, bool deleteRows) {
     std::unique_ptr<CCfgNet> owned = TakeOut(m_Networks, record);
+    // A new interface's own record, replaced by its edit copy at its first commit.
+    if (!owned) owned = TakeOut(m_NewNetworks, record);
     const std::string name = record->GetName();
     if (ExplorerInfo* object = FindNetwork(name)) {
         if (object->m_TreeItem) {

@@ -225,6 +225,8 @@ private:
     CfgList<CCfgClass> m_Classes;
     CfgList<CCfgDevice> m_Devices;
     CfgList<CCfgNet> m_Networks;
+    // Interfaces made but not yet added: their records until the commit or the end.
+    CfgList<CCfgNet> m_NewNetworks;
     CfgList<CCfgLogGroup> m_LogGroups;
     CfgList<CCfgLogGroupLevel> m_Levels;
     CfgList<CCfgReport> m_Reports;

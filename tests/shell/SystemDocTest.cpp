@@ -392,6 +392,24 @@ TEST_F(SystemDocTest, NetworkInterfacesAreAddedAndDeletedWithTheirEvents) {
     EXPECT_TRUE(m_Boxes.texts.empty()) << m_Boxes.texts.front();
 }
 
+// A new interface's record is the model's from the start: freed when its first commit replaces
+// it with the editor's copy, and at the end when it was never committed (AddressSanitizer's leak
+// check sees either).
+TEST_F(SystemDocTest, ANewInterfacesRecordIsFreedCommittedOrNot) {
+    auto app = MakeApp();
+    ASSERT_TRUE(app->LoadConfiguration());
+    COstrelixSystemDoc& model = app->GetSystemDoc();
+    ASSERT_NE(model.CreateNewNetworkQuiet("Left", nullptr, nullptr), nullptr);
+    ExplorerInfo* lan = model.CreateNewNetworkQuiet("Lan", nullptr, nullptr);
+    ASSERT_NE(lan, nullptr);
+    ExplorerInfo* copy = app->GetObjectList().Create();
+    copy->CopyFrom(*lan);
+    ASSERT_TRUE(model.ReplaceNetwork(*lan, *copy, false));
+    EXPECT_EQ(model.FindNetwork("Lan"), copy);
+    ASSERT_EQ(model.GetNetworks().size(), 1u);
+    EXPECT_EQ(model.GetNetworks().front().get(), copy->GetNetwork());
+}
+
 TEST_F(SystemDocTest, ALogGroupRenamedTwiceKeepsNodeMapKeyNameAndRowsInStep) {
     auto app = MakeApp();
     ASSERT_TRUE(app->LoadConfiguration());
@@ -557,8 +575,6 @@ TEST_F(SystemDocTest, NewObjectsOpenTheirConfigurationWindows) {
     EXPECT_TRUE(model.CreateDevice("Router1", ""));
     EXPECT_FALSE(model.CreateDevice("Router1", ""));
     EXPECT_TRUE(model.CreateNetwork("Lan"));
-    // Uncommitted, the new interface's record is the editor's to discard.
-    app->GetObjectList().GetRecords().back()->DeleteRecords();
     model.CreateLogGroup("G");
     EXPECT_EQ(app->opened, (std::vector<std::string>{"device Router1", "network Lan", "log group G"}));
     EXPECT_EQ(changes, 1);
