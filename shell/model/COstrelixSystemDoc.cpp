@@ -754,6 +754,12 @@ bool COstrelixSystemDoc::ReplaceNetwork(ExplorerInfo& live, ExplorerInfo& copy, 
         return false;
     }
     ForgetNetwork(liveRecord, false);
+    // A new interface was not in the map for ForgetNetwork to find: its object lets go of the
+    // freed record as a listed one's does.
+    if (live.GetNetwork() == liveRecord) {
+        live.SetValid(false);
+        live.SetRecord(static_cast<CCfgNet*>(nullptr));
+    }
     PlaceNetwork(copy, inUse, events);
     return true;
 }

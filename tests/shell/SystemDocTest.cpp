@@ -405,6 +405,8 @@ TEST_F(SystemDocTest, ANewInterfacesRecordIsFreedCommittedOrNot) {
     ExplorerInfo* copy = app->GetObjectList().Create();
     copy->CopyFrom(*lan);
     ASSERT_TRUE(model.ReplaceNetwork(*lan, *copy, false));
+    EXPECT_EQ(lan->GetNetwork(), nullptr) << "the replaced object keeps no freed record";
+    EXPECT_FALSE(lan->IsValid());
     EXPECT_EQ(model.FindNetwork("Lan"), copy);
     ASSERT_EQ(model.GetNetworks().size(), 1u);
     EXPECT_EQ(model.GetNetworks().front().get(), copy->GetNetwork());
