@@ -61,8 +61,9 @@ protected:
         DesktopAppTest::TearDown();
     }
     // "Lan"'s display opened through the view administration and its Conversations tab chosen by
-    // a click on it.
-    NetworkConversation* LanConversations() {
+    // a click on it; the replay's clock then runs a second at a time, up to two minutes, until the
+    // list holds `rows` rows.
+    NetworkConversation* LanConversations(int rows) {
         ExplorerInfo* lan = desktop->App().GetSystemDoc().FindNetwork("Lan");
         auto* frame = lan ? dynamic_cast<NetworkFrm*>(desktop->App().GetViewAdmin().OpenNetworkView(lan)) : nullptr;
         if (!frame) return nullptr;
@@ -74,7 +75,10 @@ protected:
         desktop->Idle();
         CWnd* active = nullptr;
         if (!frame->GetTabWnd().GetActiveWnd(active)) return nullptr;
-        return dynamic_cast<NetworkConversation*>(active);
+        auto* view = dynamic_cast<NetworkConversation*>(active);
+        for (int second = 0; view && second < 120 && view->GetList().GetItemCount() < rows; ++second)
+            desktop->AdvanceSeconds(1);
+        return view;
     }
     // The device's display opened and its tab chosen by a click on it.
     template <typename View> View* OpenTab(int tab) {
@@ -331,10 +335,8 @@ TEST_F(ConversationTabTest, QuickDeviceViewRefusesANameInUseAndMakesTheOthers) {
 // two sending hosts, and the strip shows them in the first two palette colours.
 TEST_F(ConversationTabTest, TheInterfaceTabShowsTheReplayedHosts) {
     ASSERT_TRUE(StartReplaying());
-    NetworkConversation* view = LanConversations();
+    NetworkConversation* view = LanConversations(2);
     ASSERT_NE(view, nullptr);
-    for (int second = 0; second < 120 && view->GetList().GetItemCount() < 2; ++second)
-        desktop->AdvanceSeconds(1);
     ASSERT_EQ(view->GetList().GetItemCount(), 2);
     InvalidateRect(view->m_hWnd, nullptr, TRUE);
     desktop->Idle();
@@ -362,23 +364,11 @@ TEST_F(ConversationTabTest, TheInterfaceTabPrintsToTheDefaultQueue) {
     if (!cupsd.Running()) GTEST_SKIP() << "no print server for the test: " << cupsd.Why();
     if (ShellOutput("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is needed";
     ASSERT_TRUE(StartReplaying());
-    NetworkConversation* view = LanConversations();
+    NetworkConversation* view = LanConversations(2);
     ASSERT_NE(view, nullptr);
-    for (int second = 0; second < 120 && view->GetList().GetItemCount() < 2; ++second)
-        desktop->AdvanceSeconds(1);
     ASSERT_EQ(view->GetList().GetItemCount(), 2);
-    {
-        ScriptedPrinterDialog printers;
-        printers.answer = PrinterChoice{"raw", {}};
-        ASSERT_TRUE(desktop->ChooseMenu("&File", ID_FILE_PRINT, false));
-        desktop->Idle();
-        ASSERT_EQ(printers.asked.size(), 1u);
-    }
-    const std::string printed = cupsd.WaitForPdf();
-    ASSERT_EQ(printed.rfind("%PDF", 0), 0u);
-    const std::string pdf = folders.File("conversations.pdf");
-    std::ofstream(pdf, std::ios::binary) << printed;
-    const std::string text = ShellOutput("pdftotext -layout '" + pdf + "' -");
+    const std::string text = PrintedText(ID_FILE_PRINT, cupsd, "conversations.pdf");
+    ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.find("Lan (Packets) - Page 1 of 1, "), text.find_first_not_of(" \n")) << text;
     EXPECT_EQ(desktop->Close(), 0);
 }

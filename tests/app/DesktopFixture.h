@@ -7,7 +7,10 @@
 #include "shell/COstrelixApp.h"
 #include "tests/app/DesktopDriverSupport.h"
 #include "tests/app/InProcessDesktop.h"
+#include "tests/support/ScriptedPrinterDialog.h"
+#include "tests/support/TestCupsd.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -61,6 +64,11 @@ protected:
     }
     // One second at a time until the start-up dialog has counted `tick` of them, or is gone.
     InProcessDesktop::Step UntilTick(int tick);
+    // The File menu's print command (`printCommand`, as the caller's resources name it) answered
+    // with the print server's default queue: the laid-out text of the PDF that arrives there, kept
+    // as `pdfName` in the test's folders; empty, with the failure reported, when no single print
+    // job came.
+    std::string PrintedText(UINT printCommand, const TestCupsd& cupsd, const std::string& pdfName);
 
     DesktopFolders folders;
     std::unique_ptr<TemplateDatabase> database;
@@ -70,6 +78,30 @@ protected:
 private:
     MessageBoxProvider* m_PreviousBoxes = nullptr;
 };
+
+inline std::string DesktopAppTest::PrintedText(UINT printCommand, const TestCupsd& cupsd, const std::string& pdfName) {
+    {
+        ScriptedPrinterDialog printers;
+        printers.answer = PrinterChoice{"raw", {}};
+        if (!desktop->ChooseMenu("&File", printCommand, false)) {
+            ADD_FAILURE() << "File > Print could not be chosen";
+            return {};
+        }
+        desktop->Idle();
+        if (printers.asked.size() != 1u) {
+            ADD_FAILURE() << "the printer dialog was asked " << printers.asked.size() << " times";
+            return {};
+        }
+    }
+    const std::string printed = cupsd.WaitForPdf();
+    if (printed.rfind("%PDF", 0) != 0) {
+        ADD_FAILURE() << "no PDF reached the print server";
+        return {};
+    }
+    const std::string pdf = folders.File(pdfName);
+    std::ofstream(pdf, std::ios::binary) << printed;
+    return ShellOutput("pdftotext -layout '" + pdf + "' -");
+}
 
 inline InProcessDesktop::Step DesktopAppTest::UntilTick(int tick) {
     auto advanced = std::make_shared<int>(-1);

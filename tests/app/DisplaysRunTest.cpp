@@ -254,18 +254,8 @@ TEST_F(DisplaysRunTest, TheSummariesCountWhatTheEngineCountsAndTheDevicesDisplay
     EXPECT_TRUE(pages.ends_with("/help/topic-1.html")) << pages;
 
     // File > Print on its summary: one PDF at the default queue.
-    {
-        ScriptedPrinterDialog printers;
-        printers.answer = PrinterChoice{"raw", {}};
-        ASSERT_TRUE(desktop->ChooseMenu("&File", ID_FILE_PRINT, false));
-        desktop->Idle();
-        ASSERT_EQ(printers.asked.size(), 1u);
-    }
-    const std::string printed = cupsd.WaitForPdf();
-    ASSERT_EQ(printed.rfind("%PDF", 0), 0u);
-    const std::string pdf = folders.File("summary.pdf");
-    std::ofstream(pdf, std::ios::binary) << printed;
-    const std::string text = ShellOutput("pdftotext -layout '" + pdf + "' -");
+    const std::string text = PrintedText(ID_FILE_PRINT, cupsd, "summary.pdf");
+    ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.find("Server"), text.find_first_not_of(" \n")) << text;
     EXPECT_NE(text.find("5 Min."), std::string::npos) << text;
     EXPECT_EQ(desktop->Close(), 0);
