@@ -11,8 +11,8 @@
 #include "platform/net/Resolver.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
-#include "shell/model/ExplorerInfo.h"
-#include "shell/model/ShellMessages.h"
+#include "model/ExplorerInfo.h"
+#include "model/ShellMessages.h"
 
 #include <algorithm>
 #include <chrono>

@@ -13,7 +13,7 @@
 #include "platform/classlib/View.h"
 #include "runtime/EngineGlobals.h"
 #include "shell/COstrelixApp.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

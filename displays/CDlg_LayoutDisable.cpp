@@ -1,7 +1,7 @@
 #include "displays/CDlg_LayoutDisable.h"
 
 #include "shell/LayoutElement.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 
 namespace vq {

@@ -9,7 +9,7 @@
 #include "runtime/CBandwidth.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/ShellTexts.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 #include "shell/res/SummaryIds.h"
 #include "shell/res/VorquelIds.h"
 

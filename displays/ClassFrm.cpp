@@ -5,7 +5,7 @@
 #include "displays/NetworkLayoutView.h"
 #include "events/LogView.h"
 #include "shell/ShellTexts.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 
 namespace vq {

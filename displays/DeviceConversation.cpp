@@ -15,8 +15,8 @@
 #include "shell/ConversationRecord.h"
 #include "shell/ShellTexts.h"
 #include "shell/ViewAdmin.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 
 #include <strings.h>

@@ -21,9 +21,9 @@
 #include "shell/COstrelixApp.h"
 #include "shell/DisplayDocParts.h"
 #include "shell/ShortcutWindow.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/ExplorerInfo.h"
-#include "shell/model/ShellMessages.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/ExplorerInfo.h"
+#include "model/ShellMessages.h"
 
 #include <algorithm>
 #include <cstdio>

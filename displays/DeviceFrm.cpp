@@ -10,7 +10,7 @@
 #include "platform/gui/Help.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ShellTexts.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 
 namespace vq {

@@ -4,7 +4,7 @@
 #include "platform/gui/Menu.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/ConversationRecord.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 
 #include <iterator>

@@ -6,7 +6,7 @@
 #include "shell/CDisplayDoc.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ShellTexts.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 
 namespace vq {
 

@@ -13,8 +13,8 @@
 #include "shell/COstrelixApp.h"
 #include "shell/DisplayDocParts.h"
 #include "shell/ShortcutWindow.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/ExplorerInfo.h"
 
 #include <algorithm>
 

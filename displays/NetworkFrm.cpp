@@ -9,7 +9,7 @@
 #include "displays/NetworkTrend.h"
 #include "events/LogView.h"
 #include "shell/ShellTexts.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 
 namespace vq {

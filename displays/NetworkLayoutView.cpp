@@ -13,7 +13,7 @@
 #include "shell/LayoutElement.h"
 #include "shell/ShellFunctions.h"
 #include "shell/ShellTexts.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 #include "toolkit/controls/TkRasterImage.h"
 #include "toolkit/lists/TkTabWndBase.h"

@@ -8,8 +8,8 @@
 #include "runtime/ConfigFileNames.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ShellTexts.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/FileNames.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/FileNames.h"
 #include "shell/res/VorquelIds.h"
 
 #include <filesystem>

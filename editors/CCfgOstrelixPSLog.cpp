@@ -8,7 +8,7 @@
 #include "shell/COstrelixApp.h"
 #include "shell/ShellFunctions.h"
 #include "shell/ShellTexts.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 
 namespace vq {

@@ -16,9 +16,9 @@
 #include "shell/ShellFunctions.h"
 #include "shell/ShellTexts.h"
 #include "shell/ViewAdmin.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/EventInfo.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/EventInfo.h"
+#include "model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 
 #include <algorithm>

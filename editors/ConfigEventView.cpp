@@ -13,7 +13,7 @@
 #include "shell/COstrelixApp.h"
 #include "shell/EventDoc.h"
 #include "shell/ShellTexts.h"
-#include "shell/model/EventInfo.h"
+#include "model/EventInfo.h"
 #include "shell/res/EventEditorIds.h"
 
 namespace vq {

@@ -9,7 +9,7 @@
 #include "shell/COstrelixApp.h"
 #include "shell/ShellFunctions.h"
 #include "shell/ShellTexts.h"
-#include "shell/model/EventInfo.h"
+#include "model/EventInfo.h"
 #include "shell/res/EventEditorIds.h"
 
 namespace vq {

@@ -12,8 +12,8 @@
 #include "shell/ShellFunctions.h"
 #include "shell/ShellTexts.h"
 #include "shell/ViewAdmin.h"
-#include "shell/model/EventInfo.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/EventInfo.h"
+#include "model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 
 namespace vq {

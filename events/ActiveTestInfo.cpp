@@ -2,8 +2,8 @@
 
 #include "config/CCfgDevice.h"
 #include "config/CCfgEvent.h"
-#include "shell/model/EventInfo.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/EventInfo.h"
+#include "model/ExplorerInfo.h"
 
 namespace vq {
 

@@ -7,7 +7,7 @@
 #include "platform/gui/Icon.h"
 #include "platform/gui/OwningPost.h"
 #include "platform/thread/PlatformThread.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 
 #include <atomic>
 #include <list>

@@ -9,8 +9,8 @@
 #include "platform/gui/Icon.h"
 #include "platform/gui/OwningPost.h"
 #include "platform/thread/QueueRegistry.h"
-#include "shell/model/ExplorerInfo.h"
-#include "shell/model/ShellMessages.h"
+#include "model/ExplorerInfo.h"
+#include "model/ShellMessages.h"
 
 #include <algorithm>
 #include <strings.h>

@@ -6,8 +6,8 @@
 #include "events/ResourceText.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/thread/PlatformThread.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/ExplorerInfo.h"
 
 #include <arpa/inet.h>
 #include <atomic>

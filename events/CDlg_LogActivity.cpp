@@ -8,7 +8,7 @@
 #include "events/SystemEventInfo.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/WindowSystem.h"
-#include "shell/model/EventInfo.h"
+#include "model/EventInfo.h"
 
 #include <algorithm>
 #include <iterator>

@@ -16,9 +16,9 @@
 #include "netmodel/Tuple.h"
 #include "runtime/HeadlessApp.h"
 #include "runtime/TimeUnits.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/EventInfo.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/EventInfo.h"
+#include "model/ExplorerInfo.h"
 
 #include <array>
 #include <utility>

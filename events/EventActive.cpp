@@ -2,9 +2,9 @@
 
 #include "config/CCfgEvent.h"
 #include "config/CCfgLogGroupLevel.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/EventInfo.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/EventInfo.h"
+#include "model/ExplorerInfo.h"
 
 namespace vq {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "events/MailSession.h"
-#include "shell/model/SystemDocHost.h"
+#include "model/SystemDocHost.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/model/MapiCredentials.h"
+#include "model/MapiCredentials.h"
 
 namespace vq {
 

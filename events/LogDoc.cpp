@@ -17,10 +17,10 @@
 #include "platform/sys/Sound.h"
 #include "platform/thread/QueueRegistry.h"
 #include "runtime/ConfigFileNames.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/EventInfo.h"
-#include "shell/model/ExplorerInfo.h"
-#include "shell/model/ShellMessages.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/EventInfo.h"
+#include "model/ExplorerInfo.h"
+#include "model/ShellMessages.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -6,9 +6,9 @@
 #include "events/LogWindowHost.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/res/Resources.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/ExplorerInfo.h"
-#include "shell/model/FileNames.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/ExplorerInfo.h"
+#include "model/FileNames.h"
 
 #include <algorithm>
 #include <array>

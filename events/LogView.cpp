@@ -8,8 +8,8 @@
 #include "platform/gui/Gdi.h"
 #include "platform/gui/Help.h"
 #include "platform/gui/Menu.h"
-#include "shell/model/EventInfo.h"
-#include "shell/model/ShellMessages.h"
+#include "model/EventInfo.h"
+#include "model/ShellMessages.h"
 
 #include <algorithm>
 #include <cstring>

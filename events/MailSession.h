@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/model/MapiCredentials.h"
+#include "model/MapiCredentials.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "events/NotificationJob.h"
 #include "platform/sys/ProcessStart.h"
-#include "shell/model/EventInfo.h"
+#include "model/EventInfo.h"
 
 #include <array>
 #include <utility>

@@ -7,7 +7,7 @@
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/PlatformThread.h"
 #include "platform/thread/QueueRegistry.h"
-#include "shell/model/ShellMessages.h"
+#include "model/ShellMessages.h"
 
 #include <atomic>
 #include <cstring>

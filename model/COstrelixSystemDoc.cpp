@@ -1,4 +1,4 @@
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 
 #include "config/CCfgClass.h"
 #include "config/CCfgClassEvent.h"
@@ -13,10 +13,10 @@
 #include "config/ConfigTexts.h"
 #include "platform/gui/MessageBox.h"
 #include "runtime/ConfigFileNames.h"
-#include "shell/model/EventInfo.h"
-#include "shell/model/ExplorerInfo.h"
-#include "shell/model/ExplorerTreeNodes.h"
-#include "shell/model/SystemDocHost.h"
+#include "model/EventInfo.h"
+#include "model/ExplorerInfo.h"
+#include "model/ExplorerTreeNodes.h"
+#include "model/SystemDocHost.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/CConfig.h"
-#include "shell/model/ExplorerTreeNodes.h"
+#include "model/ExplorerTreeNodes.h"
 #include "platform/core/RuntimeClass.h"
 
 #include <functional>

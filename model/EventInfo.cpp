@@ -1,10 +1,10 @@
-#include "shell/model/EventInfo.h"
+#include "model/EventInfo.h"
 
 #include "config/CCfgClass.h"
 #include "config/CCfgDevice.h"
 #include "config/CCfgEvent.h"
 #include "config/CCfgNet.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 
 #include <atomic>
 

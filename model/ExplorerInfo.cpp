@@ -1,4 +1,4 @@
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 
 #include "config/CCfgClass.h"
 #include "config/CCfgClassEvent.h"
@@ -8,9 +8,9 @@
 #include "config/CCfgNet.h"
 #include "config/CCfgNetworkEvent.h"
 #include "platform/classlib/WinApp.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/EventInfo.h"
-#include "shell/model/SystemDocHost.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/EventInfo.h"
+#include "model/SystemDocHost.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shell/model/FileNames.h"
+#include "model/FileNames.h"
 
 #include "platform/time/Clock.h"
 #include "platform/time/FileTime.h"

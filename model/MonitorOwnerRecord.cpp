@@ -1,4 +1,4 @@
-#include "shell/model/MonitorOwnerRecord.h"
+#include "model/MonitorOwnerRecord.h"
 
 #include <unordered_map>
 

@@ -28,10 +28,10 @@
 #include "shell/COstrelixApp.h"
 #include "shell/DisplayDocParts.h"
 #include "shell/ShortcutWindow.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/ExplorerInfo.h"
-#include "shell/model/MonitorOwnerRecord.h"
-#include "shell/model/ShellMessages.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/ExplorerInfo.h"
+#include "model/MonitorOwnerRecord.h"
+#include "model/ShellMessages.h"
 
 #include <algorithm>
 

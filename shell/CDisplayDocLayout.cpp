@@ -2,8 +2,8 @@
 #include "shell/CDisplayDoc.h"
 #include "shell/COstrelixApp.h"
 #include "shell/LayoutElement.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/ExplorerInfo.h"
 
 #include <strings.h>
 

@@ -11,7 +11,7 @@
 #include "shell/CDisplayDoc.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ShellTexts.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 
 #include <algorithm>

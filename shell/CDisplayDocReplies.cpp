@@ -10,8 +10,8 @@
 #include "shell/CDisplayDoc.h"
 #include "shell/COstrelixApp.h"
 #include "shell/DisplayDocParts.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/ExplorerInfo.h"
 
 #include <algorithm>
 #include <cctype>

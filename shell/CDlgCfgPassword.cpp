@@ -3,7 +3,7 @@
 #include "platform/classlib/DataExchange.h"
 #include "platform/gui/Edit.h"
 #include "shell/COstrelixApp.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 
 namespace vq {

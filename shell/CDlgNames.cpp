@@ -3,8 +3,8 @@
 #include "config/CCfgDevice.h"
 #include "platform/gui/WindowSystem.h"
 #include "shell/COstrelixApp.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "shell/CDlg_AssignAdapterChoose.h"
 
 #include "config/CCfgNet.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 
 namespace vq {

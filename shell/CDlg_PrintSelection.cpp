@@ -1,7 +1,7 @@
 #include "shell/CDlg_PrintSelection.h"
 
 #include "platform/gui/Gdi.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 
 #include <algorithm>

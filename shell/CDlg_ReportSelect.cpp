@@ -4,7 +4,7 @@
 #include "shell/COstrelixApp.h"
 #include "shell/ShellTexts.h"
 #include "shell/ViewAdmin.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "shell/COstrelixApp.h"
 #include "shell/ShellTexts.h"
 #include "shell/ViewAdmin.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 
 #include <algorithm>

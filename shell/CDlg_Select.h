@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/HelpDialog.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 
 namespace vq {
 

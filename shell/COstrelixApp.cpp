@@ -26,8 +26,8 @@
 #include "shell/ShellFunctions.h"
 #include "shell/ShortcutWindow.h"
 #include "shell/res/VorquelIds.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/FileNames.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/FileNames.h"
 
 #include <array>
 #include <cstdio>

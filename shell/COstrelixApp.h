@@ -10,8 +10,8 @@
 #include "shell/DesktopOptions.h"
 #include "shell/ShortcutSetup.h"
 #include "shell/ViewAdmin.h"
-#include "shell/model/ExplorerInfo.h"
-#include "shell/model/MapiCredentials.h"
+#include "model/ExplorerInfo.h"
+#include "model/MapiCredentials.h"
 
 #include <array>
 #include <atomic>

@@ -38,10 +38,10 @@
 #include "platform/gui/OwningPost.h"
 #include "shell/ReportDoc.h"
 #include "events/TraceResult.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/FileNames.h"
-#include "shell/model/MonitorOwnerRecord.h"
-#include "shell/model/ShellMessages.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/FileNames.h"
+#include "model/MonitorOwnerRecord.h"
+#include "model/ShellMessages.h"
 #include "shell/res/VorquelIds.h"
 
 #include <cmath>

@@ -27,8 +27,8 @@
 #include "shell/ShortcutWindow.h"
 #include "shell/StandInWindows.h"
 #include "shell/StartupDialogs.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/FileNames.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/FileNames.h"
 #include "shell/res/VorquelIds.h"
 
 #include <cstdio>

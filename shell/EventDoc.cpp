@@ -2,7 +2,7 @@
 
 #include "platform/classlib/View.h"
 #include "shell/ShellTexts.h"
-#include "shell/model/EventInfo.h"
+#include "model/EventInfo.h"
 #include "shell/res/EventEditorIds.h"
 
 namespace vq {

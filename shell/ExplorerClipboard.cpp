@@ -3,8 +3,8 @@
 #include "config/CCfgClass.h"
 #include "config/CCfgDevice.h"
 #include "config/CCfgNet.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/ExplorerInfo.h"
 
 #include <charconv>
 #include <random>

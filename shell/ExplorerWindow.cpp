@@ -17,10 +17,10 @@
 #include "shell/ShellFunctions.h"
 #include "shell/ShellTexts.h"
 #include "shell/ShortcutWindow.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/EventInfo.h"
-#include "shell/model/ExplorerInfo.h"
-#include "shell/model/ShellMessages.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/EventInfo.h"
+#include "model/ExplorerInfo.h"
+#include "model/ShellMessages.h"
 #include "shell/res/VorquelIds.h"
 
 #include <algorithm>

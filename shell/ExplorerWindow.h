@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/classlib/ImageList.h"
-#include "shell/model/ExplorerTreeNodes.h"
+#include "model/ExplorerTreeNodes.h"
 #include "toolkit/frames/TkControlBar.h"
 #include "toolkit/lists/TkTreeCtrl.h"
 

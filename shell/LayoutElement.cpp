@@ -1,7 +1,7 @@
 #include "shell/LayoutElement.h"
 
 #include "platform/core/Exceptions.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 #include "toolkit/controls/TkRasterImage.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "shell/COstrelixApp.h"
 #include "shell/ShortcutSetup.h"
 #include "shell/ShortcutWindow.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/ExplorerInfo.h"
 #include "toolkit/frames/TkPersistentTreeNode.h"
 
 #include <algorithm>

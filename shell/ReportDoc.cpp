@@ -19,9 +19,9 @@
 #include "runtime/TimeUnits.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ShellTexts.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/ExplorerInfo.h"
-#include "shell/model/ShellMessages.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/ExplorerInfo.h"
+#include "model/ShellMessages.h"
 #include "shell/res/VorquelIds.h"
 
 #include <algorithm>

@@ -11,9 +11,9 @@
 #include "shell/ShellFunctions.h"
 #include "shell/ShellTexts.h"
 #include "shell/ShortcutSetup.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/ExplorerInfo.h"
-#include "shell/model/ShellMessages.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/ExplorerInfo.h"
+#include "model/ShellMessages.h"
 #include "shell/res/VorquelIds.h"
 
 namespace vq {

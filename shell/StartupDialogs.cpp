@@ -5,8 +5,8 @@
 #include "platform/gui/Icon.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ShellTexts.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/FileNames.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/FileNames.h"
 #include "shell/res/VorquelIds.h"
 
 namespace vq {

@@ -25,7 +25,7 @@
 #include "shell/ReportDoc.h"
 #include "shell/ShellTexts.h"
 #include "shell/StandInWindows.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 
 #include <cassert>

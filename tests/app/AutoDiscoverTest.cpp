@@ -3,7 +3,7 @@
 #include "platform/classlib/DocTemplate.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/OffscreenHarness.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
 #include "tests/events/TraceNetwork.h"

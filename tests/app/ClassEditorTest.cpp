@@ -12,7 +12,7 @@
 #include "platform/classlib/MDIFrameWnd.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "shell/ViewAdmin.h"
-#include "shell/model/EventInfo.h"
+#include "model/EventInfo.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/ExplorerDesktopTest.h"
 #include "toolkit/controls/TkDateTimeCtrl.h"

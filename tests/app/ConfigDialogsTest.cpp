@@ -7,7 +7,7 @@
 #include "platform/db/Database.h"
 #include "shell/CDlg_AssignAdapter.h"
 #include "shell/CDlg_AssignCapture.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "platform/gui/QtControl.h"
 #include "shell/res/VorquelIds.h"

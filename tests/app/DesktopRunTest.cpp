@@ -6,8 +6,8 @@
 #include "runtime/ThreadMessage.h"
 #include "shell/CMainFrame.h"
 #include "shell/ViewAdmin.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/ExplorerInfo.h"
 #include "tests/app/DesktopFixture.h"
 #include "tests/support/TestPaths.h"
 

@@ -7,7 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/res/Resources.h"
 #include "shell/CDlg_AssignAdapter.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 #include "tests/app/DesktopFixture.h"
 
 #include <chrono>

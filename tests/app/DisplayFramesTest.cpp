@@ -13,8 +13,8 @@
 #include "platform/classlib/View.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "shell/ExplorerWindow.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/ExplorerInfo.h"
 #include "tests/app/DesktopFixture.h"
 #include "tests/app/StoredSettings.h"
 

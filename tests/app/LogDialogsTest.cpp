@@ -10,7 +10,7 @@
 #include "platform/gui/MemorySpoolerPort.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "shell/CDlg_CfgSelect.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
 #include "tests/support/ScriptedPrinterDialog.h"

@@ -6,7 +6,7 @@
 #include "platform/gui/CommonDialogs.h"
 #include "shell/ExplorerWindow.h"
 #include "events/CDlg_ActiveTestMonitor.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
 

@@ -12,8 +12,8 @@
 #include "shell/CMainFrame.h"
 #include "shell/ExplorerWindow.h"
 #include "shell/ViewAdmin.h"
-#include "shell/model/EventInfo.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/EventInfo.h"
+#include "model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
 

@@ -12,7 +12,7 @@
 #include "platform/net/IcmpEcho.h"
 #include "platform/net/ThreadLastError.h"
 #include "shell/ExplorerWindow.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
 #include "tests/events/TraceNetwork.h"

@@ -6,9 +6,9 @@
 #include "events/LogView.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "shell/OutputWindow.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/EventInfo.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/EventInfo.h"
+#include "model/ExplorerInfo.h"
 #include "tests/app/DesktopFixture.h"
 #include "toolkit/lists/TkTabControl.h"
 

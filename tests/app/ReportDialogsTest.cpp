@@ -6,7 +6,7 @@
 #include "platform/gui/OffscreenHarness.h"
 #include "shell/CDlg_PrintSelection.h"
 #include "shell/ReportDoc.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
 

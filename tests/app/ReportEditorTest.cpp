@@ -10,7 +10,7 @@
 #include "platform/gui/OffscreenHarness.h"
 #include "shell/ReportDoc.h"
 #include "shell/ViewAdmin.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
 

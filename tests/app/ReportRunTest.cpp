@@ -7,7 +7,7 @@
 #include "platform/gui/OffscreenHarness.h"
 #include "platform/registry/Registry.h"
 #include "shell/ReportDoc.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
 #include "tests/support/LocalTicks.h"

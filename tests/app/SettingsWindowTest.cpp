@@ -8,7 +8,7 @@
 #include "platform/gui/ListViewTypes.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "toolkit/lists/TkTabControl.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
 

@@ -8,9 +8,9 @@
 #include "platform/classlib/ListCtrl.h"
 #include "platform/gui/Gdi.h"
 #include "shell/ShellFunctions.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/EventInfo.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/EventInfo.h"
+#include "model/ExplorerInfo.h"
 #include "tests/app/DesktopFixture.h"
 
 namespace vq::test {

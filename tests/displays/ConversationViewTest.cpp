@@ -10,7 +10,7 @@
 #include "displays/NetworkProtocol.h"
 #include "monitor/MonitorActionMessage.h"
 #include "shell/ConversationRecord.h"
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/events/EventsFixture.h"
 #include "tests/shell/ScriptedConversations.h"

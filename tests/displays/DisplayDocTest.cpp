@@ -14,7 +14,7 @@
 #include "platform/db/Database.h"
 #include "runtime/EngineGlobals.h"
 #include "shell/CDisplayDoc.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 #include "tests/events/EventsFixture.h"
 #include "tests/shell/RecordingDisplays.h"
 #include "tests/shell/ScriptedConversations.h"

@@ -1,7 +1,7 @@
 #include "displays/NetworkDoc.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/LayoutElement.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 #include "tests/events/EventsFixture.h"
 #include "tests/toolkit/controls/BmpFixtures.h"
 #include "toolkit/controls/TkRasterImage.h"

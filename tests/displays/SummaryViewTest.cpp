@@ -11,7 +11,7 @@
 #include "displays/DeviceDoc.h"
 #include "monitor/MonitorSummary.h"
 #include "platform/classlib/PrintInfo.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 #include "tests/displays/ScriptedSummaries.h"
 #include "tests/events/EventsFixture.h"
 #include "tests/shell/ScriptedConversations.h"

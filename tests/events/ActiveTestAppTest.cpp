@@ -4,7 +4,7 @@
 #include "events/CDlg_ActiveTest.h"
 #include "platform/gui/WindowRecord.h"
 #include "platform/thread/QueueRegistry.h"
-#include "shell/model/ShellMessages.h"
+#include "model/ShellMessages.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/events/EventsFixture.h"
 #include "tests/events/TestNetwork.h"

@@ -5,7 +5,7 @@
 #include "netmodel/Tuple.h"
 #include "platform/thread/QueueRegistry.h"
 #include "runtime/TimeUnits.h"
-#include "shell/model/ShellMessages.h"
+#include "model/ShellMessages.h"
 #include "tests/events/EventsFixture.h"
 
 #include <limits>

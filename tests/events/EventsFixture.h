@@ -20,9 +20,9 @@
 #include "runtime/EngineGlobals.h"
 #include "runtime/ThreadObject.h"
 #include "shell/COstrelixApp.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/EventInfo.h"
-#include "shell/model/ExplorerInfo.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/EventInfo.h"
+#include "model/ExplorerInfo.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/LocalTicks.h"
 

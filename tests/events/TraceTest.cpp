@@ -5,7 +5,7 @@
 #include "platform/net/ThreadLastError.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
-#include "shell/model/ShellMessages.h"
+#include "model/ShellMessages.h"
 #include "tests/events/TraceNetwork.h"
 
 #include <arpa/inet.h>

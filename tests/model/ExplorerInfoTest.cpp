@@ -1,9 +1,9 @@
-#include "shell/model/ExplorerInfo.h"
+#include "model/ExplorerInfo.h"
 
 #include "config/CCfgDevice.h"
 #include "config/CCfgDeviceEvent.h"
 #include "config/CCfgNet.h"
-#include "shell/model/EventInfo.h"
+#include "model/EventInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include "platform/net/ThreadLastError.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
-#include "shell/model/EventInfo.h"
-#include "shell/model/ExplorerInfo.h"
-#include "shell/model/ShellMessages.h"
+#include "model/EventInfo.h"
+#include "model/ExplorerInfo.h"
+#include "model/ShellMessages.h"
 #include "tests/shell/ScriptedEchoes.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "runtime/EngineGlobals.h"
 #include "runtime/HeadlessApp.h"
 #include "runtime/NotificationThreadMessage.h"
-#include "shell/model/ShellMessages.h"
+#include "model/ShellMessages.h"
 #include "tests/shell/EventRecording.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/SmtpSink.h"

@@ -3,8 +3,8 @@
 #include "config/CCfgOstrelix.h"
 #include "platform/classlib/CommandLineInfo.h"
 #include "platform/gui/DialogManager.h"
-#include "shell/model/COstrelixSystemDoc.h"
-#include "shell/model/FileNames.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/FileNames.h"
 #include "tests/shell/ShellFixture.h"
 
 #include <algorithm>

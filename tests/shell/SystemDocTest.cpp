@@ -1,4 +1,4 @@
-#include "shell/model/COstrelixSystemDoc.h"
+#include "model/COstrelixSystemDoc.h"
 
 #include "config/CCfgClass.h"
 #include "config/CCfgDevice.h"
@@ -10,9 +10,9 @@
 #include "config/CConfig.h"
 #include "platform/db/Database.h"
 #include "shell/COstrelixApp.h"
-#include "shell/model/EventInfo.h"
-#include "shell/model/ExplorerInfo.h"
-#include "shell/model/ExplorerTreeNodes.h"
+#include "model/EventInfo.h"
+#include "model/ExplorerInfo.h"
+#include "model/ExplorerTreeNodes.h"
 #include "tests/shell/ShellFixture.h"
 
 #include <algorithm>
