@@ -1,9 +1,6 @@
 #pragma once
 
-#include "platform/classlib/FrameWnd.h"
-#include "toolkit/frames/TkDockBar.h"
-#include "toolkit/frames/TkGradientCaption.h"
-#include "toolkit/frames/TkMDIFrameWnd.h"
+#include "toolkit/frames/TkFrameRouting.h"
 
 #include <memory>
 #include <vector>
@@ -13,27 +10,17 @@ namespace vq {
 // The toolkit's single-document main frame: the MDI frame's docking, bar state, plug-ins, menu
 // bar and painted caption, without an MDI client (no bars floated inside the frame, no floating
 // active child, no menus per document type).
-class TkFrameWnd : public CFrameWnd, public TkDockingFrameHost {
+class TkFrameWnd : public TkFrameRouting<CFrameWnd> {
     VQ_DECLARE_RUNTIME_CLASS(TkFrameWnd)
-    VQ_DECLARE_MESSAGE_MAP()
 public:
     TkFrameWnd();
     ~TkFrameWnd() override;
 
     BOOL m_bClosing = FALSE;
-    std::unique_ptr<TkWorkspaceManagerPlugIn> m_pWorkspaceManager;
     RECT m_rectLastLayout{};
-    TkGradientCaption m_caption;
-    TkControlBarManager* m_pControlBarManager = nullptr;
-    std::unique_ptr<TkWndPlugIn> m_pFramePlugIn;
-    BOOL m_bBitmapMenus = FALSE;
-    BOOL m_bBitmapMenusSecond = FALSE;
-    TkMenuBarLink* m_pMenuBar = nullptr;
     HMENU m_hMenuBarFrameMenu = nullptr;
     UINT m_nMenuId = 0;
     std::vector<std::unique_ptr<CControlBar>> m_listOwnedObjects;
-    // Seams filled by the program (and by tests).
-    TkFramePlugInFactory* m_pPlugInFactory = nullptr;
 
     // Docking.
     void EnableDocking(DWORD dockStyle, DWORD extraStyle = 0);
@@ -53,54 +40,31 @@ public:
     // Bar state.
     virtual void LoadBarState(const char* profile);
     virtual void SaveBarState(const char* profile);
-    TkControlBarManager* GetControlBarManager() const override { return m_pControlBarManager; }
-    virtual void SetControlBarManager(TkControlBarManager* manager) { m_pControlBarManager = manager; }
 
     // The host interface of the docking parts: nothing floats inside this frame.
     void FloatControlBarAsMDIChild(CControlBar*, POINT, DWORD) override {}
     void FloatControlBarBack(CControlBar* bar, POINT point, DWORD style) override {
         FloatControlBar(bar, point, style);
     }
-    TkMenuBarLink* GetMenuBar() const override { return m_pMenuBar; }
-
-    // The painted title bar.
-    BOOL EnableGradientCaption(BOOL enable, BOOL redraw = TRUE);
-    void SetCaptionAlignment(int alignment, BOOL redraw = TRUE);
-    virtual HFONT CreateCaptionTitleFont();
-    virtual HFONT CreateCaptionTextFont();
-    virtual void DrawGradientCaption();
 
     // Menus.
     BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CWnd* parent = nullptr,
                    CCreateContext* context = nullptr) override;
-    virtual HMENU GetMenuById(UINT menuId) const;
+    HMENU GetMenuById(UINT menuId) const override;
     virtual HMENU GetFrameMenu() const { return m_pMenuBar ? m_hMenuBarFrameMenu : m_hMenuDefault; }
     HMENU GetCurrentMenu() const;
     void SetMenuId(UINT menuId);
 
-    // Plug-ins and routing.
-    void EnableBitmapMenus(BOOL enable, BOOL second = FALSE);
-    TkWorkspaceManagerPlugIn* CreateWorkspaceManager(const char* locationKey, int storageMode,
-                                                     const RuntimeClass* managerClass, BOOL recentList);
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
+    // Routing.
     BOOL OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void RecalcLayout(BOOL notify = TRUE) override;
-
-protected:
-    void OnClose() override;
-    BOOL IsCustomizing() const;
 
 private:
     HMENU m_hMenuDefault = nullptr;
 
     // This frame's workspace manager, else that of the toolkit main frame above it.
     TkWorkspaceManagerPlugIn* RoutingWorkspaceManager() const;
-    LRESULT OnGradientMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT OnGradientNcActivate(BOOL active);
-    void NoWorkspaceCommand() {}
-    void OnUpdateNoWorkspaceCommand(CCmdUI*) {}
 };
 
 } // namespace vq

@@ -1,7 +1,6 @@
 #include "platform/classlib/DocManager.h"
 #include "platform/classlib/View.h"
 #include "platform/classlib/WinApp.h"
-#include "platform/gui/RegisteredMessage.h"
 #include "platform/res/Resources.h"
 #include "toolkit/frames/TkMDIFrameWnd.h"
 
@@ -13,11 +12,6 @@ namespace {
 constexpr UINT kDefaultMenu = UINT(-1);
 
 } // namespace
-
-UINT TkMDIFrameWnd::GetMenuMessage() {
-    static const UINT message = RegisterWindowMessage("WM_TKGETMENU");
-    return message;
-}
 
 BOOL TkMDIFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context) {
     if (m_hWnd) return FALSE;

@@ -1,14 +1,7 @@
-#include "platform/classlib/DocManager.h"
 #include "platform/classlib/Document.h"
 #include "platform/classlib/View.h"
 #include "platform/classlib/WinApp.h"
-#include "platform/gui/Gdi.h"
-#include "platform/gui/Redraw.h"
-#include "platform/gui/RegisteredMessage.h"
-#include "toolkit/controls/TkSysMetrics.h"
 #include "toolkit/frames/TkMDIFrameWnd.h"
-#include "toolkit/frames/TkMenuBarFeature.h"
-#include "toolkit/frames/TkToolBarManager.h"
 
 namespace vq {
 
@@ -21,47 +14,9 @@ bool FocusIn(const CView* view) {
 
 } // namespace
 
-VQ_BEGIN_MESSAGE_MAP(TkMDIFrameWnd, CMDIFrameWnd)
+VQ_BEGIN_MESSAGE_MAP(TkMDIFrameWnd, TkFrameRouting<CMDIFrameWnd>)
 VQ_ON_MESSAGE(WM_EXTENDBARMENU, OnExtendBarMenu)
-VQ_ON_COMMAND(ID_WORKSPACE_NEW, NoWorkspaceCommand)
-VQ_ON_COMMAND(ID_WORKSPACE_OPEN, NoWorkspaceCommand)
-VQ_ON_COMMAND(ID_WORKSPACE_SAVE, NoWorkspaceCommand)
-VQ_ON_COMMAND(ID_WORKSPACE_CLOSE, NoWorkspaceCommand)
-VQ_ON_COMMAND(ID_WORKSPACE_SAVEAS, NoWorkspaceCommand)
-VQ_ON_COMMAND(ID_WORKSPACE_DELETE, NoWorkspaceCommand)
-VQ_ON_COMMAND_RANGE(ID_WORKSPACE_MRU_FIRST, ID_WORKSPACE_MRU_LAST, NoWorkspaceCommand)
-VQ_ON_UPDATE_COMMAND_UI(ID_WORKSPACE_NEW, OnUpdateNoWorkspaceCommand)
-VQ_ON_UPDATE_COMMAND_UI(ID_WORKSPACE_OPEN, OnUpdateNoWorkspaceCommand)
-VQ_ON_UPDATE_COMMAND_UI(ID_WORKSPACE_SAVE, OnUpdateNoWorkspaceCommand)
-VQ_ON_UPDATE_COMMAND_UI(ID_WORKSPACE_CLOSE, OnUpdateNoWorkspaceCommand)
-VQ_ON_UPDATE_COMMAND_UI(ID_WORKSPACE_SAVEAS, OnUpdateNoWorkspaceCommand)
-VQ_ON_UPDATE_COMMAND_UI(ID_WORKSPACE_DELETE, OnUpdateNoWorkspaceCommand)
 VQ_END_MESSAGE_MAP()
-
-void TkMDIFrameWnd::EnableBitmapMenus(BOOL enable, BOOL second) {
-    m_bBitmapMenus = enable;
-    m_bBitmapMenusSecond = second;
-}
-
-TkWorkspaceManagerPlugIn* TkMDIFrameWnd::CreateWorkspaceManager(const char* locationKey, int storageMode,
-                                                                const RuntimeClass* managerClass,
-                                                                BOOL recentList) {
-    if (!managerClass) return nullptr;
-    std::unique_ptr<Object> object = managerClass->CreateObject();
-    auto* manager = dynamic_cast<TkWorkspaceManagerPlugIn*>(object.get());
-    if (!manager) return nullptr;
-    object.release();
-    std::unique_ptr<TkWorkspaceManagerPlugIn> owned(manager);
-    owned->SetLocation(locationKey, storageMode, kRegistryCurrentUser, recentList);
-    if (!owned->AttachToHost(this)) return nullptr;
-    m_pWorkspaceManager = std::move(owned);
-    return m_pWorkspaceManager.get();
-}
-
-BOOL TkMDIFrameWnd::IsCustomizing() const {
-    const auto* manager = dynamic_cast<const TkToolBarManager*>(m_pControlBarManager);
-    return manager && manager->GetCustomizeMode();
-}
 
 CFrameWnd* TkMDIFrameWnd::ActiveChildFrame() const {
     if (m_pActiveFloatingChild) return m_pActiveFloatingChild;
@@ -82,91 +37,14 @@ BOOL TkMDIFrameWnd::RouteToActiveChild(UINT id, int code, void* extra, CmdHandle
 
 BOOL TkMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
     if (RouteToActiveChild(id, code, extra, info)) return TRUE;
-    if (m_pWorkspaceManager) {
-        m_pWorkspaceManager->m_bHandled = FALSE;
-        const BOOL found = m_pWorkspaceManager->OnCmdMsg(id, code, extra, info);
-        // A query for a handler runs none, so nothing sets the flag: the manager's answer tells,
-        // or a menu would grey the manager's commands.
-        const BOOL handled = info ? found : m_pWorkspaceManager->m_bHandled;
-        m_pWorkspaceManager->m_bHandled = FALSE;
-        if (handled) return TRUE;
-    }
+    if (RouteToWorkspaceManager(m_pWorkspaceManager.get(), id, code, extra, info)) return TRUE;
+    // The active child was asked already: the MDI frame's own routing would ask it again.
     return CFrameWnd::OnCmdMsg(id, code, extra, info);
 }
 
 BOOL TkMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (m_pActiveFloatingChild && m_pActiveFloatingChild->OnCommand(wParam, lParam)) return TRUE;
     return CMDIFrameWnd::OnCommand(wParam, lParam);
-}
-
-LRESULT TkMDIFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    // The plug-in may be gone already (OnClose deletes it) while the window's last messages come.
-    if (TkWndPlugIn* plugIn = m_pFramePlugIn.get()) {
-        LRESULT result = 0;
-        plugIn->OnWndMsg(message, wParam, lParam, &result);
-        const BOOL handled = plugIn->m_bHandled;
-        plugIn->m_bHandled = FALSE;
-        if (handled) return result;
-    }
-    if (m_caption.IsOn() && (message == WM_NCACTIVATE || message == WM_NCPAINT || message == WM_SETTEXT))
-        return OnGradientMessage(message, wParam, lParam);
-    return CMDIFrameWnd::WindowProc(message, wParam, lParam);
-}
-
-LRESULT TkMDIFrameWnd::OnGradientMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_NCACTIVATE:
-        return OnGradientNcActivate(BOOL(wParam));
-    case WM_NCPAINT:
-        if (TkGradientCaption::PaintFrameAround(m_hWnd, wParam)) DrawGradientCaption();
-        return 0;
-    default:
-        // The layer must not paint its own caption over the title bar as the text changes.
-        TkGradientCaption::DefaultWithoutFrame(
-            m_hWnd, [&] { return CMDIFrameWnd::WindowProc(message, wParam, lParam); });
-        DrawGradientCaption();
-        return TRUE;
-    }
-}
-
-LRESULT TkMDIFrameWnd::OnGradientNcActivate(BOOL active) {
-    // While the tool bar manager customises, a floating window keeps no caption active.
-    BOOL state = active;
-    if (!IsWindowEnabled(m_hWnd)) state = FALSE;
-    else if (IsStayActive() && !IsCustomizing()) state = TRUE;
-    m_caption.m_bActive = state;
-    if (CFrameWnd* child = GetActiveFrame(); child && child != this) {
-        child->SendMessage(WM_NCACTIVATE, state);
-        child->SendMessage(WM_NCPAINT, 1);
-    }
-    const LRESULT result = TkGradientCaption::DefaultWithoutFrame(
-        m_hWnd, [&] { return ::vq::DefWindowProc(m_hWnd, WM_NCACTIVATE, WPARAM(state), 0); });
-    ::vq::SendMessage(m_hWnd, WM_NCPAINT, 1, 0);
-    return result;
-}
-
-BOOL TkMDIFrameWnd::EnableGradientCaption(BOOL enable, BOOL redraw) {
-    return m_caption.Enable(m_hWnd, enable, redraw);
-}
-
-void TkMDIFrameWnd::SetCaptionAlignment(int alignment, BOOL redraw) {
-    m_caption.SetAlignment(m_hWnd, alignment, redraw);
-}
-
-HFONT TkMDIFrameWnd::CreateCaptionTitleFont() {
-    return TkGradientCaption::CaptionFont(true);
-}
-
-HFONT TkMDIFrameWnd::CreateCaptionTextFont() {
-    return TkGradientCaption::CaptionFont(false);
-}
-
-void TkMDIFrameWnd::DrawGradientCaption() {
-    HFONT title = CreateCaptionTitleFont();
-    HFONT text = CreateCaptionTextFont();
-    m_caption.Draw(m_hWnd, title, text);
-    DeleteObject(title);
-    DeleteObject(text);
 }
 
 void TkMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
@@ -183,12 +61,6 @@ void TkMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
     }
     const std::string own = child ? active->GetWindowText() : std::string();
     UpdateFrameTitleForDocument(own.empty() ? nullptr : own.c_str());
-}
-
-BOOL TkMDIFrameWnd::PreTranslateMessage(MSG* msg) {
-    if (m_pFramePlugIn && m_pFramePlugIn->PreTranslateMessage(msg)) return TRUE;
-    if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == SC_CLOSE && IsCustomizing()) return TRUE;
-    return CMDIFrameWnd::PreTranslateMessage(msg);
 }
 
 void TkMDIFrameWnd::ActivateFloatingChild(CFrameWnd* frame) {
@@ -241,34 +113,7 @@ void TkMDIFrameWnd::OnFrameActivate(UINT state, CWnd*, BOOL) {
 }
 
 BOOL TkMDIFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (message == GetMenuMessage()) {
-        HMENU menu = GetMenuById(UINT(wParam));
-        *result = LRESULT(menu ? GetSubMenu(menu, int(lParam)) : nullptr);
-        return TRUE;
-    }
     switch (message) {
-    case WM_CREATE: {
-        if (CMDIFrameWnd::OnWndMsg(message, wParam, lParam, result) && *result == -1) return TRUE;
-        TkFramePlugInFactory& factory = m_pPlugInFactory ? *m_pPlugInFactory : TkDefaultPlugInFactory::Instance();
-        m_pFramePlugIn = factory.CreateFramePlugIn(*this, m_pMenuBar, m_bBitmapMenus);
-        if (m_pFramePlugIn) m_pFramePlugIn->AttachToHost(this);
-        *result = 0;
-        return TRUE;
-    }
-    case WM_SYSCOLORCHANGE: {
-        tkSysMetrics.UpdateSysColors();
-        // Passed on to every window inside, the custom tool bars among them, which rebuild their
-        // images from the new colours.
-        CMDIFrameWnd::OnWndMsg(message, wParam, lParam, result);
-        *result = 0;
-        return TRUE;
-    }
-    case WM_ENTERIDLE:
-        if (wParam == 0 && IsCustomizing() && IsLayoutPending()) {
-            RecalcLayout((m_nIdleFlags & idleNotify) != 0);
-            UpdateWindow(m_hWnd);
-        }
-        break;
     case WM_ACTIVATEAPP:
         if (m_pActiveFloatingChild) {
             PostMessage(WM_MDIACTIVATE, 0, 0);
@@ -289,35 +134,10 @@ BOOL TkMDIFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         *result = TRUE;
         return TRUE;
     }
-    case WM_NCHITTEST:
-        if (IsCustomizing()) {
-            *result = HTERROR;
-            return TRUE;
-        }
-        break;
-    case WM_ENABLE:
-    case WM_NCACTIVATE:
-        if (IsCustomizing()) m_bStayActive = FALSE;
-        break;
     default:
         break;
     }
-    return CMDIFrameWnd::OnWndMsg(message, wParam, lParam, result);
-}
-
-void TkMDIFrameWnd::OnClose() {
-    CWinApp* app = AfxGetApp();
-    const bool mainWindow = app && app->m_pMainWnd == this;
-    if (mainWindow && app->m_pDocManager) {
-        if (!app->m_pDocManager->SaveAllModified()) return;
-    } else if (CDocument* document = GetActiveFrame()->GetActiveDocument();
-               document && !document->CanCloseFrame(GetActiveFrame())) {
-        return;
-    }
-    if (mainWindow && app->m_pDocManager) app->m_pDocManager->CloseAllDocuments(FALSE);
-    // The plug-in goes before the window; the messages of the window's end find none.
-    m_pFramePlugIn.reset();
-    DestroyWindow();
+    return TkFrameRouting::OnWndMsg(message, wParam, lParam, result);
 }
 
 } // namespace vq
