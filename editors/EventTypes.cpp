@@ -1,7 +1,7 @@
 #include "editors/EventTypes.h"
 
 #include "editors/EventPSThreshold.h"
-#include "shell/res/EventEditorIds.h"
+#include "shell/res/VorquelIds.h"
 
 namespace vq {
 namespace {

@@ -1,5 +1,5 @@
-// The ids of the event editor's resources: its window, its pages, their controls, the commands of
-// the event popups and the editor's strings.
+// The ids of the event editor's resources: its window, its pages, their controls, its popup's
+// command and its strings. The event popups' commands are the main menu's, in VorquelIds.h.
 #pragma once
 
 // The editor's own form, with OK and Cancel below the tabs.
@@ -53,25 +53,6 @@
 #define IDC_REPORT_MESSAGE 1169
 #define IDC_REPORT_RESET 1187
 
-// The commands of the "Device Events" and "Network Events" popups; a network editor's event
-// type is the device type plus 1000.
-#define ID_EVENT_RESPONSE_SLOW 32867
-#define ID_EVENT_RESPONSE_NONE 32868
-#define ID_EVENT_RESPONSE_RESTORED 32878
-#define ID_EVENT_BASELINE_HIGH 32879
-#define ID_EVENT_BASELINE_LOW 32880
-#define ID_EVENT_BASELINE_RATE_UP 32881
-#define ID_EVENT_BASELINE_RATE_DOWN 32882
-#define ID_EVENT_BASELINE_UTIL_UP 32883
-#define ID_EVENT_BASELINE_UTIL_DOWN 32884
-#define ID_EVENT_UTILIZATION_HIGH 32885
-#define ID_EVENT_UTILIZATION_LOW 32886
-#define ID_EVENT_VOLUME_HIGH 32888
-#define ID_EVENT_VOLUME_LOW 32889
-#define ID_EVENT_RATE_INCREASE 32890
-#define ID_EVENT_RATE_DECREASE 32891
-#define ID_EVENT_ERRORS 32895
-#define ID_EVENT_DISCOVERY 32896
 // "Clear" of the filter tree's popup.
 #define ID_FILTER_CLEAR 33024
 
