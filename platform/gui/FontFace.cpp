@@ -1,5 +1,7 @@
 #include "platform/gui/FontFace.h"
 
+#include "platform/gui/DeviceContext.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -185,6 +187,11 @@ FontObject::~FontObject() = default;
 const FontFace& FontObject::Face() const {
     if (!face_) face_ = std::make_unique<FontFace>(logFont);
     return *face_;
+}
+
+const FontFace& SelectedFace(const DeviceContext* dc) {
+    const FontObject& font = *dc->state.font;
+    return font.FaceAtHeight(dc->ToDeviceHeight(font.logFont.lfHeight));
 }
 
 const FontFace& FontObject::FaceAtHeight(std::int32_t height) const {

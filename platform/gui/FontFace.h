@@ -66,4 +66,10 @@ private:
     std::int32_t escapement_;
 };
 
+class DeviceContext;
+
+// The face a device context's selected font draws with: the font at its height in device pixels.
+// Both the drawing calls and the text calls measure with it.
+const FontFace& SelectedFace(const DeviceContext* dc);
+
 } // namespace vq

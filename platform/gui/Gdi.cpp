@@ -1,7 +1,7 @@
 #include "platform/gui/Gdi.h"
 
+#include "platform/gui/FontFace.h"
 #include "platform/gui/GdiJournal.h"
-#include "platform/gui/GdiText.h"
 #include "platform/gui/Palette.h"
 #include "platform/gui/SystemColours.h"
 #include "platform/res/Resources.h"

@@ -1,5 +1,5 @@
-#include "platform/gui/GdiText.h"
-
+#include "platform/gui/DeviceContext.h"
+#include "platform/gui/FontFace.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/GdiJournal.h"
 
@@ -144,13 +144,8 @@ void FillDeviceCell(HDC dc, const RECT& logical, const RECT* clip) {
     DeleteObject(background);
 }
 
-} // namespace
-
-const FontFace& SelectedFace(HDC dc) {
-    const FontObject& font = *dc->state.font;
-    return font.FaceAtHeight(dc->ToDeviceHeight(font.logFont.lfHeight));
-}
-
+// Draws one run with its cell's top-left corner at a logical point: the cell background when the
+// mode is opaque, then the glyphs in the text colour, clipped to an optional logical rectangle.
 void PaintTextRun(HDC dc, POINT topLeft, std::u32string_view text, const RECT* clip) {
     const FontFace& face = SelectedFace(dc);
     const auto& m = face.GetMetrics();
@@ -180,6 +175,8 @@ void PaintTextRun(HDC dc, POINT topLeft, std::u32string_view text, const RECT* c
         }
     }
 }
+
+} // namespace
 
 BOOL TextOut(HDC dc, std::int32_t x, std::int32_t y, const char* text, int length) {
     return ExtTextOut(dc, x, y, 0, nullptr, text, length, nullptr);

@@ -4,7 +4,6 @@
 #include "platform/gui/FrameControl.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/GdiObjectTable.h"
-#include "platform/gui/GdiText.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/NonClientMetrics.h"
