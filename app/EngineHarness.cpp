@@ -7,6 +7,7 @@
 #include "config/CConfig.h"
 #include "history/History.h"
 #include "monitor/AlarmThreshold.h"
+#include "monitor/HistoryBacklog.h"
 #include "monitor/MonitorActionMessage.h"
 #include "monitor/MonitorAlarm.h"
 #include "monitor/MonitorControlMessage.h"
@@ -261,8 +262,8 @@ class EngineApp : public HeadlessApp {
 public:
     explicit EngineApp(const ReplyPrinter& printer) : m_Printer(printer) {}
 
-    // Handles one entry; false once the run is over: its last interval is written, or a stop was
-    // asked for again (a second signal, or the watcher's bound on the wait).
+    // Handles one entry; false once the run is over: its last interval is written (or its writing
+    // given up), or a stop was asked for again (a third signal, which waits for nothing).
     bool Take(const QueueEntry& entry) {
         if (entry.message == kStopRequested) return ++m_StopRequests == 1;
         if (entry.message == EngineMonitor::kReplayDone) return false;
@@ -273,8 +274,6 @@ public:
     // Whether a stop was asked for that the monitor has not been told of yet; true once.
     bool TakeFirstStop() { return m_StopRequests == 1 && !std::exchange(m_FirstStopTaken, true); }
     bool StoppedBySignal() const { return m_StopRequests > 0; }
-    // Whether the run ended without waiting for the history to write what the monitor counted.
-    bool StopForced() const { return m_StopRequests > 1; }
     bool HistoryUnusable() const { return m_HistoryUnusable; }
 
     static constexpr uint32_t kStopRequested = 0x0403;
@@ -307,12 +306,14 @@ private:
 
 // Turns SIGINT and SIGTERM into a stop request for the main thread. Runs on real time, whatever
 // the replay clock, and sleeps until a signal comes or the run ends: it wakes no core during a run.
-// The first signal lets the history write what was counted; a second one, or the history still
-// writing `kStopWaitMs` later, asks again, and the run ends without waiting any longer.
+// The first signal lets the history write what was counted, for as long as that takes, and while it
+// takes long the watcher says how far it is. A second one gives the writing up: the history stops at
+// its next row, and the run ends once the monitor hears it has, knowing what was not written. A
+// third one ends the run without waiting for anything.
 class Watcher {
 public:
-    Watcher(const sigset_t& signals, ThreadId main)
-        : m_SignalFd(signalfd(-1, &signals, SFD_CLOEXEC)), m_StopFd(eventfd(0, EFD_CLOEXEC)) {
+    Watcher(const sigset_t& signals, ThreadId main, HistoryBacklog& backlog)
+        : m_SignalFd(signalfd(-1, &signals, SFD_CLOEXEC)), m_StopFd(eventfd(0, EFD_CLOEXEC)), m_Backlog(backlog) {
         if (m_SignalFd < 0 || m_StopFd < 0) {
             const int error = errno;
             CloseDescriptors();
@@ -332,8 +333,13 @@ private:
     void Watch(ThreadId main) {
         if (!WaitForSignal(-1)) return;
         PostThreadMessage(main, EngineApp::kStopRequested, 0, 0);
-        // Either way the run is to end now; only the run's own end needs no second request.
-        if (!WaitForSignal(kStopWaitMs) && m_Ended) return;
+        for (int waitMs = kQuietMs; !WaitForSignal(waitMs); waitMs = kProgressPeriodMs) {
+            if (m_Ended) return;
+            const std::string progress = HistoryBacklog::DescribeProgress(m_Backlog.Read());
+            if (!progress.empty()) std::fprintf(stderr, "vorquel-engine: %s\n", progress.c_str());
+        }
+        m_Backlog.Abandon();
+        if (!WaitForSignal(-1)) return;
         PostThreadMessage(main, EngineApp::kStopRequested, 0, 0);
     }
     // Whether a signal came within `timeoutMs` (-1: for ever); false on the run's end too, which
@@ -358,11 +364,13 @@ private:
             if (fd >= 0) close(fd);
     }
 
-    // How long a stop waits for the history to write what was counted, in real time.
-    static constexpr int kStopWaitMs = 5000;
+    // A stop says nothing of the write for this long, then how far it is every period; real time.
+    static constexpr int kQuietMs = 2000;
+    static constexpr int kProgressPeriodMs = 5000;
 
     const int m_SignalFd;
     const int m_StopFd;
+    HistoryBacklog& m_Backlog;
     // Watcher thread only.
     bool m_Ended = false;
     std::thread m_Thread;
@@ -469,7 +477,7 @@ int EngineHarness::RunEngine(const sigset_t& stopSignals) {
     const auto started = std::chrono::steady_clock::now();
     int status = 0;
     {
-        Watcher watcher(stopSignals, app.GetThreadId());
+        Watcher watcher(stopSignals, app.GetThreadId(), globals.m_HistoryBacklog);
         // Ahead of the start, so that no frame is counted while look-ups are still on.
         if (m_Options.noNameLookups) {
             auto* lookup =
@@ -481,7 +489,7 @@ int EngineHarness::RunEngine(const sigset_t& stopSignals) {
         QueueEntry entry;
         while (app.GetQueue().Get(entry) && app.Take(entry)) {
             if (app.TakeFirstStop()) {
-                if (!PostThreadMessage(monitor->GetThreadId(), EngineMonitor::kStopEarly, 0, 0)) break;
+                if (!PostThreadMessage(monitor->GetThreadId(), Monitor::kStopCounting, app.GetThreadId(), 0)) break;
                 continue;
             }
             if (MonitorControlStartMessage* answer = app.TakeStartAnswer()) {
@@ -502,15 +510,13 @@ int EngineHarness::RunEngine(const sigset_t& stopSignals) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     // The history thread has ended with the monitor's: a report that it could not start is here.
     app.PumpPending();
-    if (app.StopForced())
-        std::fprintf(stderr,
-                     "vorquel-engine: stopped before the history had written all it was given: %s may lack "
-                     "what was counted since its last interval\n",
-                     m_HistoryPath.c_str());
+    const std::string unwritten = HistoryBacklog::DescribeUnwritten(globals.m_HistoryBacklog.Read(), m_HistoryPath);
+    if (!unwritten.empty()) std::fprintf(stderr, "vorquel-engine: %s\n", unwritten.c_str());
     if (m_Options.conversations) PrintConversations(figures);
     PrintFinalTable(figures, wallSeconds);
     // A history asked for by name and not kept is a failure, even once every frame was counted.
     if (app.HistoryUnusable() && !m_Options.history.empty()) status = kHistoryUnusableStatus;
+    if (!unwritten.empty()) status = kWritingGivenUpStatus;
     return status;
 }
 

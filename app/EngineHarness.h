@@ -26,10 +26,13 @@ public:
     ~EngineHarness();
 
     // The exit status: 0 after a clean run, 2 for bad input (one line on stderr), 3 after a run
-    // whose history, named on the command line, could not be used (said on stderr), 1 otherwise.
+    // whose history, named on the command line, could not be used (said on stderr), 4 after a run
+    // whose history lacks what it counted because a second signal gave the writing up (said on
+    // stderr), 1 otherwise.
     int Run();
 
     static constexpr int kHistoryUnusableStatus = 3;
+    static constexpr int kWritingGivenUpStatus = 4;
 
 private:
     std::optional<std::string> Prepare();

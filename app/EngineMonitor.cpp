@@ -75,10 +75,6 @@ bool EngineMonitor::InitInstance() {
 }
 
 void EngineMonitor::OnThreadMessage(const QueueEntry& entry) {
-    if (entry.message == kStopEarly) {
-        StopEarly();
-        return;
-    }
     if (entry.message == kReplayGo) {
         // A run stopped before its replay was let go counts nothing.
         if (m_EndTicks != 0) return;
@@ -89,10 +85,7 @@ void EngineMonitor::OnThreadMessage(const QueueEntry& entry) {
         CheckMemoryWhilePaused();
         return;
     }
-    if (entry.message == WM_History_Unpause && IsHistoryDrained(entry)) {
-        PostThreadMessage(Engine().m_ThreadPool.GetMainThread()->GetThreadId(), kReplayDone, 0, 0);
-        return;
-    }
+    if (TakeMemoryMarker(entry)) return;
     Monitor::OnThreadMessage(entry);
 }
 
@@ -121,54 +114,36 @@ void EngineMonitor::EndReplay() {
     m_Clock->AdvanceTo(last);
 }
 
-// A replay whose last interval is already closing ends as it would have; otherwise capture stops
-// at once, so that the interval written and the figures taken hold the same frames.
-void EngineMonitor::StopEarly() {
-    if (m_EndTicks != 0) return;
+void EngineMonitor::StopCounting(ThreadId requester) {
+    if (m_EndTicks != 0 && !IsCountingStopped()) return;
     m_EndTicks = UINT64_MAX;
-    if (CaptureAdapters* adapters = GetAdapterSet()) adapters->Pause({});
-    CloseIntervalEarly(Timestamp::Now());
+    Monitor::StopCounting(requester);
+}
+
+void EngineMonitor::OnCountingStopped() {
     TakeFigures();
-    DrainHistory();
 }
 
 void EngineMonitor::OnTick(const Timestamp& now) {
     Monitor::OnTick(now);
     if (m_EndTicks != 0 && now.GetTicks() >= m_EndTicks) {
         m_EndTicks = UINT64_MAX;
-        DrainHistory();
+        // Once the program shuts down the history thread drops what is still queued, the last
+        // checkpoint with it: the run ends only once the history has written it.
+        AnswerOnceWritten(Engine().m_ThreadPool.GetMainThread()->GetThreadId());
         // Nothing counts after the last tick: the figures are taken while the history thread
         // writes the last checkpoint rather than after it.
         TakeFigures();
     }
 }
 
-// Once the program shuts down the history thread drops what is still queued, the last checkpoint
-// with it. It handles its queue in order, so its answer to a message sent after the checkpoint says
-// the checkpoint is written. The message is one the thread takes without doing anything (an
-// unpause: nothing pauses it) with an answer wanted: a history request would make the thread build
-// a copy of its whole model for an answer nobody reads, at the point where memory is highest.
-void EngineMonitor::DrainHistory() {
-    const ThreadId main = Engine().m_ThreadPool.GetMainThread()->GetThreadId();
-    HistoryService* history = TheMonitorGlobals().m_History.load();
-    auto* message = history ? new GeneralThreadMessage(WM_History_Unpause, reinterpret_cast<std::uintptr_t>(this),
-                                                       true, true)
-                            : nullptr;
-    if (!message || !message->Send(history)) {
-        delete message;
-        PostThreadMessage(main, kReplayDone, 0, 0);
-    }
-}
-
-bool EngineMonitor::IsHistoryDrained(const QueueEntry& entry) {
+bool EngineMonitor::TakeMemoryMarker(const QueueEntry& entry) {
+    if (entry.message != WM_History_Unpause) return false;
     auto* answer = dynamic_cast<GeneralThreadMessage*>(reinterpret_cast<ThreadMessage*>(entry.lParam));
-    const std::uintptr_t payload = answer ? answer->GetPayload() : 0;
-    const bool memoryMarker = payload == reinterpret_cast<std::uintptr_t>(&m_DrainedSincePause);
-    if (payload != reinterpret_cast<std::uintptr_t>(this) && !memoryMarker) return false;
+    if (!answer || answer->GetPayload() != reinterpret_cast<std::uintptr_t>(&m_DrainedSincePause)) return false;
     if (answer->Receive() && answer->Complete()) delete answer;
-    if (!memoryMarker) return true;
     m_DrainedSincePause = true;
-    return false;
+    return true;
 }
 
 bool EngineMonitor::MayPauseForMemory() {

@@ -20,16 +20,12 @@ class EngineMonitor : public Monitor {
 public:
     // Posted to this thread by the harness once its actions are installed: the replay may run.
     static constexpr uint32_t kReplayGo = 0x0401;
-    // Posted to the main thread once the last interval of a replay, or of a run stopped early, has
-    // closed and the history has written it.
-    static constexpr uint32_t kReplayDone = 0x0402;
+    // Posted to the main thread once the last interval of a replay, or of a run stopped early
+    // (kStopCounting), has closed and the history has written it.
+    static constexpr uint32_t kReplayDone = kHistoryWritten;
     // Posted to this thread every tenth of a real second while a replay is paused for want of
     // memory: the replay clock stands still meanwhile, and with it every timer of the thread.
     static constexpr uint32_t kMemoryCheck = 0x0405;
-    // Posted to this thread by the harness when the run is to end before its replay does (a signal):
-    // nothing more is counted, what was counted goes to the history as a last short interval, and
-    // the main thread hears kReplayDone once the history has written it.
-    static constexpr uint32_t kStopEarly = 0x0406;
 
     // The figures of the run go to `figures` before the thread ends; its IP conversations only when
     // `listConversations` asks for them.
@@ -47,6 +43,10 @@ public:
 
 protected:
     void OnThreadMessage(const QueueEntry& entry) override;
+    // A replay whose last interval is already closing ends as it would have; otherwise capture
+    // stops at once, so that the interval written and the figures taken hold the same frames.
+    void StopCounting(ThreadId requester) override;
+    void OnCountingStopped() override;
     void ReleaseWhileHistoryEnds() override;
     // A replay pauses for want of memory while the history has checkpoints to write, whose copies
     // it frees: once it has none and memory is still short, the replay goes on above the limit
@@ -57,10 +57,9 @@ protected:
 
 private:
     void EndReplay();
-    void StopEarly();
-    void DrainHistory();
-    // Whether the entry is the history thread's answer that ends a replay; takes it when it is.
-    bool IsHistoryDrained(const QueueEntry& entry);
+    // Whether the entry is the history's answer to the marker sent when the replay paused; takes it
+    // when it is.
+    bool TakeMemoryMarker(const QueueEntry& entry);
     // Runs the timers due on the replay clock; answers when the next one falls due.
     int64_t RunDueTimers();
     void TakeFigures();

@@ -88,7 +88,10 @@ const char* EngineOptions::Usage() {
            "  --memory-limit MB the most memory the engine is to hold; approaching it, capture pauses\n"
            "                    (frames lost meanwhile are counted, a replay waits) until memory is back\n"
            "                    (default: half of the machine's physical memory)\n"
-           "  --help            this text\n";
+           "  --help            this text\n"
+           "\n"
+           "Ctrl-C or SIGTERM stops counting and writes what was counted to the history, saying how far\n"
+           "the write is while it takes long; a second one gives that write up (status 4).\n";
 }
 
 std::optional<std::string> EngineOptions::Parse(int argc, const char* const* argv, EngineOptions& options) {

@@ -18,6 +18,7 @@ void DatabaseSupportADO::Open() {
     if (m_Connection) return;
     auto connection = db::Database::Open(m_Path);
     connection->Execute("PRAGMA synchronous=FULL");
+    m_Synced = true;
     // Checkpoints append at the ends of the tables and a query reads its pages about once: a small
     // page cache costs no measurable time, where the default two megabytes stay resident.
     connection->Execute("PRAGMA cache_size=-256");
@@ -85,8 +86,14 @@ TableSupportADO* DatabaseSupportADO::OpenTable(std::string_view name, int positi
     return index < 0 ? nullptr : OpenTable(index, position);
 }
 
-void DatabaseSupportADO::Begin() {
-    Connection().Execute("BEGIN IMMEDIATE");
+// The safety level may change only outside a transaction.
+void DatabaseSupportADO::Begin(bool synced) {
+    db::Database& connection = Connection();
+    if (synced != m_Synced) {
+        connection.Execute(synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+        m_Synced = synced;
+    }
+    connection.Execute("BEGIN IMMEDIATE");
 }
 
 void DatabaseSupportADO::Commit() {

@@ -35,7 +35,9 @@ public:
     virtual void Close();
     virtual void Init(int count);
 
-    void Begin();
+    // `synced` false: the transaction's commit leaves its sync to the next synced one, for a commit
+    // that another follows at once. In WAL mode that sync makes every commit before it lasting too.
+    void Begin(bool synced = true);
     void Commit();
     // Never throws; every table's pending new row and rows waiting in its batch are dropped.
     void Rollback() noexcept;
@@ -54,6 +56,8 @@ private:
     std::unique_ptr<db::Database> m_Connection;
     // Declared after the connection, so its statements are finalized before the connection closes.
     std::unique_ptr<db::StatementCache> m_Statements;
+    // What the connection's commits do now: sync the log (FULL) or leave it (NORMAL).
+    bool m_Synced = true;
 };
 
 } // namespace vq::history

@@ -5,6 +5,7 @@
 #include "monitor/DatabaseCheckpoint.h"
 #include "monitor/HistoryDataSet.h"
 #include "monitor/HistoryMessages.h"
+#include "monitor/MonitorGlobals.h"
 #include "platform/sys/Heap.h"
 #include "platform/thread/MessageQueue.h"
 #include "runtime/MessageIds.h"
@@ -87,6 +88,7 @@ bool History::InitInstance() {
 void History::DeclineQueued() {
     for (const QueueEntry& entry : MessageQueue::Current().CloseAndTake()) {
         if (!IsHistoryMessage(entry.message)) continue;
+        if (entry.message == WM_Checkpoint_Update) TheMonitorGlobals().m_HistoryBacklog.Ended(false);
         auto* message = reinterpret_cast<ThreadMessage*>(entry.lParam);
         if (message != nullptr && message->Receive() && message->Complete()) delete message;
     }
@@ -150,22 +152,7 @@ void History::Handle(std::uint32_t id, ThreadMessage& message) {
         ReopenDatabases();
         break;
     case WM_Checkpoint_Update:
-        if (auto* update = dynamic_cast<HistoryCheckpointUpdateMessage*>(&message)) {
-            if (DatabaseCheckpoint* checkpoint = update->GetCheckpoint()) {
-                // Written, never read again: its conversations need no objects of their own.
-                m_Disposer.Dispose(checkpoint->ThawForWriting());
-                // The conversations stay here, so that the model goes as soon as the write has read
-                // it: while their rows are written, not while the next interval's model is built.
-                const FrozenConversations conversations = checkpoint->TakeFrozenConversations();
-                const std::string name = checkpoint->GetName();
-                m_Databases.WriteCheckpoint(
-                    name, {checkpoint->GetEndTime(), checkpoint->GetLength(), checkpoint->GetEnvironment(),
-                           checkpoint->GetTraffic(), &conversations,
-                           [this, update] { m_Disposer.Dispose(update->TakeCheckpoint()); }});
-                // Still here when the write failed before it had read the model.
-                m_Disposer.Dispose(update->TakeCheckpoint());
-            }
-        }
+        if (auto* update = dynamic_cast<HistoryCheckpointUpdateMessage*>(&message)) Write(*update);
         break;
     case WM_Database_Request:
         if (auto* request = dynamic_cast<HistoryDatabaseRequestMessage*>(&message)) {
@@ -179,6 +166,42 @@ void History::Handle(std::uint32_t id, ThreadMessage& message) {
     default:
         break;
     }
+}
+
+void History::Write(HistoryCheckpointUpdateMessage& update) {
+    HistoryBacklog& backlog = TheMonitorGlobals().m_HistoryBacklog;
+    bool stored = false;
+    try {
+        stored = Store(update, backlog);
+    } catch (...) {
+        backlog.Ended(false);
+        throw;
+    }
+    backlog.Ended(stored);
+}
+
+// Once the writing is given up, a checkpoint is not even read: the history keeps the intervals
+// before the first one given up, and none after that gap.
+bool History::Store(HistoryCheckpointUpdateMessage& update, HistoryBacklog& backlog) {
+    DatabaseCheckpoint* checkpoint = update.GetCheckpoint();
+    if (checkpoint == nullptr || backlog.IsAbandoned()) return false;
+    backlog.BeginStep(HistoryBacklog::Step::Reading, 0);
+    // Written, never read again: its conversations need no objects of their own.
+    m_Disposer.Dispose(checkpoint->ThawForWriting());
+    // The conversations stay here, so that the model goes as soon as the write has read it: while
+    // their rows are written, not while the next interval's model is built.
+    const FrozenConversations conversations = checkpoint->TakeFrozenConversations();
+    const std::string name = checkpoint->GetName();
+    QueueEntry next;
+    const bool followed = MessageQueue::Current().Peek(next, TargetFilter::Any(),
+                                                       MessageRange{WM_Checkpoint_Update, WM_Checkpoint_Update}, PeekKeep);
+    const bool stored = m_Databases.WriteCheckpoint(
+        name, {checkpoint->GetEndTime(), checkpoint->GetLength(), checkpoint->GetEnvironment(),
+               checkpoint->GetTraffic(), &conversations,
+               [this, &update] { m_Disposer.Dispose(update.TakeCheckpoint()); }, &backlog, followed});
+    // Still here when the write failed before it had read the model.
+    m_Disposer.Dispose(update.TakeCheckpoint());
+    return stored;
 }
 
 void History::Answer(ThreadMessage& message, const DatabaseRequest& request) {

@@ -11,6 +11,8 @@
 
 namespace vq {
 class DatabaseReply;
+class HistoryBacklog;
+class HistoryCheckpointUpdateMessage;
 struct DatabaseRequest;
 class ThreadMessage;
 } // namespace vq
@@ -53,6 +55,9 @@ private:
     static bool IsHistoryMessage(std::uint32_t id);
     void DeclineQueued();
     void Handle(std::uint32_t id, ThreadMessage& message);
+    // Writes the checkpoint and tells the backlog the write has ended, stored or not.
+    void Write(HistoryCheckpointUpdateMessage& update);
+    bool Store(HistoryCheckpointUpdateMessage& update, HistoryBacklog& backlog);
     void Answer(ThreadMessage& message, const DatabaseRequest& request);
     std::unique_ptr<DatabaseReply> BuildReply(const DatabaseRequest& request);
 

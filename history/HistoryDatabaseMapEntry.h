@@ -5,6 +5,7 @@
 #include "history/HistorySchema.h"
 #include "history/RowIndex.h"
 #include "history/StoredTuples.h"
+#include "monitor/HistoryBacklog.h"
 #include "netmodel/FlatMap.h"
 #include "netmodel/TrafficData.h"
 #include "runtime/TimeSpan.h"
@@ -91,6 +92,11 @@ private:
 // `m_ModelRead`, when given, is called once the write reads neither the model nor the traffic any
 // more, before the rows of the frozen conversations: the caller may free both then, so that the
 // model is gone before the next interval's is built. It is not called when the write fails before.
+// `m_Backlog`, when given, hears how far the write is, and a writing given up there ends the write
+// at its next row, rolled back. `m_Followed` says that another checkpoint waits right behind this
+// one: the commit then leaves its sync to that one's, so that a backlog of intervals (a replay's
+// years of them) costs one sync, not one each, and a crash can take of it only what it could take
+// of the checkpoints still waiting.
 struct CheckpointSource {
     Timestamp m_EndTime;
     TimeSpan m_Length;
@@ -98,6 +104,8 @@ struct CheckpointSource {
     const Traffic& m_Traffic;
     const FrozenConversations* m_Frozen = nullptr;
     std::function<void()> m_ModelRead;
+    HistoryBacklog* m_Backlog = nullptr;
+    bool m_Followed = false;
 };
 
 // One open history database and, in memory, everything it stores but the Data rows: the time
@@ -177,9 +185,6 @@ public:
     // For tests: runs after each step of a checkpoint write with the step's name; throwing fails the
     // write there.
     std::function<void(const char* step)> m_AfterStep;
-    // Rows a checkpoint's write may still append once the program is ending: a tenth of a second of
-    // writing or so. Tests set fewer.
-    uint32_t m_RowsAfterEnding = 65'536;
 
 private:
     // The tables and maps of one address family.
@@ -224,11 +229,13 @@ private:
     void WriteData(const CheckpointSource& checkpoint, const std::vector<int64_t>& tupleRows, int64_t timeIndex);
     void WriteDataRow(int64_t tupleRow, const std::array<int64_t, TrafficData::CounterCount>& counters,
                       int64_t timeIndex);
-    // The table, opened for writing at its last row when it is not open yet. Once the program is
-    // ending, a write that goes on for m_RowsAfterEnding more rows throws: it is given up and rolled
-    // back, as a crash would leave it, so that the end does not wait for a write of many seconds
-    // (a flood's interval), while an ordinary one still ends.
+    // The table, opened for writing at its last row when it is not open yet. Once the writing is
+    // given up it throws instead: the write is rolled back, as a crash would leave it.
     TableSupportADO& Writing(int number);
+    void ThrowIfGivenUp() const;
+    // The write enters a step of `total` items; `Walked` counts one more of them.
+    void BeginStep(HistoryBacklog::Step step, uint64_t total);
+    void Walked();
     // Writes the rows an open table holds back, so that a step's rows are stored when it ends.
     void FlushWriting(int number);
     void Report(const char* method, const std::string& text) const;
@@ -260,8 +267,9 @@ private:
     // Reused by every search for a stored tuple.
     mutable std::vector<HostAddress*> m_SourceEquals, m_DestinationEquals;
     std::array<int64_t, SlotCount> m_NextIndex;
-    // Rows the write in progress has appended while the program was ending.
-    uint32_t m_RowsWhileEnding = 0;
+    // Where the write in progress says how far it is; null when nobody asked.
+    HistoryBacklog* m_Backlog = nullptr;
+    uint64_t m_Walked = 0;
     std::unique_ptr<HistoryDB> m_Database;
     std::unique_ptr<Environment> m_Environment;
     Timestamp m_FirstTime;

@@ -9,7 +9,6 @@
 #include "netmodel/Traffic.h"
 #include "netmodel/Tuple.h"
 #include "platform/db/DatabaseError.h"
-#include "runtime/EngineGlobals.h"
 #include "runtime/TimeUnits.h"
 
 #include <sqlite3.h>
@@ -33,17 +32,21 @@ bool HistoryDatabaseMapEntry::WriteCheckpoint(const CheckpointSource& checkpoint
         Report("WriteCheckpoint", m_Path + ": no history database is open");
         return false;
     }
+    m_Backlog = checkpoint.m_Backlog;
     try {
         if (!m_Loaded) Load();
-        m_Database->Begin();
-        m_RowsWhileEnding = 0;
+        m_Database->Begin(!checkpoint.m_Followed);
         WriteSteps(checkpoint);
         for (TableSupportADO* table : m_Writing)
             table->Close();
         m_Writing.clear();
+        // Given up after its last row, the write is still rolled back: given up means not stored.
+        ThrowIfGivenUp();
         m_Database->Commit();
+        m_Backlog = nullptr;
         return true;
     } catch (const std::exception& error) {
+        m_Backlog = nullptr;
         for (TableSupportADO* table : m_Writing)
             table->Abandon();
         m_Writing.clear();
@@ -89,6 +92,9 @@ void HistoryDatabaseMapEntry::WriteSteps(const CheckpointSource& checkpoint) {
     const ImportScope import(*m_Environment);
     const int64_t timeIndex = WriteTimeLine(checkpoint.m_EndTime, checkpoint.m_Length, 0);
     step("TimeLine");
+    BeginStep(HistoryBacklog::Step::Addresses, uint64_t(source.GetMacTable().GetCount()) +
+                                                   uint64_t(source.GetIpTable().GetCount()) +
+                                                   uint64_t(source.GetIpxTable().GetCount()));
     WriteAddresses(MacFamily(), source, timeIndex);
     step("MAC");
     WriteAddresses(IpFamily(), source, timeIndex);
@@ -107,15 +113,28 @@ void HistoryDatabaseMapEntry::WriteSteps(const CheckpointSource& checkpoint) {
     step("Data");
 }
 
+void HistoryDatabaseMapEntry::ThrowIfGivenUp() const {
+    if (m_Backlog != nullptr && m_Backlog->IsAbandoned()) throw std::runtime_error("the writing was given up");
+}
+
 TableSupportADO& HistoryDatabaseMapEntry::Writing(int number) {
-    if (Engine().m_State.m_ShuttingDown.load(std::memory_order_relaxed) && ++m_RowsWhileEnding > m_RowsAfterEnding)
-        throw std::runtime_error("the program is ending");
+    ThrowIfGivenUp();
     TableSupportADO* table = m_Database->m_Tables[size_t(number)];
     if (!table->IsOpen()) {
         m_Database->OpenTable(number, LastRow);
         m_Writing.push_back(table);
     }
     return *table;
+}
+
+void HistoryDatabaseMapEntry::BeginStep(HistoryBacklog::Step step, uint64_t total) {
+    m_Walked = 0;
+    if (m_Backlog != nullptr) m_Backlog->BeginStep(step, total);
+}
+
+void HistoryDatabaseMapEntry::Walked() {
+    ++m_Walked;
+    if (m_Backlog != nullptr) m_Backlog->Advance(m_Walked);
 }
 
 void HistoryDatabaseMapEntry::FlushWriting(int number) {
@@ -156,6 +175,7 @@ void HistoryDatabaseMapEntry::WriteAddresses(Family<Address> family, Environment
     const AddressTable<Address>& addresses = TableOf(source, static_cast<const Address*>(nullptr));
     NameTable::Position position = addresses.GetStartPosition();
     while (Address* address = addresses.GetNextEntry(position)) {
+        Walked();
         bool created = false;
         Address* own = ImportInto(*m_Environment, *address, &created);
         if (own == &Address::Invalid()) continue;
@@ -200,7 +220,9 @@ void HistoryDatabaseMapEntry::WriteHosts(Environment& source, int64_t timeIndex)
     }
     m_ImportedHosts = {};
     m_ImportedHosts.Reserve(source.GetHostTable().GetHosts().size());
+    BeginStep(HistoryBacklog::Step::Hosts, source.GetHostTable().GetHosts().size());
     for (HostAddress* host : source.GetHostTable().GetHosts()) {
+        Walked();
         bool created = false;
         HostAddress* own = m_Environment->ImportHost(*host, &created);
         *m_ImportedHosts.Emplace(host).first = own;
@@ -259,7 +281,9 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex
     // Each source tuple makes one record at most, so the records never grow on the way.
     m_StoredTuples.Reserve(m_StoredTuples.Size() + size_t(pool.GetCount()));
     size_t position = 0;
+    BeginStep(HistoryBacklog::Step::Tuples, uint64_t(pool.GetCount()));
     while (Tuple* tuple = pool.GetNextTuple(position)) {
+        Walked();
         int64_t& row = rows[position - 1];
         if (const auto stored = FindStoredRow(*tuple)) {
             row = *stored;
@@ -356,6 +380,8 @@ void HistoryDatabaseMapEntry::CollectStoredEquals(const HostAddress& host, std::
 void HistoryDatabaseMapEntry::WriteData(const CheckpointSource& checkpoint, const std::vector<int64_t>& tupleRows,
                                         int64_t timeIndex) {
     const TuplePool& pool = checkpoint.m_Environment.GetTuplePool();
+    BeginStep(HistoryBacklog::Step::Conversations,
+              uint64_t(checkpoint.m_Traffic.GetCount()) + (checkpoint.m_Frozen ? checkpoint.m_Frozen->GetCount() : 0));
     size_t position = 0;
     while (Conversation* conversation = checkpoint.m_Traffic.GetNextConversation(position)) {
         const Tuple* tuple = conversation->GetTuple();
@@ -377,6 +403,7 @@ void HistoryDatabaseMapEntry::WriteData(const CheckpointSource& checkpoint, cons
 void HistoryDatabaseMapEntry::WriteDataRow(int64_t tupleRow,
                                            const std::array<int64_t, TrafficData::CounterCount>& counters,
                                            int64_t timeIndex) {
+    Walked();
     // The columns are real; the batch files a counter given as the integer as it would its double.
     auto count = [&counters](TrafficData::Counter counter) { return counters[size_t(counter)]; };
     const int64_t index = m_NextIndex[DataSlot]++;

@@ -2,6 +2,7 @@
 
 #include "monitor/ActiveDataSet.h"
 #include "monitor/HistoryMessages.h"
+#include "monitor/MonitorGlobals.h"
 #include "netmodel/ImportScope.h"
 #include "netmodel/InterfaceInfo.h"
 #include "runtime/VQ_Thread.h"
@@ -116,11 +117,20 @@ bool SendCheckpoint(std::uintptr_t owner, const ActiveDataSet& dataSet, const En
         const TrafficStore* store = closed ? closed->GetTraffic() : nullptr;
         auto frozen = std::make_unique<TrafficSnapshot>(store ? store->GetConversations() : nullptr,
                                                         live.GetInterfaceTable());
+        const uint64_t conversations = frozen->GetEntries().GetCount();
         auto message = std::make_unique<HistoryCheckpointUpdateMessage>(
             std::make_unique<DatabaseCheckpoint>(owner, std::move(frozen), endTime, length),
             false, true);
+        if (!history) return false;
+        HistoryBacklog& backlog = TheMonitorGlobals().m_HistoryBacklog;
+        Timestamp start = endTime;
+        start.Subtract(length);
+        backlog.Sent({start, endTime, conversations});
         // A refused send leaves the message, and with it the checkpoint, to be freed here.
-        if (!history || !message->Send(history)) return false;
+        if (!message->Send(history)) {
+            backlog.Withdrawn();
+            return false;
+        }
         message.release();
         return true;
     } catch (const std::bad_alloc&) {

@@ -14,6 +14,7 @@
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
 #include "runtime/EngineGlobals.h"
+#include "runtime/GeneralThreadMessage.h"
 #include "runtime/MessageIds.h"
 #include "runtime/NotificationThreadMessage.h"
 #include "runtime/OsClass.h"
@@ -275,6 +276,44 @@ bool Monitor::CloseIntervalEarly(const Timestamp& now) {
                           TheMonitorGlobals().m_History.load(), *this, now, length);
 }
 
+void Monitor::StopCounting(ThreadId requester) {
+    if (!m_CountingStopped) {
+        m_CountingStopped = true;
+        if (m_AdapterSet) m_AdapterSet->Pause({});
+        CloseIntervalEarly(Timestamp::Now());
+        TheMonitorGlobals().m_HistoryBacklog.CountingStopped();
+        OnCountingStopped();
+    }
+    AnswerOnceWritten(requester);
+}
+
+// The marker is one the history thread takes without doing anything (an unpause: nothing pauses
+// it) with an answer wanted: a history request would make the thread build a copy of its whole
+// model for an answer nobody reads, at the point where memory is highest.
+void Monitor::AnswerOnceWritten(ThreadId requester) {
+    HistoryService* history = TheMonitorGlobals().m_History.load();
+    auto* marker = history ? new GeneralThreadMessage(WM_History_Unpause,
+                                                      reinterpret_cast<std::uintptr_t>(&m_WrittenRequesters), true, true)
+                           : nullptr;
+    if (!marker || !marker->Send(history)) {
+        delete marker;
+        PostThreadMessage(requester, kHistoryWritten, 0, 0);
+        return;
+    }
+    m_WrittenRequesters.push_back(requester);
+}
+
+bool Monitor::TakeWrittenAnswer(const QueueEntry& entry) {
+    if (entry.message != WM_History_Unpause || m_WrittenRequesters.empty()) return false;
+    auto* answer = dynamic_cast<GeneralThreadMessage*>(reinterpret_cast<ThreadMessage*>(entry.lParam));
+    if (!answer || answer->GetPayload() != reinterpret_cast<std::uintptr_t>(&m_WrittenRequesters)) return false;
+    if (answer->Receive() && answer->Complete()) delete answer;
+    const ThreadId requester = m_WrittenRequesters.front();
+    m_WrittenRequesters.erase(m_WrittenRequesters.begin());
+    PostThreadMessage(requester, kHistoryWritten, 0, 0);
+    return true;
+}
+
 void Monitor::OnNameReply(std::uintptr_t first, std::intptr_t second) {
     TheMonitorGlobals().m_Environment->OnNameReply(5, uint32_t(first), uint32_t(second));
 }
@@ -331,10 +370,10 @@ bool Monitor::ResetMemoryLevel() {
     GlobalState& state = Engine().m_State;
     state.m_TraceSuppressed = false;
     m_MemoryLevel = 0;
-    // Capture paused for another reason (the user's pause) stays paused.
+    // Capture paused for another reason (the user's pause, a run's stop) stays paused.
     if (!state.m_CaptureActive && m_PausedForMemory) {
         m_PausedForMemory = false;
-        if (m_AdapterSet) m_AdapterSet->Resume({});
+        if (m_AdapterSet) ResumeCounting({});
         const std::uint64_t lost = m_AdapterSet ? m_AdapterSet->GetLostTotal() - m_LostBeforePause : 0;
         PostNotification(3, 0,
                          Format("Capture resumed (%s): %llu frames lost while paused",

@@ -38,6 +38,12 @@ class StartupSummary;
 class Monitor : public VQ_Thread {
 public:
     static constexpr uint32_t kEventSlots = 48;
+    // Posted to this thread by whoever ends the run, its thread id as wParam: counting stops at once
+    // (what the adapters take from then on is not counted), what was counted goes to the history as
+    // a last short interval, and that thread is posted kHistoryWritten once the history has handled
+    // every checkpoint sent to it, in order. A run stopped twice is answered twice.
+    static constexpr uint32_t kStopCounting = 0x0406;
+    static constexpr uint32_t kHistoryWritten = 0x0402;
 
     // Results of GetMessageOrPacket.
     enum WaitCode : int {
@@ -136,6 +142,15 @@ protected:
     // at `now`, the way an interval's end sends it. An interval that counted nothing is not sent.
     // Answers whether a checkpoint was sent.
     bool CloseIntervalEarly(const Timestamp& now);
+    // What kStopCounting does; a run stopped already only hears again once the history is written.
+    virtual void StopCounting(ThreadId requester);
+    // Told once counting has stopped and the last interval is on its way to the history.
+    virtual void OnCountingStopped() {}
+    // Posts kHistoryWritten to the thread once the history has handled every checkpoint sent so far:
+    // it handles its queue in order, so its answer to a message sent now says so. At once without a
+    // history thread to ask.
+    void AnswerOnceWritten(ThreadId requester);
+    bool IsCountingStopped() const { return m_CountingStopped; }
 
     std::unique_ptr<CaptureAdapters> m_AdapterSet;
     std::unique_ptr<ActiveDataSet> m_DataSet;
@@ -156,7 +171,15 @@ private:
     // Everything that happens, in order, once the current interval has closed.
     void EndInterval(const Timestamp& now);
 
+    void ResumeCounting(const CaptureAdapters::List& adapters);
+    // Whether the entry is the history's answer that AnswerOnceWritten waits for; takes it when it is.
+    bool TakeWrittenAnswer(const QueueEntry& entry);
+
     std::unique_ptr<HistoryService> m_History;
+    bool m_CountingStopped = false;
+    // The threads waiting for the history's answer, in the order they asked; the marker sent to the
+    // history carries this member's address.
+    std::vector<ThreadId> m_WrittenRequesters;
     bool m_PausedForMemory = false;
     // The adapters' lost frames when the memory guard paused capture.
     uint64_t m_LostBeforePause = 0;

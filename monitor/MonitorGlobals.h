@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitor/CaptureAdapters.h"
+#include "monitor/HistoryBacklog.h"
 #include "monitor/HistoryService.h"
 #include "monitor/MonitorActionPool.h"
 #include "monitor/MonitorAnnouncements.h"
@@ -35,6 +36,8 @@ public:
     // The one monitor thread object and the one history thread object; null when none exists.
     std::atomic<Monitor*> m_Monitor{nullptr};
     std::atomic<HistoryService*> m_History{nullptr};
+    // The checkpoints sent to the history thread and not stored yet, for every thread to read.
+    HistoryBacklog m_HistoryBacklog;
 
     // How the monitor makes its adapters (the capture adapter set when empty) and its history thread
     // (none when empty). Set before the monitor starts; read only on its thread.

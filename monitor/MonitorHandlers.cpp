@@ -60,6 +60,11 @@ void HandleMessage(VQ_Thread& thread, ThreadMessage& message, Act act) {
 }
 
 void Monitor::OnThreadMessage(const QueueEntry& entry) {
+    if (entry.message == kStopCounting) {
+        StopCounting(ThreadId(entry.wParam));
+        return;
+    }
+    if (TakeWrittenAnswer(entry)) return;
     auto* message = reinterpret_cast<ThreadMessage*>(entry.lParam);
     if (!message) return;
     MonitorActionPools& pools = Pools();
@@ -177,7 +182,7 @@ void Monitor::OnGeneralDump(GeneralThreadMessage& message) {
 }
 
 void Monitor::OnMonitorStart(MonitorControlStartMessage& message) {
-    m_AdapterSet->Start(message.GetAdapters());
+    if (!m_CountingStopped) m_AdapterSet->Start(message.GetAdapters());
     if (message.GetWantsReply()) {
         auto answer = std::make_unique<MonitorControlStartMessage>(false, true);
         for (int index = 0; index < m_AdapterSet->GetAdapterCount(); ++index)
@@ -194,12 +199,18 @@ void Monitor::OnMonitorStop(MonitorControlMessage& message) {
     m_AdapterSet->AfterStop(message.GetAdapters());
 }
 
+// Once the run has stopped counting, nothing starts it again: what the history writes is what the
+// final figures hold.
+void Monitor::ResumeCounting(const CaptureAdapters::List& adapters) {
+    if (!m_CountingStopped) m_AdapterSet->Resume(adapters);
+}
+
 void Monitor::OnMonitorPause(MonitorControlMessage& message) {
     m_AdapterSet->Pause(message.GetAdapters());
 }
 
 void Monitor::OnMonitorUnpause(MonitorControlMessage& message) {
-    m_AdapterSet->Resume(message.GetAdapters());
+    ResumeCounting(message.GetAdapters());
 }
 
 // Alarms keep their data: only what displays show starts over.
@@ -217,7 +228,7 @@ void Monitor::OnMonitorReset(MonitorControlResetMessage& message) {
     } catch (...) {
         ExceptionHandler(std::current_exception());
     }
-    m_AdapterSet->Resume(adapters);
+    ResumeCounting(adapters);
 }
 
 // Every message still in flight is dropped unread, so no answer of a deleted action arrives after
@@ -239,7 +250,7 @@ void Monitor::OnMonitorRestart(MonitorControlMessage& message) {
     } catch (...) {
         ExceptionHandler(std::current_exception());
     }
-    m_AdapterSet->Resume({});
+    ResumeCounting({});
 }
 
 void Monitor::OnMonitorLookup(MonitorControlLookupMessage& message) {

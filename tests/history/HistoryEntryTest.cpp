@@ -1,5 +1,6 @@
 #include "history/HistoryDatabaseMapEntry.h"
 #include "history/HistoryTime.h"
+#include "monitor/HistoryBacklog.h"
 #include "platform/db/Database.h"
 #include "runtime/EngineGlobals.h"
 #include "tests/history/HistoryFixtures.h"
@@ -249,28 +250,42 @@ TEST_F(HistoryEntryTest, AFailedCheckpointLeavesNoRowAndTheNextOneStoresItsObjec
     }
 }
 
-// A program that ends waits for a write only as long as a few rows take: a longer one is given
-// up with nothing stored.
-TEST_F(HistoryEntryTest, AWriteGoingOnWhileTheProgramEndsIsGivenUpAfterItsLastRows) {
-    for (const uint32_t allowed : {3u, 1000u}) {
-        SCOPED_TRACE(allowed);
+// A write says how far it is, and once the writing is given up it ends at its next row, rolled
+// back wherever it stood: the file keeps the intervals stored before, whole, and nothing else.
+TEST_F(HistoryEntryTest, AWriteGivenUpAtAnyStepLeavesTheIntervalsStoredBeforeAndNothingMore) {
+    for (const char* step : {"TimeLine", "MAC", "Host", "Tuple", "Data"}) {
+        SCOPED_TRACE(step);
         vq::test::TempDir dir;
         const std::string path = dir.File("h.db");
         HistoryDatabaseMapEntry entry;
         ASSERT_TRUE(entry.Open(path, 15));
         TwoHostCheckpoint checkpoint;
-        const Counts before = RowCounts(path);
-        entry.m_RowsAfterEnding = allowed;
-        entry.m_AfterStep = [](const char* step) {
-            if (std::string(step) == "TimeLine") Engine().m_State.m_ShuttingDown = true;
+        HistoryBacklog backlog;
+        CheckpointSource first = checkpoint.At(Utc(2026, 3, 3, 14, 5));
+        first.m_Backlog = &backlog;
+        std::map<std::string, std::pair<uint64_t, uint64_t>> walked;
+        entry.m_AfterStep = [&](const char* name) {
+            const HistoryBacklog::State state = backlog.Read();
+            walked[name] = {state.done, state.total};
         };
-        const bool written = entry.WriteCheckpoint(checkpoint.At(Utc(2026, 3, 3, 14, 5)));
-        Engine().m_State.m_ShuttingDown = false;
-        EXPECT_EQ(written, allowed == 1000u);
-        if (!written) {
-            EXPECT_EQ(RowCounts(path), before);
-        }
-        EXPECT_EQ(Scalar(path, "SELECT count(*) FROM Tuple"), written ? 2 : 0);
+        ASSERT_TRUE(entry.WriteCheckpoint(first)) << Reports().back();
+        // Each step walks all of its items: two hosts, two tuples, their two conversations.
+        EXPECT_EQ(walked["Host"], std::make_pair(uint64_t(2), uint64_t(2)));
+        EXPECT_EQ(walked["Tuple"], std::make_pair(uint64_t(2), uint64_t(2)));
+        EXPECT_EQ(walked["Data"], std::make_pair(uint64_t(2), uint64_t(2)));
+
+        HostAddress* c3 = checkpoint.Host(3, 0x0A000003, "charlie");
+        checkpoint.Count(checkpoint.Stream(checkpoint.a, c3, 0, 443), 700, 7);
+        const Counts before = RowCounts(path);
+        CheckpointSource second = checkpoint.At(Utc(2026, 3, 3, 14, 10));
+        second.m_Backlog = &backlog;
+        entry.m_AfterStep = [&](const char* name) {
+            if (std::string(name) == step) backlog.Abandon();
+        };
+        EXPECT_FALSE(entry.WriteCheckpoint(second));
+        EXPECT_EQ(RowCounts(path), before);
+        EXPECT_EQ(DanglingReferences(path), 0);
+        EXPECT_EQ(Scalar(path, "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
     }
 }
 

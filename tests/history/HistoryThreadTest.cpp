@@ -4,6 +4,7 @@
 #include "monitor/DatabaseCheckpoint.h"
 #include "monitor/HistoryDataSet.h"
 #include "monitor/HistoryMessages.h"
+#include "monitor/MonitorGlobals.h"
 #include "runtime/MessageIds.h"
 #include "tests/history/HistoryFixtures.h"
 #include "tests/support/ChildProcess.h"
@@ -211,6 +212,37 @@ TEST_F(HistoryThreadTest, EveryRequestIsAnsweredFailuresAsFailedRepliesWithARepo
     EXPECT_EQ(broken->GetIdentifier(), 13u);
     EXPECT_TRUE(broken->IsFailed());
     EXPECT_EQ(m_Rig.m_Side->reports.size(), 2u);
+}
+
+// Once the writing is given up the thread reads no checkpoint more: the file keeps what it stored
+// before, and the backlog names what it lacks from when on.
+TEST_F(HistoryThreadTest, CheckpointsAfterTheWritingIsGivenUpStayUnwrittenAndTheBacklogSaysWhich) {
+    const std::string path = m_Dir.File("h.db");
+    ASSERT_TRUE(m_Rig.Start(path));
+    HistoryBacklog& backlog = TheMonitorGlobals().m_HistoryBacklog;
+    TwoHostCheckpoint checkpoint;
+    // As the monitor sends them: each recorded before its message goes.
+    const auto send = [&](int minute) {
+        backlog.Sent({Utc(2026, 3, 3, 10, minute - 5), Utc(2026, 3, 3, 10, minute), 2});
+        return m_Rig.PostCheckpoint(checkpoint, Utc(2026, 3, 3, 10, minute));
+    };
+    const auto handled = [&] { return backlog.Read().intervals == 0; };
+    ASSERT_TRUE(send(5));
+    ASSERT_TRUE(PumpUntil(*m_Rig.m_Side, handled));
+    EXPECT_EQ(backlog.Read().unwrittenIntervals, 0u);
+
+    backlog.Abandon();
+    ASSERT_TRUE(send(10));
+    ASSERT_TRUE(send(15));
+    ASSERT_TRUE(PumpUntil(*m_Rig.m_Side, handled));
+    const HistoryBacklog::State state = backlog.Read();
+    EXPECT_EQ(state.unwrittenIntervals, 2u);
+    EXPECT_EQ(state.unwrittenConversations, 4u);
+    EXPECT_EQ(state.unwrittenFrom, Utc(2026, 3, 3, 10, 5));
+    EXPECT_NE(HistoryBacklog::DescribeUnwritten(state, path).find("4 conversations in 2 intervals"), std::string::npos);
+    StopHistoryThread(m_Rig.m_History);
+    EXPECT_EQ(Scalar(path, "SELECT count(*) FROM TimeLine"), 1);
+    EXPECT_EQ(Scalar(path, "SELECT count(*) FROM Data"), 2);
 }
 
 TEST_F(HistoryThreadTest, StopFreesWhatIsStillQueued) {

@@ -3,6 +3,8 @@
 #include "MonitorTestSupport.h"
 #include "monitor/DatabaseCheckpoint.h"
 #include "monitor/HistoryMessages.h"
+#include "monitor/MonitorControlMessage.h"
+#include "monitor/MonitorGlobals.h"
 #include "netmodel/AdapterList.h"
 #include "netmodel/InterfaceInfo.h"
 #include "netmodel/Traffic.h"
@@ -173,6 +175,7 @@ public:
         InitInstance();
     }
     void Detach() { ExitInstance(); }
+    void Take(const QueueEntry& entry) { OnThreadMessage(entry); }
 };
 
 class CheckpointThroughTheEngineTest : public ::testing::Test {
@@ -257,6 +260,59 @@ TEST_F(CheckpointThroughTheEngineTest, EachIntervalEndSendsOneSelfContainedCheck
         EXPECT_EQ(TupleTexts(sent[i]->GetCheckpoint()->GetTraffic()), texts[i]);
         EXPECT_TRUE(sent[i]->GetCheckpoint()->GetEnvironment().CheckIntegrity(0, true));
     }
+    StopHistoryThread(history);
+}
+
+// A stop: counting ends, what the open interval counted (its running step too) goes to the history
+// as a short checkpoint ending at the stop, nothing resumes capture afterwards, and the thread that
+// stopped it hears once the history has handled everything sent before.
+TEST_F(CheckpointThroughTheEngineTest, AStopSendsTheOpenIntervalAsALastShortOneAndAnswersOnceItIsHandled) {
+    std::unique_ptr<HistoryService> history = std::make_unique<FakeHistory>();
+    ASSERT_TRUE(StartHistoryThread(history));
+    auto& fake = static_cast<FakeHistory&>(*history);
+    ASSERT_TRUE(monitor.PumpMessage());
+    auto& fakeAdapters = static_cast<FakeAdapters&>(*monitor.GetAdapterSet());
+
+    Feed(3, "00:00:00:00:00:02");
+    TickAt(120'000);
+    Feed(2, "00:00:00:00:00:03");
+    clock.AdvanceMilliseconds(200'000);
+    PostThreadMessage(CurrentThreadId(), Monitor::kStopCounting, CurrentThreadId(), 0);
+    ASSERT_TRUE(monitor.PumpMessage());
+    auto* unpause = new MonitorControlUnpauseMessage(false, true);
+    ASSERT_TRUE(unpause->Send(&monitor));
+    ASSERT_TRUE(monitor.PumpMessage());
+    EXPECT_EQ(fakeAdapters.pauses, 1);
+    EXPECT_EQ(fakeAdapters.resumes, 0);
+
+    fake.Sync();
+    const auto sent = fake.Taken<HistoryCheckpointUpdateMessage>(WM_Checkpoint_Update);
+    ASSERT_EQ(sent.size(), 1u);
+    DatabaseCheckpoint& checkpoint = *sent[0]->GetCheckpoint();
+    checkpoint.Thaw();
+    EXPECT_EQ(checkpoint.GetEndTime(), Timestamp(EngineTestClock::kStart) + TimeSpan(200, Unit::Seconds));
+    EXPECT_EQ(checkpoint.GetLength(), TimeSpan(200, Unit::Seconds));
+    EXPECT_EQ(PacketsOf(checkpoint.GetTraffic()), 5);
+    // The fake never stores it: the backlog still holds the last interval.
+    const HistoryBacklog::State state = TheMonitorGlobals().m_HistoryBacklog.Read();
+    EXPECT_EQ(state.intervals, 1u);
+    EXPECT_EQ(state.oldestConversations, 2u);
+    EXPECT_TRUE(state.countingStopped);
+    EXPECT_EQ(HistoryBacklog::DescribeProgress(state), "writing the last interval: starting on its 2 conversations");
+
+    // The fake answered the marker the stop sent after the checkpoint: the answer reaches the
+    // monitor, which tells the thread that stopped it.
+    bool written = false;
+    QueueEntry entry;
+    while (!written && MessageQueue::Current().Peek(entry)) {
+        if (entry.message == Monitor::kHistoryWritten)
+            written = true;
+        else if (entry.message == WM_State_Address)
+            delete reinterpret_cast<ThreadMessage*>(entry.lParam);
+        else
+            monitor.Take(entry);
+    }
+    EXPECT_TRUE(written);
     StopHistoryThread(history);
 }
 
