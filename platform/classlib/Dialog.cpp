@@ -6,7 +6,6 @@
 #include "platform/gui/ModalLoops.h"
 #include "platform/gui/StandardControls.h"
 
-#include <cstring>
 #include <utility>
 
 namespace vq {
@@ -21,17 +20,7 @@ inline constexpr WPARAM MSGF_DIALOGBOX = 0;
 VQ_IMPLEMENT_RUNTIME_CLASS(CDialog, CWnd)
 
 HFONT DialogFontTemplate::Create() const {
-    HDC screen = GetDC(0);
-    const int pixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(0, screen);
-    LOGFONT lf;
-    // Points to a character height in pixels, rounded to the nearest.
-    lf.lfHeight = -(points * pixelsPerInch + 36) / 72;
-    lf.lfWeight = weight;
-    lf.lfItalic = italic ? 1 : 0;
-    lf.lfCharSet = charSet;
-    std::strncpy(lf.lfFaceName, face.c_str(), sizeof lf.lfFaceName - 1);
-    return CreateFontIndirect(lf);
+    return CreateDialogFont(points, face.c_str(), weight, italic, charSet);
 }
 
 CDialog::CDialog(DialogTemplate dialogTemplate, CWnd* parent)

@@ -39,26 +39,12 @@ SIZE BaseUnits(const std::optional<DialogFontTemplate>& description) {
         return {std::int32_t(LOWORD(units)), std::int32_t(HIWORD(units))};
     }
     HFONT font = description->Create();
-    HDC dc = GetDC(0);
-    HGDIOBJ old = SelectObject(dc, font ? HGDIOBJ(font) : GetStockObject(DEFAULT_GUI_FONT));
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    SIZE extent;
-    GetTextExtentPoint32(dc, letters, 52, &extent);
-    TEXTMETRIC tm;
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
+    const SIZE units = GetFontBaseUnits(font);
     if (font) DeleteObject(font);
-    ReleaseDC(0, dc);
-    return {(extent.cx / 26 + 1) / 2, tm.tmHeight};
+    return units;
 }
 
 } // namespace
-
-RECT DialogUnitsToPixels(SIZE baseUnits, const RECT& units) {
-    const auto h = [&](int u) { return (u * baseUnits.cx + 2) / 4; };
-    const auto v = [&](int u) { return (u * baseUnits.cy + 4) / 8; };
-    return {h(units.left), v(units.top), h(units.right), v(units.bottom)};
-}
 
 std::optional<DialogTemplate> ReadDialogTemplate(std::span<const unsigned char> bytes) {
     TemplateReader r(bytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gui/DialogManager.h"
 #include "platform/gui/WindowSystem.h"
 
 #include <cstdint>
@@ -46,8 +47,5 @@ struct DialogTemplate {
     // template laid out in pixels.
     SIZE baseUnits;
 };
-
-// Dialog units to pixels by a character size: a quarter of its width, an eighth of its height.
-RECT DialogUnitsToPixels(SIZE baseUnits, const RECT& units);
 
 } // namespace vq

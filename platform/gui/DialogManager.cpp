@@ -1,7 +1,10 @@
 #include "platform/gui/DialogManager.h"
 
+#include "platform/gui/Gdi.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -151,6 +154,43 @@ void FocusDlgControl(HWND dialog, HWND control) {
 
 DWORD GetDialogBaseUnits() {
     return DWORD(MAKELPARAM(8, 16));
+}
+
+SIZE GetFontBaseUnits(HFONT font) {
+    HDC dc = GetDC(0);
+    HGDIOBJ old = SelectObject(dc, font ? HGDIOBJ(font) : GetStockObject(DEFAULT_GUI_FONT));
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE extent;
+    GetTextExtentPoint32(dc, letters, 52, &extent);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(0, dc);
+    return {(extent.cx / 26 + 1) / 2, tm.tmHeight};
+}
+
+HFONT CreateDialogFont(int points, const char* face, int weight, bool italic, std::uint8_t charSet) {
+    HDC screen = GetDC(0);
+    const int pixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(0, screen);
+    LOGFONT lf;
+    // Points to a character height in pixels, rounded to the nearest.
+    lf.lfHeight = -(points * pixelsPerInch + 36) / 72;
+    lf.lfWeight = weight;
+    lf.lfItalic = italic ? 1 : 0;
+    lf.lfCharSet = charSet;
+    std::strncpy(lf.lfFaceName, face, sizeof lf.lfFaceName - 1);
+    return CreateFontIndirect(lf);
+}
+
+RECT DialogUnitsToPixels(SIZE baseUnits, const RECT& units) {
+    const auto h = [&](int u) { return (u * baseUnits.cx + 2) / 4; };
+    const auto v = [&](int u) { return (u * baseUnits.cy + 4) / 8; };
+    return {h(units.left), v(units.top), h(units.right), v(units.bottom)};
+}
+
+BOOL HandleDlgMnemonic(HWND dialog, HWND focus, char key) {
+    return HandleMnemonic(dialog, focus, key);
 }
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {

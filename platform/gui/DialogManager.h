@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gui/ControlTypes.h"
+#include "platform/gui/GdiObject.h"
 
 namespace vq {
 
@@ -20,6 +21,15 @@ inline constexpr DWORD WS_GROUP = 0x00020000;
 // The average character width and height of the system's dialog font, as the low and high word:
 // 8 x 16. Dialog units are a quarter of the width and an eighth of the height.
 DWORD GetDialogBaseUnits();
+// The same two sizes for a font (the system's font when null): its alphabet's average width and
+// its height.
+SIZE GetFontBaseUnits(HFONT font);
+// A font of that size in points at the screen's resolution, as a dialog template names its font;
+// the caller deletes it.
+HFONT CreateDialogFont(int points, const char* face, int weight = FW_NORMAL, bool italic = false,
+                       std::uint8_t charSet = 0);
+// Dialog units to pixels by a character size: a quarter of its width, an eighth of its height.
+RECT DialogUnitsToPixels(SIZE baseUnits, const RECT& units);
 
 // Keyboard navigation among a dialog's controls. Tab stops are the visible, enabled children with
 // WS_TABSTOP in sibling order, where a visible, enabled child with WS_EX_CONTROLPARENT (a child
@@ -27,6 +37,9 @@ DWORD GetDialogBaseUnits();
 // next one among the children of one window.
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
+// A mnemonic typed in the dialog: focuses the visible control whose text marks the key with "&",
+// clicking a button, or for a label the tab stop after it. FALSE when no control has it.
+BOOL HandleDlgMnemonic(HWND dialog, HWND focus, char key);
 // What a dialog does with WM_NEXTDLGCTL.
 void NextDlgCtl(HWND dialog, WPARAM wParam, LPARAM lParam);
 

@@ -24,9 +24,13 @@ enum : UINT {
     MB_ICONMASK = 0xF0,
 };
 enum : int { IDRETRY = 4, IDYES = 6, IDNO = 7 };
+// The id of the label that shows a message box's text.
+inline constexpr int kMessageBoxTextId = 0xFFFF;
 
-// Shows message boxes. The program's default asks the user through the toolkit; tests install
-// one that answers from a script.
+// Shows message boxes. The program's default is the layer's own box in the classic look: the
+// caption, the system's icon, the text and the buttons of the type, the first one default; Escape
+// and the close box answer Cancel, or the only other way out (OK, No). Tests install a provider
+// that answers from a script.
 class MessageBoxProvider {
 public:
     virtual ~MessageBoxProvider() = default;

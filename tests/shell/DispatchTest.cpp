@@ -24,9 +24,7 @@
 #include "tests/shell/RecordingDisplays.h"
 #include "tests/shell/ShellFixture.h"
 
-#include <QApplication>
 #include <QTimer>
-#include <QWidget>
 
 #include <optional>
 
@@ -264,18 +262,13 @@ TEST_F(NestedLoopTest, APopupMenusLoopPassesTheReply) {
     DestroyWindow(owner);
 }
 
-TEST_F(NestedLoopTest, AQtMessageBoxPassesTheReply) {
-    // The queue is watched from Qt's loop once the application's loop has waited on it once.
-    QTimer::singleShot(0, [] { PostThreadMessage(CurrentThreadId(), WM_NULL, 0, 0); });
-    MSG msg;
-    GetMessage(&msg, 0, 0, 0);
-
+TEST_F(NestedLoopTest, AMessageBoxsLoopPassesTheReply) {
     auto* previous = SetMessageBoxProvider(nullptr);
     SendReply();
     bool closed = false;
     std::function<void()> closeWhenReached = [&] {
-        if (QWidget* box = QApplication::activeModalWidget(); box && Reached()) {
-            box->close();
+        if (const HWND box = GetActiveWindow(); box && Reached()) {
+            PostMessage(box, WM_CLOSE, 0, 0);
             closed = true;
         } else {
             QTimer::singleShot(1, closeWhenReached);

@@ -2,6 +2,7 @@
 // exit statuses: the first word names the fault, the rest is the program's command line. Every
 // window it shows is told on stderr ("shown: <title>: <text>"), so a test knows what the user saw.
 #include "displays/DisplayDocuments.h"
+#include "platform/gui/MessageBox.h"
 #include "platform/gui/WindowRecord.h"
 #include "platform/gui/WindowWidget.h"
 #include "shell/COstrelixApp.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QMessageBox>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,11 +28,16 @@ public:
         if (!widget || !widget->isWindow()) return false;
         std::string title = widget->windowTitle().toStdString();
         std::string text;
-        if (auto* box = qobject_cast<QMessageBox*>(widget)) text = box->text().toStdString();
         if (auto* window = dynamic_cast<vq::WindowWidget*>(widget)) {
             char caption[256] = {};
             vq::GetWindowText(window->Window(), caption, sizeof caption);
             title = caption;
+            // A message box tells its text too.
+            if (const vq::HWND label = vq::GetDlgItem(window->Window(), vq::kMessageBoxTextId)) {
+                char message[1024] = {};
+                vq::GetWindowText(label, message, sizeof message);
+                text = message;
+            }
         }
         std::fprintf(stderr, "shown: %s: %s\n", title.c_str(), text.c_str());
         std::fflush(stderr);
