@@ -316,6 +316,7 @@ BOOL CWinApp::GetPrinterChoice(PrinterChoice& choice) const {
 void CWinApp::OnFilePrintSetup() {
     PRINTDLG pd;
     pd.hwndOwner = m_pMainWnd ? m_pMainWnd->m_hWnd : 0;
+    pd.Flags = PD_PRINTSETUP;
     if (PrintDlg(&pd)) m_PrinterChoice = pd.choice;
 }
 

@@ -1,13 +1,10 @@
 #include "platform/gui/CommonDialogs.h"
 
-#include "platform/gui/FontFace.h"
-#include "platform/gui/ModalLoops.h"
+#include "platform/gui/ColourChooser.h"
+#include "platform/gui/FileChooser.h"
+#include "platform/gui/FontChooser.h"
+#include "platform/gui/PrintDialog.h"
 
-#include <QColorDialog>
-#include <QFileDialog>
-#include <QFontDialog>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -19,103 +16,40 @@ namespace vq {
 
 namespace {
 
-QString ToQt(const std::string& s) {
-    return QString::fromUtf8(s.c_str());
-}
-
-QColor ToQt(COLORREF c) {
-    return QColor(int(GetRValue(c)), int(GetGValue(c)), int(GetBValue(c)));
-}
-
-COLORREF FromQt(const QColor& c) {
-    return RGB(unsigned(c.red()), unsigned(c.green()), unsigned(c.blue()));
-}
-
-// Qt's weights use the same scale of 100 to 900; a size in points is taken at 96 DPI.
-LOGFONT FromQt(const QFont& font) {
-    LOGFONT lf;
-    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : int(std::lround(font.pointSizeF() * 96 / 72));
-    lf.lfHeight = -std::max(pixels, 1);
-    lf.lfWeight = font.weight();
-    lf.lfItalic = font.italic() ? 1 : 0;
-    const std::string family = font.family().toStdString();
-    std::strncpy(lf.lfFaceName, family.c_str(), sizeof lf.lfFaceName - 1);
-    return lf;
-}
-
-// Runs the dialog; a program being stopped rejects it as its Cancel would. Queued, so that it also
-// rejects a dialog whose loop has not started yet.
-int RunModal(QDialog& dialog) {
-    const ModalLoop loop(
-        [&dialog] { QMetaObject::invokeMethod(&dialog, [&dialog] { dialog.reject(); }, Qt::QueuedConnection); });
-    return dialog.exec();
-}
-
-class QtDialogs : public CommonDialogProvider {
+// The layer's own dialogs, in the classic look of every other dialog of the program.
+class ClassicDialogs : public CommonDialogProvider {
 public:
-    std::optional<std::string> PickFile(HWND, const FileRequest& r) override {
-        QFileDialog dialog(nullptr, ToQt(r.title), ToQt(r.folder));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        QStringList filters;
-        for (const FileFilter& f : r.filters) {
-            QStringList patterns;
-            for (const std::string& p : f.patterns)
-                patterns << ToQt(p);
-            filters << ToQt(f.name) + " (" + patterns.join(' ') + ")";
-        }
-        dialog.setNameFilters(filters);
-        if (r.filterIndex >= 0 && r.filterIndex < filters.size())
-            dialog.selectNameFilter(filters[r.filterIndex]);
-        if (!r.fileName.empty()) dialog.selectFile(ToQt(r.fileName));
-        if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        return dialog.selectedFiles().front().toStdString();
+    std::optional<std::string> PickFile(HWND owner, const FileRequest& r) override {
+        FileChooser chooser(r.save ? FileChooser::Mode::kSave : FileChooser::Mode::kOpen, r);
+        return chooser.Choose(owner);
     }
 
-    std::optional<COLORREF> PickColour(HWND, ColourRequest& r) override {
-        // The dialog always shows its custom colours; they are shared by every colour dialog.
-        for (std::size_t i = 0; i < r.custom.size(); ++i)
-            QColorDialog::setCustomColor(int(i), ToQt(r.custom[i]));
-        QColorDialog dialog(ToQt(r.initial));
-        dialog.setOption(QColorDialog::DontUseNativeDialog);
-        const QColor c = RunModal(dialog) == QDialog::Accepted ? dialog.selectedColor() : QColor();
-        for (std::size_t i = 0; i < r.custom.size(); ++i)
-            r.custom[i] = FromQt(QColorDialog::customColor(int(i)));
-        if (!c.isValid()) return std::nullopt;
-        return FromQt(c);
+    std::optional<COLORREF> PickColour(HWND owner, ColourRequest& r) override {
+        ColourChooser chooser(r);
+        return chooser.Choose(owner);
     }
 
-    std::optional<std::string> PickFolder(HWND, const std::string& title, const std::string& start) override {
-        QFileDialog dialog(nullptr, ToQt(title), ToQt(start));
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-        if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        return dialog.selectedFiles().front().toStdString();
+    std::optional<std::string> PickFolder(HWND owner, const std::string& title, const std::string& start) override {
+        FileRequest r;
+        r.title = title;
+        r.folder = start;
+        FileChooser chooser(FileChooser::Mode::kFolder, r);
+        return chooser.Choose(owner);
     }
 
-    std::optional<LOGFONT> PickFont(HWND, const LOGFONT& initial) override {
-        QFontDialog dialog(FontFace(initial).QtFont());
-        dialog.setOption(QFontDialog::DontUseNativeDialog);
-        if (RunModal(dialog) != QDialog::Accepted) return std::nullopt;
-        return FromQt(dialog.selectedFont());
+    std::optional<LOGFONT> PickFont(HWND owner, const LOGFONT& initial) override {
+        FontChooser chooser(initial);
+        return chooser.Choose(owner);
     }
 
-    // Qt's own dialog lists the queues of the CUPS server the environment names.
-    std::optional<PrinterChoice> PickPrinter(HWND, const PrinterRequest& r) override {
-        QPrinter printer;
-        if (!r.defaultPrinter.empty()) printer.setPrinterName(ToQt(r.defaultPrinter));
-        QPrintDialog dialog(&printer);
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, !r.hidePrintToPdf);
-        if (RunModal(dialog) != QDialog::Accepted) return std::nullopt;
-        if (printer.outputFormat() == QPrinter::PdfFormat)
-            return PrinterChoice{kPrintToPdf, printer.outputFileName().toStdString()};
-        return PrinterChoice{printer.printerName().toStdString(), {}};
+    std::optional<PrinterChoice> PickPrinter(HWND owner, const PrinterRequest& r) override {
+        PrintDialog dialog(r);
+        return dialog.Choose(owner);
     }
 };
 
-QtDialogs qtDialogs;
-CommonDialogProvider* provider = &qtDialogs;
+ClassicDialogs classicDialogs;
+CommonDialogProvider* provider = &classicDialogs;
 DWORD lastError = 0;
 
 // The owner is disabled while the picker is up, as under any modal window.
@@ -140,6 +74,9 @@ BOOL PickFile(OPENFILENAME* ofn, bool save) {
     r.title = ofn->lpstrTitle ? ofn->lpstrTitle : "";
     r.filters = ParseFileFilters(ofn->lpstrFilter);
     r.filterIndex = ofn->nFilterIndex > 0 ? int(ofn->nFilterIndex) - 1 : 0;
+    r.defaultExtension = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
+    r.fileMustExist = !save && (ofn->Flags & OFN_FILEMUSTEXIST);
+    r.overwritePrompt = save && (ofn->Flags & OFN_OVERWRITEPROMPT);
     const std::string given = ofn->lpstrFile ? ofn->lpstrFile : "";
     // A given folder is where to start; a given path starts in its folder with its name chosen.
     if (IsFolder(given)) {
@@ -180,7 +117,7 @@ BOOL PickFile(OPENFILENAME* ofn, bool save) {
 
 CommonDialogProvider* SetCommonDialogProvider(CommonDialogProvider* replacement) {
     CommonDialogProvider* old = provider;
-    provider = replacement ? replacement : &qtDialogs;
+    provider = replacement ? replacement : &classicDialogs;
     return old;
 }
 
@@ -258,7 +195,8 @@ BOOL PrintDlg(PRINTDLG* pd) {
     lastError = 0;
     if (!pd) return FALSE;
     SpoolerPort& spooler = CurrentSpoolerPort();
-    PrinterRequest request{spooler.Printers(), spooler.DefaultPrinter(), (pd->Flags & PD_HIDEPRINTTOFILE) != 0};
+    PrinterRequest request{spooler.Printers(), spooler.DefaultPrinter(), (pd->Flags & PD_HIDEPRINTTOFILE) != 0,
+                           (pd->Flags & PD_PRINTSETUP) != 0};
     if (pd->Flags & PD_RETURNDEFAULT) {
         if (request.defaultPrinter.empty()) {
             lastError = PDERR_NODEFAULTPRN;

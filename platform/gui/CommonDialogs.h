@@ -11,9 +11,9 @@
 
 namespace vq {
 
-// The file, colour, font and folder pickers. What the user is asked goes through a provider: the
-// program's default shows Qt's own (never the desktop's native) dialogs; tests install one that
-// answers from a script. The calls here prepare the question and check the answer.
+// The file, colour, font, folder and printer pickers. What the user is asked goes through a
+// provider: the program's default shows the layer's own dialogs in the classic look; tests install
+// one that answers from a script. The calls here prepare the question and check the answer.
 struct FileFilter {
     std::string name;
     // Shell patterns; "*" is every file.
@@ -29,6 +29,11 @@ struct FileRequest {
     std::vector<FileFilter> filters;
     // Of the filters, from 0.
     int filterIndex = 0;
+    // Added, after a dot, to a chosen name without an extension.
+    std::string defaultExtension;
+    // An open refuses a file that does not exist; a save asks before a file is replaced.
+    bool fileMustExist = false;
+    bool overwritePrompt = false;
 };
 
 // What the colour picker is asked: the colour it starts on, whether it opens with its custom part
@@ -39,12 +44,14 @@ struct ColourRequest {
     std::array<COLORREF, 16> custom{};
 };
 
-// What the printer picker is asked: the printers to offer, the one to start on, and whether
-// printing to a PDF file is offered as well.
+// What the printer picker is asked: the printers to offer, the one to start on, whether printing
+// to a PDF file is offered as well, and whether it is Print Setup (the printer to print on from now
+// on) rather than Print (where this print goes).
 struct PrinterRequest {
     std::vector<std::string> printers;
     std::string defaultPrinter;
     bool hidePrintToPdf = false;
+    bool setup = false;
 };
 
 class CommonDialogProvider {
@@ -135,6 +142,7 @@ enum : DWORD {
     PD_ALLPAGES = 0x0,
     PD_NOSELECTION = 0x4,
     PD_NOPAGENUMS = 0x8,
+    PD_PRINTSETUP = 0x40,
     PD_RETURNDEFAULT = 0x400,
     PD_USEDEVMODECOPIES = 0x40000,
     PD_HIDEPRINTTOFILE = 0x100000,
@@ -147,7 +155,8 @@ struct PRINTDLG {
     PrinterChoice choice;
 };
 
-// Asks for a printer among the spooler's (PD_RETURNDEFAULT: takes the default one unasked).
+// Asks for a printer among the spooler's (PD_RETURNDEFAULT: takes the default one unasked;
+// PD_PRINTSETUP: the Print Setup dialog rather than Print).
 // FALSE when cancelled or when there is nothing to print on (CommDlgExtendedError says which).
 BOOL PrintDlg(PRINTDLG* pd);
 

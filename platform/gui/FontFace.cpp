@@ -86,11 +86,32 @@ struct FontFace::Impl {
     explicit Impl(const QFont& f) : font(f), metrics(f) {}
 };
 
+namespace {
+
+// The faces the program names that the layer draws in a family of their own; every other face is
+// drawn in the default family.
+struct FaceFamily {
+    const char* face;
+    const char* family;
+};
+constexpr FaceFamily kFaceFamilies[] = {
+    {"Arial", "Liberation Sans"}, {"Arial Narrow", "Liberation Sans Narrow"}, {"Courier New", "Liberation Mono"}};
+constexpr const char* kDefaultFamily = "DejaVu Sans";
+
+} // namespace
+
 std::string FontFace::MappedFamily(std::string_view faceName) {
-    if (EqualsIgnoringCase(faceName, "Arial")) return "Liberation Sans";
-    if (EqualsIgnoringCase(faceName, "Arial Narrow")) return "Liberation Sans Narrow";
-    if (EqualsIgnoringCase(faceName, "Courier New")) return "Liberation Mono";
-    return "DejaVu Sans";
+    for (const FaceFamily& f : kFaceFamilies)
+        if (EqualsIgnoringCase(faceName, f.face)) return f.family;
+    return kDefaultFamily;
+}
+
+std::vector<std::string> FontFace::FaceNames() {
+    std::vector<std::string> names{kDefaultFamily};
+    for (const FaceFamily& f : kFaceFamilies)
+        names.push_back(f.face);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 FontFace::FontFace(const LOGFONT& lf) : escapement_(lf.lfEscapement % 3600) {

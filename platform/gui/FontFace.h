@@ -49,6 +49,9 @@ public:
 
     // The family the face name maps to.
     static std::string MappedFamily(std::string_view faceName);
+    // The names of the faces the layer draws differently from each other, sorted: what a font
+    // picker offers.
+    static std::vector<std::string> FaceNames();
 
     const Metrics& GetMetrics() const { return metrics_; }
     std::int32_t Advance(char32_t c) const;

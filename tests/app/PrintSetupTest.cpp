@@ -20,6 +20,7 @@ TEST_F(DesktopAppTest, PrintSetupOffersTheServersQueuesAndPdfAndKeepsTheChoice) 
     EXPECT_EQ(printers.asked[0].printers, std::vector<std::string>{"raw"});
     EXPECT_EQ(printers.asked[0].defaultPrinter, "raw");
     EXPECT_FALSE(printers.asked[0].hidePrintToPdf) << "\"Print to PDF\" is offered";
+    EXPECT_TRUE(printers.asked[0].setup) << "the Print Setup dialog, not Print";
     PrinterChoice chosen;
     ASSERT_TRUE(desktop->App().GetPrinterChoice(chosen));
     EXPECT_EQ(chosen.deviceName, "raw");

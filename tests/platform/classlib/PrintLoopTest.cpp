@@ -158,6 +158,7 @@ TEST_F(PrintLoopTest, PrintsThreePagesToPdfWithTheirTextAndTheirPixels) {
     Command(ID_FILE_PRINT);
     ASSERT_EQ(dialog.asked.size(), 1u);
     EXPECT_FALSE(dialog.asked[0].hidePrintToPdf);
+    EXPECT_FALSE(dialog.asked[0].setup);
     EXPECT_EQ(view->printed, (std::vector<UINT>{1, 2, 3}));
     EXPECT_EQ(PdfPages(pdf), 3);
     ExpectAllTextInOrder(pdf);

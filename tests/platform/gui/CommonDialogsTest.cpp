@@ -93,6 +93,8 @@ TEST_F(CommonDialogsTest, AFileChoiceTakesTheDefaultExtensionAndMustFitTheBuffer
     EXPECT_EQ(script.fileRequests[0].folder, folder);
     EXPECT_TRUE(script.fileRequests[0].save);
     EXPECT_EQ(script.fileRequests[0].filters[0].patterns, std::vector<std::string>{"*"});
+    EXPECT_EQ(script.fileRequests[0].defaultExtension, "txt");
+    EXPECT_FALSE(script.fileRequests[0].overwritePrompt);
     EXPECT_FALSE(script.ownerEnabled);
     EXPECT_TRUE(IsWindowEnabled(owner));
 
@@ -103,6 +105,16 @@ TEST_F(CommonDialogsTest, AFileChoiceTakesTheDefaultExtensionAndMustFitTheBuffer
     script.file.reset();
     EXPECT_FALSE(GetOpenFileName(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
+
+    // The checks the flags ask for go to the dialog: each where it means something.
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST;
+    GetOpenFileName(&ofn);
+    GetSaveFileName(&ofn);
+    ASSERT_EQ(script.fileRequests.size(), 5u);
+    EXPECT_TRUE(script.fileRequests[3].fileMustExist);
+    EXPECT_FALSE(script.fileRequests[3].overwritePrompt);
+    EXPECT_FALSE(script.fileRequests[4].fileMustExist);
+    EXPECT_TRUE(script.fileRequests[4].overwritePrompt);
 }
 
 TEST_F(CommonDialogsTest, FoldersEndInASlashAndAnUnusableStartFailsUnasked) {

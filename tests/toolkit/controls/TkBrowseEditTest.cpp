@@ -1,6 +1,7 @@
 #include "platform/classlib/DialogTemplate.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/DialogManager.h"
+#include "platform/gui/FileChooser.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "platform/res/Resources.h"
 #include "tests/support/TestPaths.h"
@@ -9,7 +10,6 @@
 #include "toolkit/controls/TkDirSelectDlg.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -198,13 +198,14 @@ TEST_F(TkBrowseEditTest, TheDefaultFolderPickerOpensAndItsFolderComesBack) {
     SetCommonDialogProvider(nullptr);
     const std::filesystem::path folder = LongFolder();
     bool shown = false;
-    // The picker runs its own loop; once it is up, the user goes to the folder and presses OK.
+    // The picker runs its own loop; once it is up, the user types the folder and presses OK.
     QTimer::singleShot(0, [&] {
-        auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!picker) return;
+        const HWND picker = GetActiveWindow();
+        const HWND field = GetDlgItem(picker, FileChooser::kName);
+        if (!field) return;
         shown = true;
-        picker->setDirectory(QString::fromStdString(folder.string()));
-        QMetaObject::invokeMethod(picker, "accept");
+        SetWindowText(field, folder.string().c_str());
+        PostMessage(picker, WM_COMMAND, IDOK, LPARAM(GetDlgItem(picker, IDOK)));
     });
     dirEdit.SetWindowText("");
     dirEdit.OnBrowse();

@@ -1,6 +1,7 @@
 #include "toolkit/controls/TkColorWell.h"
 
 #include "platform/classlib/DialogTemplate.h"
+#include "platform/gui/ColourChooser.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "platform/gui/Palette.h"
@@ -10,7 +11,6 @@
 #include "toolkit/controls/TkWellButton.h"
 
 #include <QApplication>
-#include <QColorDialog>
 #include <QString>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -411,13 +411,17 @@ TEST_F(TkColorWellTest, TheDefaultColourDialogOpensAndItsAnswerComesBack) {
     TkColorWell well;
     Open(well);
     bool shown = false;
-    // The dialog runs its own loop; once it is up, the user picks a colour and presses OK.
+    // The dialog runs its own loop; once it is up, the user types a colour and presses OK.
     QTimer::singleShot(0, [&] {
-        auto* picker = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-        if (!picker) return;
+        const HWND picker = GetActiveWindow();
+        if (!GetDlgItem(picker, ColourChooser::kRed)) return;
         shown = true;
-        picker->setCurrentColor(QColor(12, 34, 56));
-        picker->accept();
+        for (const auto& [id, value] : {std::pair{int(ColourChooser::kRed), "12"}, std::pair{int(ColourChooser::kGreen), "34"},
+                                        std::pair{int(ColourChooser::kBlue), "56"}}) {
+            SetWindowText(GetDlgItem(picker, id), value);
+            SendMessage(picker, WM_COMMAND, WPARAM(MAKELPARAM(id, EN_CHANGE)), LPARAM(GetDlgItem(picker, id)));
+        }
+        PostMessage(picker, WM_COMMAND, IDOK, LPARAM(GetDlgItem(picker, IDOK)));
     });
     well.GetOtherButton()->SendMessage(BM_CLICK);
     OffscreenHarness::RunUntilIdle();
