@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
@@ -28,7 +29,8 @@ constexpr auto kEndLimit = 60s;
 constexpr int kToolBarRowBottom = 48;
 
 // Keys as X names them.
-constexpr std::uint32_t kAltKey = 0xFFE9, kRightKey = 0xFF53, kEscapeKey = 0xFF1B;
+constexpr std::uint32_t kAltKey = 0xFFE9, kRightKey = 0xFF53, kEscapeKey = 0xFF1B, kTabKey = 0xFF09,
+                        kReturnKey = 0xFF0D;
 // The system's highlight colour, in which a popup shows its selected item.
 constexpr QRgb kHighlight = qRgb(0, 0, 128);
 // How long a change the keys make may take to reach the screen.
@@ -230,6 +232,106 @@ TEST(VorquelXvfbTest, ShowsTheMainFrameAndEndsOnCloseAndOnTermination) {
     ASSERT_TRUE(terminated) << "SIGTERM did not end it";
     EXPECT_EQ(DescribeStatus(*terminated), "status 0");
     EXPECT_EQ(SanitizerReport(second->Log()), "");
+}
+
+// The first start with fresh settings, as a new user makes it: the Database Selection offers the
+// default database; its browse button opens the layer's file chooser over it, and OK asks, in the
+// layer's own message box centred over the selection, whether to create the database: a caption in
+// the active colour, the question's icon and the Yes and No buttons, answered by their letters. No
+// keeps the selection open; Yes makes the database and the program starts. The whole screen is
+// saved with each dialog over the selection.
+TEST(VorquelXvfbTest, AFirstStartAsksInAClassicBoxCentredOverTheDatabaseSelection) {
+    const XvfbServer server(TestPath("VQ_XVFB"));
+    XDisplay display(server.Display());
+    DesktopFolders folders;
+    auto run = StartOnDisplay(folders, server.ClientEnvironment());
+    const auto selection = display.WaitForWindow("Database Selection", kStartLimit);
+    ASSERT_TRUE(selection) << run->Log();
+    display.Focus(*selection);
+    ASSERT_TRUE(display.Ping(*selection, kEndLimit));
+    const auto selectionArea = display.Area(*selection);
+    ASSERT_TRUE(selectionArea);
+
+    // Centred over the selection, as far as the screen lets it be.
+    const auto centred = [&](XWindow window) {
+        const auto area = display.Area(window);
+        const auto screen = display.Screen();
+        if (!area) return false;
+        const int x = std::clamp(selectionArea->x + (selectionArea->width - area->width) / 2, 0,
+                                 std::max(0, screen.width - area->width));
+        const int y = std::clamp(selectionArea->y + (selectionArea->height - area->height) / 2, 0,
+                                 std::max(0, screen.height - area->height));
+        return std::abs(area->x - x) <= 1 && std::abs(area->y - y) <= 1;
+    };
+    const auto gone = [&](XWindow window) {
+        const auto deadline = std::chrono::steady_clock::now() + kShowLimit;
+        while (display.Shown(window) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        return !display.Shown(window);
+    };
+    // A window of the layer is drawn once its caption shows in the active colour.
+    const auto captionDrawn = [&](XWindow window) {
+        return [&, window](const QImage& screen) {
+            const auto area = display.Area(window);
+            return area && FindRun(screen, kHighlight, area->width * 2 / 3, QRect(area->x, area->y, 12, 20));
+        };
+    };
+
+    // The path's field is followed by its browse button, which opens the file chooser over the
+    // selection; Escape leaves it.
+    Type(display, {kTabKey});
+    Type(display, {kReturnKey});
+    const auto chooser = display.WaitForWindow("Select File", kShowLimit);
+    ASSERT_TRUE(chooser) << "the browse button opened no file chooser" << run->Log();
+    const QImage browsing = display.GrabUntil(display.Screen(), captionDrawn(*chooser), kShowLimit);
+    browsing.save(QString::fromStdString(TestPath("VQ_TEST_OUTPUT_DIR") + "/vorquel-xvfb-first-start-browse.png"));
+    EXPECT_TRUE(captionDrawn(*chooser)(browsing));
+    EXPECT_TRUE(centred(*chooser));
+    Type(display, {kEscapeKey});
+    EXPECT_TRUE(gone(*chooser)) << "Escape did not close the file chooser";
+
+    // OK follows the browse button; Enter presses the button with the focus, which comes back to it
+    // after each box.
+    Type(display, {kTabKey});
+    const auto askToCreate = [&] {
+        Type(display, {kReturnKey});
+        return display.WaitForWindow("Vorquel", kShowLimit);
+    };
+    const auto box = askToCreate();
+    ASSERT_TRUE(box) << "no question after OK" << run->Log();
+    const auto boxArea = display.Area(*box);
+    ASSERT_TRUE(boxArea);
+    const QRect boxRect(boxArea->x, boxArea->y, boxArea->width, boxArea->height);
+    // The box is drawn once its caption shows in the active colour and its icon in blue.
+    const auto drawn = [&](const QImage& screen) {
+        return FindRun(screen, kHighlight, boxRect.width() * 2 / 3, QRect(boxRect.left(), boxRect.top(), 12, 20)) &&
+               FindRun(screen, qRgb(0, 0, 255), 2, QRect(boxRect.left(), boxRect.top() + 20, 60, 50));
+    };
+    const QImage screen = display.GrabUntil(display.Screen(), drawn, kShowLimit);
+    screen.save(QString::fromStdString(TestPath("VQ_TEST_OUTPUT_DIR") + "/vorquel-xvfb-first-start.png"));
+    EXPECT_TRUE(drawn(screen)) << "the box shows no active caption or no question icon";
+    EXPECT_TRUE(centred(*box)) << "the box is not centred over the selection";
+
+    // No: the box goes and the selection stays, its database not made.
+    Type(display, {'n'});
+    EXPECT_TRUE(gone(*box)) << "No did not answer the box";
+    EXPECT_TRUE(display.Shown(*selection)) << "No closed the selection";
+    EXPECT_FALSE(std::filesystem::exists(folders.DefaultDatabase()));
+
+    // Yes: the database is made and the program goes on to start.
+    const auto again = askToCreate();
+    ASSERT_TRUE(again) << "no question after the second OK" << run->Log();
+    Type(display, {'y'});
+    EXPECT_TRUE(gone(*again)) << "Yes did not answer the box";
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    while (!std::filesystem::exists(folders.DefaultDatabase()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(std::filesystem::exists(folders.DefaultDatabase()));
+    run->Signal(SIGTERM);
+    const auto status = run->WaitForExit(kEndLimit);
+    ASSERT_TRUE(status) << "SIGTERM did not end it";
+    EXPECT_EQ(DescribeStatus(*status), "status 0");
+    EXPECT_EQ(SanitizerReport(run->Log()), "");
 }
 
 // The menu bar of the built program as a user types at it. The maximised display's icon is the

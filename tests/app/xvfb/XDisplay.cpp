@@ -126,6 +126,10 @@ std::optional<ScreenArea> XDisplay::Area(XWindow window) {
     return ScreenArea{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
 }
 
+bool XDisplay::Shown(XWindow window) {
+    return Viewable(m_Connection, window);
+}
+
 QImage XDisplay::Grab(const ScreenArea& wanted) {
     const int left = std::max(wanted.x, 0);
     const int top = std::max(wanted.y, 0);

@@ -40,6 +40,8 @@ public:
     std::optional<XWindow> WaitForWindow(const std::string& title, std::chrono::milliseconds limit);
     // Where the window lies on the screen; none once it is gone.
     std::optional<ScreenArea> Area(XWindow window);
+    // Whether the window is shown: a window unmapped or gone is not.
+    bool Shown(XWindow window);
     // The window's title, from _NET_WM_NAME, else WM_NAME.
     std::string Title(XWindow window);
 
