@@ -218,6 +218,17 @@ TEST_F(MessageBoxTest, ShowsItsIconBesideTheWholeText) {
     }
 }
 
+TEST_F(MessageBoxTest, ABoxGoesWithItsOwnerAndItsLoopEnds) {
+    HWND shown = 0;
+    Play({[&](HWND box) {
+        shown = box;
+        DestroyWindow(owner);
+    }});
+    EXPECT_EQ(MessageBox(owner, "Still here?", "Vorquel", MB_YESNO), IDCANCEL);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(IsWindow(shown));
+}
+
 TEST_F(MessageBoxTest, StoppingTheProgramEndsTheBoxAsCancel) {
     Play({[](HWND) { EndModalLoops([] {}); }});
     EXPECT_EQ(MessageBox(owner, "Still here?", "Vorquel", MB_YESNO), IDCANCEL);
