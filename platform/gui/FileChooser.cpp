@@ -458,11 +458,7 @@ void FileChooser::DrawUpButton(const DRAWITEMSTRUCT& item) {
         DrawShellIcon(item.hDC, x, y, ShellIcon::kFolderUp);
     }
     if (item.itemState & ODS_FOCUS) {
-        RECT focus = OffsetRectBy(item.rcItem, 0, 0);
-        focus.left += 3;
-        focus.top += 3;
-        focus.right -= 3;
-        focus.bottom -= 3;
+        const RECT focus{item.rcItem.left + 3, item.rcItem.top + 3, item.rcItem.right - 3, item.rcItem.bottom - 3};
         DrawFocusRect(item.hDC, &focus);
     }
 }

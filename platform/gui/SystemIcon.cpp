@@ -23,8 +23,7 @@ constexpr COLORREF kOlive = RGB(128, 128, 0);
 // How far a shape's shadow falls to the right and down.
 constexpr int kShadow = 2;
 
-// Selects a pen and a brush (null pen with a negative width, hollow brush with a negative colour)
-// for as long as it lives.
+// Selects a solid pen and brush for as long as it lives.
 class Tools {
 public:
     Tools(HDC dc, COLORREF pen, COLORREF brush, int penWidth = 1)
