@@ -20,7 +20,6 @@
 #include "runtime/TimeUnits.h"
 #include "shell/COstrelixApp.h"
 #include "shell/DisplayDocParts.h"
-#include "shell/ShortcutWindow.h"
 #include "model/COstrelixSystemDoc.h"
 #include "model/ExplorerInfo.h"
 #include "model/ShellMessages.h"
@@ -34,51 +33,31 @@ namespace vq {
 VQ_IMPLEMENT_DYNCREATE(DeviceDoc, CDisplayDoc)
 
 DeviceDoc::DeviceDoc() = default;
-// An edit copy nobody committed takes its records along.
-DeviceDoc::~DeviceDoc() {
-    if (m_EditCopy) m_EditCopy->DeleteRecords();
-}
+DeviceDoc::~DeviceDoc() = default;
 
-void DeviceDoc::SetDevice(ExplorerInfo* device) {
-    m_Object = device;
-    m_Record = device ? device->GetDevice() : nullptr;
-}
-
-bool DeviceDoc::BeginEdit() {
-    if (!m_Record) return false;
-    if (!m_EditCopy) m_EditCopy = NewEditCopy();
-    if (!m_EditCopy) return false;
-    m_Record = m_EditCopy->GetDevice();
-    return true;
-}
-
-bool DeviceDoc::CommitEdit() {
-    COstrelixApp* app = TheApp();
-    ExplorerInfo* live = m_Object;
-    ExplorerInfo* copy = m_EditCopy;
-    if (!app || !live || !copy || !live->GetDevice() || !copy->GetDevice()) return false;
+bool DeviceDoc::StoreEdit(COstrelixApp& app, ExplorerInfo& live, ExplorerInfo& copy) {
     // What the live record says is read before the replacement frees it.
-    const std::string oldAddress = live->GetDevice()->GetAddress();
-    ActiveTestManager* manager = app->AreActiveTestsRunning() ? app->GetActiveTestManager() : nullptr;
-    std::unique_ptr<ActiveTestInfo> removal = manager ? ActiveTestInfo::Naming(*live) : nullptr;
-    if (!app->GetSystemDoc().ReplaceDevice(*live, *copy)) return false;
+    const std::string oldAddress = live.GetDevice()->GetAddress();
+    ActiveTestManager* manager = app.AreActiveTestsRunning() ? app.GetActiveTestManager() : nullptr;
+    std::unique_ptr<ActiveTestInfo> removal = manager ? ActiveTestInfo::Naming(live) : nullptr;
+    if (!app.GetSystemDoc().ReplaceDevice(live, copy)) return false;
 
     if (removal && PostThreadMessage(manager->GetThreadId(), WM_ACTIVETEST_REMOVE, WPARAM(removal.get()), 0))
         removal.release();
-    if (LogDoc* log = app->GetLogDoc()) log->ClearObjectEvents(*live);
-    if (!oldAddress.empty()) app->RemoveMacFilterEntry(oldAddress);
-    const CCfgDevice& record = *copy->GetDevice();
-    if (record.GetIpConversations()) app->AddMacFilterEntry(record.GetAddress());
+    if (LogDoc* log = app.GetLogDoc()) log->ClearObjectEvents(live);
+    if (!oldAddress.empty()) app.RemoveMacFilterEntry(oldAddress);
+    const CCfgDevice& record = *copy.GetDevice();
+    if (record.GetIpConversations()) app.AddMacFilterEntry(record.GetAddress());
     if (manager && record.GetPerformTest()) {
-        std::unique_ptr<ActiveTestInfo> test = ActiveTestInfo::ForDevice(*copy);
+        std::unique_ptr<ActiveTestInfo> test = ActiveTestInfo::ForDevice(copy);
         if (PostThreadMessage(manager->GetThreadId(), WM_ACTIVETEST_ADD, WPARAM(test.get()), 0))
             test.release();
     }
-    if (ShortcutWindow* shortcuts = app->GetShortcutWindow()) shortcuts->ReplaceObject(live, copy);
-    m_EditCopy = nullptr;
-    SetDevice(copy);
-    app->UpdateDeviceDocuments(live, copy);
     return true;
+}
+
+void DeviceDoc::UpdateDocuments(COstrelixApp& app, ExplorerInfo* live, ExplorerInfo* copy) {
+    app.UpdateDeviceDocuments(live, copy);
 }
 
 bool DeviceDoc::DiscardEdit() {
@@ -86,23 +65,6 @@ bool DeviceDoc::DiscardEdit() {
     m_EditCopy = nullptr;
     if (m_Object) m_Record = m_Object->GetDevice();
     return true;
-}
-
-void DeviceDoc::RebindDevice(CCfgDevice* record) {
-    if (record) m_Record = record;
-    // A document never bound to a record has nothing to look up.
-    if (!m_Record) return;
-    m_Object = FindObject(m_Record->GetName());
-    if (!m_Object) {
-        m_Record = nullptr;
-        CloseViews();
-        return;
-    }
-    RefreshTitle();
-}
-
-void DeviceDoc::Rebind(ExplorerInfo* replacement) {
-    RebindDevice(replacement ? replacement->GetDevice() : nullptr);
 }
 
 BOOL DeviceDoc::OnOpenDocument(const char* name) {

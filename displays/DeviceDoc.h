@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/CDisplayDoc.h"
+#include "displays/EditableDisplayDoc.h"
 
 #include <memory>
 
@@ -11,30 +11,18 @@ class CCfgDevice;
 // The device display document: bound to a device and its record, it asks the monitor for what the
 // device sends and receives, keeps an edit copy for a configuration window, and logs to the
 // device's CSV files as a logging document.
-class DeviceDoc : public CDisplayDoc {
+class DeviceDoc : public EditableDisplayDoc<CCfgDevice, &ExplorerInfo::GetDevice> {
     VQ_DECLARE_RUNTIME_CLASS(DeviceDoc)
 public:
     DeviceDoc();
     ~DeviceDoc() override;
 
-    void SetDevice(ExplorerInfo* device);
-    void Bind(ExplorerInfo* object) override { SetDevice(object); }
-    void Rebind(ExplorerInfo* replacement) override;
+    void SetDevice(ExplorerInfo* device) { Bind(device); }
     bool ShowsTraffic() const override { return true; }
-    // Bound to a record, which it has only for a stored device.
-    bool IsAttached() const override { return m_Record != nullptr; }
     CCfgDevice* GetCfgDevice() const { return m_Record; }
-    // Makes the copy a configuration window edits; false without a device record.
-    bool BeginEdit() override;
-    ExplorerInfo* GetEditCopy() const { return m_EditCopy; }
-    // Stores the copy in the live device's place, then lets everything that used the device
-    // follow it; false, with nothing changed, when the database refused the write.
-    bool CommitEdit();
     // Frees the copy and its records.
     bool DiscardEdit();
-    // Takes the record (with none it keeps its own) and looks the device up again by the record's
-    // name; the windows close when it is gone.
-    void RebindDevice(CCfgDevice* record);
+    void RebindDevice(CCfgDevice* record) { RebindRecord(record); }
     // The model's removal of a device made on the fly comes with editing the model; until then
     // the request is noted.
     void RemoveDeviceConfig() override { m_RemoveRequested = true; }
@@ -50,6 +38,9 @@ public:
 
 protected:
     ExplorerInfo* FindObject(const std::string& name) const override;
+    // The live device's record leaves its MAC filter entry and active test to the copy's.
+    bool StoreEdit(COstrelixApp& app, ExplorerInfo& live, ExplorerInfo& copy) override;
+    void UpdateDocuments(COstrelixApp& app, ExplorerInfo* live, ExplorerInfo* copy) override;
     std::string GetSectionPrefix() const override { return "Device\\"; }
     // The device's share of its own link when it has a maximum bandwidth.
     std::string FormatLogPercentage(const MonitorDataStatistic& sum) const override;
@@ -73,12 +64,10 @@ private:
     // Makes room for n series in the trend's part of the list; answers the part's first index.
     std::size_t FitTrendPart(bool second, std::size_t n);
 
-    CCfgDevice* m_Record = nullptr;
     int m_SentReplies = 0;
     int m_ReceivedReplies = 0;
     bool m_FirstTrendDelivered = false;
     bool m_SecondTrendDelivered = false;
-    ExplorerInfo* m_EditCopy = nullptr;
 };
 
 } // namespace vq

@@ -12,7 +12,6 @@
 #include "runtime/TimeUnits.h"
 #include "shell/COstrelixApp.h"
 #include "shell/DisplayDocParts.h"
-#include "shell/ShortcutWindow.h"
 #include "model/COstrelixSystemDoc.h"
 #include "model/ExplorerInfo.h"
 
@@ -23,53 +22,16 @@ namespace vq {
 VQ_IMPLEMENT_DYNCREATE(NetworkDoc, CDisplayDoc)
 
 NetworkDoc::NetworkDoc() = default;
-NetworkDoc::~NetworkDoc() {
-    if (m_EditCopy) m_EditCopy->DeleteRecords();
-}
+NetworkDoc::~NetworkDoc() = default;
 
-void NetworkDoc::SetNetwork(ExplorerInfo* network) {
-    m_Object = network;
-    m_Record = network ? network->GetNetwork() : nullptr;
-}
-
-bool NetworkDoc::BeginEdit() {
-    if (!m_Record) return false;
-    if (m_EditCopy) return true;
-    m_EditCopy = NewEditCopy();
-    if (!m_EditCopy) return false;
-    m_Record = m_EditCopy->GetNetwork();
+bool NetworkDoc::StoreEdit(COstrelixApp& app, ExplorerInfo& live, ExplorerInfo& copy) {
+    if (!app.GetSystemDoc().ReplaceNetwork(live, copy, true)) return false;
+    if (LogDoc* log = app.GetLogDoc()) log->ClearObjectEvents(live);
     return true;
 }
 
-bool NetworkDoc::CommitEdit() {
-    COstrelixApp* app = TheApp();
-    ExplorerInfo* live = m_Object;
-    ExplorerInfo* copy = m_EditCopy;
-    if (!app || !live || !copy || !live->GetNetwork() || !copy->GetNetwork()) return false;
-    if (!app->GetSystemDoc().ReplaceNetwork(*live, *copy, true)) return false;
-    if (LogDoc* log = app->GetLogDoc()) log->ClearObjectEvents(*live);
-    if (ShortcutWindow* shortcuts = app->GetShortcutWindow()) shortcuts->ReplaceObject(live, copy);
-    m_EditCopy = nullptr;
-    SetNetwork(copy);
-    app->UpdateNetworkDocuments(live, copy);
-    return true;
-}
-
-void NetworkDoc::RebindNetwork(CCfgNet* record) {
-    if (record) m_Record = record;
-    // A document never bound to a record has nothing to look up.
-    if (!m_Record) return;
-    m_Object = FindObject(m_Record->GetName());
-    if (!m_Object) {
-        m_Record = nullptr;
-        CloseViews();
-        return;
-    }
-    RefreshTitle();
-}
-
-void NetworkDoc::Rebind(ExplorerInfo* replacement) {
-    RebindNetwork(replacement ? replacement->GetNetwork() : nullptr);
+void NetworkDoc::UpdateDocuments(COstrelixApp& app, ExplorerInfo* live, ExplorerInfo* copy) {
+    app.UpdateNetworkDocuments(live, copy);
 }
 
 BOOL NetworkDoc::OnOpenDocument(const char* name) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/CDisplayDoc.h"
+#include "displays/EditableDisplayDoc.h"
 
 #include <memory>
 
@@ -11,28 +11,16 @@ class CCfgNet;
 // The network display document: bound to an interface and its record, it asks the monitor for the
 // traffic of every host sending on the interface, keeps an edit copy for a configuration window,
 // and logs to the interface's CSV files as a logging document.
-class NetworkDoc : public CDisplayDoc {
+class NetworkDoc : public EditableDisplayDoc<CCfgNet, &ExplorerInfo::GetNetwork> {
     VQ_DECLARE_RUNTIME_CLASS(NetworkDoc)
 public:
     NetworkDoc();
     ~NetworkDoc() override;
 
-    void SetNetwork(ExplorerInfo* network);
-    void Bind(ExplorerInfo* object) override { SetNetwork(object); }
-    void Rebind(ExplorerInfo* replacement) override;
+    void SetNetwork(ExplorerInfo* network) { Bind(network); }
     bool ShowsTraffic() const override { return true; }
-    // Bound to a record, which it has only for a stored interface.
-    bool IsAttached() const override { return m_Record != nullptr; }
     CCfgNet* GetCfgNet() const { return m_Record; }
-    // Makes the copy a configuration window edits; false without an interface record.
-    bool BeginEdit() override;
-    ExplorerInfo* GetEditCopy() const { return m_EditCopy; }
-    // Stores the copy in the live interface's place, then lets everything that used the
-    // interface follow it; false, with nothing changed, when the database refused the write.
-    bool CommitEdit();
-    // Takes the record (with none it keeps its own) and looks the interface up again by the
-    // record's name; the windows close when it is gone.
-    void RebindNetwork(CCfgNet* record);
+    void RebindNetwork(CCfgNet* record) { RebindRecord(record); }
 
     // An interface without an adapter opens unbound, without settings.
     BOOL OnOpenDocument(const char* name) override;
@@ -45,6 +33,8 @@ public:
 
 protected:
     ExplorerInfo* FindObject(const std::string& name) const override;
+    bool StoreEdit(COstrelixApp& app, ExplorerInfo& live, ExplorerInfo& copy) override;
+    void UpdateDocuments(COstrelixApp& app, ExplorerInfo* live, ExplorerInfo* copy) override;
     std::string GetSectionPrefix() const override { return "Network\\"; }
     const char* GetLogPrefix() const override { return "Net"; }
     bool LogsBothDirections() const override { return false; }
@@ -55,10 +45,6 @@ protected:
     void FinishTrendAction(MonitorAction& action) override;
     // One record per sending host, with the sums of all its conversations.
     void UpdateHosts(const MonitorConversationReply& reply) override { UpdateHostsAggregated(reply); }
-
-private:
-    CCfgNet* m_Record = nullptr;
-    ExplorerInfo* m_EditCopy = nullptr;
 };
 
 } // namespace vq
