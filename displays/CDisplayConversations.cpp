@@ -51,22 +51,12 @@ constexpr int kFrameFill = 0x100;
 constexpr u32 kBarFlags = 0x1000 | 0x400000;
 // The data fill kind of an item's style word (bits 4-7): solid.
 constexpr u32 kSolidData = 2u << 4;
-// The splitter keeps this far from the client's top and bottom.
-constexpr int kTopMargin = 100;
-constexpr int kBottomMargin = 50;
 // Room the list needs beside its columns (border and scroll bar).
 constexpr int kListSlack = 30;
 constexpr int kPrintPoints = 9;
 constexpr std::uint8_t kDefaultCharset = 1;
 constexpr const char* kPrintFace = "Ariel";
 constexpr const char* kPrintTimeFormat = "  %B %d %Y, %H:%M ";
-
-void FillBar(HDC dc, int left, int y, int right, COLORREF colour) {
-    RECT line{left, y, right, y + 1};
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &line, brush);
-    DeleteObject(brush);
-}
 
 } // namespace
 
@@ -90,14 +80,14 @@ void CDisplayConversations::OnInitialUpdate() {
     RebuildCharts();
     GetClientRect(m_hWnd, &m_Client);
     PlaceSplitter();
-    m_SizeCursor = LoadCursor(IDC_SIZENS);
-    m_NormalCursor = GetCursor();
+    m_Splitter.LoadCursors();
     CreateList();
     m_Built = true;
 }
 
 void CDisplayConversations::CreateList() {
-    const RECT area{m_Client.left, m_Splitter.bottom + 1, m_Client.right, std::max(m_Client.bottom, m_Splitter.bottom + 1)};
+    const RECT& splitter = m_Splitter.Rect();
+    const RECT area{m_Client.left, splitter.bottom + 1, m_Client.right, std::max(m_Client.bottom, splitter.bottom + 1)};
     m_List.Create(WS_CHILD | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, area, this, kListId);
     for (int column = 0; column < ColumnCount(); ++column)
         m_List.InsertColumn(column, ColumnTitle(column).c_str(), LVCFMT_RIGHT, -1);
@@ -329,100 +319,42 @@ void CDisplayConversations::StoreColumnWidths() {
 // --- Window --------------------------------------------------------------------------------------
 
 void CDisplayConversations::PlaceSplitter() {
-    const int height = m_Client.bottom - m_Client.top;
-    const int bar = m_Record ? m_Record->m_BarHeight : 10;
-    m_Splitter = {m_Client.left, m_Client.top + bar * height / 100, m_Client.right, 0};
-    m_Splitter.bottom = m_Splitter.top + kSplitterHeight;
+    m_Splitter.Place(m_Client, m_Record ? m_Record->m_BarHeight : 10);
 }
 
 void CDisplayConversations::OnDraw(HDC dc) {
     GetClientRect(m_hWnd, &m_Client);
     if (!m_Built) return;
-    if (m_Dragging) {
-        SetROP2(dc, R2_NOT);
-        if (m_LastGuide >= 0) {
-            MoveToEx(dc, m_Client.left, m_LastGuide, nullptr);
-            LineTo(dc, m_Client.right, m_LastGuide);
-        }
-        MoveToEx(dc, m_Client.left, m_Splitter.bottom, nullptr);
-        LineTo(dc, m_Client.right, m_Splitter.bottom);
-        SetROP2(dc, R2_COPYPEN);
-        m_LastGuide = m_Splitter.bottom;
+    if (m_Splitter.IsDragging()) {
+        m_Splitter.DrawGuide(dc, m_Client);
         return;
     }
     Layout(dc);
 }
 
 void CDisplayConversations::Layout(HDC dc) {
-    if (m_Splitter.bottom <= 0 || m_Splitter.bottom > m_Client.bottom - kBottomMargin) {
-        m_Splitter.bottom = m_Client.bottom - kBottomMargin;
-        m_Splitter.top = m_Splitter.bottom - kSplitterHeight;
-    } else if (m_Splitter.top < m_Client.top + kTopMargin) {
-        m_Splitter.top = m_Client.top + kTopMargin;
-        m_Splitter.bottom = m_Splitter.top + kSplitterHeight;
-    }
-    m_Splitter.left = m_Client.left;
-    m_Splitter.right = m_Client.right;
+    m_Splitter.KeepInside(m_Client);
+    const RECT& splitter = m_Splitter.Rect();
     if (m_Strip) {
         m_Strip->SetPosition(m_Client.left, m_Client.top, m_Client.right, kStripHeight, true);
         m_Strip->DrawComponentList(dc, m_hWnd);
     }
-    if (m_Main && m_Splitter.top > kStripHeight) {
-        m_Main->SetPosition(m_Client.left, kStripHeight, m_Client.right, m_Splitter.top, true);
+    if (m_Main && splitter.top > kStripHeight) {
+        m_Main->SetPosition(m_Client.left, kStripHeight, m_Client.right, splitter.top, true);
         m_Main->DrawComponentList(dc, m_hWnd);
     }
     if (!m_LayoutNeeded) return;
     if (m_List.m_hWnd)
-        MoveWindow(m_List.m_hWnd, m_Client.left, m_Splitter.bottom + 1, m_Client.right - m_Client.left,
-                          std::max(0, int(m_Client.bottom - m_Splitter.bottom - 1)), TRUE);
-    DrawSplitter(dc);
+        MoveWindow(m_List.m_hWnd, m_Client.left, splitter.bottom + 1, m_Client.right - m_Client.left,
+                          std::max(0, int(m_Client.bottom - splitter.bottom - 1)), TRUE);
+    m_Splitter.Draw(dc);
     m_LayoutNeeded = false;
 }
 
-void CDisplayConversations::DrawSplitter(HDC dc) {
-    HBRUSH grey = CreateSolidBrush(kGrey);
-    FillRect(dc, &m_Splitter, grey);
-    DeleteObject(grey);
-    FillBar(dc, m_Splitter.left, m_Splitter.top + 2, m_Splitter.right, RGB(255, 255, 255));
-    FillBar(dc, m_Splitter.left, m_Splitter.bottom - 1, m_Splitter.right, RGB(0, 0, 0));
-    FillBar(dc, m_Splitter.left, m_Splitter.bottom, m_Splitter.right, RGB(0, 0, 0));
-}
-
-void CDisplayConversations::OnLButtonDown(POINT point) {
-    m_MouseDown = true;
-    if (!m_Built || point.y < m_Splitter.top || point.y > m_Splitter.bottom) return;
-    m_Dragging = true;
-    m_LastGuide = -1;
-    ShowWindow(m_List.m_hWnd, SW_HIDE);
-    EnableWindow(m_List.m_hWnd, FALSE);
-    SetCursor(m_SizeCursor);
-    SetCapture(m_hWnd);
-    Invalidate(FALSE);
-}
-
-void CDisplayConversations::OnMouseMove(POINT point) {
-    if (m_MouseDown && m_Dragging) {
-        if (point.y > m_Client.top + kTopMargin && point.y < m_Client.bottom - kBottomMargin) {
-            m_Splitter.bottom = point.y;
-            m_Splitter.top = point.y - kSplitterHeight;
-            Invalidate(FALSE);
-        }
-        SetCursor(m_SizeCursor);
-        return;
-    }
-    const bool over = point.y >= m_Splitter.top && point.y <= m_Splitter.bottom;
-    SetCursor(over ? m_SizeCursor : m_NormalCursor);
-}
-
 void CDisplayConversations::OnLButtonUp() {
-    m_MouseDown = false;
-    if (!m_Dragging) return;
-    m_Dragging = false;
-    ReleaseCapture();
-    ShowWindow(m_List.m_hWnd, SW_SHOW);
-    EnableWindow(m_List.m_hWnd, TRUE);
-    const int height = m_Client.bottom - m_Client.top;
-    if (m_Record && height > 0) m_Record->m_BarHeight = m_Splitter.top * 100 / height;
+    if (!m_Splitter.ButtonUp(m_List.m_hWnd)) return;
+    if (const std::optional<int> percent = m_Splitter.Percent(m_Client); percent && m_Record)
+        m_Record->m_BarHeight = *percent;
     m_LayoutNeeded = true;
     Invalidate(TRUE);
 }
@@ -442,10 +374,10 @@ BOOL CDisplayConversations::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam,
         Invalidate(FALSE);
         break;
     case WM_LBUTTONDOWN:
-        OnLButtonDown(point);
+        if (m_Built) m_Splitter.ButtonDown(m_hWnd, m_List.m_hWnd, point);
         break;
     case WM_MOUSEMOVE:
-        OnMouseMove(point);
+        m_Splitter.MouseMove(m_hWnd, m_Client, point);
         break;
     case WM_LBUTTONUP:
         OnLButtonUp();

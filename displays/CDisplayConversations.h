@@ -1,5 +1,6 @@
 #pragma once
 
+#include "displays/ViewSplitter.h"
 #include "platform/classlib/ImageList.h"
 #include "platform/classlib/ListCtrl.h"
 #include "platform/classlib/View.h"
@@ -31,7 +32,6 @@ class CDisplayConversations : public CView {
 public:
     static constexpr UINT kListId = 2;
     static constexpr int kStripHeight = 47;
-    static constexpr int kSplitterHeight = 10;
     static constexpr int kChartFontSize = 8;
     // A row of the list: its own sums of what the records it stands for exchanged, measured by
     // the traffic type, and the texts it shows.
@@ -71,7 +71,7 @@ public:
     Chart* GetMainChart() const { return m_Main.get(); }
     Chart* GetStripChart() const { return m_Strip.get(); }
     ChartDisplay* GetMainDisplay() const { return m_MainDisplay; }
-    const RECT& GetSplitter() const { return m_Splitter; }
+    const RECT& GetSplitter() const { return m_Splitter.Rect(); }
     ConversationRecord* GetRecord() const { return m_Record; }
     bool IsBuilt() const { return m_Built; }
     bool IsPaused() const { return m_Paused; }
@@ -151,10 +151,7 @@ protected:
 private:
     void CreateList();
     void Layout(HDC dc);
-    void DrawSplitter(HDC dc);
     void PlaceSplitter();
-    void OnLButtonDown(POINT point);
-    void OnMouseMove(POINT point);
     void OnLButtonUp();
     void OnContextMenu(LPARAM screen);
     void Destroy();
@@ -167,14 +164,9 @@ private:
     CListCtrl m_List;
     CImageList m_Images;
     RECT m_Client{};
-    RECT m_Splitter{};
-    HCURSOR m_SizeCursor = nullptr;
-    HCURSOR m_NormalCursor = nullptr;
+    ViewSplitter m_Splitter;
     int m_ListWidth = 0;
-    bool m_Dragging = false;
-    bool m_MouseDown = false;
     bool m_LayoutNeeded = true;
-    int m_LastGuide = -1;
     int m_LineHeight = 1;
     int m_RowsPerPage = 1;
     int m_PageCount = 1;

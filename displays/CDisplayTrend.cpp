@@ -105,11 +105,6 @@ ChartDisplay* DisplayOf(DynamicChart* chart) {
     return chart ? dynamic_cast<ChartDisplay*>(chart->FindComponent(0, chartDisplayType)) : nullptr;
 }
 
-void Line(HDC dc, int left, int right, int y) {
-    MoveToEx(dc, left, y, nullptr);
-    LineTo(dc, right, y);
-}
-
 } // namespace
 
 CDisplayTrend::CDisplayTrend() = default;
@@ -154,9 +149,8 @@ void CDisplayTrend::OnInitialUpdate() {
     m_Series = std::make_unique<TrendSeries>(*m_Trend, *this);
     SetMaxSeries();
     GetClientRect(m_hWnd, &m_Client);
-    SetSplitterFromHeight();
-    m_SizeCursor = LoadCursor(IDC_SIZENS);
-    m_OldCursor = GetCursor();
+    m_Splitter.Place(m_Client, m_Trend->m_BarHeight);
+    m_Splitter.LoadCursors();
     m_Tree = std::make_unique<CTrendTreeCtrl>(*this);
     if (!m_Tree->CreateTree()) {
         m_Tree.reset();
@@ -260,77 +254,40 @@ void CDisplayTrend::RefreshIcons() {
 
 // --- Layout and drawing ---------------------------------------------------------------------------
 
-void CDisplayTrend::SetSplitterFromHeight() {
-    const int height = m_Client.bottom - m_Client.top;
-    m_Splitter = {m_Client.left, m_Client.top + height * m_Trend->m_BarHeight / 100, m_Client.right, 0};
-    m_Splitter.bottom = m_Splitter.top + kSplitterHeight;
-}
-
-void CDisplayTrend::KeepSplitterInside() {
-    if (m_Splitter.bottom > m_Client.bottom - kBottomMargin || m_Splitter.bottom == 0) {
-        m_Splitter.bottom = m_Client.bottom - kBottomMargin;
-        m_Splitter.top = m_Splitter.bottom - kSplitterHeight;
-    } else if (m_Splitter.top < m_Client.top + kTopMargin) {
-        m_Splitter.top = m_Client.top + kTopMargin;
-        m_Splitter.bottom = m_Splitter.top + kSplitterHeight;
-    }
-    m_Splitter.left = m_Client.left;
-    m_Splitter.right = m_Client.right;
-}
-
 void CDisplayTrend::LayOutTree() {
     if (!m_Tree || !m_Tree->m_hWnd) return;
-    MoveWindow(m_Tree->m_hWnd, m_Client.left, m_Splitter.bottom + 1, m_Client.right - m_Client.left,
-               m_Client.bottom - m_Splitter.bottom - 1, TRUE);
+    const RECT& splitter = m_Splitter.Rect();
+    MoveWindow(m_Tree->m_hWnd, m_Client.left, splitter.bottom + 1, m_Client.right - m_Client.left,
+               m_Client.bottom - splitter.bottom - 1, TRUE);
 }
 
-void CDisplayTrend::DrawSplitter(HDC dc) const {
-    HBRUSH grey = CreateSolidBrush(kLightGrey);
-    FillRect(dc, &m_Splitter, grey);
-    DeleteObject(grey);
-    for (const auto& [y, colour] : {std::pair{m_Splitter.top + 2, kWhite}, std::pair{m_Splitter.bottom - 1, kBlack},
-                                    std::pair{m_Splitter.bottom, kBlack}}) {
-        HPEN pen = CreatePen(PS_SOLID, 1, colour);
-        const HGDIOBJ old = SelectObject(dc, pen);
-        Line(dc, m_Splitter.left, m_Splitter.right, y);
-        SelectObject(dc, old);
-        DeleteObject(pen);
-    }
-}
-
-// The guide is inverted onto what is there, so drawing it again at the same place erases it.
 void CDisplayTrend::DrawGuide(HDC dc) {
-    if (!m_GuideDrawn) {
+    if (!m_Splitter.GuideShown()) {
         // The hidden legend leaves its place to the guide: blank, not what was drawn there before.
-        const RECT below{m_Client.left, m_Splitter.top, m_Client.right, m_Client.bottom};
+        const RECT below{m_Client.left, m_Splitter.Rect().top, m_Client.right, m_Client.bottom};
         FillRect(dc, &below, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     }
-    SetROP2(dc, R2_NOT);
-    if (m_GuideDrawn) Line(dc, m_Client.left, m_Client.right, m_GuideY);
-    m_GuideY = m_Splitter.bottom;
-    Line(dc, m_Client.left, m_Client.right, m_GuideY);
-    m_GuideDrawn = true;
-    SetROP2(dc, R2_COPYPEN);
+    m_Splitter.DrawGuide(dc, m_Client);
 }
 
 void CDisplayTrend::OnDraw(HDC dc) {
     GetClientRect(m_hWnd, &m_Client);
     if (!m_Initialised) return;
-    if (m_Dragging) {
+    if (m_Splitter.IsDragging()) {
         DrawGuide(dc);
         return;
     }
-    KeepSplitterInside();
+    m_Splitter.KeepInside(m_Client);
     int chartTop = m_Client.top;
     if (m_Response && m_Trend->m_HasActiveTest) {
         m_Response->SetPosition(m_Client.left, m_Client.top, m_Client.right, kResponseHeight, true);
         m_Response->DrawComponentList(dc, m_hWnd);
         chartTop = kResponseHeight;
     }
-    m_Chart->SetPosition(m_Client.left, chartTop, m_Client.right, m_Splitter.top, true);
+    m_Chart->SetPosition(m_Client.left, chartTop, m_Client.right, m_Splitter.Rect().top, true);
     m_Chart->DrawComponentList(dc, m_hWnd);
     if (m_LayoutNeeded) LayOutTree();
-    DrawSplitter(dc);
+    m_Splitter.Draw(dc);
     m_LayoutNeeded = false;
 }
 
@@ -364,44 +321,13 @@ void CDisplayTrend::OnActivateView(BOOL activate, CView* activateView, CView* de
 
 // --- The splitter ----------------------------------------------------------------------------------
 
-void CDisplayTrend::OnButtonDown(POINT at) {
-    m_MouseDown = true;
-    if (at.y < m_Splitter.top || at.y > m_Splitter.bottom) return;
-    m_Dragging = true;
-    m_GuideDrawn = false;
-    if (m_Tree) {
-        ShowWindow(m_Tree->m_hWnd, SW_HIDE);
-        EnableWindow(m_Tree->m_hWnd, FALSE);
-    }
-    SetCapture(m_hWnd);
-    SetCursor(m_SizeCursor);
-    Invalidate(FALSE);
-}
-
-void CDisplayTrend::OnMouseMove(POINT at) {
-    if (m_MouseDown && m_Dragging) {
-        if (at.y > m_Client.top + kTopMargin && at.y < m_Client.bottom - kBottomMargin) {
-            m_Splitter.bottom = at.y;
-            m_Splitter.top = at.y - kSplitterHeight;
-            Invalidate(FALSE);
-        }
-        SetCursor(m_SizeCursor);
-        return;
-    }
-    SetCursor(at.y >= m_Splitter.top && at.y <= m_Splitter.bottom ? m_SizeCursor : m_OldCursor);
+HWND CDisplayTrend::TreeWindow() const {
+    return m_Tree ? m_Tree->m_hWnd : HWND(0);
 }
 
 void CDisplayTrend::OnButtonUp() {
-    m_MouseDown = false;
-    if (!m_Dragging) return;
-    m_Dragging = false;
-    ReleaseCapture();
-    if (m_Tree) {
-        ShowWindow(m_Tree->m_hWnd, SW_SHOW);
-        EnableWindow(m_Tree->m_hWnd, TRUE);
-    }
-    const int height = m_Client.bottom - m_Client.top;
-    if (height > 0) m_Trend->m_BarHeight = m_Splitter.top * 100 / height;
+    if (!m_Splitter.ButtonUp(TreeWindow())) return;
+    if (const std::optional<int> percent = m_Splitter.Percent(m_Client)) m_Trend->m_BarHeight = *percent;
     m_LayoutNeeded = true;
     Invalidate(TRUE);
 }
@@ -439,7 +365,7 @@ void CDisplayTrend::OnContextMenu(LPARAM screen) {
     POINT at{GET_X_LPARAM(screen), GET_Y_LPARAM(screen)};
     // From the keyboard: at the legend's top left corner.
     if (at.x == -1 && at.y == -1) {
-        at = {m_Client.left, m_Splitter.bottom + 1};
+        at = {m_Client.left, m_Splitter.Rect().bottom + 1};
         ClientToScreen(m_hWnd, &at);
     }
     const int nameType = m_Trend->m_NameType;
@@ -801,7 +727,7 @@ BOOL CDisplayTrend::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     case WM_SIZE:
         if (m_Initialised) {
             GetClientRect(m_hWnd, &m_Client);
-            SetSplitterFromHeight();
+            m_Splitter.Place(m_Client, m_Trend->m_BarHeight);
             m_Tree->ResizeColumns(int(LOWORD(lParam)));
             m_LayoutNeeded = true;
             Invalidate(TRUE);
@@ -815,10 +741,10 @@ BOOL CDisplayTrend::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         OnDestroyView();
         break;
     case WM_LBUTTONDOWN:
-        if (m_Initialised) OnButtonDown(at);
+        if (m_Initialised) m_Splitter.ButtonDown(m_hWnd, TreeWindow(), at);
         break;
     case WM_MOUSEMOVE:
-        if (m_Initialised) OnMouseMove(at);
+        if (m_Initialised) m_Splitter.MouseMove(m_hWnd, m_Client, at);
         break;
     case WM_LBUTTONUP:
         if (m_Initialised) OnButtonUp();

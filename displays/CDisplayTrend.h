@@ -2,6 +2,7 @@
 
 #include "chart/Chart.h"
 #include "displays/TrendSeries.h"
+#include "displays/ViewSplitter.h"
 #include "platform/classlib/View.h"
 
 #include <memory>
@@ -23,11 +24,7 @@ class CDisplayTrend : public CView, public TrendSeriesOwner {
     VQ_DECLARE_MESSAGE_MAP()
 
 public:
-    static constexpr int kSplitterHeight = 10;
     static constexpr int kResponseHeight = 62;
-    // The splitter keeps this far from the client's top and bottom.
-    static constexpr int kTopMargin = 100;
-    static constexpr int kBottomMargin = 50;
 
     CDisplayTrend();
     ~CDisplayTrend() override;
@@ -66,7 +63,7 @@ public:
     DynamicChart* GetChart() const { return m_Chart.get(); }
     DynamicChart* GetResponseChart() const { return m_Response.get(); }
     CTrendTreeCtrl* GetTree() const { return m_Tree.get(); }
-    const RECT& GetSplitter() const { return m_Splitter; }
+    const RECT& GetSplitter() const { return m_Splitter.Rect(); }
     bool IsInitialised() const { return m_Initialised; }
     bool IsPaused() const { return m_Trend && m_Trend->m_ViewFlags[1]; }
     int GetMaxSeries() const { return m_MaxSeries; }
@@ -82,13 +79,9 @@ private:
     void SetMaxSeries();
     std::unique_ptr<DynamicChart> MakeChart(int chartType, bool automatic) const;
     void MakeResponseChart();
-    void SetSplitterFromHeight();
-    void KeepSplitterInside();
     void LayOutTree();
-    void DrawSplitter(HDC dc) const;
     void DrawGuide(HDC dc);
-    void OnButtonDown(POINT at);
-    void OnMouseMove(POINT at);
+    HWND TreeWindow() const;
     void OnButtonUp();
     void OnContextMenu(LPARAM screen);
     void OnDestroyView();
@@ -131,16 +124,9 @@ private:
     std::unique_ptr<DynamicChart> m_Response;
     std::unique_ptr<TrendSeries> m_Series;
     RECT m_Client{};
-    RECT m_Splitter{};
-    HCURSOR m_SizeCursor = nullptr;
-    HCURSOR m_OldCursor = nullptr;
-    bool m_MouseDown = false;
-    bool m_Dragging = false;
+    ViewSplitter m_Splitter;
     bool m_LayoutNeeded = true;
     bool m_Initialised = false;
-    // The guide line drawn last while dragging, erased before the next.
-    bool m_GuideDrawn = false;
-    int m_GuideY = 0;
     int m_MaxSeries = 100;
     int m_PlatformMax = 100;
     int m_RowsPerPage = 1;
