@@ -45,6 +45,22 @@ protected:
         SetMessageBoxProvider(m_PreviousBoxes);
     }
 
+    // Configurations several tests start from. Both have interface "Lan" on the replay's adapter.
+    // Class "Routers" with "Router1" at 10.0.0.1, and log group "G".
+    void AddRouterConfiguration() {
+        ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
+        ASSERT_TRUE(database->AddClass("Routers"));
+        ASSERT_TRUE(database->AddDevice("Router1", "Routers", "10.0.0.1"));
+        ASSERT_TRUE(database->AddLogGroup("G"));
+    }
+    // Class "Hosts" with the capture's two hosts, "Gateway" at 10.77.0.1 and "Server" at 10.77.0.2.
+    void AddHostConfiguration() {
+        ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
+        ASSERT_TRUE(database->AddClass("Hosts"));
+        ASSERT_TRUE(database->AddDevice("Gateway", "Hosts", "10.77.0.1"));
+        ASSERT_TRUE(database->AddDevice("Server", "Hosts", "10.77.0.2"));
+    }
+
     DesktopOptions Replay() const {
         DesktopOptions options;
         options.replayFile = NamespaceCapture();

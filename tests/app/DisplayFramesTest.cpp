@@ -24,15 +24,12 @@
 namespace vq::test {
 namespace {
 
-// Interface "Lan" on the replay's adapter, class "Hosts" with the capture's two hosts.
+// The host configuration.
 class DisplayFramesTest : public DesktopAppTest {
 protected:
     void SetUp() override {
         DesktopAppTest::SetUp();
-        ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
-        ASSERT_TRUE(database->AddClass("Hosts"));
-        ASSERT_TRUE(database->AddDevice("Gateway", "Hosts", "10.77.0.1"));
-        ASSERT_TRUE(database->AddDevice("Server", "Hosts", "10.77.0.2"));
+        ASSERT_NO_FATAL_FAILURE(AddHostConfiguration());
     }
     COstrelixApp& App() { return desktop->App(); }
     COstrelixSystemDoc& Model() { return App().GetSystemDoc(); }

@@ -78,16 +78,12 @@ long long Number(const std::string& cell) {
     return cell.empty() ? -1 : std::stoll(cell);
 }
 
-// Interface "Lan" on the replay's adapter, class "Hosts" with the capture's two hosts, report
-// "Weekly" printed.
+// The host configuration with report "Weekly" printed.
 class DisplaysRunTest : public ExplorerDesktopTest {
 protected:
     void SetUp() override {
         DesktopAppTest::SetUp();
-        ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
-        ASSERT_TRUE(database->AddClass("Hosts"));
-        ASSERT_TRUE(database->AddDevice("Gateway", "Hosts", "10.77.0.1"));
-        ASSERT_TRUE(database->AddDevice("Server", "Hosts", "10.77.0.2"));
+        ASSERT_NO_FATAL_FAILURE(AddHostConfiguration());
         CCfgReport report;
         report.SetName("Weekly");
         report.SetContent(0);

@@ -23,17 +23,13 @@
 
 namespace vq::test {
 
-// A network interface on the replay's adapter, a device with an address and one without, their
-// class and a log group.
+// The router configuration with a second router, "Blank", that has no address.
 class ViewAdminTest : public DesktopAppTest {
 protected:
     void SetUp() override {
         DesktopAppTest::SetUp();
-        ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
-        ASSERT_TRUE(database->AddClass("Routers"));
-        ASSERT_TRUE(database->AddDevice("Router1", "Routers", "10.0.0.1"));
+        ASSERT_NO_FATAL_FAILURE(AddRouterConfiguration());
         ASSERT_TRUE(database->AddDevice("Blank", "Routers", "", 0));
-        ASSERT_TRUE(database->AddLogGroup("G"));
     }
     COstrelixApp& App() { return desktop->App(); }
     ViewAdmin& Views() { return App().GetViewAdmin(); }

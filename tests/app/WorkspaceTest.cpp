@@ -25,10 +25,7 @@ class WorkspaceTest : public DesktopAppTest {
 protected:
     void SetUp() override {
         DesktopAppTest::SetUp();
-        ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
-        ASSERT_TRUE(database->AddClass("Routers"));
-        ASSERT_TRUE(database->AddDevice("Router1", "Routers", "10.0.0.1"));
-        ASSERT_TRUE(database->AddLogGroup("G"));
+        ASSERT_NO_FATAL_FAILURE(AddRouterConfiguration());
     }
     COstrelixApp& App() { return desktop->App(); }
     ShortcutWindow& Panel() { return *desktop->Frame().GetShortcutWindow(); }
