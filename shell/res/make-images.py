@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Draws the program's tool bar, status and icon pictures as the BMP and ICO files the resource
-script names. Run it from this folder after changing a picture; the files it writes are kept."""
+script names, and the program's icon as the PNG its desktop entry names. Run it from this folder
+after changing a picture; the files it writes are kept."""
 
 import struct
+import zlib
 
 # Colours of the pictures' palette; 0xC0C0C0, 0x808080, white and black become the system's
 # button colours when a tool bar loads its images.
@@ -322,6 +324,25 @@ def write_ico(path, sizes, draw=None):
             out.write(data)
 
 
+def write_png(path, size, draw=None):
+    """The picture as an RGBA PNG, its empty pixels transparent: the icon a Linux desktop shows."""
+    p = (draw or icon_image)(size)
+    rows = bytearray()
+    for row in p.pixels:
+        rows.append(0)
+        for colour in row:
+            rows += bytes((0, 0, 0, 0)) if colour is None else bytes((colour >> 16, colour >> 8 & 0xFF, colour & 0xFF, 255))
+
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+
+    with open(path, 'wb') as out:
+        out.write(b'\x89PNG\r\n\x1a\n')
+        out.write(chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)))
+        out.write(chunk(b'IDAT', zlib.compress(bytes(rows), 9)))
+        out.write(chunk(b'IEND', b''))
+
+
 MAGENTA = 0xFF00FF
 # The object images: bitmaps of the small (16) and large (32) set, in the order of their image
 # index, each with its colour and letter; magenta is the transparent background.
@@ -547,6 +568,7 @@ if __name__ == '__main__':
         draw(p)
         write_bmp(f'status{number}.bmp', p)
     write_ico('vorquel.ico', (32, 16))
+    write_png('vorquel.png', 48)
     write_object_images()
     # The worksheet icons of the configuration and report windows, the two icons of set 4 and the
     # tab icons of the settings window (monitor, log, packet capture, history).
