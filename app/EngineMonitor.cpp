@@ -4,7 +4,6 @@
 #include "app/IpConversations.h"
 #include "app/RealTimeNudge.h"
 #include "app/ReplayClock.h"
-#include "monitor/HistoryService.h"
 #include "monitor/LiveTraffic.h"
 #include "monitor/MonitorGlobals.h"
 #include "netmodel/Conversation.h"
@@ -14,7 +13,6 @@
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
 #include "runtime/EngineGlobals.h"
-#include "runtime/GeneralThreadMessage.h"
 #include "runtime/MessageIds.h"
 #include "runtime/NotificationThreadMessage.h"
 #include "runtime/TimeUnits.h"
@@ -30,9 +28,6 @@ namespace {
 constexpr int64_t kTicksPerMillisecond = 10'000;
 // How often a paused replay looks at memory again, in real time.
 constexpr std::chrono::milliseconds kPausedCheckPeriod{100};
-// Looks a paused replay makes once the history has written everything, before it goes on above the
-// limit: the last checkpoint is still being freed when the history answers.
-constexpr int kChecksAfterDrain = 3;
 
 // Adds a container's conversations into the totals and, when they are listed, the IP conversations.
 void AddTraffic(const DataRoot& root, EngineFigures& figures, IpConversations* pairs) {
@@ -85,7 +80,6 @@ void EngineMonitor::OnThreadMessage(const QueueEntry& entry) {
         CheckMemoryWhilePaused();
         return;
     }
-    if (TakeMemoryMarker(entry)) return;
     Monitor::OnThreadMessage(entry);
 }
 
@@ -137,32 +131,7 @@ void EngineMonitor::OnTick(const Timestamp& now) {
     }
 }
 
-bool EngineMonitor::TakeMemoryMarker(const QueueEntry& entry) {
-    if (entry.message != WM_History_Unpause) return false;
-    auto* answer = dynamic_cast<GeneralThreadMessage*>(reinterpret_cast<ThreadMessage*>(entry.lParam));
-    if (!answer || answer->GetPayload() != reinterpret_cast<std::uintptr_t>(&m_DrainedSincePause)) return false;
-    if (answer->Receive() && answer->Complete()) delete answer;
-    m_DrainedSincePause = true;
-    return true;
-}
-
-bool EngineMonitor::MayPauseForMemory() {
-    return !m_Clock || m_ShortAtEnd == 0 || GetDataSet() == nullptr ||
-           GetDataSet()->GetRing()->GetEndTime().GetTicks() != m_ShortAtEnd;
-}
-
 void EngineMonitor::OnPausedForMemory() {
-    if (!m_Clock) return;
-    m_ShortAtEnd = 0;
-    m_ChecksSinceDrained = 0;
-    // The history handles its queue in order: its answer to a message sent now says that every
-    // checkpoint sent before is written.
-    HistoryService* history = TheMonitorGlobals().m_History.load();
-    auto* marker = history ? new GeneralThreadMessage(WM_History_Unpause,
-                                                      reinterpret_cast<std::uintptr_t>(&m_DrainedSincePause), true, true)
-                           : nullptr;
-    m_DrainedSincePause = marker == nullptr || !marker->Send(history);
-    if (m_DrainedSincePause) delete marker;
     if (m_MemoryNudge) m_MemoryNudge->SetActive(true);
 }
 
@@ -175,14 +144,6 @@ void EngineMonitor::CheckMemoryWhilePaused() {
     // What the history freed since the last look is given back before memory is measured.
     vq::CompactHeap();
     CheckMemory();
-    if (!IsPausedForMemory() || !m_DrainedSincePause || ++m_ChecksSinceDrained < kChecksAfterDrain) return;
-    // Nothing is left to write, so waiting gives nothing back: the replay goes on.
-    if (const ActiveDataSet* data = GetDataSet()) m_ShortAtEnd = data->GetRing()->GetEndTime().GetTicks();
-    PostNotification(4, 0,
-                     "Replay goes on above the memory limit: the history has written all it was given, "
-                     "and what is left in use is the network model itself",
-                     "EngineMonitor", "CheckMemoryWhilePaused", nullptr, nullptr, -1);
-    OnMemoryRecovered();
 }
 
 int EngineMonitor::ExitInstance() {

@@ -48,18 +48,13 @@ protected:
     void StopCounting(ThreadId requester) override;
     void OnCountingStopped() override;
     void ReleaseWhileHistoryEnds() override;
-    // A replay pauses for want of memory while the history has checkpoints to write, whose copies
-    // it frees: once it has none and memory is still short, the replay goes on above the limit
-    // rather than wait for ever, and pauses again only once another checkpoint has left.
-    bool MayPauseForMemory() override;
+    // A paused replay's clock stands still, and with it the memory timer: the guard looks again on
+    // real time instead.
     void OnPausedForMemory() override;
     void OnResumedAfterMemory() override;
 
 private:
     void EndReplay();
-    // Whether the entry is the history's answer to the marker sent when the replay paused; takes it
-    // when it is.
-    bool TakeMemoryMarker(const QueueEntry& entry);
     // Runs the timers due on the replay clock; answers when the next one falls due.
     int64_t RunDueTimers();
     void TakeFigures();
@@ -75,12 +70,6 @@ private:
     bool m_ListConversations;
     std::unique_ptr<RealTimeNudge> m_MemoryNudge;
     std::atomic<bool> m_LeaveModel{false};
-    // Whether the history has answered the marker sent when the replay paused: it had then written
-    // every checkpoint sent before. The marker's payload is this member's address.
-    bool m_DrainedSincePause = false;
-    int m_ChecksSinceDrained = 0;
-    // The ring's end time when a pause ended with memory still short; 0 for none.
-    uint64_t m_ShortAtEnd = 0;
 };
 
 } // namespace vq

@@ -188,7 +188,8 @@ bool ReplyPrinter::PrintMemoryNote(const NotificationThreadMessage& report) cons
         const char* state;
     } kNotes[] = {{"Monitor", "CompactHeap", "paused"},
                   {"Monitor", "ResetMemoryLevel", "resumed"},
-                  {"EngineMonitor", "CheckMemoryWhilePaused", "over limit"}};
+                  {"Monitor", "StopTakingNew", "new conversations lost"},
+                  {"Monitor", "CheckMemory", "new conversations counted"}};
     for (const auto& note : kNotes) {
         if (report.GetClassNameText() != note.className || report.GetMethodName() != note.methodName) continue;
         if (m_Json)

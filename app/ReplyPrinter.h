@@ -25,8 +25,8 @@ public:
     // `count` over `seconds` as the final table shows a rate: whole above ten, else two significant
     // digits; "0" for no time.
     static std::string FormatRate(uint64_t count, double seconds);
-    // A note of the memory guard (capture paused, resumed, or a replay going on above the limit);
-    // false for any other report.
+    // A note of the memory guard (capture paused or resumed, new conversations lost at the ceiling
+    // or counted again); false for any other report.
     bool PrintMemoryNote(const NotificationThreadMessage& report) const;
 
 private:

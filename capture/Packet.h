@@ -23,6 +23,7 @@ class Packet;
 class PacketSink {
 public:
     virtual ~PacketSink() = default;
+    // False for a frame the sink did not take: its adapter counts it as lost.
     virtual bool AddPacket(Packet& packet) = 0;
     // A frame decoded ahead of its turn, which will be added a few frames from now: the sink may
     // start loading what adding it will read. Changes nothing the sink answers.

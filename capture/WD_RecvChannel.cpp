@@ -182,7 +182,10 @@ void WD_RecvChannel::ReportBadStatus(uint32_t status) const {
         // The packet reads the buffer in place and is gone before the buffer is posted again.
         Packet packet(record.data, record.capturedLength, *adapter_, lost, Timestamp(record.time),
                       record.sequence, record.originalLength);
-        if (PacketSink* sink = Sink()) packet.Analyse(*sink);
+        // A frame the sink does not take (its model takes nothing new) is lost as a paused
+        // adapter's frames are.
+        if (PacketSink* sink = Sink(); sink != nullptr && !packet.Analyse(*sink)) [[unlikely]]
+            ++lostTotal_;
         if (packet.IsShort()) ++shortFrames_;
         WritePacket(packet);
     } catch (const std::bad_alloc&) {

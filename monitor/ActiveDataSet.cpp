@@ -2,6 +2,7 @@
 
 #include "netmodel/Environment.h"
 #include "netmodel/ImportScope.h"
+#include "netmodel/ModelFull.h"
 #include "runtime/TimeUnits.h"
 
 #include <algorithm>
@@ -34,6 +35,15 @@ void ActiveDataSet::SetAdapters(const CaptureAdapters& adapters) {
     m_Latest.BindAdapters(adapters);
     m_LastSample.BindAdapters(adapters);
     m_Adapters = &adapters;
+}
+
+bool ActiveDataSet::AddPacket(const FrameView& frame) {
+    try {
+        m_Latest.AddPacket(frame);
+    } catch (const ModelFull&) {
+        return false;
+    }
+    return true;
 }
 
 void ActiveDataSet::Tick(const Timestamp& now) {

@@ -31,11 +31,10 @@ public:
     // again on every tick.
     void SetAdapters(const CaptureAdapters& adapters) override;
 
-    void AddPacket(const FrameView& frame) { m_Latest.AddPacket(frame); }
-    bool AddPacket(Packet& packet) override {
-        AddPacket(static_cast<const FrameView&>(packet));
-        return true;
-    }
+    // False for a frame the live model refused (ModelFull): it is not counted, and its adapter
+    // counts it as lost.
+    bool AddPacket(const FrameView& frame);
+    bool AddPacket(Packet& packet) override { return AddPacket(static_cast<const FrameView&>(packet)); }
     // Frames count in the running step only.
     void Prefetch(const Packet& packet) override { m_Latest.Prefetch(packet); }
     // Once per update step: the running step becomes the last sample and is added to the current

@@ -7,6 +7,7 @@
 #include "monitor/MonitorGlobals.h"
 #include "monitor/MonitorSummary.h"
 #include "monitor/TrafficStore.h"
+#include "netmodel/Environment.h"
 #include "netmodel/Traffic.h"
 #include "platform/core/Format.h"
 #include "platform/sys/DriverService.h"
@@ -318,6 +319,47 @@ void Monitor::OnNameReply(std::uintptr_t first, std::intptr_t second) {
     TheMonitorGlobals().m_Environment->OnNameReply(5, uint32_t(first), uint32_t(second));
 }
 
+void Monitor::CheckMemory() {
+    const bool paused = m_PausedForMemory;
+    m_CriticalAtLastCheck = false;
+    VQ_Thread::CheckMemory();
+    if (paused && m_PausedForMemory) {
+        // Still short. Once the history has written all it was given, and what it freed has had a
+        // few looks' time to come back, waiting gives nothing more: the model itself fills memory.
+        m_ShortLooksWritten = IsHistoryWritten() ? m_ShortLooksWritten + 1 : 0;
+        if (m_ShortLooksWritten < kShortLooksBeforeNotTakingNew) return;
+        StopTakingNew();
+        OnMemoryRecovered();
+        return;
+    }
+    if (!m_CriticalAtLastCheck && Engine().m_State.m_CaptureActive && !IsTakingNew()) {
+        TheMonitorGlobals().m_Environment->SetTakingNew(true);
+        PostNotification(3, 0, "memory is free again: new conversations are counted", "Monitor", "CheckMemory",
+                         nullptr, nullptr, -1);
+    }
+}
+
+void Monitor::OnMemoryLevel() {
+    if (m_MemoryLevel >= m_LevelCritical) m_CriticalAtLastCheck = true;
+    VQ_Thread::OnMemoryLevel();
+}
+
+bool Monitor::IsHistoryWritten() const {
+    return TheMonitorGlobals().m_HistoryBacklog.Read().intervals == 0;
+}
+
+bool Monitor::IsTakingNew() const {
+    const Environment* model = TheMonitorGlobals().m_Environment.get();
+    return model == nullptr || model->IsTakingNew();
+}
+
+void Monitor::StopTakingNew() {
+    Environment* model = TheMonitorGlobals().m_Environment.get();
+    if (model == nullptr || !model->IsTakingNew()) return;
+    model->SetTakingNew(false);
+    PostNotification(4, 0, kNotTakingNewText, "Monitor", "StopTakingNew", nullptr, nullptr, -1);
+}
+
 bool Monitor::CompactHeap() {
     VQ_Thread::CompactHeap();
     if (m_MemoryLevel < m_LevelLow) return true;
@@ -325,7 +367,9 @@ bool Monitor::CompactHeap() {
     if (m_MemoryLevel < m_LevelCritical) return true;
     // Paused already (memory ran out while paused): the memory timer goes on checking.
     if (m_PausedForMemory) return false;
-    if (!MayPauseForMemory()) return true;
+    // The model no longer grows: a pause would wait for memory that only a reset gives back.
+    if (!IsTakingNew()) return true;
+    m_ShortLooksWritten = 0;
     m_LostBeforePause = m_AdapterSet ? m_AdapterSet->GetLostTotal() : 0;
     if (m_AdapterSet) m_AdapterSet->PauseCountingLoss({});
     m_PausedForMemory = true;

@@ -65,8 +65,15 @@ public:
     int ExitInstance() override;
     bool PumpMessage() override;
     void OnTick(const Timestamp& now) override;
+    // Paused at the ceiling with the history written, stops learning new conversations and resumes;
+    // learning them again once the guard finds memory below the critical level.
+    void CheckMemory() override;
+    void OnMemoryLevel() override;
     bool CompactHeap() override;
     bool ResetMemoryLevel() override;
+    // The text of the notification and the system event once new conversations are refused.
+    static constexpr const char* kNotTakingNewText =
+        "memory limit reached: new conversations are not counted until memory is free";
     // What the history's copy of the open interval will take once it closes: the guard keeps that
     // much free, so that writing the interval does not take the process over its ceiling.
     std::uint64_t MemoryReserve() const override;
@@ -129,14 +136,21 @@ protected:
     // Run as the thread ends, once its adapters and data set are gone and while the history thread
     // closes its databases: what ends with this thread can be freed here beside that.
     virtual void ReleaseWhileHistoryEnds() {}
-    // Whether the critical memory level may pause capture now; a pause that nothing could end is
-    // not begun.
-    virtual bool MayPauseForMemory() { return true; }
     // Told once capture paused for want of memory, and once it resumed.
     virtual void OnPausedForMemory() {}
     virtual void OnResumedAfterMemory() {}
     // Capture paused by the memory guard, which alone may resume it.
     bool IsPausedForMemory() const { return m_PausedForMemory; }
+    // At the ceiling, once the history has written what it was given and memory is still short:
+    // what fills memory then is the live model itself, which nothing but a reset shrinks. Frames
+    // that would add a host or a tuple to it are counted as lost frames of their adapter from now
+    // on, frames of conversations it holds are counted as ever; one notification says so (and,
+    // in the desktop program, one system event). The guard ends it once memory is free again.
+    void StopTakingNew();
+    bool IsTakingNew() const;
+    // Whether the history has written every checkpoint it was given, so that waiting for it frees
+    // nothing more.
+    bool IsHistoryWritten() const;
     // For a run that ends before its interval does: no tick runs any more, a last one at `now`
     // merges the running step, and the interval so far goes to the history as a short one, ending
     // at `now`, the way an interval's end sends it. An interval that counted nothing is not sent.
@@ -181,6 +195,11 @@ private:
     // history carries this member's address.
     std::vector<ThreadId> m_WrittenRequesters;
     bool m_PausedForMemory = false;
+    // Whether the guard's last reading was at the critical level.
+    bool m_CriticalAtLastCheck = false;
+    // Looks at memory, while paused for it, that found it short with the history written.
+    static constexpr int kShortLooksBeforeNotTakingNew = 4;
+    int m_ShortLooksWritten = 0;
     // The adapters' lost frames when the memory guard paused capture.
     uint64_t m_LostBeforePause = 0;
     // The wait's events and the slots they stand for, kept so that a wait allocates nothing.

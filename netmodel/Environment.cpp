@@ -4,6 +4,7 @@
 #include "netmodel/FrameView.h"
 #include "netmodel/ImportScope.h"
 #include "netmodel/InterfaceInfo.h"
+#include "netmodel/ModelFull.h"
 #include "netmodel/NameRequestTable.h"
 #include "netmodel/Traffic.h"
 #include "netmodel/TrafficSnapshot.h"
@@ -195,7 +196,7 @@ Tuple* Environment::TupleForPacket(const FrameView& frame) {
                                 model + m_TuplePool.GetReferenceSessions().GetAlterationsOfEnds(frame)))
             return known->tuple;
         return LearnStream(frame, interfaceNumber, keyed ? &key : nullptr, known, model);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         // Only what this call appended goes; hosts merged into stored ones keep what they learned.
         while (m_InterfaceTable.GetCount() > interfacesBefore)
             m_InterfaceTable.Remove(m_InterfaceTable.GetAt(m_InterfaceTable.GetCount() - 1));
@@ -321,6 +322,30 @@ void Environment::AddIpAddress(IpAddress* address) {
 void Environment::AddIpxAddress(IpxAddress* address) {
     address->SetOwner(&m_IpxTable);
     m_IpxTable.Add(address, false);
+}
+
+void Environment::SetTakingNew(bool taking) {
+    m_TakingNew = taking;
+    m_HostTable.SetTakingNew(taking);
+    m_TuplePool.SetTakingNew(taking);
+}
+
+MacAddress* Environment::FindOrAddMac(const uint8_t* bytes) {
+    if (m_TakingNew || bytes == nullptr) return FindOrAddMacAddress(bytes, true);
+    if (MacAddress* known = m_MacTable.Find(bytes)) return known;
+    throw ModelFull();
+}
+
+IpAddress* Environment::FindOrAddIp(const uint8_t* bytes) {
+    if (m_TakingNew || !IpAddressTable::Files(bytes)) return FindOrAddIpAddress(bytes, true);
+    if (IpAddress* known = m_IpTable.Find(bytes)) return known;
+    throw ModelFull();
+}
+
+IpxAddress* Environment::FindOrAddIpx(const uint8_t* bytes) {
+    if (m_TakingNew || bytes == nullptr) return FindOrAddIpxAddress(bytes, true);
+    if (IpxAddress* known = m_IpxTable.Find(bytes)) return known;
+    throw ModelFull();
 }
 
 MacAddress* Environment::FindOrAddMacAddress(const uint8_t* bytes, bool request) {

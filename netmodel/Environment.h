@@ -68,8 +68,13 @@ public:
     int SetLookup(int mask, bool value);
     bool CheckIntegrity(int kind, bool force);
 
-    // Learns both hosts of the frame and answers the tuple of its stream.
+    // Learns both hosts of the frame and answers the tuple of its stream. Throws ModelFull for a
+    // frame that would file a new address, host or tuple while the model takes nothing new.
     Tuple* TupleForPacket(const FrameView& frame);
+    // Whether frames may file new addresses, hosts and tuples: the memory guard stops that at the
+    // process's ceiling, as the model alone can grow without end. Imports are not affected.
+    void SetTakingNew(bool taking);
+    bool IsTakingNew() const { return m_TakingNew; }
     // A frame whose TupleForPacket comes a few frames from now: starts loading its stream's slot, and
     // the tuple named in the slot of the frame that came here kAheadKeys frames before, whose slot
     // has arrived since. Changes nothing in the model.
@@ -191,9 +196,10 @@ private:
     // an address again by its key in one probe, as a map would by the foreign object.
     enum MapIndex : int { TupleMap = 0, InterfaceMap, HostMap, ImageMap, MapCount };
 
-    MacAddress* FindOrAddMac(const uint8_t* bytes) override { return FindOrAddMacAddress(bytes, true); }
-    IpAddress* FindOrAddIp(const uint8_t* bytes) override { return FindOrAddIpAddress(bytes, true); }
-    IpxAddress* FindOrAddIpx(const uint8_t* bytes) override { return FindOrAddIpxAddress(bytes, true); }
+    // What frames resolve their addresses through.
+    MacAddress* FindOrAddMac(const uint8_t* bytes) override;
+    IpAddress* FindOrAddIp(const uint8_t* bytes) override;
+    IpxAddress* FindOrAddIpx(const uint8_t* bytes) override;
     uint64_t GetAddressChanges() const override {
         return m_MacTable.GetChanges() + m_IpTable.GetChanges() + m_IpxTable.GetChanges();
     }
@@ -250,6 +256,7 @@ private:
     void Record(int map, const void* foreign, void* own);
 
     uint8_t m_Live;
+    bool m_TakingNew = true;
     MacAddressTable m_MacTable;
     IpAddressTable m_IpTable;
     IpxAddressTable m_IpxTable;

@@ -1,6 +1,7 @@
 #include "netmodel/HostTable.h"
 
 #include "netmodel/AnnouncementSink.h"
+#include "netmodel/ModelFull.h"
 #include "netmodel/FlatMap.h"
 #include "netmodel/IntegrityText.h"
 #include "netmodel/IpAddressTable.h"
@@ -252,6 +253,7 @@ void HostTable::PromoteNetwork(HostAddress& host, bool ipx) {
 HostAddress* HostTable::Store(Candidate* candidate, HostAddress* host) {
     if (candidate == nullptr || host != candidate->scratch) return host;
     if (candidate->stored == nullptr) {
+        if (!m_TakingNew) throw ModelFull();
         Touch();
         auto* stored = new HostAddress(*host, ShallowCopy);
         stored->SetOwner(this);

@@ -31,6 +31,8 @@ public:
 
     void SetAnnouncementSink(AnnouncementSink* announcements) { m_Announcements = announcements; }
     void SetMacFilter(const MacFilter* macFilter) { m_MacFilter = macFilter; }
+    // A table that takes no new host throws ModelFull where learning a frame would store one.
+    void SetTakingNew(bool taking) { m_TakingNew = taking; }
 
     // The stored host that represents that side of the frame. `named`, when given, is a stored host
     // that side was learned as before: where its addresses are the frame's, an earlier step's answer
@@ -192,6 +194,7 @@ private:
     uint64_t m_Generation = 0;
     // Whether the address indexes hold the listed hosts; until then File and Unfile leave them be.
     bool m_Indexed = false;
+    bool m_TakingNew = true;
     // A step reads the MAC element of its MAC, the network element of its address and the hosts there
     // that can match it, which hold that MAC; it changes nothing else. So an answer holds until a
     // step on the same MAC or address changes something (the generation it did so at is kept per

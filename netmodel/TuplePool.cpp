@@ -2,6 +2,7 @@
 
 #include "netmodel/FrameView.h"
 #include "netmodel/IntegrityText.h"
+#include "netmodel/ModelFull.h"
 #include "netmodel/TupleOfferSink.h"
 #include "platform/core/Format.h"
 #include "runtime/GlobalState.h"
@@ -54,6 +55,7 @@ Tuple* TuplePool::FindOrAddForFields(HostAddress* source, HostAddress* destinati
             m_ReferenceSessions.Tie(found->GetTuple());
             return found->GetTuple();
         }
+        if (!m_TakingNew) throw ModelFull();
         auto made = std::make_unique<LiveTuple>(source, destination, fields);
         Add(made.get());
         tuple = made.release();

@@ -24,6 +24,8 @@ public:
 
     void SetOfferSink(TupleOfferSink* offers) { m_Offers = offers; }
     uint8_t GetLive() const { return m_Live; }
+    // A pool that takes no new tuple throws ModelFull where a frame would make one.
+    void SetTakingNew(bool taking) { m_TakingNew = taking; }
 
     Tuple* FindOrAddForFrame(const FrameView& frame, HostAddress* source, HostAddress* destination,
                              uint16_t interfaceNumber) {
@@ -70,6 +72,7 @@ private:
     using CheckMarks = std::array<int32_t, IndexCount>;
 
     uint8_t m_Live;
+    bool m_TakingNew = true;
     TupleOfferSink* m_Offers;
     ReferenceSessionMap m_ReferenceSessions;
     // Where the last integrity check found each tuple in each index, for the dump: kept here, not in

@@ -71,6 +71,7 @@ constexpr int kDuplicateIp = 416;
 constexpr int kDuplicateIpx = 417;
 // The history thread could not open its database and ended: nothing is recorded.
 constexpr int kHistoryUnusable = 495;
+constexpr int kMemoryLimitReached = 496;
 
 // Change bits of a learned host.
 constexpr std::int32_t kMacBits = 0x03;
@@ -426,6 +427,9 @@ void COstrelixApp::OnGeneralNotify(WPARAM, LPARAM message) {
         // The history thread says why as it ends at its start; a user who asked for history is shown.
         if (notice->GetClassNameText() == "History" && notice->GetMethodName() == "InitInstance")
             LogSystemEvent(kHistoryUnusable, notice->GetText());
+        // The memory guard says so once per pause that ends in new conversations going uncounted.
+        if (notice->GetClassNameText() == "Monitor" && notice->GetMethodName() == "StopTakingNew")
+            LogSystemEvent(kMemoryLimitReached, "");
     }
     Finish(taken);
 }

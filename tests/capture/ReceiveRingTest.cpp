@@ -222,6 +222,37 @@ TEST(ReceiveRing, FramesLostToMemoryAreCountedAndToldOnce) {
     }
 }
 
+// Takes none of the frames it is told to, as a live model that takes nothing new answers.
+class RefusingSink : public RecordingSink {
+public:
+    explicit RefusingSink(std::set<uint64_t> refused) : refused_(std::move(refused)) {}
+    bool AddPacket(Packet& packet) override {
+        RecordingSink::AddPacket(packet);
+        return !refused_.contains(packet.GetSequence());
+    }
+
+private:
+    std::set<uint64_t> refused_;
+};
+
+// A frame the sink does not take is a lost frame of its adapter, counted where a paused adapter's
+// are: beside the driver's losses, not as a loss to memory, and without a report.
+TEST(ReceiveRing, FramesTheSinkDoesNotTakeAreLostFramesOfTheirAdapter) {
+    test::TempDir dir;
+    test::WritePcap(dir.File("f.pcap"), Frames(6));
+    AdapterListScope scope({ReplayName(dir.File("f.pcap"))});
+    RecordingReports reports;
+    RefusingSink sink({2, 3, 5});
+    AdapterSet set(48, reports, &sink);
+    set.Start({});
+    test::ServiceUntil(set, [&] { return set.IsReplayFinished() && sink.frames.size() == 6; });
+    const RecvChannel& channel = *set.GetAdapter(0)->GetChannel();
+    EXPECT_EQ(channel.GetFramesReceived(), 6u);
+    EXPECT_EQ(channel.GetLostTotal(), 3u);
+    EXPECT_EQ(channel.GetMemoryLostFrames(), 0u);
+    EXPECT_EQ(reports.Count("Packet::Analyse:"), 0);
+}
+
 class FileSettings : public CaptureSettings {
 public:
     explicit FileSettings(std::string path) : path_(std::move(path)) {}

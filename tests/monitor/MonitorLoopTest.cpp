@@ -2,6 +2,8 @@
 #include "MonitorTestSupport.h"
 #include "monitor/MonitorAction.h"
 #include "monitor/MonitorActionPool.h"
+#include "netmodel/Conversation.h"
+#include "netmodel/Environment.h"
 #include "netmodel/Traffic.h"
 #include "platform/sys/Heap.h"
 #include "platform/sys/MemoryStatus.h"
@@ -444,6 +446,69 @@ TEST_F(MonitorLoopTest, TheCeilingPausesCaptureOnceAndTheResumeCountsTheFramesLo
         EXPECT_EQ(notes(), (std::vector<std::string>{"Capture resumed (511 MB in use of a 512 MB limit): " +
                                                      std::to_string(42 * pause) + " frames lost while paused"}));
     }
+}
+
+// Paused at the ceiling with the history written (here there is none), a few looks that find memory
+// still short end the pause: capture goes on, and the model takes no new host or tuple. Frames of
+// known conversations are counted, new ones are refused (their adapter counts them as lost), and no
+// further pause begins; one note says so. Once memory is free, new conversations count again.
+TEST_F(MonitorLoopTest, AtTheCeilingNewConversationsAreRefusedUntilMemoryIsFree) {
+    SetHeapCompactor([] { return true; });
+    constexpr std::uint64_t kLimit = 512u << 20;
+    engine.Get().m_State.m_MemoryLimit = kLimit;
+    std::uint64_t resident = kLimit - (8u << 20);
+    SetMemoryProbe([&] { return MemoryStatus{std::uint64_t(64) << 30, resident, std::uint64_t(16) << 30}; });
+    engine.Get().m_State.m_CaptureActive = true;
+    FakeAdapters& adapters = monitor.Adapters();
+    ActiveDataSet& data = *monitor.GetDataSet();
+    const auto notes = [&] {
+        app.PumpPending();
+        return std::exchange(app.reports, {});
+    };
+    const auto known = test::MacFrame("02:00:00:00:00:01", "02:00:00:00:00:02");
+    int fresh = 0;
+    const auto newFrame = [&] {
+        char mac[18];
+        std::snprintf(mac, sizeof mac, "02:00:00:00:01:%02x", ++fresh);
+        return test::MacFrame(mac, "02:00:00:00:00:02");
+    };
+    ASSERT_TRUE(data.AddPacket(known));
+    const auto tuples = [] { return TheMonitorGlobals().m_Environment->GetTuplePool().GetCount(); };
+
+    resident = kLimit - 100 * 1024;
+    monitor.CheckMemory();
+    ASSERT_EQ(adapters.pauses, 1);
+    EXPECT_EQ(notes().size(), 1u);
+    for (int look = 1; look <= 4; ++look) {
+        SCOPED_TRACE(look);
+        EXPECT_EQ(adapters.resumes, 0);
+        monitor.CheckMemory();
+    }
+    EXPECT_EQ(adapters.resumes, 1);
+    EXPECT_TRUE(engine.Get().m_State.m_CaptureActive);
+    const std::vector<std::string> told = notes();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], "memory limit reached: new conversations are not counted until memory is free");
+    EXPECT_EQ(told[1].rfind("Capture resumed (", 0), 0u) << told[1];
+
+    const int held = tuples();
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_FALSE(data.AddPacket(newFrame()));
+        EXPECT_TRUE(data.AddPacket(known));
+        monitor.CheckMemory();
+    }
+    EXPECT_EQ(tuples(), held);
+    EXPECT_EQ(adapters.pauses, 1) << "no pause while nothing new is learned";
+    EXPECT_TRUE(notes().empty());
+    const Traffic& counted = *data.GetLatest().GetTraffic()->GetConversations();
+    ASSERT_EQ(counted.GetCount(), 1);
+    EXPECT_EQ(static_cast<const Conversation*>(counted.GetList()[0])->GetTraffic().Get(TrafficData::Packets), 4);
+
+    resident = kLimit - (2u << 20);
+    monitor.CheckMemory();
+    EXPECT_EQ(notes(), (std::vector<std::string>{"memory is free again: new conversations are counted"}));
+    EXPECT_TRUE(data.AddPacket(newFrame()));
+    EXPECT_EQ(tuples(), held + 1);
 }
 
 // A flood of new conversations outruns the tick: the guard looks again once the open interval has

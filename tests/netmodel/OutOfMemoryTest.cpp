@@ -3,6 +3,7 @@
 #include "netmodel/Environment.h"
 #include "netmodel/HostEqualityIndex.h"
 #include "netmodel/IntegrityText.h"
+#include "netmodel/ModelFull.h"
 #include "netmodel/Traffic.h"
 #include "runtime/EngineGlobals.h"
 
@@ -273,6 +274,69 @@ TEST_F(OutOfMemoryTest, TrafficPoolsKeepNoConversationMemoryRanOutMaking) {
     });
     EXPECT_GT(merged, 0);
     EXPECT_GT(lost, 0);
+}
+
+// A model that takes nothing new refuses each frame that would file an address, a host or a tuple:
+// it holds the same hosts, tuples and addresses after it, and offers no tuple. As with a frame that
+// runs out of memory, what the frame showed of hosts held already stays learned. Frames of a
+// conversation it holds are learned as ever. Taking new ones again, it learns the refused frame as
+// a model that never refused it would.
+TEST_F(OutOfMemoryTest, AModelTakingNothingNewRefusesWhatWouldGrowItAndLearnsWhatItHolds) {
+    const FakeFrame aToB = IpFrame(MacA, "10.0.0.1", MacB, "10.0.0.2", 4000, 80);
+    struct Case {
+        const char* name;
+        FakeFrame frame;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"known conversation", aToB, false},
+        // A client's next port to the same service is the same tuple.
+        {"known conversation, another client port", IpFrame(MacA, "10.0.0.1", MacB, "10.0.0.2", 4001, 80), false},
+        // The answer is a tuple of its own.
+        {"its answer", IpFrame(MacB, "10.0.0.2", MacA, "10.0.0.1", 80, 4000), true},
+        {"new address behind a known MAC", IpFrame(MacA, "10.0.0.9", MacB, "10.0.0.2", 4000, 80), true},
+        {"known address from a new MAC", IpFrame(MacC, "10.0.0.2", MacA, "10.0.0.1", 80, 4000), true},
+        {"known MACs, no address", MacFrame(MacA, MacB), true},
+        {"new MAC", MacFrame(MacC, MacA), true},
+        {"IPX station", IpxFrame(MacA, 1, MacB, 2), true},
+    };
+    const auto addresses = [](Environment& model) {
+        return std::vector<int>{model.GetMacTable().GetCount(), model.GetIpTable().GetCount(),
+                                model.GetIpxTable().GetCount()};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model reference;
+        reference.environment.TupleForPacket(aToB);
+        reference.environment.TupleForPacket(c.frame);
+
+        Model model;
+        model.environment.TupleForPacket(aToB);
+        const std::vector<HostAddress*> hosts = model.hosts.GetHosts();
+        const std::vector<TAO*> tuples = model.tuples.GetList();
+        const std::vector<int> addressesBefore = addresses(model.environment);
+        const int sessions = model.tuples.GetReferenceSessions().GetCount();
+        const size_t offered = model.offers.offers.size();
+        model.environment.SetTakingNew(false);
+        if (c.refused) {
+            EXPECT_THROW(model.environment.TupleForPacket(c.frame), ModelFull);
+            EXPECT_EQ(model.hosts.GetHosts(), hosts);
+            EXPECT_EQ(model.tuples.GetList(), tuples);
+            EXPECT_EQ(addresses(model.environment), addressesBefore);
+            EXPECT_EQ(model.tuples.GetReferenceSessions().GetCount(), sessions);
+            EXPECT_EQ(model.offers.offers.size(), offered);
+        } else {
+            const Tuple* tuple = nullptr;
+            EXPECT_NO_THROW(tuple = model.environment.TupleForPacket(c.frame));
+            EXPECT_NE(tuple, nullptr);
+            EXPECT_EQ(Contents(model), Contents(reference));
+        }
+        EXPECT_TRUE(model.environment.CheckIntegrity(0, true)) << IntegrityText();
+        model.environment.SetTakingNew(true);
+        model.environment.TupleForPacket(c.frame);
+        EXPECT_EQ(Contents(model), Contents(reference));
+        EXPECT_EQ(addresses(model.environment), addresses(reference.environment));
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "config/CCfgOstrelix.h"
 #include "config/CConfig.h"
 #include "displays/NetworkDoc.h"
+#include "events/SystemEventInfo.h"
 #include "monitor/Monitor.h"
 #include "monitor/MonitorControlMessage.h"
 #include "monitor/MonitorGlobals.h"
@@ -15,6 +16,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/thread/MessageQueue.h"
 #include "runtime/EngineGlobals.h"
+#include "runtime/NotificationThreadMessage.h"
 #include "shell/CDlg_AssignAdapter.h"
 #include "platform/classlib/DocTemplate.h"
 #include "shell/COstrelixApp.h"
@@ -305,6 +307,27 @@ TEST_F(MonitorControlTest, LearnedAddressesRaiseTheirSystemEvents) {
             EXPECT_EQ(device->GetDevice()->GetAddressType(), 1);
         }
     }
+}
+
+// The memory guard's note that new conversations go uncounted is also a system event, once per
+// note; its other notes are not.
+TEST_F(MonitorControlTest, TheMemoryLimitsStopOfNewConversationsIsASystemEvent) {
+    Load({{"Lan", kReplayMac, false}});
+    const struct {
+        const char* method;
+        const char* text;
+    } notes[] = {{"CompactHeap", "Capture paused for want of memory"},
+                 {"StopTakingNew", Monitor::kNotTakingNewText},
+                 {"ResetMemoryLevel", "Capture resumed"},
+                 {"CheckMemory", "memory is free again: new conversations are counted"}};
+    const auto before = test::SystemEvents(*m_App->GetLogDoc()).size();
+    for (const auto& note : notes)
+        ASSERT_TRUE(SendNotification(CreateNotification(4, 0, note.text, "Monitor", note.method, nullptr, nullptr, -1)));
+    Pump();
+    auto events = test::SystemEvents(*m_App->GetLogDoc());
+    events.erase(events.begin(), events.begin() + std::ptrdiff_t(before));
+    EXPECT_EQ(events, (std::vector<std::pair<int, std::string>>{{496, ""}}));
+    EXPECT_EQ(SystemEventText(496), Monitor::kNotTakingNewText);
 }
 
 TEST_F(MonitorControlTest, MacOnlyReportingPassesAConfiguredPeerOnTheConfiguredSideOnly) {
