@@ -5,6 +5,7 @@
 #include "platform/sys/Heap.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
+#include "platform/thread/ThreadName.h"
 #include "runtime/EngineGlobals.h"
 #include "runtime/NotificationThreadMessage.h"
 #include "runtime/TimeUnits.h"
@@ -71,6 +72,8 @@ const void* VQ_Thread::GetThreadHandle() const {
 
 void VQ_Thread::ThreadMain() {
     SetThreadId(CurrentThreadId());
+    // So that the thread's own figures can be read by its name, as the benchmarks read them.
+    NameCurrentThread(m_Name);
     if (InitInstance())
         Run();
     else
