@@ -4,6 +4,7 @@
 //
 // Usage: vq_conversation_bytes [CONVERSATIONS]
 
+#include "bench/BenchAdapter.h"
 #include "capture/Packet.h"
 #include "capture/PacketAdapter.h"
 #include "monitor/ActiveDataSet.h"
@@ -26,13 +27,7 @@
 namespace vq {
 namespace {
 
-class BenchAdapter : public PacketAdapter {
-public:
-    BenchAdapter() { SetHasIpAddress(true); }
-    bool IsOwnAddress(std::span<const uint8_t, 6>, bool) const override { return false; }
-    bool IsOwnIpAddress(uint32_t, bool) const override { return false; }
-    void LearnIpAddress(const std::string&) override {}
-};
+using bench::BenchAdapter;
 
 using Frame = std::vector<uint8_t>;
 

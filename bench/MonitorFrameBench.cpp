@@ -2,6 +2,7 @@
 // found, counted in the live data set's running step and handed to the actions watching the tuple;
 // the tick's merge runs every 50,000 frames as it would at that rate. Frames come from memory.
 
+#include "bench/BenchAdapter.h"
 #include "capture/Packet.h"
 #include "capture/PacketAdapter.h"
 #include "monitor/ActiveDataSet.h"
@@ -66,13 +67,7 @@ void AtEveryModelSize(benchmark::internal::Benchmark* benchmark) {
 
 using Frame = std::vector<uint8_t>;
 
-class BenchAdapter : public PacketAdapter {
-public:
-    BenchAdapter() { SetHasIpAddress(true); }
-    bool IsOwnAddress(std::span<const uint8_t, 6>, bool) const override { return false; }
-    bool IsOwnIpAddress(uint32_t, bool) const override { return false; }
-    void LearnIpAddress(const std::string&) override {}
-};
+using bench::BenchAdapter;
 
 void Put16(Frame& f, size_t at, uint16_t v) {
     f[at] = uint8_t(v >> 8);
