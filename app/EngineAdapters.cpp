@@ -93,16 +93,6 @@ uint64_t EngineAdapters::GetLostTotal() const {
     return MonitorAdapters::GetLostTotal() + m_CutRecords;
 }
 
-bool EngineAdapters::HasCompletedReads() const {
-    for (int index = 0; index < GetSet().GetSize(); ++index) {
-        RecvChannel* channel = GetSet().GetAdapter(index)->GetChannel();
-        if (!channel || channel->GetBufferCount() == 0) continue;
-        const uint32_t oldest = channel->GetCurrent();
-        if (channel->IsPosted(oldest) && channel->BufferReady(oldest)) return true;
-    }
-    return false;
-}
-
 bool EngineAdapters::IsReplayFinished() const {
     return m_Clock && GetSet().IsReplayFinished();
 }

@@ -57,7 +57,6 @@ private:
     };
 
     void EndIfComplete();
-    bool HasCompletedReads() const;
     // Says, once per file, where a file that ends inside a record was cut.
     void ReportCuts();
 

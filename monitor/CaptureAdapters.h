@@ -39,6 +39,8 @@ public:
     // Pausing for want of memory: a live adapter's frames are counted as lost meanwhile, a replay
     // waits. Resume ends it.
     virtual void PauseCountingLoss(const List& list) { Pause(list); }
+    // Whether every adapter replays a file and every frame of the files has been counted.
+    virtual bool HasCountedWholeReplay() const { return false; }
     // Frames the adapters lost, those not taken while paused for want of memory included.
     virtual uint64_t GetLostTotal() const { return 0; }
     // Writing the frames of the listed adapters to capture files.

@@ -22,6 +22,7 @@
 #include "runtime/SystemText.h"
 
 #include <new>
+#include <utility>
 
 namespace vq {
 namespace {
@@ -222,6 +223,13 @@ void Monitor::StartTick() {
 void Monitor::OnTick(const Timestamp& now) {
     CheckMemory();
     Update(now);
+    CheckReplayEnd();
+}
+
+// On the tick, after the update: the last frames counted are in the figures the end shows.
+void Monitor::CheckReplayEnd() {
+    if (m_ReplayEndListener == 0 || !m_AdapterSet || !m_AdapterSet->HasCountedWholeReplay()) return;
+    PostThreadMessage(std::exchange(m_ReplayEndListener, 0), kReplayEnded, 0, 0);
 }
 
 // The actions see the step just merged before the interval it belongs to closes.

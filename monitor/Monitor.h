@@ -44,6 +44,9 @@ public:
     // every checkpoint sent to it, in order. A run stopped twice is answered twice.
     static constexpr uint32_t kStopCounting = 0x0406;
     static constexpr uint32_t kHistoryWritten = 0x0402;
+    // Posted once to the thread ReportReplayEnd names when every adapter replays a file and every
+    // frame of the files has been counted.
+    static constexpr uint32_t kReplayEnded = 0x0407;
 
     // Results of GetMessageOrPacket.
     enum WaitCode : int {
@@ -60,6 +63,8 @@ public:
     ~Monitor() override;
 
     void SetHistoryDatabase(std::string path, int32_t flags);
+    // Set before the thread starts.
+    void ReportReplayEnd(ThreadId listener) { m_ReplayEndListener = listener; }
 
     bool InitInstance() override;
     int ExitInstance() override;
@@ -186,11 +191,14 @@ private:
     void EndInterval(const Timestamp& now);
 
     void ResumeCounting(const CaptureAdapters::List& adapters);
+    void CheckReplayEnd();
     // Whether the entry is the history's answer that AnswerOnceWritten waits for; takes it when it is.
     bool TakeWrittenAnswer(const QueueEntry& entry);
 
     std::unique_ptr<HistoryService> m_History;
     bool m_CountingStopped = false;
+    // Told of the end of a replay, then 0.
+    ThreadId m_ReplayEndListener = 0;
     // The threads waiting for the history's answer, in the order they asked; the marker sent to the
     // history carries this member's address.
     std::vector<ThreadId> m_WrittenRequesters;

@@ -48,4 +48,14 @@ uint64_t MonitorAdapters::GetLinkSpeed(int index) const {
     return adapter ? adapter->GetInfo().linkSpeed : 0;
 }
 
+bool MonitorAdapters::HasCompletedReads() const {
+    for (int index = 0; index < GetSet().GetSize(); ++index) {
+        RecvChannel* channel = GetSet().GetAdapter(index)->GetChannel();
+        if (!channel || channel->GetBufferCount() == 0) continue;
+        const uint32_t oldest = channel->GetCurrent();
+        if (channel->IsPosted(oldest) && channel->BufferReady(oldest)) return true;
+    }
+    return false;
+}
+
 } // namespace vq

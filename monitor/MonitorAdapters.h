@@ -34,8 +34,13 @@ public:
     uint64_t GetLinkSpeed(int index) const override;
     const AdapterList* GetAdapterList() const override { return m_Set.get(); }
     void SetPacketSink(PacketSink* sink) override { m_Set->SetPacketSink(sink); }
+    // The reader marks a file finished only after completing its last read, and reads complete in
+    // ring order: once no read waits for its service, every frame has been counted.
+    bool HasCountedWholeReplay() const override { return m_Set->IsReplayFinished() && !HasCompletedReads(); }
 
     AdapterSet& GetSet() const { return *m_Set; }
+    // Whether a read has completed that no service has taken yet.
+    bool HasCompletedReads() const;
 
 private:
     // Reports and snapshots of the set go to the main thread.

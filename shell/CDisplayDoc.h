@@ -74,6 +74,8 @@ public:
     // The monitor's replies, by the kind of the owner record they came for.
     virtual void OnSummaryInitialize(const MonitorDataReply& reply, int kind);
     virtual void OnSummaryUpdate(const MonitorDataReply& reply, int kind);
+    // The replayed file has ended: every summary period shows what it holds, ready or not.
+    void OnReplayEnded();
     virtual void OnConversationInitialize(const MonitorDataReply& reply, int kind);
     virtual void OnConversationUpdate(const MonitorDataReply& reply, int kind);
     virtual void OnTrendInitialize(const MonitorDataReply& reply, int kind);
@@ -239,6 +241,7 @@ protected:
     void UpdateNetworkSummary(const MonitorSummaryReply& reply);
 
     static COstrelixApp* TheApp();
+    static bool HasReplayEnded();
     // A copy of the object, with records of its own, in the application's object list.
     ExplorerInfo* NewEditCopy() const;
     // A selection of the device's address on that side; null for an address without a family.

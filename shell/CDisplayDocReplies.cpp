@@ -35,6 +35,22 @@ std::unique_ptr<TrendElement> NewTrendElement() {
 
 namespace {
 
+// One side of a period, with the share of the link when `withShare`: its sums are held, and shown
+// when the period is ready or `showHeld`.
+void TakeSide(PeriodValues& values, TrafficData PeriodSums::*side, bool withShare, const SummaryItem& item,
+              bool showHeld) {
+    PeriodSums& held = values.m_Held;
+    (held.*side).Copy(item.GetStatistic());
+    if (withShare) held.m_Percent = item.GetStatistic().GetBandwidth() * 100;
+    if (item.IsReady() || showHeld) {
+        (values.*side).Copy(held.*side);
+        if (withShare) values.m_Percent = held.m_Percent;
+    } else {
+        (values.*side).Reset();
+        if (withShare) values.m_Percent = 0.0;
+    }
+}
+
 // The period a summary item covers: 0 for 5 minutes, 1 for an hour, 2 for 8 hours; -1 otherwise.
 int PeriodIndex(const SummaryItem& item) {
     switch (item.GetTime().GetUnits(Unit::Milliseconds)) {
@@ -156,6 +172,7 @@ void CDisplayDoc::OnSummaryUpdate(const MonitorDataReply& reply, int kind) {
 
 void CDisplayDoc::UpdateDeviceSummaries(const MonitorSummaryReply& reply) {
     const SummaryArray& array = *reply.GetArray();
+    const bool showHeld = HasReplayEnded();
     SummaryRecord* record = nullptr;
     for (std::size_t e = 0; e < array.GetSize(); ++e) {
         const SummaryElement& element = array.GetAt(e);
@@ -183,19 +200,10 @@ void CDisplayDoc::UpdateDeviceSummaries(const MonitorSummaryReply& reply) {
             const int period = PeriodIndex(item);
             if (period < 0) continue;
             PeriodValues& values = record->m_Periods[std::size_t(period)];
-            if (asSource) {
-                if (item.IsReady()) {
-                    values.m_Source.Copy(item.GetStatistic());
-                    values.m_Percent = item.GetStatistic().GetBandwidth() * 100;
-                } else {
-                    values.m_Source.Reset();
-                    values.m_Percent = 0.0;
-                }
-            } else if (item.IsReady()) {
-                values.m_Destination.Copy(item.GetStatistic());
-            } else {
-                values.m_Destination.Reset();
-            }
+            if (asSource)
+                TakeSide(values, &PeriodSums::m_Source, true, item, showHeld);
+            else
+                TakeSide(values, &PeriodSums::m_Destination, false, item, showHeld);
         }
     }
     NotifyViews(nullptr, kHintSummaries);
@@ -205,19 +213,25 @@ void CDisplayDoc::UpdateNetworkSummary(const MonitorSummaryReply& reply) {
     const SummaryArray& array = *reply.GetArray();
     if (m_Summaries.empty() || array.GetSize() == 0) return;
     SummaryRecord& record = *m_Summaries.front();
+    const bool showHeld = HasReplayEnded();
     for (const SummaryItem& item : array.GetAt(0).GetList()) {
         // A logging document's one period is its log interval, whatever its length.
         const int period = IsLogging() ? 0 : PeriodIndex(item);
         if (period < 0) continue;
-        PeriodValues& values = record.m_Periods[std::size_t(period)];
-        if (item.IsReady()) {
-            values.m_Destination.Copy(item.GetStatistic());
-            values.m_Percent = item.GetStatistic().GetBandwidth() * 100;
-        } else {
-            values.m_Destination.Reset();
-            values.m_Percent = 0.0;
-        }
+        TakeSide(record.m_Periods[std::size_t(period)], &PeriodSums::m_Destination, true, item, showHeld);
     }
+    NotifyViews(nullptr, kHintSummaries);
+}
+
+bool CDisplayDoc::HasReplayEnded() {
+    const COstrelixApp* app = TheApp();
+    return app && app->HasReplayEnded();
+}
+
+void CDisplayDoc::OnReplayEnded() {
+    for (const auto& record : m_Summaries)
+        for (PeriodValues& values : record->m_Periods)
+            values.ShowHeld();
     NotifyViews(nullptr, kHintSummaries);
 }
 

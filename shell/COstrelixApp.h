@@ -92,6 +92,11 @@ public:
     BOOL OnIdle(int count) override;
     void SetDesktopOptions(const DesktopOptions& options) { m_Options = options; }
     const DesktopOptions& GetDesktopOptions() const { return m_Options; }
+    bool IsReplaying() const { return !m_Options.replayFile.empty(); }
+    // Once the monitor has counted the replayed file whole: nothing will change the figures any
+    // more, and every display shows all it holds.
+    bool HasReplayEnded() const { return m_ReplayEnded; }
+    void OnReplayEnded(WPARAM = 0, LPARAM = 0);
     void SetClipboardRegistrar(ClipboardRegistrar registrar) { m_RegisterFormat = std::move(registrar); }
     UINT GetClipboardFormat(int index) const { return m_ClipboardFormats[std::size_t(index)]; }
     HMENU GetContextMenu() const { return m_ContextMenu; }
@@ -391,6 +396,7 @@ private:
     void SaveScreenshot();
 
     DesktopOptions m_Options;
+    bool m_ReplayEnded = false;
     ClipboardRegistrar m_RegisterFormat;
     std::array<UINT, kClipboardFormatCount> m_ClipboardFormats{};
     HMENU m_ContextMenu = nullptr;

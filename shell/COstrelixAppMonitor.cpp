@@ -117,6 +117,7 @@ VQ_ON_THREAD_MESSAGE(WM_Monitor_Start, OnMonitorStartReply)
 VQ_ON_THREAD_MESSAGE(WM_Monitor_Restart, OnMonitorRestartReply)
 VQ_ON_THREAD_MESSAGE(WM_State_Adapters, OnStateAdapters)
 VQ_ON_THREAD_MESSAGE(WM_State_Address, OnStateAddress)
+VQ_ON_THREAD_MESSAGE(Monitor::kReplayEnded, OnReplayEnded)
 VQ_ON_THREAD_MESSAGE(WM_Trend_Install, OnMisdirectedRequest)
 VQ_ON_THREAD_MESSAGE(WM_Alarm_Install, OnMisdirectedRequest)
 VQ_ON_THREAD_MESSAGE(WM_Conversation_Install, OnMisdirectedRequest)
@@ -170,6 +171,7 @@ void COstrelixApp::StartMonitor() {
             Engine().m_State.m_AnnounceOptions[option] = 1;
         m_HistoryDatabasePath = MakeHistoryFilePath(m_HistoryFolder, m_HistoryName, m_HistoryRestart);
         m_Monitor->SetHistoryDatabase(m_HistoryDatabasePath, kHistoryOptions);
+        if (IsReplaying()) m_Monitor->ReportReplayEnd(CurrentThreadId());
         // The recorder lives above the engine: the program says how the monitor makes it.
         TheMonitorGlobals().m_HistoryFactory = history::MakeHistory;
         // Set before the thread starts, which then reads it on its own.
@@ -325,6 +327,11 @@ void COstrelixApp::OnStateAdapters(WPARAM, LPARAM message) {
     m_FirstAdapterReport = false;
     // Kept: completed, never deleted here.
     report->Complete();
+}
+
+void COstrelixApp::OnReplayEnded(WPARAM, LPARAM) {
+    m_ReplayEnded = true;
+    CDisplayDoc::ForEach([](CDisplayDoc& document) { document.OnReplayEnded(); });
 }
 
 void COstrelixApp::OnMonitorStartReply(WPARAM, LPARAM message) {

@@ -10,9 +10,9 @@ namespace vq {
 
 class ExplorerInfo;
 
-// One period of a summary: the share of the link the subject used, and its traffic as source and
-// as destination.
-struct PeriodValues {
+// What one period of a summary counts: the share of the link the subject used, and its traffic as
+// source and as destination.
+struct PeriodSums {
     double m_Percent = 0.0;
     TrafficData m_Source;
     TrafficData m_Destination;
@@ -22,6 +22,25 @@ struct PeriodValues {
         m_Source.Reset();
         m_Destination.Reset();
     }
+    void Copy(const PeriodSums& other) {
+        m_Percent = other.m_Percent;
+        m_Source.Copy(other.m_Source);
+        m_Destination.Copy(other.m_Destination);
+    }
+};
+
+// One period as a display shows it. A period not ready yet shows zeros, since its sums cover only
+// part of it; they are held, and shown once a replayed file has ended, which will never make the
+// period ready.
+struct PeriodValues : PeriodSums {
+    PeriodSums m_Held;
+
+    void Clear() {
+        PeriodSums::Clear();
+        m_Held.Clear();
+    }
+    // The held sums are always the latest, those of a ready side included.
+    void ShowHeld() { PeriodSums::Copy(m_Held); }
 };
 
 // The summaries of one subject over 5 minutes, 1 hour and 8 hours, in that order. An interface's

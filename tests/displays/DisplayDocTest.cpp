@@ -549,6 +549,46 @@ TEST_F(DisplayMergeTest, DeviceSummariesSkipUnknownHosts) {
     device->OnCloseDocument();
 }
 
+// A period not ready yet shows zeros while it may still change. A replayed file that has ended
+// will never make it ready: from the end on it shows what it holds, at once and in later replies.
+TEST_F(DisplayMergeTest, AfterTheReplayEndsPeriodsNotReadyShowWhatTheyHold) {
+    auto* device = Open<test::HintRecording<DeviceDoc>>("pc7");
+    ASSERT_TRUE(device);
+    const auto deliver = [&](std::uint32_t fiveMinuteOctets) {
+        SummaryArray array;
+        array.AddCopy(SummaryOf("10.0.0.8", KEY_Source, {{5, fiveMinuteOctets, false}, {60, 600, true}}),
+                      DeepCopy);
+        array.AddCopy(SummaryOf("10.0.0.8", KEY_Destination, {{5, 50, false}, {60, 60, true}}), DeepCopy);
+        array.SetCapacity(1000.0);
+        const MonitorSummaryReply reply(nullptr, &array, MODE_UPDATE, TimeRange());
+        device->OnSummaryUpdate(reply, CDisplayDoc::kDeviceSummaryOwner);
+    };
+    // Source and destination octets of 5 minutes, then of 1 hour.
+    const auto shown = [&] {
+        const auto& periods = device->GetSummaries().at(0)->m_Periods;
+        std::vector<std::int64_t> octets;
+        for (std::size_t period : {0u, 1u})
+            for (const TrafficData* side : {&periods[period].m_Source, &periods[period].m_Destination})
+                octets.push_back(side->Get(TrafficData::Octets));
+        return octets;
+    };
+    deliver(500);
+    EXPECT_EQ(shown(), (std::vector<std::int64_t>{0, 0, 600, 60}));
+    EXPECT_EQ(device->GetSummaries()[0]->m_Periods[0].m_Percent, 0.0);
+    EXPECT_FALSE(m_App->HasReplayEnded());
+
+    device->m_Hints.clear();
+    m_App->OnReplayEnded();
+    EXPECT_TRUE(m_App->HasReplayEnded());
+    EXPECT_EQ(device->m_Hints, (std::vector<int>{3}));
+    EXPECT_EQ(shown(), (std::vector<std::int64_t>{500, 50, 600, 60}));
+    EXPECT_DOUBLE_EQ(device->GetSummaries()[0]->m_Periods[0].m_Percent, 50.0);
+
+    deliver(700);
+    EXPECT_EQ(shown(), (std::vector<std::int64_t>{700, 50, 600, 60}));
+    device->OnCloseDocument();
+}
+
 // An editor's copy goes to the database as one write; only then does the model take it and do the
 // object's displays follow it. A refused write changes nothing, and the editor stays open.
 class EditCopyTest : public DisplayDocTest {
