@@ -14,7 +14,6 @@
 #include "platform/gui/Menu.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/OffscreenHarness.h"
-#include "platform/packet/DeviceName.h"
 #include "platform/registry/Registry.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/CMainFrame.h"
@@ -32,7 +31,6 @@
 #include "shell/res/VorquelIds.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 namespace vq {
@@ -193,11 +191,7 @@ bool COstrelixApp::ProbeDatabaseEngine() {
 }
 
 void COstrelixApp::UseReplayAdapter() {
-    std::error_code error;
-    const std::filesystem::path file = std::filesystem::absolute(m_Options.replayFile, error);
-    const std::string device = std::string(DeviceName::kPrefix) + std::string(DeviceName::kReplayPrefix) +
-                               (error ? m_Options.replayFile : file.string()) + "?mac=" + kReplayMac;
-    SetMachineAdapterList(std::vector<std::string>{device});
+    SetMachineAdapterList(std::vector<std::string>{ReplayDeviceName(m_Options, kReplayMac)});
 }
 
 void COstrelixApp::AddReplayNetwork(const std::string& folder, const std::string& name) {

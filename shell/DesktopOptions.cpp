@@ -1,7 +1,13 @@
 #include "shell/DesktopOptions.h"
 
+#include "platform/packet/DeviceName.h"
+
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string_view>
 
 namespace vq {
 
@@ -10,6 +16,16 @@ namespace {
 bool IsReadableFile(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error) && std::ifstream(path).good();
+}
+
+// A factor above 0, the whole text read.
+std::optional<double> ParsePace(std::string_view text) {
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
+        value <= 0.0)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -27,6 +43,15 @@ DesktopOptions ParseDesktopOptions(int argc, const char* const* argv) {
                 break;
             }
             (word == "--replay" ? options.replayFile : options.screenshotFile) = argv[++i];
+        } else if (word == "--pace") {
+            const std::optional<double> pace = hasValue ? ParsePace(argv[i + 1]) : std::nullopt;
+            if (!pace) {
+                options.error =
+                    "--pace needs a factor above 0" + (hasValue ? ": " + std::string(argv[i + 1]) : "");
+                break;
+            }
+            options.pace = *pace;
+            ++i;
         } else if (word.starts_with("--")) {
             options.error = "unknown option " + word;
         } else if (!options.words.empty()) {
@@ -35,13 +60,29 @@ DesktopOptions ParseDesktopOptions(int argc, const char* const* argv) {
             options.words.push_back(word);
         }
     }
+    if (options.error.empty() && options.pace > 0.0 && options.replayFile.empty())
+        options.error = "--pace needs --replay";
     if (options.error.empty() && !options.replayFile.empty() && !IsReadableFile(options.replayFile))
         options.error = "cannot read the capture file " + options.replayFile;
     return options;
 }
 
+std::string ReplayDeviceName(const DesktopOptions& options, std::string_view mac) {
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::absolute(options.replayFile, error);
+    std::string name = std::string(DeviceName::kPrefix) + std::string(DeviceName::kReplayPrefix) +
+                       (error ? options.replayFile : file.string()) + "?mac=" + std::string(mac);
+    if (options.pace > 0.0) {
+        // The shortest text that reads back as the same factor.
+        char pace[32];
+        const auto written = std::to_chars(pace, pace + sizeof pace, options.pace);
+        name += "&pace=" + std::string(pace, written.ptr);
+    }
+    return name;
+}
+
 std::string DesktopUsage() {
-    return "Usage: vorquel [--replay FILE] [--screenshot FILE] [WORD]\n"
+    return "Usage: vorquel [--replay FILE [--pace FACTOR]] [--screenshot FILE] [WORD]\n"
            "\n"
            "The desktop network monitor. Without options it captures on every Ethernet adapter it may open.\n"
            "\n"
@@ -51,6 +92,8 @@ std::string DesktopUsage() {
            "                     replay adapter with MAC address 02:00:00:00:00:01 instead of the live\n"
            "                     adapters; a database without an interface on that address gains one\n"
            "                     named \"Replay\"\n"
+           "  --pace FACTOR      replays at FACTOR times the file's own pace (1: as it was captured;\n"
+           "                     default: as fast as the file can be read)\n"
            "  --screenshot FILE  saves the main window as a PNG once it shows after start-up\n"
            "  --help             this text\n"
            "\n"

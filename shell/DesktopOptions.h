@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vq {
@@ -16,6 +17,9 @@ struct DesktopOptions {
     std::vector<std::string> words;
     // Frames come from this capture file through one replay adapter instead of the live ones.
     std::string replayFile;
+    // The replay's pace as a factor of the file's own (1: as it was captured); 0: as fast as the
+    // file can be read.
+    double pace = 0.0;
     // The whole main window is saved here as a PNG once it shows after start-up.
     std::string screenshotFile;
     bool help = false;
@@ -24,6 +28,8 @@ struct DesktopOptions {
 };
 
 DesktopOptions ParseDesktopOptions(int argc, const char* const* argv);
+// The device name of the one adapter that replays the options' file at their pace, with this MAC.
+std::string ReplayDeviceName(const DesktopOptions& options, std::string_view mac);
 // What --help prints: the options, the word and every exit status.
 std::string DesktopUsage();
 
