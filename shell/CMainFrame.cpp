@@ -26,6 +26,9 @@
 #include "toolkit/frames/TkToolBarManager.h"
 #include "toolkit/frames/TkWorkspaceManagerEx.h"
 
+#include <filesystem>
+#include <string>
+
 namespace vq {
 
 VQ_IMPLEMENT_DYNCREATE(CMainFrame, TkWorkbook)
@@ -110,6 +113,21 @@ int SpanMinutes(const OleDateTimeSpan& span) {
 
 void LaunchHelp(DWORD context) {
     if (auto* app = dynamic_cast<COstrelixApp*>(AfxGetApp())) app->WinHelp(context, COstrelixApp::kHelpContext);
+}
+
+// A running replay's pane says so beside its picture, with the file's name, and says when the
+// file has ended.
+void ShowReplayState(TkCustomStatusBar& bar, const COstrelixApp& app, HBITMAP picture) {
+    TkStatusPaneInfo info;
+    info.index = bar.FindPaneById(ID_PANE_MONITOR);
+    if (info.index < 0) return;
+    const std::string file = std::filesystem::path(app.GetDesktopOptions().replayFile).filename().string();
+    info.text = app.HasReplayEnded() ? "Replay of " + file + " ended" : "Replaying " + file;
+    info.bitmap = picture;
+    info.width = kBitmapPaneWidth + TkCustomStatusBar::kBitmapTextGap + bar.TextExtent(info.text + " ").cx;
+    info.mask = TkStatusPaneInfo::maskBitmap | TkStatusPaneInfo::maskText | TkStatusPaneInfo::maskWidth;
+    bar.SetPaneInfoEx(info, TRUE);
+    bar.Invalidate(TRUE);
 }
 
 } // namespace
@@ -286,8 +304,12 @@ void CMainFrame::StartTimers() {
 }
 
 void CMainFrame::ShowMonitorState() {
-    SetPaneBitmap(ID_PANE_MONITOR,
-                  m_App->GetMonitorState() == 1 ? m_Bitmaps.monitorRunning : m_Bitmaps.monitorStopped, 0);
+    const bool running = m_App->GetMonitorState() == 1;
+    HBITMAP picture = running ? m_Bitmaps.monitorRunning : m_Bitmaps.monitorStopped;
+    if (running && m_App->IsReplaying())
+        ShowReplayState(m_StatusBar, *m_App, picture);
+    else
+        SetPaneBitmap(ID_PANE_MONITOR, picture, 0);
 }
 
 void CMainFrame::ShowCaptureState() {

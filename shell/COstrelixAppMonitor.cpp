@@ -332,6 +332,7 @@ void COstrelixApp::OnStateAdapters(WPARAM, LPARAM message) {
 void COstrelixApp::OnReplayEnded(WPARAM, LPARAM) {
     m_ReplayEnded = true;
     CDisplayDoc::ForEach([](CDisplayDoc& document) { document.OnReplayEnded(); });
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->ShowMonitorState();
 }
 
 void COstrelixApp::OnMonitorStartReply(WPARAM, LPARAM message) {

@@ -104,6 +104,50 @@ TEST_F(DesktopAppTest, TheMonitorPaneTurnsAtTheFirstTimerMessageAfterTheStartRep
     EXPECT_EQ(desktop->Close(), 0);
 }
 
+// A running replay's monitor pane says so beside its running picture, and once the file has been
+// counted whole it says that the file has ended. A replay paced to a crawl is still running.
+TEST_F(DesktopAppTest, TheMonitorPaneSaysThatAFileIsReplayedAndWhenItHasEnded) {
+    const auto paneText = [&] {
+        TkStatusPaneInfo info;
+        info.index = desktop->Frame().GetStatusBar().FindPaneById(ID_PANE_MONITOR);
+        desktop->Frame().GetStatusBar().GetPaneInfoEx(info);
+        return info.text;
+    };
+    const auto textPixels = [&] {
+        TkCustomStatusBar& bar = desktop->Frame().GetStatusBar();
+        RECT pane;
+        bar.GetPaneRect(bar.FindPaneById(ID_PANE_MONITOR), pane);
+        pane.left += 16 + TkCustomStatusBar::kBitmapTextGap;
+        return InProcessDesktop::DarkPixels(bar.m_hWnd, pane);
+    };
+    DesktopOptions crawling = Replay();
+    crawling.pace = 1e-9;
+    database->Close();
+    desktop->WhileIdle({UntilTick(1), InProcessDesktop::UntilMonitorRuns(*desktop), UntilTick(10)});
+    ASSERT_TRUE(desktop->Start(crawling));
+    desktop->AdvanceSeconds(5);
+    EXPECT_FALSE(desktop->App().HasReplayEnded());
+    EXPECT_EQ(paneText(), "Replaying namespace.pcap");
+    EXPECT_EQ(PaneColour(desktop->Frame(), ID_PANE_MONITOR), kGreen);
+    const int replayingPixels = textPixels();
+    EXPECT_GT(replayingPixels, 0);
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().GetStatusBar().m_hWnd,
+                                             "desktop-status-bar-replaying.png"));
+    EXPECT_EQ(desktop->Close(), 0);
+
+    Restart();
+    ASSERT_TRUE(StartReplaying());
+    // The monitor looks for the end on its tick, one a second.
+    for (int second = 0; second < 30 && !desktop->App().HasReplayEnded(); ++second)
+        desktop->AdvanceSeconds(1);
+    ASSERT_TRUE(desktop->App().HasReplayEnded());
+    EXPECT_EQ(paneText(), "Replay of namespace.pcap ended");
+    EXPECT_EQ(PaneColour(desktop->Frame(), ID_PANE_MONITOR), kGreen);
+    EXPECT_GT(textPixels(), replayingPixels);
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "desktop-replay-ended.png"));
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
 TEST_F(DesktopAppTest, TheMainFrameShowsItsBarsPanesAndTheOneBoundInterfaceMaximised) {
     ASSERT_TRUE(StartReplaying());
     CMainFrame& frame = desktop->Frame();

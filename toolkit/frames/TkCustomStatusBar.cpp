@@ -156,6 +156,10 @@ void TkCustomStatusBar::DrawItem(DRAWITEMSTRUCT* item) {
         BitBlt(item->hDC, r.left, r.top, size.cx, size.cy, memory, 0, 0, SRCCOPY);
         SelectObject(memory, old);
         DeleteDC(memory);
+        // A pane made wider than its picture shows its text beside it.
+        RECT beside = r;
+        beside.left += size.cx + kBitmapTextGap;
+        if (beside.left < beside.right) DrawPaneText(item->hDC, beside, GetPaneText(index), a);
         return;
     }
     DrawPaneText(item->hDC, r, GetPaneText(index), a);

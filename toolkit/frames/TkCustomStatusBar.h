@@ -47,6 +47,8 @@ public:
     // Pane-window flags: keep the window's width, keep its height, inset it by one pixel.
     enum : UINT { keepWidth = 1, keepHeight = 2, insetWindow = 4 };
     static constexpr UINT kProgressId = 1;
+    // Between a pane's picture and the text a wider pane shows beside it.
+    static constexpr int kBitmapTextGap = 4;
 
     TkCustomStatusBar();
     ~TkCustomStatusBar() override;
