@@ -31,7 +31,6 @@ constexpr std::array<std::pair<int, const char*>, 11> kDeviceTypes{{
     {7, "Server"}, {8, "Router"}, {9, "Workstation"}, {12, "Portable"}, {13, "Gateway"}, {14, "Switch"},
     {15, "Printer"}, {16, "LANDisk"}, {17, "PDA"}, {18, "Wireless"}, {19, "WAN"},
 }};
-constexpr int kWanCode = 19;
 constexpr int kMacAddressType = 1;
 
 void ShowMessage(const std::string& text) {
@@ -112,8 +111,9 @@ template <class Record> void Replace(CfgList<Record>& list, const Record* record
 } // namespace
 
 int DeviceTypeFromName(const std::string& name) {
+    // Every name maps back to its code, "WAN" too: a WAN device stored and read again stays one.
     for (const auto& [code, text] : kDeviceTypes)
-        if (code != kWanCode && name == text) return code;
+        if (name == text) return code;
     return 0;
 }
 

@@ -171,8 +171,9 @@ TEST_F(SystemDocTest, FaultsInTheDatabaseAreNamedAndTheLoadGoesOn) {
     EXPECT_TRUE(app->HasMacFilterEntry("00:a0:c9:00:00:01"));
     EXPECT_TRUE(app->HasMacFilterEntry("00:a0:c9:00:00:02"));
     COstrelixSystemDoc& model = app->GetSystemDoc();
+    // A WAN class shows the WAN picture.
     EXPECT_EQ(m_Tree.nodes, (std::vector<std::string>{"/Network@1", "/Device@0", "/Log@2", "Device/Printers@15",
-                                                       "Device/Links@0", "Printers/lp1@7", "Device/orphan@7",
+                                                       "Device/Links@19", "Printers/lp1@7", "Device/orphan@7",
                                                        "Device/solo@7"}));
     ASSERT_EQ(m_Boxes.texts.size(), 3u);
     EXPECT_EQ(m_Boxes.texts[0], "Class Printers has been defined more than once. First definition will be used.");
@@ -595,11 +596,14 @@ TEST_F(SystemDocTest, AWriteOnAReadOnlyConnectionIsShownWithTheStoreText) {
 
 TEST(DeviceTypes, NamesAndCodes) {
     EXPECT_EQ(DeviceTypeFromName("Printer"), 15);
-    EXPECT_EQ(DeviceTypeFromName("WAN"), 0);
+    EXPECT_EQ(DeviceTypeFromName("WAN"), 19);
     EXPECT_EQ(DeviceTypeFromName("printer"), 0);
     EXPECT_EQ(DeviceTypeName(19), "WAN");
     EXPECT_EQ(DeviceTypeName(5), "Default");
     EXPECT_EQ(DeviceTypeName(0), "Default");
+    // What an editor stores reads back as the type it stored.
+    for (int code : {0, 7, 8, 9, 12, 13, 14, 15, 16, 17, 18, 19})
+        EXPECT_EQ(DeviceTypeFromName(DeviceTypeName(code)), code) << DeviceTypeName(code);
 }
 
 } // namespace
