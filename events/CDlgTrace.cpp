@@ -100,6 +100,8 @@ BOOL CDlgTrace::OnInitDialog() {
     ::vq::SetWindowText(::vq::GetDlgItem(m_hWnd, int(kTargetId)), m_Target.c_str());
     ::vq::SetWindowText(::vq::GetDlgItem(m_hWnd, int(kDeviceId)), m_Device.c_str());
     ::vq::SetWindowText(::vq::GetDlgItem(m_hWnd, int(kDetailId)), m_Detail.c_str());
+    // Several traces may be open at once: each says whose route it follows.
+    if (!m_Device.empty()) SetWindowText((GetWindowText() + " - " + m_Device).c_str());
     m_LayoutReady = true;
     StartTrace();
     return TRUE;

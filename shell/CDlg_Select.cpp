@@ -1,6 +1,5 @@
 #include "shell/CDlg_Select.h"
 
-#include "config/CCfgDevice.h"
 #include "config/CCfgLogGroup.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/WindowSystem.h"
@@ -13,14 +12,6 @@
 #include <algorithm>
 
 namespace vq {
-namespace {
-
-// Address types a route can be traced to: an IP address or a domain name.
-constexpr int kIpAddress = 2;
-constexpr int kDomainName = 3;
-
-} // namespace
-
 CDlg_Select::CDlg_Select(COstrelixApp& app, UINT templateId, UINT listId, CWnd* parent)
     : HelpDialog(templateId, parent), m_App(app), m_ListId(listId) {}
 
@@ -93,15 +84,7 @@ bool CDlg_DeviceSelect::OnButton(UINT id) {
 }
 
 void CDlg_DeviceSelect::TraceRoute(ExplorerInfo& device) {
-    const CCfgDevice* record = device.GetDevice();
-    if (!record) return;
-    const int type = record->GetAddressType();
-    if (type != kIpAddress && type != kDomainName) {
-        MessageBox(m_hWnd, ResourceString(IDS_NO_TRACE).c_str(), ResourceString(IDS_APP_TITLE).c_str(), MB_OK);
-        return;
-    }
-    const std::string address = record->GetAddress();
-    m_App.GetViewAdmin().OpenTraceDialog(address, address, device.GetDescription());
+    m_App.GetViewAdmin().OpenDeviceTraceDialog(device, m_hWnd);
 }
 
 CDlg_ClassSelect::CDlg_ClassSelect(COstrelixApp& app, CWnd* parent)

@@ -38,8 +38,6 @@ constexpr int kObjectImageCount = 20;
 constexpr int kObjectImageGrowth = 5;
 constexpr int kStateImageCount = 4;
 constexpr int kStateImageGrowth = 1;
-constexpr int kIpAddress = 2;
-constexpr int kDomainName = 3;
 // The clipboard formats of the application, by index.
 constexpr int kDeviceFormat = 0;
 constexpr int kNetworkFormat = 1;
@@ -308,6 +306,8 @@ void ExplorerWindow::PreparePopup(HMENU popup, const ExplorerInfo& object, int e
         check(ID_NETWORK_DISABLE_CONVERSATIONS, object.IsConversationViewEnabled());
         check(ID_NETWORK_DISABLE_PROTOCOLS, object.IsProtocolViewEnabled());
     }
+    // An object's history has no window to show it in: its entry is greyed, not offered to do nothing.
+    EnableMenuItem(popup, ID_OBJECT_HISTORY, MF_BYCOMMAND | MF_GRAYED);
     // The popups are loaded once, so what an earlier popup enabled is greyed again first.
     for (UINT command : {ID_EDIT_PASTE, ID_EDIT_COPY, ID_EDIT_CUT})
         EnableMenuItem(popup, command, MF_BYCOMMAND | MF_GRAYED);
@@ -400,14 +400,7 @@ void ExplorerWindow::OnActiveTest(ExplorerInfo& object) {
 }
 
 void ExplorerWindow::OnTrace(ExplorerInfo& object) {
-    const CCfgDevice* device = object.GetDevice();
-    if (!device) return;
-    const int type = device->GetAddressType();
-    if (type != kIpAddress && type != kDomainName) {
-        Message(IDS_NO_TRACE, MB_OK);
-        return;
-    }
-    m_App->GetViewAdmin().OpenTraceDialog(device->GetAddress(), device->GetAddress(), object.GetDescription());
+    m_App->GetViewAdmin().OpenDeviceTraceDialog(object, m_hWnd);
 }
 
 void ExplorerWindow::OnAddShortcut(ExplorerInfo& object) {

@@ -1,6 +1,5 @@
 #include "shell/ShortcutWindow.h"
 
-#include "config/CCfgDevice.h"
 #include "events/ActiveTestInfo.h"
 #include "events/ActiveTestManager.h"
 #include "platform/classlib/DataExchange.h"
@@ -33,10 +32,6 @@ constexpr int kNetworkPopup = 1;
 constexpr int kClassPopup = 2;
 constexpr int kEmptySpacePopup = 3;
 constexpr int kLogGroupPopup = 6;
-constexpr int kIpAddress = 2;
-constexpr int kDomainName = 3;
-constexpr UINT kNoTrace = 405;
-constexpr const char* kNoTraceText = "Cannot perform trace for this type of address.";
 
 // The suffixes by display status 1 to 4.
 constexpr int kSuffixOfStatus[] = {-1, 2, 3, 1, 0};
@@ -362,15 +357,7 @@ void ShortcutWindowList::OnActiveTest() {
 
 void ShortcutWindowList::OnTrace() {
     ExplorerInfo* object = ContextObject();
-    const CCfgDevice* device = object ? object->GetDevice() : nullptr;
-    if (!device || !m_App) return;
-    const int type = device->GetAddressType();
-    if (type != kIpAddress && type != kDomainName) {
-        const std::string text = ResourceString(kNoTrace);
-        MessageBox(m_hWnd, (text.empty() ? kNoTraceText : text.c_str()), ResourceString(IDS_APP_TITLE).c_str(), MB_OK);
-        return;
-    }
-    m_App->GetViewAdmin().OpenTraceDialog(device->GetAddress(), device->GetAddress(), object->GetDescription());
+    if (object && m_App) m_App->GetViewAdmin().OpenDeviceTraceDialog(*object, m_hWnd);
 }
 
 void ShortcutWindowList::OnModify() {

@@ -35,6 +35,9 @@ namespace vq {
 namespace {
 
 constexpr int kNoAddressType = 0;
+// The address types a trace can follow.
+constexpr int kIpAddressType = 2;
+constexpr int kDomainNameType = 3;
 constexpr int kNoAdapter = -1;
 constexpr int kDeviceWithoutAddressType = 280;
 constexpr int kCannotStartLogging = 609;
@@ -514,6 +517,17 @@ void ViewAdmin::OpenTraceDialog(const std::string& target, const std::string& de
         return;
     }
     ShowWindow(dialog->m_hWnd, SW_SHOW);
+}
+
+void ViewAdmin::OpenDeviceTraceDialog(const ExplorerInfo& device, HWND owner) {
+    const CCfgDevice* record = device.GetDevice();
+    if (!record) return;
+    const int type = record->GetAddressType();
+    if (type != kIpAddressType && type != kDomainNameType) {
+        MessageBox(owner, ResourceString(IDS_NO_TRACE).c_str(), ResourceString(IDS_APP_TITLE).c_str(), MB_OK);
+        return;
+    }
+    OpenTraceDialog(record->GetAddress(), device.m_Name, device.GetDescription());
 }
 
 void ViewAdmin::OpenActiveTestDialog(const std::string& address, const std::string& name, const std::string& detail) {

@@ -66,6 +66,9 @@ public:
     void CloseConfigWindows();
 
     void OpenTraceDialog(const std::string& target, const std::string& device, const std::string& detail);
+    // The trace to a configured device: its address traced, its name and description shown. A
+    // device whose address cannot be traced is refused with message 405 over `owner`.
+    void OpenDeviceTraceDialog(const ExplorerInfo& device, HWND owner);
     void OpenActiveTestDialog(const std::string& address, const std::string& name, const std::string& detail);
     void OpenDeviceActiveTestDialog(ExplorerInfo* device);
     // The new monitor dialog for the caller to attach, or null: refused, or one is open already.

@@ -16,7 +16,8 @@ namespace vq::test {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr const char* kTitle = "Trace Network Device";
+// The window names whose route it follows.
+constexpr const char* kTitle = "Trace Network Device - far";
 
 class TraceDialogTest : public DesktopAppTest {
 protected:

@@ -571,7 +571,8 @@ TEST(VorquelXvfbTest, TraceFromTheExplorersMenuShowsBothHops) {
     ASSERT_EQ(items.size(), 3u) << "the device's menu did not show";
     Click(display, onFar.x() + 20, items.back() + 2);
 
-    const auto dialog = display.WaitForWindow("Trace Network Device", kShowLimit);
+    // Titled with the device it was opened for.
+    const auto dialog = display.WaitForWindow("Trace Network Device - far", kShowLimit);
     ASSERT_TRUE(dialog) << "the trace window did not open";
     const auto dialogArea = display.Area(*dialog);
     ASSERT_TRUE(dialogArea);
