@@ -180,12 +180,16 @@ void CDlg_AutoDiscover::OnFound(std::uint32_t address) {
     if (m_List.InsertItem(sweep.foundIndex, Dotted(address).c_str()) >= 0) ++sweep.foundIndex;
 }
 
+int CDlg_AutoDiscover::RowUnderCursor(POINT& screen) const {
+    ::vq::GetCursorPos(&screen);
+    POINT client = screen;
+    ::vq::ScreenToClient(m_List.m_hWnd, &client);
+    return m_List.HitTest(client);
+}
+
 void CDlg_AutoDiscover::OnRightClick() {
     POINT at{};
-    ::vq::GetCursorPos(&at);
-    POINT client = at;
-    ::vq::ScreenToClient(m_List.m_hWnd, &client);
-    m_ClickedRow = m_List.HitTest(client);
+    m_ClickedRow = RowUnderCursor(at);
     LogWindowHost* host = GetLogWindowHost();
     if (m_ClickedRow < 0 || !host) return;
     if (HMENU popup = ::vq::GetSubMenu(host->GetShortcutMenu(), kAutoDiscoverMenu))
@@ -252,6 +256,15 @@ BOOL CDlg_AutoDiscover::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
         if (lParam && reinterpret_cast<const NMHDR*>(lParam)->idFrom == kFoundId &&
             reinterpret_cast<const NMHDR*>(lParam)->code == NM_RCLICK) {
             OnRightClick();
+            *result = 0;
+            return TRUE;
+        }
+        // A double click on a found address is its popup's one command, "Add Device".
+        if (lParam && reinterpret_cast<const NMHDR*>(lParam)->idFrom == kFoundId &&
+            reinterpret_cast<const NMHDR*>(lParam)->code == NM_DBLCLK) {
+            POINT at{};
+            m_ClickedRow = RowUnderCursor(at);
+            if (m_ClickedRow >= 0) AddDevice();
             *result = 0;
             return TRUE;
         }

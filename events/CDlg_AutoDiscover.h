@@ -55,6 +55,8 @@ private:
     void StopSweep();
     void Step();
     void OnFound(std::uint32_t address);
+    // The found row under the mouse, -1 for none; `screen` gets the mouse's position.
+    int RowUnderCursor(POINT& screen) const;
     void OnRightClick();
     void AddDevice();
 

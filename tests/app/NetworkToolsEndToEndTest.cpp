@@ -5,6 +5,7 @@
 #include "events/CDlgTrace.h"
 #include "events/CDlg_ActiveTest.h"
 #include "events/CDlg_ActiveTestMonitor.h"
+#include "editors/ConfigDeviceView.h"
 #include "events/CDlg_AutoDiscover.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "platform/gui/WindowRecord.h"
@@ -197,10 +198,13 @@ protected:
 };
 
 TEST_F(NetworkToolsEndToEnd, TraceActiveTestDiscoveryAndTestStatusByMouse) {
-    // The trace: both hops, then "Trace" again.
+    // The trace: both hops, then "Trace" again. The window names the device it traces to.
     ChooseForDevice("far", ID_OBJECT_TRACE);
     CDlgTrace* trace = Find<CDlgTrace>();
     ASSERT_NE(trace, nullptr);
+    EXPECT_EQ(trace->GetWindowText(), "Trace Network Device - far");
+    EXPECT_EQ(InProcessDesktop::ControlText(trace->m_hWnd, CDlgTrace::kTargetId), "203.0.113.2");
+    EXPECT_EQ(InProcessDesktop::ControlText(trace->m_hWnd, CDlgTrace::kDeviceId), "far");
     ASSERT_TRUE(Until([&] { return !trace->IsTracing(); }));
     CListCtrl& hops = trace->GetList();
     ASSERT_EQ(hops.GetItemCount(), 2);
@@ -242,7 +246,51 @@ TEST_F(NetworkToolsEndToEnd, TraceActiveTestDiscoveryAndTestStatusByMouse) {
     EXPECT_EQ(found.GetItemText(0, 0), "192.0.2.250");
     EXPECT_EQ(found.GetItemText(1, 0), "192.0.2.252");
     SaveMainWindowWith(discover->m_hWnd, found.m_hWnd, RowsOf(found), "tools-discovery-main.png");
+
+    // The first found address made a device from its popup's "Add Device": its editor opens on
+    // it, where the user names it "printer" and stores it with Enter.
+    RECT firstFound{};
+    found.GetItemRect(0, &firstFound, LVIR_BOUNDS);
+    POINT onFirst{(firstFound.left + firstFound.right) / 2, (firstFound.top + firstFound.bottom) / 2};
+    ClientToScreen(found.m_hWnd, &onFirst);
+    desktop->WhileIdle({InProcessDesktop::ChoosePopupItem(
+        discover->m_hWnd, GetSubMenu(desktop->App().GetShortcutMenu(), 10), ID_AUTODISCOVER_ADD_DEVICE)});
+    OffscreenHarness::MousePress(onFirst, Qt::RightButton);
+    OffscreenHarness::MouseRelease(onFirst, Qt::RightButton);
+    desktop->Idle();
+    ASSERT_TRUE(desktop->StepsDone());
+    auto* editor = desktop->ActiveView<ConfigDeviceView>();
+    ASSERT_NE(editor, nullptr) << "the new device's editor";
+    EXPECT_EQ(InProcessDesktop::ControlText(editor->m_hWnd, IDC_DEVICE_NAME), "192.0.2.250");
+    EXPECT_EQ(InProcessDesktop::ControlText(editor->m_hWnd, IDC_DEVICE_ADDRESS), "192.0.2.250");
+    const HWND name = GetDlgItem(editor->m_hWnd, IDC_DEVICE_NAME);
+    SetFocus(name);
+    SendMessage(name, EM_SETSEL, 0, -1);
+    InProcessDesktop::Type("printer");
+    OffscreenHarness::Key(Qt::Key_Return, Qt::NoModifier, "\r", true);
+    OffscreenHarness::Key(Qt::Key_Return, Qt::NoModifier, "\r", false);
+    desktop->PumpInput();
+    desktop->Idle();
+    const ExplorerInfo* printer = desktop->App().GetSystemDoc().FindDevice("printer");
+    ASSERT_NE(printer, nullptr) << "the device stored under its name";
+    ASSERT_NE(printer->GetDevice(), nullptr);
+    EXPECT_EQ(printer->GetDevice()->GetAddress(), "192.0.2.250");
+    EXPECT_EQ(printer->GetDevice()->GetAddressType(), 2);
+    EXPECT_EQ(desktop->App().GetSystemDoc().FindDevice("192.0.2.250"), nullptr);
     ClickControl(discover->m_hWnd, IDCANCEL);
+
+    // The new device traced from the explorer: the window titled and filled with its name.
+    ChooseForDevice("printer", ID_OBJECT_TRACE);
+    CDlgTrace* toPrinter = Find<CDlgTrace>();
+    ASSERT_NE(toPrinter, nullptr);
+    EXPECT_EQ(toPrinter->GetWindowText(), "Trace Network Device - printer");
+    EXPECT_EQ(InProcessDesktop::ControlText(toPrinter->m_hWnd, CDlgTrace::kTargetId), "192.0.2.250");
+    EXPECT_EQ(InProcessDesktop::ControlText(toPrinter->m_hWnd, CDlgTrace::kDeviceId), "printer");
+    ASSERT_TRUE(Until([&] { return !toPrinter->IsTracing(); }));
+    EXPECT_EQ(toPrinter->GetList().GetItemText(toPrinter->GetList().GetItemCount() - 1, 1), "192.0.2.250");
+    SaveMainWindowWith(toPrinter->m_hWnd, toPrinter->GetList().m_hWnd, RowsOf(toPrinter->GetList()),
+                       "tools-trace-added-device.png");
+    ClickControl(toPrinter->m_hWnd, IDCANCEL);
 
     // The status of the scheduled tests: the router, with its round trip once the next minute's
     // test has answered.
