@@ -1,5 +1,6 @@
 #include "editors/ConfigEventView.h"
 
+#include "editors/ConfigFrm.h"
 #include "editors/EventPSFilter.h"
 #include "editors/EventPSReport.h"
 #include "editors/EventPage.h"
@@ -120,6 +121,7 @@ void ConfigEventView::FitFrame() {
     const int width = view.right + (window.right - window.left) - client.right + kFrameExtraWidth;
     const int height = view.bottom + (window.bottom - window.top) - client.bottom + kFrameExtraHeight;
     ::vq::SetWindowPos(frame->m_hWnd, 0, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    KeepInsideClient(*frame);
     ::vq::RedrawWindow(frame->m_hWnd, nullptr, 0, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 

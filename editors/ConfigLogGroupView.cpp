@@ -93,6 +93,7 @@ void ConfigLogGroupView::OnInitialUpdate() {
 void ConfigLogGroupView::FillLevels() {
     for (CCfgLogGroupLevel* level : Doc().GetLevels())
         m_Levels.SetItemDataPtr(m_Levels.AddString(level->GetName().c_str()), level);
+    ApplyLevelCount();
     if (m_Levels.GetCount() == 0) {
         Show(m_hWnd, IDS_NO_LEVEL_RECORD, MB_OK | MB_ICONEXCLAMATION);
         m_Ready = false;
@@ -103,6 +104,11 @@ void ConfigLogGroupView::FillLevels() {
     for (ConfigLogPSNotify* page : m_Pages)
         if (page) page->Attach(m_Shown, true);
     LoadLevel();
+}
+
+// "Delete Level" acts on the level shown: a group without levels offers none to delete.
+void ConfigLogGroupView::ApplyLevelCount() {
+    ::vq::EnableWindow(::vq::GetDlgItem(m_hWnd, IDC_LOG_LEVEL_DELETE), m_Levels.GetCount() > 0);
 }
 
 void ConfigLogGroupView::DoDataExchange(CDataExchange* exchange) {
@@ -210,6 +216,7 @@ void ConfigLogGroupView::AddLevel() {
         return;
     }
     m_Levels.SetItemDataPtr(m_Levels.AddString(name.c_str()), level);
+    ApplyLevelCount();
     m_Ready = true;
     if (!m_Shown) {
         SelectLevel(level);
@@ -229,6 +236,7 @@ void ConfigLogGroupView::DeleteLevel() {
     auto* level = static_cast<CCfgLogGroupLevel*>(m_Levels.GetItemDataPtr(entry));
     if (!Doc().DeleteLevel(level)) return;
     m_Levels.DeleteString(entry);
+    ApplyLevelCount();
     m_Levels.SetCurSel(0);
     LoadLevel();
 }

@@ -44,6 +44,7 @@ public:
 private:
     LogGroupDoc& Doc() const;
     void FillLevels();
+    void ApplyLevelCount();
     // The form and every page read back and checked; on a failure the message was shown and the
     // failing field is selected, on its page's tab.
     bool CheckAll();

@@ -283,13 +283,9 @@ void ViewAdmin::OpenLogGroupConfig(CCfgLogGroup* group) {
     AssertMainThread();
     if (!group || m_App.IsLogGroupEditorOpen()) return;
     const std::string name = group->GetName();
+    // The document loads the group it is opened under: opened under no name it would look for none.
     auto* document = dynamic_cast<LogGroupDoc*>(Create(m_App.GetLogGroupTemplate(),
-                                                        {.bind =
-                                                             [group, name](CDocument& opened) {
-                                                                 auto& groupDoc = static_cast<LogGroupDoc&>(opened);
-                                                                 groupDoc.SetGroupRecord(group);
-                                                                 groupDoc.Load(name);
-                                                             },
+                                                        {.name = name,
                                                          .icon = ConfigIcon(m_ConfigIcon, IDI_CONFIG_FRAME),
                                                          .title = name}));
     if (document)
