@@ -4,6 +4,7 @@
 #include "config/CCfgDeviceEvent.h"
 #include "config/CCfgOstrelix.h"
 #include "config/CfgName.h"
+#include "editors/ConfigLogGroupView.h"
 #include "capture/AdapterInfo.h"
 #include "monitor/MonitorStateMessage.h"
 #include "events/LogDoc.h"
@@ -438,6 +439,84 @@ bool DarkAt(HWND window, int x, int y) {
     GetWindowRect(window, &frame);
     const COLORREF pixel = OffscreenHarness::Pixel(window, at.x - frame.left, at.y - frame.top);
     return (pixel & 0xFF) < 0x60 && (pixel >> 8 & 0xFF) < 0x60 && (pixel >> 16 & 0xFF) < 0x60;
+}
+
+// Configure > Log Group, a new name, "New": no message, the group under the explorer's Log node
+// where the user sees it, and its editor inside the program's client, above the log output.
+TEST_F(ExplorerWindowTest, ANewLogGroupIsShownUnderTheLogNodeWithItsEditorInView) {
+    ASSERT_TRUE(Start());
+    ConfigurationMode(true);
+    const HTREEITEM logRoot = Node(Model().GetLogRoot());
+    // The dark pixels left of a root's picture: its box with the plus, drawn when it has children.
+    const auto buttonInk = [&](HTREEITEM item) {
+        RECT label{};
+        Tree().GetItemRect(item, &label, LVIR_LABEL);
+        int dark = 0;
+        for (int y = label.top; y < label.bottom; ++y)
+            for (int x = 0; x < label.left - 20; ++x)
+                dark += DarkAt(Tree().m_hWnd, x, y);
+        return dark;
+    };
+    // The Log node starts without groups.
+    Popup(Node(Model().FindLogGroup("G")), 6, ID_OBJECT_DELETE);
+    desktop->Idle();
+    ASSERT_TRUE(Children(logRoot).empty());
+    const int bare = buttonInk(logRoot);
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "explorer-log-node-bare.png"));
+    boxes.texts.clear();
+    ASSERT_TRUE(desktop->ChooseMenu("&Configure", ID_CONFIGURE_LOG_GROUP, true,
+                                    {[] {
+                                         const HWND dialog = InProcessDesktop::FindWindowByTitle("Configure Log Group");
+                                         if (!dialog) return false;
+                                         SetWindowText(GetDlgItem(dialog, IDC_LOG_GROUP_NAME), "Ops");
+                                         return true;
+                                     },
+                                     InProcessDesktop::Press(IDC_CFG_NEW, "Configure Log Group")}));
+    desktop->Idle();
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_EQ(Children(logRoot), std::vector<std::string>{"Ops"});
+    EXPECT_GT(buttonInk(logRoot), bare) << "the Log node's plus";
+
+    auto* editor = desktop->ActiveView<ConfigLogGroupView>();
+    ASSERT_NE(editor, nullptr);
+    RECT frame{};
+    GetWindowRect(editor->GetParentFrame()->m_hWnd, &frame);
+    RECT client{};
+    GetClientRect(desktop->Frame().m_hWndMDIClient, &client);
+    POINT corner{client.right, client.bottom};
+    ClientToScreen(desktop->Frame().m_hWndMDIClient, &corner);
+    EXPECT_LE(frame.bottom, corner.y) << "the editor reaches under the log output";
+    EXPECT_LE(frame.right, corner.x);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(editor->m_hWnd, IDC_LOG_LEVEL_DELETE))) << "its level";
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "explorer-new-log-group.png"));
+    SendMessage(editor->GetParentFrame()->m_hWnd, WM_COMMAND, IDOK, 0);
+    desktop->Idle();
+
+    // The Log node opened shows the group's row in writing.
+    Tree().Expand(logRoot, TVE_EXPAND);
+    desktop->Idle();
+    const HTREEITEM ops = Node(Model().FindLogGroup("Ops"));
+    RECT row{};
+    ASSERT_TRUE(Tree().GetItemRect(ops, &row, LVIR_LABEL));
+    int dark = 0;
+    for (int y = row.top; y < row.bottom; ++y)
+        for (int x = row.left; x < row.right; ++x)
+            dark += DarkAt(Tree().m_hWnd, x, y);
+    EXPECT_GT(dark, 10) << "the group's name under the Log node";
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "explorer-log-node-open.png"));
+
+    // "History" has no window to show: greyed in every node's menu that offers it.
+    struct Case {
+        HTREEITEM node;
+        int popup;
+        int history;
+    };
+    for (const Case& c : {Case{Node(Model().FindDevice("Router1")), 0, 4}, Case{Node(Model().FindNetwork("Lan")), 5, 2},
+                          Case{ops, 6, 2}}) {
+        const std::vector<UINT> states = Popup(c.node, c.popup, 0);
+        EXPECT_TRUE(Greyed(states, c.history)) << c.popup;
+    }
+    EXPECT_EQ(desktop->Close(), 0);
 }
 
 int DarkIn(HWND window, const RECT& rect) {
