@@ -124,6 +124,8 @@ private:
     // Both database switches: the chosen database is used by the next start.
     void SwitchDatabase(bool openExisting);
     bool CaptureToFiles();
+    // A message box over the frame with the string table's text.
+    void Tell(UINT text);
     void ToggleBar(CControlBar* bar, bool& shown);
 
     COstrelixApp* m_App = nullptr;

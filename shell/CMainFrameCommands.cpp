@@ -220,16 +220,20 @@ bool CMainFrame::CaptureToFiles() {
     const std::string filter = ResourceString(IDS_CAPTURE_FILTER);
     // The filter's last four characters are the extension a name without one gets.
     const std::string extension = filter.size() >= 4 ? filter.substr(filter.size() - 4) : std::string();
+    int capturing = 0;
     int chosen = 0;
     for (const auto& [name, network] : m_App->GetSystemDoc().m_NetworkMap) {
         CCfgNet* record = network->GetNetwork();
         if (!record || !record->GetCaptureEnabled()) continue;
+        ++capturing;
         CFileDialog dialog(FALSE, extension.c_str(), nullptr, kCaptureDialogFlags, filter.c_str(), this);
         dialog.SetTitle(ResourceString(IDS_PACKET_CAPTURE) + " - " + name);
         if (dialog.DoModal() != IDOK) continue;
         record->SetCaptureFile(dialog.GetPathName());
         ++chosen;
     }
+    // Without a file dialog to answer, the user would see the command do nothing at all.
+    if (capturing == 0) Tell(IDS_CAPTURE_NO_INTERFACE);
     return chosen > 0;
 }
 
@@ -237,11 +241,17 @@ void CMainFrame::OnPacketCapture() {
     if (m_App->IsCaptureOn()) {
         m_App->StopCapture();
         m_App->LogSystemEvent(kCaptureStopped, "");
-    } else if (m_App->GetRootRecord() && m_App->GetRootRecord()->GetCaptureEnabled() && CaptureToFiles()) {
+    } else if (!m_App->GetRootRecord() || !m_App->GetRootRecord()->GetCaptureEnabled()) {
+        Tell(IDS_CAPTURE_SWITCHED_OFF);
+    } else if (CaptureToFiles()) {
         m_App->StartCapture();
         m_App->LogSystemEvent(kCaptureStarted, "");
     }
     ShowCaptureState();
+}
+
+void CMainFrame::Tell(UINT text) {
+    MessageBox(m_hWnd, ResourceString(text).c_str(), ResourceString(IDS_APP_TITLE).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 void CMainFrame::SwitchDatabase(bool openExisting) {

@@ -24,6 +24,7 @@
 #include "shell/CDlg_DBPathName.h"
 #include "shell/ReportDoc.h"
 #include "shell/ShellFunctions.h"
+#include "shell/ShellTexts.h"
 #include "shell/ShortcutWindow.h"
 #include "shell/res/VorquelIds.h"
 #include "model/COstrelixSystemDoc.h"
@@ -398,7 +399,20 @@ void COstrelixApp::WinHelp(std::uint32_t data, std::uint32_t command) {
         m_HelpOpener(page);
         return;
     }
-    ReleaseHelpOpener(StartHelpOpener(page));
+    // Help that cannot be shown says why, rather than leaving the command without an answer.
+    std::string refusal;
+    if (!std::filesystem::exists(page)) {
+        refusal = ResourceString(IDS_HELP_NOT_INSTALLED);
+    } else if (const pid_t opener = StartHelpOpener(page); opener > 0) {
+        ReleaseHelpOpener(opener);
+        return;
+    } else {
+        refusal = ResourceString(IDS_HELP_NO_VIEWER);
+        if (const std::size_t at = refusal.find("%2"); at != std::string::npos) refusal.replace(at, 2, HelpOpener());
+    }
+    if (const std::size_t at = refusal.find("%1"); at != std::string::npos) refusal.replace(at, 2, page);
+    MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : 0, refusal.c_str(), ResourceString(IDS_APP_TITLE).c_str(),
+               MB_OK | MB_ICONEXCLAMATION);
 }
 
 } // namespace vq

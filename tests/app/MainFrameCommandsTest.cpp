@@ -11,7 +11,9 @@
 #include "tests/app/DesktopFixture.h"
 
 #include <deque>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 namespace vq::test {
@@ -91,12 +93,27 @@ TEST_F(MainFrameCommandsTest, OutsideConfigurationModeTheConfigureCommandsAreGre
 TEST_F(MainFrameCommandsTest, PacketCaptureAsksAFilePerInterfaceAndStartsOnlyWithOne) {
     ASSERT_TRUE(StartReplaying());
     COstrelixApp& app = desktop->App();
-    // Capture to files is off in the system settings: only the pane is shown again.
-    ASSERT_TRUE(desktop->ChooseMenu("&Tool", ID_TOOL_PACKET_CAPTURE, false));
-    EXPECT_TRUE(files.requests.empty());
-    EXPECT_FALSE(app.IsCaptureOn());
+    // Capture to files is off in the system settings, then on for no interface: no file is asked
+    // for, and the user is told where capture is switched on.
+    struct Case {
+        bool enabled;
+        const char* told;
+    };
+    const Case cases[] = {
+        {false, "Packet capture to file is switched off. Turn on \"Enable Packet Capture\" under Configure > "
+                "System Settings > Packet Capture first."},
+        {true, "No network interface is chosen for packet capture. Enable one with \"Interfaces\" under Configure > "
+               "System Settings > Packet Capture first."},
+    };
+    for (const Case& c : cases) {
+        app.GetRootRecord()->SetCaptureEnabled(c.enabled);
+        boxes.texts.clear();
+        ASSERT_TRUE(desktop->ChooseMenu("&Tool", ID_TOOL_PACKET_CAPTURE, false));
+        EXPECT_TRUE(files.requests.empty());
+        EXPECT_FALSE(app.IsCaptureOn());
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{c.told});
+    }
 
-    app.GetRootRecord()->SetCaptureEnabled(true);
     app.GetSystemDoc().GetNetworks().front()->SetCaptureEnabled(true);
     ASSERT_TRUE(desktop->ChooseMenu("&Tool", ID_TOOL_PACKET_CAPTURE, true));
     ASSERT_EQ(files.requests.size(), 1u);
@@ -120,6 +137,46 @@ TEST_F(MainFrameCommandsTest, PacketCaptureAsksAFilePerInterfaceAndStartsOnlyWit
     ASSERT_TRUE(desktop->ChooseMenu("&Tool", ID_TOOL_PACKET_CAPTURE, false));
     EXPECT_FALSE(app.IsCaptureOn());
     EXPECT_EQ(Logged(661), 1);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// Help > Help Topics opens the help's index with the help program, or says why it cannot.
+TEST_F(MainFrameCommandsTest, HelpTopicsOpensTheIndexOrSaysWhyNot) {
+    ASSERT_TRUE(StartReplaying());
+    const std::string program = folders.File("program");
+    const std::string index = program + "/help/index.html";
+    desktop->App().SetProgramFolder(program);
+    desktop->App().SetHelpOpener({});
+    const char* const before = std::getenv("VQ_HELP_OPENER");
+    const std::optional<std::string> previous = before ? std::optional<std::string>(before) : std::nullopt;
+    struct Case {
+        const char* name;
+        bool installed;
+        const char* opener;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"no pages", false, "/bin/true", "Help cannot be shown: its page " + index + " is not installed."},
+        {"no viewer", true, "/nonexistent/viewer",
+         "Help cannot be shown: /nonexistent/viewer could not be started to open " + index +
+             ". Set VQ_HELP_OPENER to a program that shows web pages."},
+        {"shown", true, "/bin/true", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.installed) {
+            std::filesystem::create_directories(program + "/help");
+            std::ofstream(index) << "<html></html>";
+        }
+        ::setenv("VQ_HELP_OPENER", c.opener, 1);
+        boxes.texts.clear();
+        ASSERT_TRUE(desktop->ChooseMenu("&Help", ID_HELP_FINDER, false));
+        EXPECT_EQ(boxes.texts, c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+    }
+    if (previous)
+        ::setenv("VQ_HELP_OPENER", previous->c_str(), 1);
+    else
+        ::unsetenv("VQ_HELP_OPENER");
     EXPECT_EQ(desktop->Close(), 0);
 }
 
