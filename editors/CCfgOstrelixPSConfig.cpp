@@ -2,6 +2,7 @@
 
 #include "config/CCfgOstrelix.h"
 #include "config/CConfig.h"
+#include "editors/SwitchedControls.h"
 #include "platform/classlib/DataExchange.h"
 #include "platform/gui/DialogManager.h"
 #include "platform/gui/MessageBox.h"
@@ -37,6 +38,11 @@ void CCfgOstrelixPSConfig::DoDataExchange(CDataExchange* exchange) {
     DDX_Text(exchange, IDC_SETTINGS_PASSWORD, m_Password);
     DDX_Check(exchange, IDC_SETTINGS_NO_ACTIVE_TEST, m_DisableActiveTest);
     DDX_Check(exchange, IDC_SETTINGS_WORKSPACES, m_UseWorkspaces);
+}
+
+// The password matters only while the configuration is protected.
+void CCfgOstrelixPSConfig::ApplySwitches() {
+    FollowSwitch(m_hWnd, IDC_SETTINGS_PROTECT, {IDC_SETTINGS_PASSWORD});
 }
 
 bool CCfgOstrelixPSConfig::Save() {

@@ -21,6 +21,7 @@ public:
 
 protected:
     void Load() override;
+    void ApplySwitches() override;
 
 private:
     void OnNewDatabase();

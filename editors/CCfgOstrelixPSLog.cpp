@@ -2,6 +2,7 @@
 
 #include "config/CCfgLogGroupLevel.h"
 #include "config/CCfgOstrelix.h"
+#include "editors/SwitchedControls.h"
 #include "platform/classlib/DataExchange.h"
 #include "platform/gui/DialogManager.h"
 #include "platform/gui/MessageBox.h"
@@ -64,6 +65,14 @@ void CCfgOstrelixPSLog::DoDataExchange(CDataExchange* exchange) {
     DDX_Check(exchange, IDC_SETTINGS_DEFAULT_LOGON, m_DefaultLogon);
     DDX_Check(exchange, IDC_SETTINGS_CSV, m_Csv);
     DDX_CBIndex(exchange, IDC_SETTINGS_CSV_FREQUENCY, m_FrequencyIndex);
+}
+
+// The default level matters only while it is used, the frequency only while CSV files are written,
+// and the messaging logon only while the default one is not used.
+void CCfgOstrelixPSLog::ApplySwitches() {
+    FollowSwitch(m_hWnd, IDC_SETTINGS_USE_LEVEL, {IDC_SETTINGS_LOG_LEVEL});
+    FollowSwitch(m_hWnd, IDC_SETTINGS_CSV, {IDC_SETTINGS_CSV_FREQUENCY});
+    FollowSwitch(m_hWnd, IDC_SETTINGS_DEFAULT_LOGON, {IDC_SETTINGS_MAIL_USER, IDC_SETTINGS_MAIL_PASSWORD}, false);
 }
 
 bool CCfgOstrelixPSLog::ConfirmSave() {

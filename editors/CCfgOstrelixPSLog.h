@@ -22,6 +22,7 @@ public:
 
 protected:
     void Load() override;
+    void ApplySwitches() override;
 
 private:
     CComboBox m_Level;

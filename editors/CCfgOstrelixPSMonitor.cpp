@@ -3,6 +3,7 @@
 #include "config/CCfgOstrelix.h"
 #include "config/Schedule.h"
 #include "editors/ScheduleControls.h"
+#include "editors/SwitchedControls.h"
 #include "monitor/MonitorStateMessage.h"
 #include "platform/classlib/DataExchange.h"
 #include "shell/CDlg_AssignAdapter.h"
@@ -119,14 +120,23 @@ void CCfgOstrelixPSMonitor::OnViewAdapters() {
     dialog.DoModal();
 }
 
+// The class for new devices matters only while they are assigned to one, the reverse reporting
+// only while reporting is by MAC address.
+void CCfgOstrelixPSMonitor::ApplySwitches() {
+    FollowSwitch(m_hWnd, IDC_SETTINGS_ASSIGN_NEW, {IDC_SETTINGS_NEW_CLASS});
+    FollowSwitch(m_hWnd, IDC_SETTINGS_MAC_ONLY, {IDC_SETTINGS_MAC_REVERSE});
+}
+
 BOOL CCfgOstrelixPSMonitor::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
     if (id == IDC_SETTINGS_RESET_KIND && code == CBN_SELCHANGE) {
+        SettingsPage::OnCommand(wParam, lParam);
         OnKindChanged();
         return TRUE;
     }
     if (id == IDC_SETTINGS_RESET && code == BN_CLICKED) {
+        SettingsPage::OnCommand(wParam, lParam);
         OnResetClicked();
         return TRUE;
     }

@@ -23,6 +23,7 @@ public:
 
 protected:
     void Load() override;
+    void ApplySwitches() override;
 
 private:
     void OnKindChanged();

@@ -2,6 +2,7 @@
 
 #include "config/CCfgOstrelix.h"
 #include "platform/classlib/DataExchange.h"
+#include "editors/SwitchedControls.h"
 #include "platform/gui/UpDown.h"
 #include "shell/CDlg_AssignCapture.h"
 #include "shell/COstrelixApp.h"
@@ -43,20 +44,23 @@ void CCfgOstrelixPSPacket::DoDataExchange(CDataExchange* exchange) {
         DDX_Text(exchange, IDC_SETTINGS_PACKET_SIZE, m_PacketSize);
         DDV_MinMaxInt(exchange, m_PacketSize, 1, kMostPacketBytes);
     }
-    if (!exchange->m_bSaveAndValidate) ApplyEnableRule();
+    if (!exchange->m_bSaveAndValidate) ApplySwitches();
 }
 
 bool CCfgOstrelixPSPacket::SizesEditable() const {
     return IsChecked(IDC_SETTINGS_CAPTURE) && IsChecked(IDC_SETTINGS_FIXED_LENGTH);
 }
 
-void CCfgOstrelixPSPacket::ApplyEnableRule() {
-    const bool capture = IsChecked(IDC_SETTINGS_CAPTURE);
+// The sizes are read-only and greyed while they do not apply: a read-only edit alone looks as live
+// as any other.
+void CCfgOstrelixPSPacket::ApplySwitches() {
+    FollowSwitch(m_hWnd, IDC_SETTINGS_CAPTURE, {IDC_SETTINGS_FIXED_LENGTH, IDC_SETTINGS_INTERFACES});
     const bool sizes = SizesEditable();
-    ::vq::EnableWindow(::vq::GetDlgItem(m_hWnd, IDC_SETTINGS_FIXED_LENGTH), capture);
-    ::vq::EnableWindow(::vq::GetDlgItem(m_hWnd, IDC_SETTINGS_INTERFACES), capture);
-    for (const UINT edit : {IDC_SETTINGS_FILE_SIZE, IDC_SETTINGS_PACKET_SIZE})
-        ::vq::SendMessage(::vq::GetDlgItem(m_hWnd, int(edit)), EM_SETREADONLY, !sizes, 0);
+    for (const UINT edit : {IDC_SETTINGS_FILE_SIZE, IDC_SETTINGS_PACKET_SIZE}) {
+        const HWND box = ::vq::GetDlgItem(m_hWnd, int(edit));
+        ::vq::SendMessage(box, EM_SETREADONLY, !sizes, 0);
+        ::vq::EnableWindow(box, sizes);
+    }
     for (const UINT spin : {IDC_SETTINGS_FILE_SIZE_SPIN, IDC_SETTINGS_PACKET_SIZE_SPIN})
         ::vq::EnableWindow(::vq::GetDlgItem(m_hWnd, int(spin)), sizes);
 }
@@ -73,12 +77,6 @@ void CCfgOstrelixPSPacket::Save() {
 BOOL CCfgOstrelixPSPacket::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT id = LOWORD(wParam);
     if (HIWORD(wParam) == BN_CLICKED) {
-        if (id == IDC_SETTINGS_CAPTURE || id == IDC_SETTINGS_FIXED_LENGTH) {
-            // The check boxes toggle themselves; the rule follows them.
-            SettingsPage::OnCommand(wParam, lParam);
-            ApplyEnableRule();
-            return TRUE;
-        }
         if (id == IDC_SETTINGS_INTERFACES) {
             CDlg_AssignCapture dialog(App(), this);
             dialog.DoModal();

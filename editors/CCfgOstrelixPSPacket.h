@@ -17,9 +17,9 @@ public:
 
 protected:
     void Load() override;
+    void ApplySwitches() override;
 
 private:
-    void ApplyEnableRule();
     bool SizesEditable() const;
 
     int m_Capture = 0;

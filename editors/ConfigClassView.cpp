@@ -8,6 +8,7 @@
 #include "editors/ConfigDeviceView.h"
 #include "editors/ConfigFrm.h"
 #include "editors/ScheduleControls.h"
+#include "editors/SwitchedControls.h"
 #include "platform/classlib/DataExchange.h"
 #include "platform/gui/DialogManager.h"
 #include "platform/gui/MessageBox.h"
@@ -110,10 +111,9 @@ void ConfigClassView::ApplyScheduleKind() {
     m_Kind = ApplyScheduleFormat(m_TestTimeCtrl, m_TestTime);
     m_TestTimeCtrl.SetDateTime(m_TestTime);
     m_KindList.SetCurSel(m_Kind);
-    const bool testing =
-        ::vq::SendMessage(::vq::GetDlgItem(m_hWnd, IDC_CLASS_ACTIVE_TEST), BM_GETCHECK, 0, 0) == BST_CHECKED;
-    ::vq::EnableWindow(::vq::GetDlgItem(m_hWnd, IDC_CLASS_TEST_LABEL), testing);
-    ::vq::EnableWindow(::vq::GetDlgItem(m_hWnd, IDC_CLASS_TIME_LABEL), testing);
+    // The test's schedule matters only while the class's devices are tested.
+    FollowSwitch(m_hWnd, IDC_CLASS_ACTIVE_TEST,
+                 {IDC_CLASS_TEST_LABEL, IDC_CLASS_TIME_LABEL, IDC_CLASS_SCHEDULE_KIND, IDC_CLASS_TEST_TIME});
     Invalidate();
 }
 

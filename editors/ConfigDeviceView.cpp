@@ -5,6 +5,7 @@
 #include "config/CfgName.h"
 #include "displays/DeviceDoc.h"
 #include "editors/ConfigFrm.h"
+#include "editors/SwitchedControls.h"
 #include "platform/classlib/DataExchange.h"
 #include "platform/classlib/WinApp.h"
 #include "platform/gui/DialogManager.h"
@@ -312,6 +313,12 @@ void ConfigDeviceView::ApplyDialUp() {
 void ConfigDeviceView::ApplyAddressType() {
     const int type = m_AddressTypeList.GetCurSel();
     ::vq::EnableWindow(::vq::GetDlgItem(m_hWnd, IDC_DEVICE_ACTIVE_TEST), type == kAddressIp || type == kAddressDomain);
+    ApplyActiveTest();
+}
+
+// The test's interval matters only while the device is tested.
+void ConfigDeviceView::ApplyActiveTest() {
+    FollowSwitch(m_hWnd, IDC_DEVICE_ACTIVE_TEST, {IDC_DEVICE_TEST_TIME});
 }
 
 void ConfigDeviceView::ShowType(int entry) {
@@ -389,10 +396,12 @@ BOOL ConfigDeviceView::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* 
     if (code == CN_COMMAND && (id == IDC_DEVICE_DIAL_UP || id == IDC_DEVICE_ACTIVE_TEST)) {
         if (!info) {
             CheckName();
-            if (id == IDC_DEVICE_DIAL_UP)
+            if (id == IDC_DEVICE_DIAL_UP) {
                 ApplyDialUp();
-            else
+            } else {
                 m_TestTimeCtrl.SetDateTime(m_TestTime);
+                ApplyActiveTest();
+            }
         }
         return TRUE;
     }

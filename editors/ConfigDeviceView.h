@@ -60,6 +60,7 @@ private:
     bool CheckName();
     void ApplyDialUp();
     void ApplyAddressType();
+    void ApplyActiveTest();
     void ShowType(int entry);
     void OnClassChange();
 

@@ -5,6 +5,7 @@
 #include "config/CfgName.h"
 #include "displays/NetworkDoc.h"
 #include "editors/ConfigFrm.h"
+#include "editors/SwitchedControls.h"
 #include "platform/classlib/DataExchange.h"
 #include "platform/classlib/WinApp.h"
 #include "platform/gui/DialogManager.h"
@@ -88,6 +89,12 @@ void ConfigNetworkView::Load() {
     m_InUse = ResourceString(record.GetAdapterIndex() != -1 ? IDS_RECORD_IN_USE : IDS_RECORD_NOT_IN_USE);
     m_AdapterAddress = record.GetAdapterAddress();
     UpdateData(FALSE);
+    ApplyAssign();
+}
+
+// The class of discovered devices matters only while they are assigned to one.
+void ConfigNetworkView::ApplyAssign() {
+    FollowSwitch(m_hWnd, IDC_NETWORK_ASSIGN, {IDC_NETWORK_ASSIGN_CLASS});
 }
 
 bool ConfigNetworkView::Store() {
@@ -119,6 +126,10 @@ void ConfigNetworkView::Cancel() {
 BOOL ConfigNetworkView::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
     // The popup's "Errors" and "Discovery" make no event of an interface.
     if (code == CN_COMMAND && (id == ID_EVENT_ERRORS || id == ID_EVENT_DISCOVERY)) return TRUE;
+    if (code == CN_COMMAND && id == IDC_NETWORK_ASSIGN) {
+        if (!info) ApplyAssign();
+        return TRUE;
+    }
     return RecordEditorView::OnCmdMsg(id, code, extra, info);
 }
 

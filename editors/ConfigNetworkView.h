@@ -32,6 +32,7 @@ private:
     void OnEventAdded() override { Load(); }
     void OnEventEditorClosed() override { Load(); }
     void Load();
+    void ApplyAssign();
 
     CCfgNet* m_Record = nullptr;
     bool m_Initialized = false;

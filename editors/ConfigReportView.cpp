@@ -2,12 +2,15 @@
 
 #include "config/CCfgReport.h"
 #include "editors/ConfigFrm.h"
+#include "editors/SwitchedControls.h"
 #include "platform/classlib/ComboBox.h"
 #include "platform/classlib/DataExchange.h"
 #include "platform/classlib/FrameWnd.h"
+#include "platform/gui/MessageBox.h"
 #include "platform/gui/UpDown.h"
 #include "shell/CDlg_PrintSelection.h"
 #include "shell/ReportDoc.h"
+#include "shell/ShellTexts.h"
 #include "shell/res/VorquelIds.h"
 
 namespace vq {
@@ -46,6 +49,7 @@ void ConfigReportView::OnInitialUpdate() {
     if (m_Record) Load();
     ApplyPrinter();
     ApplyContent();
+    ApplyMail();
     ::vq::SendMessage(::vq::GetDlgItem(m_hWnd, IDC_REPORT_FREQUENCY_SPIN), UDM_SETRANGE32, 0, kMaxFrequency);
     SizeEditorFrame(*this, kFormSize, kFrameAllowance);
     // Unlike the other editors this one opens at the top left corner of the program's client.
@@ -90,6 +94,11 @@ void ConfigReportView::ApplyPrinter() {
     ::vq::EnableWindow(::vq::GetDlgItem(m_hWnd, IDC_REPORT_PRINT_NOW), IsChecked(m_hWnd, IDC_REPORT_PRINT));
 }
 
+// The recipient matters only while the report is mailed.
+void ConfigReportView::ApplyMail() {
+    FollowSwitch(m_hWnd, IDC_REPORT_SEND_EMAIL, {IDC_REPORT_EMAIL_ADDRESS});
+}
+
 void ConfigReportView::ApplyContent() {
     ::vq::EnableWindow(::vq::GetDlgItem(m_hWnd, IDC_REPORT_SELECT), IsChecked(m_hWnd, IDC_REPORT_ITEMS));
 }
@@ -106,6 +115,15 @@ void ConfigReportView::CloseFrame() {
 
 void ConfigReportView::Store() {
     if (!m_Record || !UpdateData(TRUE)) return;
+    // A report is stored, listed and saved to files under its name: without one it is a blank row.
+    if (m_Name.find_first_not_of(" \t") == std::string::npos) {
+        MessageBox(m_hWnd, ResourceString(IDS_REPORT_NAME_NEEDED).c_str(), ResourceString(IDS_APP_TITLE).c_str(),
+                   MB_OK | MB_ICONEXCLAMATION);
+        const HWND name = ::vq::GetDlgItem(m_hWnd, IDC_REPORT_NAME);
+        ::vq::SetFocus(name);
+        ::vq::SendMessage(name, EM_SETSEL, 0, -1);
+        return;
+    }
     CCfgReport& record = *m_Record;
     record.SetName(m_Name);
     record.SetDay(m_Day);
@@ -127,6 +145,7 @@ BOOL ConfigReportView::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* 
     case IDOK:
     case IDCANCEL:
     case IDC_REPORT_PRINT:
+    case IDC_REPORT_SEND_EMAIL:
     case IDC_REPORT_ALL_DATA:
     case IDC_REPORT_ITEMS:
     case IDC_REPORT_SELECT:
@@ -147,6 +166,9 @@ BOOL ConfigReportView::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* 
     case IDC_REPORT_PRINT:
         UpdateData(TRUE);
         ApplyPrinter();
+        break;
+    case IDC_REPORT_SEND_EMAIL:
+        ApplyMail();
         break;
     case IDC_REPORT_ALL_DATA:
     case IDC_REPORT_ITEMS:

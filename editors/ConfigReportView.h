@@ -30,6 +30,7 @@ private:
     void Load();
     void ApplyPrinter();
     void ApplyContent();
+    void ApplyMail();
     void SelectItems();
     void CloseFrame();
 

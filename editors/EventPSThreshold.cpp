@@ -4,9 +4,13 @@
 #include "config/Schedule.h"
 #include "editors/ScheduleControls.h"
 #include "platform/classlib/DataExchange.h"
+#include "shell/ShellTexts.h"
 #include "shell/res/EventEditorIds.h"
+#include "shell/res/VorquelIds.h"
 
+#include <cmath>
 #include <string>
+#include <utility>
 
 namespace vq {
 namespace {
@@ -23,23 +27,55 @@ constexpr const char* kYearlyOn = "Yearly on";
 constexpr const char* kBaselineKinds[] = {" hh:mm ago",     "1 Day ago at",  "1 Week ago at",
                                           "1 Month ago at", "1 year ago at", "This Date/Time"};
 
+// Every threshold starts at 1: a limit of 0 is crossed by any traffic or by none, and answers
+// nothing the user could want to know.
 constexpr ThresholdPageKind kTrafficVolume{IDD_EVENT_TRAFFIC_VOLUME, ThresholdLayout::kVolume,
-                                           IDC_EVENT_VOLUME_THRESHOLD, 0, 100000, 32767};
-constexpr ThresholdPageKind kTrafficRate{IDD_EVENT_TRAFFIC_RATE, ThresholdLayout::kRate, IDC_EVENT_THRESHOLD, 0, 100, 1000};
+                                           IDC_EVENT_VOLUME_THRESHOLD, 1, 100000, 32767};
+constexpr ThresholdPageKind kTrafficRate{IDD_EVENT_TRAFFIC_RATE, ThresholdLayout::kRate, IDC_EVENT_THRESHOLD, 1, 100, 1000};
 constexpr ThresholdPageKind kTrafficUtilization{IDD_EVENT_TRAFFIC_UTILIZATION, ThresholdLayout::kUtilization,
-                                                IDC_EVENT_VOLUME_THRESHOLD, 0, 100000, 100};
+                                                IDC_EVENT_VOLUME_THRESHOLD, 1, 100000, 100};
 constexpr ThresholdPageKind kBaselineVolume{IDD_EVENT_BASELINE_VOLUME, ThresholdLayout::kBaseline, IDC_EVENT_THRESHOLD,
-                                            0, 1024, 32767};
-constexpr ThresholdPageKind kBaselineRate{IDD_EVENT_BASELINE_RATE, ThresholdLayout::kBaseline, IDC_EVENT_THRESHOLD, 0,
+                                            1, 1024, 32767};
+constexpr ThresholdPageKind kBaselineRate{IDD_EVENT_BASELINE_RATE, ThresholdLayout::kBaseline, IDC_EVENT_THRESHOLD, 1,
                                           100000, 1000};
 constexpr ThresholdPageKind kBaselineUtilization{IDD_EVENT_BASELINE_UTILIZATION, ThresholdLayout::kBaseline,
-                                                 IDC_EVENT_THRESHOLD, 0, 100, 1000};
+                                                 IDC_EVENT_THRESHOLD, 1, 100, 1000};
 constexpr ThresholdPageKind kResponseSlow{IDD_EVENT_RESPONSE_SLOW, ThresholdLayout::kSlowResponse, IDC_EVENT_THRESHOLD,
                                           1, 30000, 30000};
 constexpr ThresholdPageKind kResponseFail{IDD_EVENT_RESPONSE_FAIL, ThresholdLayout::kFailure, IDC_EVENT_THRESHOLD, 1,
                                           1024, 100};
 constexpr ThresholdPageKind kResponseRestored{IDD_EVENT_RESPONSE_RESTORED, ThresholdLayout::kRestored,
-                                              IDC_EVENT_THRESHOLD, 0, 1024, 100};
+                                              IDC_EVENT_THRESHOLD, 1, 1024, 100};
+
+// The threshold's own range check, whose message names the field.
+void CheckThreshold(CDataExchange* exchange, int value, int minimum, int maximum) {
+    if (!exchange->m_bSaveAndValidate || (value >= minimum && value <= maximum)) return;
+    std::string text = ResourceString(IDS_THRESHOLD_RANGE);
+    for (const auto& [mark, bound] : {std::pair{"%1", minimum}, std::pair{"%2", maximum}})
+        if (const std::size_t at = text.find(mark); at != std::string::npos) text.replace(at, 2, std::to_string(bound));
+    if (exchange->m_pLastInt) *exchange->m_pLastInt = exchange->m_lastIntBefore;
+    exchange->Fail(text);
+}
+
+// A schedule control's value refused unless it lies at least `leastSeconds` past the start of its
+// kind's year; the control takes the focus with the message.
+void CheckPastStart(CDataExchange* exchange, TkDateTimeCtrl& control, UINT id, long long leastSeconds,
+                    UINT refusal) {
+    if (!exchange->m_bSaveAndValidate || !control.m_hWnd) return;
+    const OleDateTime value = control.GetDateTime();
+    // Whole seconds: a day's fraction in a double is not exact.
+    if (value.GetStatus() == OleDateTime::valid &&
+        std::llround((value - ScheduleStart(value.GetYear())).GetTotalSeconds()) >= leastSeconds)
+        return;
+    if (!exchange->PrepareCtrl(id)) exchange->m_hWndLastControl = control.m_hWnd;
+    exchange->Fail(ResourceString(refusal));
+}
+
+// Only a period ("Every hh:mm", or the one that never fires and reads like it) can be empty; a
+// daily or later kind at 00:00 is midnight.
+bool IsPeriodKind(const OleDateTime& value) {
+    return value.GetYear() == kSchedulePeriod || value.GetYear() == kScheduleOff;
+}
 
 UINT SpinOf(UINT numberId) {
     return numberId == IDC_EVENT_VOLUME_THRESHOLD ? IDC_EVENT_VOLUME_THRESHOLD_SPIN : IDC_EVENT_THRESHOLD_SPIN;
@@ -154,13 +190,18 @@ void EventPSThreshold::LoadMoment(const CCfgEvent& event) {
 
 void EventPSThreshold::DoDataExchange(CDataExchange* exchange) {
     DDX_Text(exchange, m_Kind.thresholdId, m_Threshold);
-    DDV_MinMaxInt(exchange, m_Threshold, m_Kind.minimum, m_Kind.maximum);
+    CheckThreshold(exchange, m_Threshold, m_Kind.minimum, m_Kind.maximum);
     if (m_Kind.layout == ThresholdLayout::kSlowResponse) {
         DDX_Text(exchange, IDC_EVENT_LIMIT, m_Limit);
         DDV_MinMaxInt(exchange, m_Limit, kLimitMinimum, kLimitMaximum);
     }
     if (HasMeasure()) DDX_Radio(exchange, IDC_EVENT_PACKETS, m_Measure);
     if (HasChoice()) DDX_Radio(exchange, IDC_EVENT_CHOICE_FIRST, m_Choice);
+    if (!HasSchedule()) return;
+    // A sample of no time measures nothing, and a period of none never ends.
+    CheckPastStart(exchange, m_Sample, IDC_EVENT_SAMPLE, 1, IDS_SAMPLE_NEEDED);
+    if (m_Frequency.m_hWnd && IsPeriodKind(m_Frequency.GetDateTime()))
+        CheckPastStart(exchange, m_Frequency, IDC_EVENT_FREQUENCY, 60, IDS_FREQUENCY_NEEDED);
 }
 
 void EventPSThreshold::Store() {

@@ -6,11 +6,16 @@
 #include "editors/CCfgOstrelixPSMonitor.h"
 #include "editors/CCfgOstrelixPSPacket.h"
 #include "editors/CCfgOstrlxPSHistory.h"
+#include "editors/ConfigFrm.h"
 #include "platform/classlib/FrameWnd.h"
 #include "platform/classlib/WinApp.h"
 #include "platform/gui/DialogManager.h"
+#include "platform/gui/Gdi.h"
 #include "platform/gui/Help.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/core/StringTable.h"
 #include "shell/COstrelixApp.h"
+#include "shell/ViewAdmin.h"
 #include "shell/ShellTexts.h"
 #include "model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
@@ -24,6 +29,10 @@ constexpr DWORD kTabStyle = 0x50000111;
 constexpr UINT kTabPaneId = 0xE900;
 constexpr SIZE kTabSize{320, 175};
 constexpr SIZE kFrameSize{330, 240};
+// The band under the tabs that holds "OK" and "Cancel", right-aligned, in dialog units.
+constexpr SIZE kButtonSize{50, 14};
+constexpr int kButtonGap = 6;
+constexpr int kBandHeight = kButtonSize.cy + 2 * kButtonGap;
 constexpr int kIconSize = 16;
 constexpr UINT kHelpContext = 312;
 constexpr int kRootWriteFailed = 801;
@@ -57,10 +66,29 @@ VQ_IMPLEMENT_DYNCREATE(OstrelixConfigDoc, CDocument)
 VQ_IMPLEMENT_DYNCREATE(OstrelixConfigFrm, TkWorksheet)
 VQ_IMPLEMENT_DYNCREATE(OstrelixConfigView, CView)
 
+BOOL OstrelixConfigFrm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    // The window has no document, so its view is found as the frame's pane, active or not.
+    const HWND pane = ::vq::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST);
+    auto* view = dynamic_cast<OstrelixConfigView*>(CWnd::FromHandlePermanent(pane));
+    if (message == WM_DISCARD_SETTINGS) {
+        if (view) view->DiscardChanges();
+        if (result) *result = 0;
+        return TRUE;
+    }
+    if (message == WM_CLOSE && view && !view->QueryClose()) {
+        if (result) *result = 0;
+        return TRUE;
+    }
+    return TkWorksheet::OnWndMsg(message, wParam, lParam, result);
+}
+
 void OstrelixConfigView::OnInitialUpdate() {
     CView::OnInitialUpdate();
     if (m_Tabs.m_hWnd) return;
     if (!m_Tabs.Create(this, kTabStyle, kTabPaneId)) return;
+    const DWORD buttonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    m_Ok.Create("OK", buttonStyle | BS_DEFPUSHBUTTON, RECT{}, this, IDOK);
+    m_Cancel.Create("Cancel", buttonStyle | BS_PUSHBUTTON, RECT{}, this, IDCANCEL);
     const SIZE tabs = DialogUnitsToPixels(kTabSize);
     ::vq::SetWindowPos(m_Tabs.m_hWnd, 0, 0, 0, tabs.cx, tabs.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     for (int index = 0; index < kPageCount; ++index) {
@@ -79,14 +107,24 @@ void OstrelixConfigView::OnInitialUpdate() {
     FitFrameToTabs(tabs);
     RECT client{};
     ::vq::GetClientRect(m_hWnd, &client);
-    FillWithTabs(client.right, client.bottom);
+    Place(client.right, client.bottom);
 }
 
-// The tab window fills the view, so that a maximised frame, or one the user resizes, shows no bare
-// band either.
-void OstrelixConfigView::FillWithTabs(int width, int height) {
-    if (m_Tabs.m_hWnd && width > 0 && height > 0)
-        ::vq::SetWindowPos(m_Tabs.m_hWnd, 0, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+// The tab window fills the view above the buttons' band, so that a maximised frame, or one the user
+// resizes, shows no bare band either; the buttons keep the bottom right corner.
+void OstrelixConfigView::Place(int width, int height) {
+    if (!m_Tabs.m_hWnd || width <= 0 || height <= 0) return;
+    const SIZE band = DialogUnitsToPixels({0, kBandHeight});
+    const SIZE button = DialogUnitsToPixels(kButtonSize);
+    const SIZE gap = DialogUnitsToPixels({kButtonGap, kButtonGap});
+    ::vq::SetWindowPos(m_Tabs.m_hWnd, 0, 0, 0, width, std::max<int>(height - band.cy, 1), SWP_NOZORDER | SWP_NOACTIVATE);
+    const int top = height - gap.cy - button.cy;
+    int left = width - gap.cx - button.cx;
+    for (CButton* shown : {&m_Cancel, &m_Ok}) {
+        if (shown->m_hWnd)
+            ::vq::SetWindowPos(shown->m_hWnd, 0, left, top, button.cx, button.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        left -= gap.cx + button.cx;
+    }
 }
 
 // The frame is sized so that the view shows the tab window and nothing below or beside it: a frame of
@@ -101,9 +139,12 @@ void OstrelixConfigView::FitFrameToTabs(SIZE tabs) {
     ::vq::GetWindowRect(frame->m_hWnd, &outer);
     ::vq::GetClientRect(m_hWnd, &inner);
     const SIZE limit = DialogUnitsToPixels(kFrameSize);
+    const SIZE band = DialogUnitsToPixels({0, kBandHeight});
     const int width = std::min<int>(limit.cx, tabs.cx + (outer.right - outer.left) - (inner.right - inner.left));
-    const int height = std::min<int>(limit.cy, tabs.cy + (outer.bottom - outer.top) - (inner.bottom - inner.top));
+    const int height =
+        std::min<int>(limit.cy, tabs.cy + band.cy + (outer.bottom - outer.top) - (inner.bottom - inner.top));
     ::vq::SetWindowPos(frame->m_hWnd, 0, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    KeepInsideClient(*frame);
 }
 
 bool OstrelixConfigView::CheckPages() {
@@ -116,7 +157,7 @@ bool OstrelixConfigView::CheckPages() {
     return true;
 }
 
-bool OstrelixConfigView::Save() {
+bool OstrelixConfigView::StoreAll(bool& stop) {
     for (SettingsPage* page : m_Pages)
         if (!page) return false;
     if (!CheckPages()) return false;
@@ -126,7 +167,7 @@ bool OstrelixConfigView::Save() {
         m_Tabs.ActivateTab(kLog);
         return false;
     }
-    bool stop = static_cast<CCfgOstrelixPSConfig*>(m_Pages[kConfiguration])->Save();
+    stop = static_cast<CCfgOstrelixPSConfig*>(m_Pages[kConfiguration])->Save();
     log->Save();
     static_cast<CCfgOstrelixPSPacket*>(m_Pages[kPacket])->Save();
     static_cast<CCfgOstrelixPSMonitor*>(m_Pages[kMonitor])->Save();
@@ -134,19 +175,48 @@ bool OstrelixConfigView::Save() {
     COstrelixApp& app = App();
     CConfig& store = app.GetSystemDoc().GetStore();
     if (!store.SaveRoot(*app.GetRootRecord())) FatalError(store.TakeLastError(), kRootWriteFailed);
-    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
-    if (stop && app.m_pMainWnd) app.m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
+    m_Changed = false;
     return true;
+}
+
+bool OstrelixConfigView::Save() {
+    bool stop = false;
+    if (!StoreAll(stop)) return false;
+    Close(stop);
+    return true;
+}
+
+void OstrelixConfigView::Close(bool stop) {
+    // What the user chose is done: the close that follows asks nothing.
+    m_Changed = false;
+    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
+    if (stop && App().m_pMainWnd) App().m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
+}
+
+bool OstrelixConfigView::QueryClose() {
+    if (!m_Changed) return true;
+    std::string question = StringTable::Find(IDS_ASK_TO_SAVE).value_or("Save changes to %1?");
+    if (const std::size_t at = question.find("%1"); at != std::string::npos)
+        question.replace(at, 2, ResourceString(IDS_SETTINGS_TITLE));
+    switch (MessageBox(m_hWnd, question.c_str(), ResourceString(IDS_APP_TITLE).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: {
+        bool stop = false;
+        if (!StoreAll(stop)) return false;
+        if (stop && App().m_pMainWnd) App().m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
+        return true;
+    }
+    case IDNO: m_Changed = false; return true;
+    default: return false;
+    }
 }
 
 BOOL OstrelixConfigView::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
     if (code == CN_COMMAND && (id == IDOK || id == IDCANCEL)) {
         if (!info) {
-            if (id == IDOK) {
+            if (id == IDOK)
                 Save();
-            } else if (CFrameWnd* frame = GetParentFrame()) {
-                frame->PostMessage(WM_CLOSE, 0, 0);
-            }
+            else
+                Close(false);
         }
         return TRUE;
     }
@@ -160,7 +230,20 @@ void RegisterSettingsWindow() {
 
 BOOL OstrelixConfigView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (SelectRefusedField(message, wParam, result)) return TRUE;
-    if (message == WM_SIZE) FillWithTabs(int(LOWORD(lParam)), int(HIWORD(lParam)));
+    if (message == WM_SIZE) Place(int(LOWORD(lParam)), int(HIWORD(lParam)));
+    if (message == WM_ERASEBKGND) {
+        // The band of the buttons has the colour of the pages above it.
+        RECT client{};
+        ::vq::GetClientRect(m_hWnd, &client);
+        FillRect(HDC(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
+        if (result) *result = TRUE;
+        return TRUE;
+    }
+    if (message == WM_SETTINGS_PAGE_CHANGED) {
+        m_Changed = true;
+        if (result) *result = 0;
+        return TRUE;
+    }
     if (message == WM_HELP) {
         App().WinHelp(kHelpContext, COstrelixApp::kHelpContext);
         if (result) *result = TRUE;

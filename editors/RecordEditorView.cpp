@@ -33,6 +33,14 @@ void RecordEditorView::InitEventControls() {
 
 void RecordEditorView::RefreshEvents() {
     if (ExplorerInfo* copy = GetEditCopy()) FillEventList(*copy, m_Events);
+    ApplyEventSelection();
+}
+
+// "Edit" and "Delete" act on the chosen event: without one they are greyed, not offered to do nothing.
+void RecordEditorView::ApplyEventSelection() {
+    const bool chosen = SelectedEvent() != nullptr;
+    for (UINT button : {m_Controls.edit, m_Controls.remove})
+        ::vq::EnableWindow(::vq::GetDlgItem(m_hWnd, int(button)), chosen);
 }
 
 void RecordEditorView::FixFrameSize() {
@@ -74,6 +82,7 @@ void RecordEditorView::DeleteEvent() {
     if (!copy->RemoveEvent(event)) return;
     delete event;
     m_Events.DeleteItem(m_Events.GetNextItem(-1, LVNI_SELECTED));
+    ApplyEventSelection();
 }
 
 bool RecordEditorView::SettleEventEditor() {
@@ -141,6 +150,7 @@ BOOL RecordEditorView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
             if (result) *result = 0;
             return TRUE;
         }
+        if (header && header->idFrom == m_Controls.list && header->code == LVN_ITEMCHANGED) ApplyEventSelection();
         break;
     }
     case WM_HELP:

@@ -57,6 +57,7 @@ protected:
     // columns.
     void InitEventControls();
     void RefreshEvents();
+    void ApplyEventSelection();
     // Takes the frame's maximised state and sizing border away.
     void FixFrameSize();
     // The first steps of OK: false when the event editor's pages refused, which stores nothing;

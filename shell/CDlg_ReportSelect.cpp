@@ -64,6 +64,21 @@ void CDlg_ReportSelect::FillList() {
         m_List.SetItemText(row, kPeriod, PeriodText(*report).c_str());
     }
     if (m_List.GetItemCount() > 0) m_List.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ApplySelection();
+}
+
+// "Edit" opens the chosen report: with none chosen it is greyed, not offered to do nothing.
+void CDlg_ReportSelect::ApplySelection() {
+    const bool chosen = m_List.m_hWnd && m_List.GetNextItem(-1, LVNI_SELECTED) >= 0;
+    ::vq::EnableWindow(::vq::GetDlgItem(m_hWnd, IDOK), chosen);
+}
+
+BOOL CDlg_ReportSelect::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message == WM_NOTIFY) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->idFrom == IDC_REPORT_LIST && header->code == LVN_ITEMCHANGED) ApplySelection();
+    }
+    return HelpDialog::OnWndMsg(message, wParam, lParam, result);
 }
 
 void CDlg_ReportSelect::OnOK() {

@@ -19,9 +19,11 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnOK() override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
     void FillList();
+    void ApplySelection();
 
     COstrelixApp& m_App;
     CListCtrl m_List;

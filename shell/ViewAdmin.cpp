@@ -489,7 +489,11 @@ void ViewAdmin::CloseConfigWindows() {
                                            m_App.GetEventTemplate(), m_App.GetLogGroupTemplate()})
         CloseWindows(docTemplate, any, true);
     CloseWindows(m_App.GetSystemSettingsTemplate(), any, true);
-    if (IsWindow(m_SettingsFrame)) ::vq::SendMessage(m_SettingsFrame, WM_CLOSE, 0, 0);
+    if (IsWindow(m_SettingsFrame)) {
+        // The program's end keeps no unsaved setting, as it keeps no other editor's, and asks nothing.
+        ::vq::SendMessage(m_SettingsFrame, WM_DISCARD_SETTINGS, 0, 0);
+        ::vq::SendMessage(m_SettingsFrame, WM_CLOSE, 0, 0);
+    }
     m_SettingsFrame = 0;
     CloseWindows(m_App.GetNetworkConfigTemplate(), any, true);
 }

@@ -8,6 +8,10 @@
 
 namespace vq {
 
+// Sent to the settings window's frame before the program's end closes it: what the user changed and
+// did not save goes without the question a close by the user asks.
+inline constexpr UINT WM_DISCARD_SETTINGS = WM_APP + 21;
+
 class CCfgLogGroup;
 class CDlg_ActiveTestMonitor;
 class CDlg_LogActivity;

@@ -2,6 +2,7 @@
 
 #include "platform/classlib/DialogResource.h"
 #include "platform/classlib/FrameWnd.h"
+#include "platform/gui/DialogManager.h"
 
 namespace vq {
 
@@ -29,6 +30,27 @@ BOOL CFormView::CreateEx(DWORD exStyle, const char*, const char*, DWORD style, c
 void CFormView::OnInitialUpdate() {
     UpdateData(FALSE);
     CScrollView::OnInitialUpdate();
+}
+
+void CFormView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) {
+    if (!activate) {
+        const HWND focus = GetFocus();
+        if (focus && IsChild(m_hWnd, focus)) m_hWndFocus = focus;
+    }
+    CScrollView::OnActivateView(activate, activateView, deactiveView);
+}
+
+BOOL CFormView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message == WM_SETFOCUS) {
+        const bool kept = m_hWndFocus && IsChild(m_hWnd, m_hWndFocus) && IsWindowVisible(m_hWndFocus) &&
+                          IsWindowEnabled(m_hWndFocus);
+        if (const HWND control = kept ? m_hWndFocus : GetNextDlgTabItem(m_hWnd, 0, FALSE)) {
+            SetFocus(control);
+            *result = 0;
+            return TRUE;
+        }
+    }
+    return CScrollView::OnWndMsg(message, wParam, lParam, result);
 }
 
 BOOL CFormView::PreTranslateMessage(MSG* msg) {

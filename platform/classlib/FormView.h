@@ -17,9 +17,16 @@ public:
     // The fields go to the controls, then the base's update.
     void OnInitialUpdate() override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    // The focus the view is given goes on to a control, as a dialog's does: the one that had it
+    // when the view was last deactivated, else the first tab stop.
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView) override;
 
 protected:
     UINT m_nIDTemplate;
+
+private:
+    HWND m_hWndFocus = 0;
 };
 
 } // namespace vq

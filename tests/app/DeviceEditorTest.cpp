@@ -3,6 +3,8 @@
 #include "editors/ConfigDeviceView.h"
 #include "editors/ConfigEventView.h"
 #include "editors/EventPage.h"
+#include "editors/EventPSThreshold.h"
+#include "config/Schedule.h"
 #include "editors/EventEditorLink.h"
 #include "config/CCfgDevice.h"
 #include "config/CCfgOstrelix.h"
@@ -23,6 +25,7 @@
 #include "tests/app/DesktopFixture.h"
 
 #include <QImage>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,6 +162,55 @@ TEST_F(DeviceEditorTest, CancelAndARefusedCommitLeaveTheRowsAsTheyWere) {
     EXPECT_EQ(Text(view, IDC_DEVICE_DESCRIPTION), "held back");
     Press(view, IDOK);
     EXPECT_EQ(Column("Description"), "held back");
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// The form opens with the focus in the name, the speed shown whole, and the controls a switch makes
+// moot greyed: the test's interval while the device is not tested, "Edit" and "Delete" while no
+// event is chosen.
+TEST_F(DeviceEditorTest, TheFormOpensOnTheNameAndGreysWhatDoesNotApply) {
+    ASSERT_TRUE(StartReplaying());
+    ConfigDeviceView* view = Open("Other");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(GetFocus(), Item(view, IDC_DEVICE_NAME));
+
+    // "Use network settings" and the box's button fit in the box.
+    const HWND speed = Item(view, IDC_DEVICE_BANDWIDTH);
+    EXPECT_EQ(Text(view, IDC_DEVICE_BANDWIDTH), "Use network settings");
+    HDC dc = GetDC(speed);
+    const HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessage(speed, WM_GETFONT, 0, 0)));
+    SIZE text{};
+    GetTextExtentPoint32(dc, "Use network settings", 20, &text);
+    SelectObject(dc, old);
+    ReleaseDC(speed, dc);
+    RECT box{};
+    GetClientRect(speed, &box);
+    EXPECT_LT(text.cx + GetSystemMetrics(SM_CXVSCROLL) + 6, box.right) << "the speed is cut";
+
+    struct Case {
+        const char* step;
+        std::function<void()> act;
+        bool testEnabled;
+        bool timeEnabled;
+    };
+    const Case cases[] = {
+        {"as stored", [] {}, true, false},
+        {"tested", [&] { Click(view, IDC_DEVICE_ACTIVE_TEST); }, true, true},
+        {"a MAC address", [&] { Choose(view, IDC_DEVICE_ADDRESS_TYPE, 1); }, false, false},
+        {"an IP address again", [&] { Choose(view, IDC_DEVICE_ADDRESS_TYPE, 2); }, true, true},
+        {"not tested", [&] { Click(view, IDC_DEVICE_ACTIVE_TEST); }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        c.act();
+        desktop->Idle();
+        EXPECT_EQ(IsWindowEnabled(Item(view, IDC_DEVICE_ACTIVE_TEST)) != 0, c.testEnabled);
+        EXPECT_EQ(IsWindowEnabled(Item(view, IDC_DEVICE_TEST_TIME)) != 0, c.timeEnabled);
+    }
+    for (UINT button : {IDC_DEVICE_EVENT_EDIT, IDC_DEVICE_EVENT_DELETE})
+        EXPECT_FALSE(IsWindowEnabled(Item(view, button))) << "no event to act on";
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "device-editor-opened.png"));
+    Press(view, IDCANCEL);
     EXPECT_EQ(desktop->Close(), 0);
 }
 
@@ -402,6 +454,11 @@ TEST_F(DeviceEditorTest, AnEventMadeInItsEditorIsStoredWithTheDevice) {
     EXPECT_EQ(editor->GetParentFrame()->GetWindowText(), "Router1:Configure High Traffic Volume");
     SetWindowText(GetDlgItem(editor->GetPage(ConfigEventView::kMain)->m_hWnd, int(IDC_EVENT_VOLUME_THRESHOLD)),
                   "500");
+    // A new event's sample and frequency are empty until the user gives them.
+    auto* volume = dynamic_cast<EventPSThreshold*>(editor->GetPage(ConfigEventView::kMain));
+    ASSERT_NE(volume, nullptr);
+    volume->GetSampleControl().SetDateTime(ScheduleStart(kSchedulePeriod) + OleDateTimeSpan(0, 0, 0, 10));
+    volume->GetFrequencyControl().SetDateTime(ScheduleStart(kSchedulePeriod) + OleDateTimeSpan(0, 0, 5, 0));
     SetText(view, IDC_DEVICE_DESCRIPTION, "watched");
     EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "device-and-event-editor.png"));
     Press(view, IDOK);

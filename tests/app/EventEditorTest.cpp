@@ -79,6 +79,10 @@ protected:
         auto record = std::make_unique<CCfgDeviceEvent>();
         record->SetType(type);
         record->SetOwnerName(copy->m_Name);
+        // A sample and a frequency that the editor takes, unless the case says otherwise.
+        record->SetSampleTime(ScheduleStart(kSchedulePeriod) + OleDateTimeSpan(0, 0, 0, 10));
+        record->SetFrequency(ScheduleStart(kSchedulePeriod) + OleDateTimeSpan(0, 0, 5, 0));
+        record->SetThreshold(1);
         if (edit) edit(*record);
         auto event = std::make_unique<EventInfo>();
         event->m_Type = type;
@@ -270,7 +274,7 @@ TEST_F(EventEditorTest, TheRecordEditorsLinkStoresOrClosesAtOnce) {
     ASSERT_NE(link, nullptr);
     boxes.texts.clear();
     EXPECT_FALSE(link->CheckPages());
-    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Please enter an integer between 1 and 30000."});
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Enter a threshold between 1 and 30000."});
     SetText(view, ConfigEventView::kMain, IDC_EVENT_THRESHOLD, "250");
     ASSERT_TRUE(link->CheckPages());
     link->StoreAndClose();
@@ -301,10 +305,11 @@ TEST_F(EventEditorTest, AFieldOutOfRangeStoresNothingAndShowsItsPage) {
         const char* message;
     };
     const Case cases[] = {
-        {1, P::kMain, IDC_EVENT_VOLUME_THRESHOLD, "100001", "Please enter an integer between 0 and 100000."},
-        {3, P::kMain, IDC_EVENT_THRESHOLD, "101", "Please enter an integer between 0 and 100."},
+        {1, P::kMain, IDC_EVENT_VOLUME_THRESHOLD, "100001", "Enter a threshold between 1 and 100000."},
+        {3, P::kMain, IDC_EVENT_THRESHOLD, "101", "Enter a threshold between 1 and 100."},
         {13, P::kMain, IDC_EVENT_LIMIT, "101", "Please enter an integer between 0 and 100."},
-        {14, P::kMain, IDC_EVENT_THRESHOLD, "0", "Please enter an integer between 1 and 1024."},
+        {14, P::kMain, IDC_EVENT_THRESHOLD, "0", "Enter a threshold between 1 and 1024."},
+        {15, P::kMain, IDC_EVENT_THRESHOLD, "0", "Enter a threshold between 1 and 1024."},
         {7, P::kMain, IDC_EVENT_THRESHOLD, "x", "Please enter an integer."},
         {1, P::kFilter, IDC_FILTER_REPORT_AFTER, "10000", "Please enter an integer between 0 and 9999."},
     };

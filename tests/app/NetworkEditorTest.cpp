@@ -4,6 +4,9 @@
 #include "editors/ConfigEventView.h"
 #include "editors/ConfigNetworkView.h"
 #include "editors/EventEditorLink.h"
+#include "editors/EventPSThreshold.h"
+#include "config/Schedule.h"
+#include "shell/res/EventEditorIds.h"
 #include "platform/classlib/DocTemplate.h"
 #include "platform/classlib/MDIFrameWnd.h"
 #include "platform/db/Database.h"
@@ -169,6 +172,12 @@ TEST_F(NetworkEditorTest, EventsAndAnOpenEventEditor) {
     SendMessage(view->m_hWnd, WM_COMMAND, ID_EVENT_DISCOVERY, 0);
     EXPECT_EQ(SendMessage(Item(view, IDC_NETWORK_EVENTS), LVM_GETITEMCOUNT, 0, 0), 1);
     EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "network-and-event-editor.png"));
+    // A new event's threshold, sample and frequency are empty until the user gives them.
+    auto* volume = dynamic_cast<EventPSThreshold*>(editor->GetPage(ConfigEventView::kMain));
+    ASSERT_NE(volume, nullptr);
+    SetWindowText(GetDlgItem(volume->m_hWnd, IDC_EVENT_VOLUME_THRESHOLD), "500");
+    volume->GetSampleControl().SetDateTime(ScheduleStart(kSchedulePeriod) + OleDateTimeSpan(0, 0, 0, 10));
+    volume->GetFrequencyControl().SetDateTime(ScheduleStart(kSchedulePeriod) + OleDateTimeSpan(0, 0, 5, 0));
     Press(view, IDOK);
     EXPECT_TRUE(desktop->App().GetEventTemplate()->GetDocuments().empty());
     EXPECT_EQ(Rows("CFGNETWORKEVENT"), 1);

@@ -18,6 +18,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -317,6 +318,122 @@ void Stroke(int qtKey, const std::string& text) {
 
 
 // Escape typed in a page closes the whole window and stores nothing of what was changed.
+// A field that means something only under a switch is greyed while the switch does not allow it.
+TEST_F(SettingsWindowTest, SwitchedFieldsFollowTheirSwitches) {
+    ASSERT_TRUE(StartReplaying());
+    OstrelixConfigView* view = Open();
+    ASSERT_NE(view, nullptr);
+    using P = OstrelixConfigView;
+    struct Case {
+        P::Page page;
+        UINT check;
+        std::vector<UINT> governed;
+        bool whileChecked;
+    };
+    const Case cases[] = {
+        {P::kConfiguration, IDC_SETTINGS_PROTECT, {IDC_SETTINGS_PASSWORD}, true},
+        {P::kMonitor, IDC_SETTINGS_ASSIGN_NEW, {IDC_SETTINGS_NEW_CLASS}, true},
+        {P::kMonitor, IDC_SETTINGS_MAC_ONLY, {IDC_SETTINGS_MAC_REVERSE}, true},
+        {P::kLog, IDC_SETTINGS_USE_LEVEL, {IDC_SETTINGS_LOG_LEVEL}, true},
+        {P::kLog, IDC_SETTINGS_CSV, {IDC_SETTINGS_CSV_FREQUENCY}, true},
+        {P::kLog, IDC_SETTINGS_DEFAULT_LOGON, {IDC_SETTINGS_MAIL_USER, IDC_SETTINGS_MAIL_PASSWORD}, false},
+        {P::kPacket, IDC_SETTINGS_CAPTURE, {IDC_SETTINGS_FIXED_LENGTH, IDC_SETTINGS_INTERFACES}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.check);
+        view->GetTabs().ActivateTab(c.page);
+        desktop->Idle();
+        const HWND box = Field(view, c.page, c.check);
+        for (int click = 0; click < 2; ++click) {
+            const bool checked = SendMessage(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            for (UINT id : c.governed)
+                EXPECT_EQ(IsWindowEnabled(Field(view, c.page, id)) != 0, checked == c.whileChecked) << id;
+            InProcessDesktop::Click(box, {4, 4});
+            desktop->Idle();
+        }
+    }
+    // The sizes need capture and a fixed length both.
+    view->GetTabs().ActivateTab(P::kPacket);
+    desktop->Idle();
+    Check(view, P::kPacket, IDC_SETTINGS_CAPTURE, false);
+    InProcessDesktop::Click(Field(view, P::kPacket, IDC_SETTINGS_FIXED_LENGTH), {4, 4});
+    desktop->Idle();
+    EXPECT_FALSE(IsWindowEnabled(Field(view, P::kPacket, IDC_SETTINGS_FILE_SIZE)));
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "settings-switched-off.png"));
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// "OK" stores and "Cancel" keeps nothing, both without a question; the window's own close asks
+// whether to keep what was changed, and only then.
+TEST_F(SettingsWindowTest, ClosingWithChangesAsksWhetherToKeepThem) {
+    ASSERT_TRUE(StartReplaying());
+    const auto clickButton = [&](OstrelixConfigView* view, UINT id) {
+        InProcessDesktop::Click(GetDlgItem(view->m_hWnd, int(id)), {6, 6});
+        desktop->Idle();
+    };
+    const auto changeAndClose = [&](OstrelixConfigView* view, int answer) {
+        InProcessDesktop::Click(Field(view, OstrelixConfigView::kConfiguration, IDC_SETTINGS_NO_ACTIVE_TEST), {4, 4});
+        desktop->Idle();
+        boxes.texts.clear();
+        boxes.answer = answer;
+        SendMessage(view->GetParentFrame()->m_hWnd, WM_CLOSE, 0, 0);
+        desktop->Idle();
+    };
+    // Whether "Disable Active Testing" reached the database.
+    const auto stored = [&] {
+        auto statement = db::Database::Open(database->Path())->Prepare("SELECT DisableActiveTest FROM CFGOSTRELIX");
+        return statement.Step() ? statement.GetText(0) : std::string();
+    };
+    const std::string before = stored();
+    struct Case {
+        const char* name;
+        std::function<void(OstrelixConfigView*)> act;
+        std::vector<std::string> asked;
+        bool open;
+        bool stored;
+    };
+    const std::vector<std::string> question{"Save changes to Settings?"};
+    const Case cases[] = {
+        {"unchanged close", [&](OstrelixConfigView* view) { SendMessage(view->GetParentFrame()->m_hWnd, WM_CLOSE, 0, 0); },
+         {}, false, false},
+        {"cancel", [&](OstrelixConfigView* view) {
+             InProcessDesktop::Click(Field(view, OstrelixConfigView::kConfiguration, IDC_SETTINGS_NO_ACTIVE_TEST), {4, 4});
+             clickButton(view, IDCANCEL);
+         },
+         {}, false, false},
+        {"close, then cancel the question", [&](OstrelixConfigView* view) { changeAndClose(view, IDCANCEL); },
+         question, true, false},
+        {"close without keeping", [&](OstrelixConfigView* view) { changeAndClose(view, IDNO); }, question, false, false},
+        {"close keeping", [&](OstrelixConfigView* view) { changeAndClose(view, IDYES); }, question, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OstrelixConfigView* view = Open();
+        ASSERT_NE(view, nullptr);
+        const HWND viewWindow = view->m_hWnd;
+        boxes.texts.clear();
+        c.act(view);
+        desktop->Idle();
+        EXPECT_EQ(boxes.texts, c.asked);
+        EXPECT_EQ(IsWindow(viewWindow) != 0, c.open);
+        EXPECT_EQ(stored() != before, c.stored);
+        if (c.open) clickButton(view, IDCANCEL);
+        EXPECT_FALSE(IsWindow(viewWindow));
+    }
+    // "OK" stores what was changed and asks nothing.
+    OstrelixConfigView* view = Open();
+    ASSERT_NE(view, nullptr);
+    InProcessDesktop::Click(Field(view, OstrelixConfigView::kConfiguration, IDC_SETTINGS_NO_ACTIVE_TEST), {4, 4});
+    desktop->Idle();
+    boxes.texts.clear();
+    const HWND viewWindow = view->m_hWnd;
+    clickButton(view, IDOK);
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_FALSE(IsWindow(viewWindow));
+    EXPECT_EQ(stored(), before) << "the flag set by the case before is cleared again";
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
 TEST_F(SettingsWindowTest, EscapeInAPageClosesTheWindowWithoutStoring) {
     ASSERT_TRUE(StartReplaying());
     OstrelixConfigView* view = Open();
@@ -367,7 +484,8 @@ TEST_F(SettingsWindowTest, TheMenuBarOpensOneSettingsWindowWhoseSaveReachesDatab
     ASSERT_NE(view, nullptr);
     const HWND viewWindow = view->m_hWnd;
 
-    // The worksheet shows its tab window and nothing beside or below it.
+    // The worksheet shows its tab window across its width, "OK" and "Cancel" in the band below it
+    // at the right, and nothing else.
     auto* strip = dynamic_cast<TkTabControl*>(view->GetTabs().GetTabControl());
     ASSERT_NE(strip, nullptr);
     RECT viewArea{};
@@ -375,7 +493,17 @@ TEST_F(SettingsWindowTest, TheMenuBarOpensOneSettingsWindowWhoseSaveReachesDatab
     RECT tabsArea{};
     GetWindowRect(view->GetTabs().m_hWnd, &tabsArea);
     EXPECT_EQ(tabsArea.right - tabsArea.left, viewArea.right) << "a band beside the tab window";
-    EXPECT_EQ(tabsArea.bottom - tabsArea.top, viewArea.bottom) << "a band below the tab window";
+    RECT ok{};
+    RECT cancel{};
+    GetWindowRect(GetDlgItem(viewWindow, IDOK), &ok);
+    GetWindowRect(GetDlgItem(viewWindow, IDCANCEL), &cancel);
+    POINT viewCorner{viewArea.right, viewArea.bottom};
+    ClientToScreen(viewWindow, &viewCorner);
+    EXPECT_GE(ok.top, tabsArea.bottom) << "OK lies on the tabs";
+    EXPECT_LE(cancel.bottom, viewCorner.y);
+    EXPECT_LT(ok.right, cancel.left);
+    EXPECT_LE(cancel.right, viewCorner.x);
+    EXPECT_LT(viewCorner.y - cancel.bottom, cancel.bottom - cancel.top) << "a band below the buttons";
     RECT frameArea{};
     GetClientRect(frame->m_hWnd, &frameArea);
     EXPECT_EQ(viewArea.right, frameArea.right) << "the view does not fill its frame";
