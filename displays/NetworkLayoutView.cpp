@@ -7,6 +7,7 @@
 #include "platform/gui/Gdi.h"
 #include "platform/gui/GdiObjectTable.h"
 #include "platform/gui/Menu.h"
+#include "platform/gui/ModalLoops.h"
 #include "platform/gui/Palette.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/COstrelixApp.h"
@@ -57,6 +58,8 @@ constexpr int kCaptionIndent = 5;
 constexpr int kPrintMargin = 20;
 constexpr int kStateImageShift = 12;
 constexpr COLORREF kPaper = RGB(255, 255, 255);
+// Where the hint of an empty drawing starts, from the visible corner.
+constexpr int kHintMargin = 32;
 
 // The element's own font selected for as long as the object lives; the current font when it
 // names none.
@@ -148,7 +151,12 @@ void NetworkLayoutView::OnActivateView(BOOL activate, CView* activateView, CView
 
 // Only a renamed or rebound subject changes the drawing; the traffic hints leave it alone.
 void NetworkLayoutView::OnUpdate(CView*, LPARAM hint, Object*) {
-    if (hint != CDisplayDoc::kHintTitle || !m_Doc) return;
+    if (hint == CDisplayDoc::kHintTitle) Reload();
+}
+
+// What was placed is in the settings already (every edit saves), so reading it again loses nothing.
+void NetworkLayoutView::Reload() {
+    if (!m_Doc) return;
     m_Selected = m_Previous = nullptr;
     m_Doc->FreeLayout();
     m_Doc->LoadLayout();
@@ -201,6 +209,7 @@ void NetworkLayoutView::PaintState(HDC dc) {
     case kRedraw:
     case kPicturePlaced:
         DrawAll(dc);
+        DrawEmptyHint(dc);
         if (m_Selected) DrawFocus(dc, *m_Selected);
         m_State = kIdle;
         break;
@@ -247,6 +256,25 @@ void NetworkLayoutView::DrawElement(HDC dc, LayoutElement& element) {
     case LayoutElement::kPicture: DrawPicture(dc, element); break;
     default: break;
     }
+}
+
+void NetworkLayoutView::DrawEmptyHint(HDC dc) {
+    bool anyDevice = false;
+    for (const auto& element : m_Doc->GetLayoutList()) {
+        if (!element->IsDevice() || element->ShowsDevice()) return;
+        anyDevice = anyDevice || (element->m_Device && element->m_Device->IsValid());
+    }
+    const std::string hint = ResourceString(anyDevice ? IDS_LAYOUT_ALL_HIDDEN : IDS_LAYOUT_NO_DEVICES);
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    const POINT scrolled = GetScrollPosition();
+    const int width = std::max<int>(client.right - 2 * kHintMargin, 1);
+    const int height = std::max<int>(client.bottom - 2 * kHintMargin, 1);
+    RECT area{scrolled.x + kHintMargin, scrolled.y + kHintMargin, scrolled.x + kHintMargin + width,
+              scrolled.y + kHintMargin + height};
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    DrawText(dc, hint.c_str(), int(hint.size()), &area, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+    SetBkMode(dc, oldMode);
 }
 
 SIZE NetworkLayoutView::TextExtent(HDC dc, const LayoutElement& element) const {
@@ -550,6 +578,12 @@ bool NetworkLayoutView::EditText(LayoutElement& element) {
 // Only a view at rest looks at the status, and not while a full paint is still to come.
 void NetworkLayoutView::OnStatusTimer() {
     if (!m_Initialised || m_State != kIdle || GetUpdateRect(m_hWnd, nullptr, FALSE)) return;
+    // A device made, deleted or committed since the drawing was read shows at the next tick; not
+    // while a dialog runs its loop, which may hold one of the elements a new reading frees.
+    if (m_Doc && ModalLoopCount() == 0 && !m_Doc->IsLayoutCurrent()) {
+        Reload();
+        return;
+    }
     m_State = kStatusRefresh;
     Redraw(false);
 }
@@ -656,6 +690,7 @@ void NetworkLayoutView::OnDelete() {
 
 void NetworkLayoutView::OnDevices() {
     if (!m_Editing || !m_Doc) return;
+    if (!m_Doc->IsLayoutCurrent()) Reload();
     CDlg_LayoutDisable dialog(m_Doc->GetLayoutList(), this);
     dialog.DoModal();
     if (m_Selected && m_Selected->IsDevice() && !m_Selected->ShowsDevice()) ClearSelection();

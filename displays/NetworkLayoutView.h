@@ -93,6 +93,8 @@ private:
     // A new element of the type at the end of the list, selected.
     LayoutElement& AppendElement(int type);
     void ClearSelection();
+    // The drawing read again from the settings, as the model's devices now are; nothing selected.
+    void Reload();
     void UpdatePopup(HMENU popup) const;
     // The tab of the view's frame that holds it.
     int OwnTab() const;
@@ -100,6 +102,8 @@ private:
     // Paint steps.
     void PaintState(HDC dc);
     void DrawAll(HDC dc);
+    // On the screen, a drawing that shows nothing says how to put devices into it.
+    void DrawEmptyHint(HDC dc);
     void DrawElement(HDC dc, LayoutElement& element);
     void DrawDevice(HDC dc, LayoutElement& element);
     void DrawStatusImage(HDC dc, const LayoutElement& element, POINT at, bool replace);

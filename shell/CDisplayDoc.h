@@ -161,6 +161,10 @@ public:
     std::vector<std::unique_ptr<LayoutElement>>& GetLayoutList() { return m_Layout; }
     // The devices read into the layout.
     int GetLayoutCount() const { return m_LayoutCount; }
+    // False once a device was added to the model, removed from it or replaced in it (a commit
+    // replaces the object) since the layout was read: the drawing must be read again to show the
+    // devices the model knows.
+    bool IsLayoutCurrent() const;
 
     // Requests.
     TrendRecord* InstallTrend(bool force);
@@ -305,6 +309,8 @@ private:
     std::vector<std::unique_ptr<LayoutElement>> m_Layout;
     int m_LayoutCount = 0;
     std::string m_LayoutSection;
+    // How many devices the model knew when the layout was read.
+    std::size_t m_LayoutModelDevices = 0;
 };
 
 } // namespace vq

@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -113,6 +114,7 @@ void CDisplayDoc::ReadLayout() {
 
 void CDisplayDoc::ReadLayoutDevices(COstrelixApp& app) {
     const std::string className = GetClassFilter();
+    m_LayoutModelDevices = app.GetSystemDoc().m_DeviceMap.size();
     POINT place{kPlacementStart, kPlacementStart};
     for (const auto& [name, device] : app.GetSystemDoc().m_DeviceMap) {
         if (!device || !BelongsToClass(*device, className)) continue;
@@ -133,6 +135,15 @@ void CDisplayDoc::ReadLayoutDevices(COstrelixApp& app) {
         ++m_LayoutCount;
         m_Layout.push_back(std::move(element));
     }
+}
+
+bool CDisplayDoc::IsLayoutCurrent() const {
+    COstrelixApp* app = TheApp();
+    if (!app || m_LayoutSection.empty()) return true;
+    if (app->GetSystemDoc().m_DeviceMap.size() != m_LayoutModelDevices) return false;
+    return std::none_of(m_Layout.begin(), m_Layout.end(), [](const auto& element) {
+        return element->IsDevice() && (!element->m_Device || !element->m_Device->IsValid());
+    });
 }
 
 // Saving writes the indexes without gaps, so the first one without a type ends the list whatever

@@ -421,6 +421,74 @@ TEST_F(LayoutInTheProgramTest, TheInterfacesLayoutPlacesTheDevicesTakesALineAndO
     EXPECT_GE(StoredSettingCount("Network\\001"), 9u);
 }
 
+// No device configured yet.
+class EmptyLayoutTest : public NetworkLayoutViewTest {
+protected:
+    EmptyLayoutTest() { devices = {}; }
+    // Dark pixels in the band where the drawing's hint is written.
+    int HintPixels() const {
+        int dark = 0;
+        for (int y = 32; y < 60; ++y)
+            for (int x = 32; x < 400; ++x)
+                dark += IsDark(At(x, y));
+        return dark;
+    }
+    void Tick() {
+        desktop->TimerClock().AdvanceMilliseconds(250);
+        desktop->Idle();
+    }
+};
+
+// The interface's drawing without devices says how to add them; a device made meanwhile shows at
+// the next status tick and is listed by "Devices..."; with every device hidden it says how to show
+// them again.
+TEST_F(EmptyLayoutTest, AnEmptyDrawingSaysHowToAddDevicesAndTakesTheNewOnes) {
+    ASSERT_TRUE(StartReplaying());
+    const auto& displays = desktop->App().GetNetworkTemplate()->GetDocuments();
+    ASSERT_EQ(displays.size(), 1u) << "the interface's display at start";
+    document = dynamic_cast<NetworkDoc*>(displays.front());
+    ASSERT_NE(document, nullptr);
+    auto* display = dynamic_cast<NetworkFrm*>(document->GetViews().front()->GetParentFrame());
+    ASSERT_NE(display, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClickLayoutTab(*display));
+    EXPECT_TRUE(document->GetLayoutList().empty());
+    EXPECT_GT(HintPixels(), 50) << "the hint of an empty drawing";
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "layout-empty.png"));
+
+    // A device made as Auto Discovery's "Add Device" makes it.
+    ASSERT_NE(desktop->App().GetSystemDoc().CreateNewDeviceQuiet("Found", "", nullptr), nullptr);
+    Tick();
+    ASSERT_EQ(document->GetLayoutList().size(), 1u);
+    EXPECT_EQ(document->GetLayoutList().front()->m_Device->m_Name, "Found");
+    EXPECT_NE(At(48, 48), kWhite) << "its icon";
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "layout-new-device.png"));
+
+    // "Devices..." lists it; "Disable All" hides it, and the drawing says how to show it again.
+    ContextMenu({300, 300}, ID_LAYOUT_EDITING);
+    ASSERT_TRUE(view->IsEditing());
+    std::vector<std::string> listed;
+    ContextMenu({300, 300}, ID_LAYOUT_DEVICES, {InProcessDesktop::Bounded([&] {
+                    const HWND dialog = InProcessDesktop::FindWindowByTitle("Device Enable/Disable");
+                    if (!dialog) return false;
+                    const HWND enabled = GetDlgItem(dialog, IDC_LAYOUT_ENABLED);
+                    for (int row = 0; row < int(SendMessage(enabled, LB_GETCOUNT, 0, 0)); ++row) {
+                        char text[64] = {};
+                        SendMessage(enabled, LB_GETTEXT, WPARAM(row), LPARAM(text));
+                        listed.emplace_back(text);
+                    }
+                    SendMessage(dialog, WM_COMMAND, IDC_LAYOUT_DISABLE_ALL, LPARAM(GetDlgItem(dialog, IDC_LAYOUT_DISABLE_ALL)));
+                    return true;
+                }),
+                InProcessDesktop::Press(IDOK, "Device Enable/Disable")});
+    EXPECT_EQ(listed, std::vector<std::string>{"Found"});
+    ContextMenu({300, 300}, ID_LAYOUT_EDITING);
+    desktop->Idle();
+    EXPECT_FALSE(document->GetLayoutList().front()->ShowsDevice());
+    EXPECT_GT(HintPixels(), 50) << "the hint of a drawing whose devices are all hidden";
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "layout-all-hidden.png"));
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
 // The drawing stretched onto one page: an element's place on the paper is its place in the drawing
 // scaled by the page over the furthest end point plus the margin.
 TEST_F(NetworkLayoutViewTest, PrintingPutsTheWholeDrawingOnOnePage) {
