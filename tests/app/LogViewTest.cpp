@@ -9,6 +9,7 @@
 #include "config/CCfgLogGroupLevel.h"
 #include "config/CCfgNetworkEvent.h"
 #include "config/Schedule.h"
+#include "displays/DisplayFrame.h"
 #include "events/CEventHandler.h"
 #include "events/LogDoc.h"
 #include "events/LogFrm.h"
@@ -21,6 +22,7 @@
 #include "platform/gui/Menu.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "platform/gui/PrinterContext.h"
+#include "shell/CDisplayDoc.h"
 #include "shell/OutputWindow.h"
 #include "model/COstrelixSystemDoc.h"
 #include "model/EventInfo.h"
@@ -576,6 +578,115 @@ TEST_F(LogViewTest, AReplayedFloodReachesTheLogWindowsWhereTheUserAcknowledgesIt
     EXPECT_EQ(editor->GetGroupName(), "Ops");
     ASSERT_EQ(editor->GetLevels().size(), 1u);
     EXPECT_EQ(editor->GetLevels().front()->GetName(), "Info");
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// A flood replayed on the interface raises its own event and a device's: the interface display's
+// Log tab lists what the log pane lists for the interface, the device display's what it lists for
+// the device, each by its filter.
+TEST_F(LogViewTest, ADisplaysLogTabListsWhatTheLogPaneListsForItsObject) {
+    ASSERT_TRUE(database->AddLogGroup("Ops"));
+    CCfgLogGroupLevel level;
+    level.SetGroupName("Ops");
+    level.SetName("Info");
+    ASSERT_TRUE(database->Store().SaveLogGroupLevel(level));
+    ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
+    ASSERT_TRUE(database->AddDevice("pc7", "", "10.77.0.2"));
+    const auto flood = [](CCfgEvent& event, const char* owner) {
+        event.SetThreshold(10);
+        event.SetSampleTime(ScheduleStart(kSchedulePeriod) + OleDateTimeSpan(0, 0, 0, 1));
+        event.SetFrequency(ScheduleStart(kScheduleOff));
+        event.SetPrimaryGroup("Ops");
+        event.SetPrimaryLevel("Info");
+        event.SetMessage(std::string(owner) + " flooded");
+    };
+    CCfgNetworkEvent lanEvent;
+    lanEvent.SetOwnerName("Lan");
+    lanEvent.SetType(1001);
+    flood(lanEvent, "Lan");
+    ASSERT_TRUE(database->Store().SaveNetworkEvent(lanEvent));
+    CCfgDeviceEvent deviceEvent;
+    deviceEvent.SetOwnerName("pc7");
+    deviceEvent.SetType(1);
+    flood(deviceEvent, "pc7");
+    ASSERT_TRUE(database->Store().SaveDeviceEvent(deviceEvent));
+
+    HeldReplay* replay = nullptr;
+    const ThreadId main = CurrentThreadId();
+    TheMonitorGlobals().m_AdaptersFactory = [&replay, main](std::uint32_t slotCount) {
+        auto made = std::make_unique<HeldReplay>(slotCount, main, FrameCount(NamespaceCapture()));
+        replay = made.get();
+        return std::unique_ptr<CaptureAdapters>(std::move(made));
+    };
+    struct FactoryReset {
+        ~FactoryReset() { TheMonitorGlobals().m_AdaptersFactory = {}; }
+    } factoryReset;
+    ASSERT_TRUE(StartReplaying());
+    ASSERT_NE(replay, nullptr);
+    // The interface's display opens at start; the device's is opened before the flood.
+    ASSERT_TRUE(desktop->App().GetViewAdmin().OpenDeviceView(Model().FindDevice("pc7")));
+    desktop->Idle();
+    replay->Release();
+    const auto raised = [&](const std::string& object) {
+        const EventInfo& info = Event(object);
+        return info.m_ActiveEntry && info.m_ActiveEntry->m_Reported;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(raised("Lan") && raised("pc7")) && std::chrono::steady_clock::now() < deadline) {
+        desktop->AdvanceSeconds(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        desktop->PumpInput();
+    }
+    ASSERT_TRUE(raised("Lan")) << "the flood raised nothing on the interface";
+    ASSERT_TRUE(raised("pc7")) << "the flood raised nothing on the device";
+
+    LogView& pane = *desktop->Frame().GetOutputWindow()->GetView(0);
+    const auto paneRows = [&](const std::string& object) {
+        std::vector<std::string> rows;
+        for (int row = 0; row < pane.GetListCtrl().GetItemCount(); ++row)
+            if (pane.GetListCtrl().GetItemText(row, LogView::kObject) == object)
+                rows.push_back(object + "|" + pane.GetListCtrl().GetItemText(row, LogView::kEvent) + "|" +
+                               pane.GetListCtrl().GetItemText(row, LogView::kMessage));
+        return rows;
+    };
+    // A display opened once the event is raised lists it as well.
+    ASSERT_TRUE(desktop->App().GetViewAdmin().OpenDeviceView(Model().FindDevice("pc7")));
+    desktop->Idle();
+    struct Case {
+        const char* object;
+        CMultiDocTemplate* docTemplate;
+        bool last;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {"Lan", desktop->App().GetNetworkTemplate(), false, "log-tab-interface.png"},
+        {"pc7", desktop->App().GetDeviceTemplate(), false, "log-tab-device.png"},
+        {"pc7", desktop->App().GetDeviceTemplate(), true, "log-tab-device-opened-after.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screenshot);
+        ASSERT_EQ(paneRows(c.object).size(), 1u) << "the log pane lists the event";
+        DisplayFrame* frame = nullptr;
+        for (CDocument* document : c.docTemplate->GetDocuments())
+            if (static_cast<CDisplayDoc*>(document)->GetObjectName() == c.object && !document->GetViews().empty() &&
+                (!frame || c.last))
+                frame = dynamic_cast<DisplayFrame*>(document->GetViews().front()->GetParentFrame());
+        ASSERT_NE(frame, nullptr);
+        LogView* tab = frame->GetLogView();
+        ASSERT_NE(tab, nullptr);
+        std::vector<std::string> listed;
+        for (int row = 0; row < tab->GetListCtrl().GetItemCount(); ++row)
+            listed.push_back(tab->GetListCtrl().GetItemText(row, LogView::kObject) + "|" +
+                             tab->GetListCtrl().GetItemText(row, LogView::kEvent) + "|" +
+                             tab->GetListCtrl().GetItemText(row, LogView::kMessage));
+        EXPECT_EQ(listed, paneRows(c.object));
+        // The user's view of it: the frame in front, its Log tab chosen, the row drawn.
+        frame->ActivateFrame();
+        frame->GetTabWnd().ActivateTab(frame->GetTabWnd().GetTabCount() - 1);
+        desktop->Idle();
+        EXPECT_TRUE(RowDrawn(*tab, 0));
+        EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, c.screenshot));
+    }
     EXPECT_EQ(desktop->Close(), 0);
 }
 
