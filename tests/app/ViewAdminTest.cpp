@@ -3,6 +3,7 @@
 #include "config/CCfgNet.h"
 #include "config/CCfgOstrelix.h"
 #include "displays/NetworkDoc.h"
+#include "editors/EventTypes.h"
 #include "events/LogDoc.h"
 #include "events/LogTemplateDoc.h"
 #include "platform/classlib/DocTemplate.h"
@@ -10,6 +11,7 @@
 #include "platform/gui/OffscreenHarness.h"
 #include "events/CDlg_ActiveTest.h"
 #include "events/CDlg_ActiveTestMonitor.h"
+#include "shell/ShellFunctions.h"
 #include "shell/ViewAdmin.h"
 #include "model/COstrelixSystemDoc.h"
 #include "model/EventInfo.h"
@@ -19,6 +21,7 @@
 #include "toolkit/frames/TkWorkbook.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace vq::test {
@@ -205,6 +208,46 @@ TEST_F(ViewAdminTest, TheActiveTestMonitorOpensOnceAndTheDialogsOfADeviceOpenWhi
     EXPECT_EQ(InProcessDesktop::ControlText(test, CDlg_ActiveTest::kNameId), "Router1");
     DestroyWindow(test);
     CDlg_ActiveTest::WaitForPings();
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// The captions the program composes for its windows, each in its own format: a prefix and the
+// object's name, the editor of an event its object, a colon, "Configure " and the type's name.
+TEST_F(ViewAdminTest, EachWindowIsCaptionedInItsOwnFormat) {
+    ASSERT_TRUE(StartReplaying());
+    ExplorerInfo* routers = Model().FindClass("Routers");
+    ASSERT_NE(routers, nullptr);
+    ExplorerInfo* lanCopy = nullptr;
+    struct Case {
+        const char* window;
+        std::function<void()> open;
+        std::string caption;
+    };
+    const Case cases[] = {
+        {"class display", [&] { Views().OpenClassView(routers); }, "Class View: Routers"},
+        {"class editor", [&] { Views().OpenClassConfig(routers); }, "Configure: Routers"},
+        {"interface editor", [&] { Views().OpenNetworkConfig(Network("Lan")); }, "Configure: Lan"},
+        {"new report", [&] { Views().OpenReportConfig(""); }, "Configure: "},
+        {"report", [&] { Views().OpenReportConfig("Weekly"); }, "Configure: Weekly"},
+        {"log view", [&] { Views().OpenLogView("G"); }, "Log View: G"},
+        {"log group editor", [&] { Views().OpenLogGroupConfig(Model().FindLogGroup("G")->GetLogGroup()); }, "G"},
+        {"interface event editor",
+         [&] {
+             for (CDocument* document : App().GetNetworkConfigTemplate()->GetDocuments())
+                 lanCopy = static_cast<NetworkDoc*>(document)->GetEditCopy();
+             ASSERT_NE(lanCopy, nullptr);
+             Views().OpenEventConfig(NewNetworkEvent(*lanCopy, kNetworkEventOffset + 1), nullptr);
+         },
+         "Lan:Configure High Traffic Volume"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        c.open();
+        desktop->Idle();
+        CMDIChildWnd* shown = desktop->Frame().MDIGetActive();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetWindowText(), c.caption);
+    }
     EXPECT_EQ(desktop->Close(), 0);
 }
 
