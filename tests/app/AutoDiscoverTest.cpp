@@ -162,7 +162,16 @@ TEST_F(AutoDiscoverTest, AddDeviceFromAFoundRowMakesAnIpDeviceOnce) {
     EXPECT_EQ(device->GetDevice()->GetAddressType(), 2);
     EXPECT_EQ(desktop->App().GetDeviceConfigTemplate()->GetDocuments().size(), 1u) << "its configuration window";
     EXPECT_TRUE(boxes.texts.empty());
-    addDevice();
+    // A double click on the row asks the same: the device is there already.
+    RECT row{};
+    list.GetItemRect(0, &row, LVIR_BOUNDS);
+    POINT screen{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+    ClientToScreen(list.m_hWnd, &screen);
+    for (int click = 0; click < 2; ++click) {
+        OffscreenHarness::MousePress(screen);
+        OffscreenHarness::MouseRelease(screen);
+    }
+    desktop->Idle();
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"Name 192.0.2.250 is already in use."});
 }
 
