@@ -31,7 +31,8 @@ constexpr const char* kBaselineKinds[] = {" hh:mm ago",     "1 Day ago at",  "1 
 // nothing the user could want to know.
 constexpr ThresholdPageKind kTrafficVolume{IDD_EVENT_TRAFFIC_VOLUME, ThresholdLayout::kVolume,
                                            IDC_EVENT_VOLUME_THRESHOLD, 1, 100000, 32767};
-constexpr ThresholdPageKind kTrafficRate{IDD_EVENT_TRAFFIC_RATE, ThresholdLayout::kRate, IDC_EVENT_THRESHOLD, 1, 100, 1000};
+constexpr ThresholdPageKind kTrafficRate{IDD_EVENT_TRAFFIC_RATE, ThresholdLayout::kRate, IDC_EVENT_THRESHOLD, 1, 100,
+                                         1000};
 constexpr ThresholdPageKind kTrafficUtilization{IDD_EVENT_TRAFFIC_UTILIZATION, ThresholdLayout::kUtilization,
                                                 IDC_EVENT_VOLUME_THRESHOLD, 1, 100000, 100};
 constexpr ThresholdPageKind kBaselineVolume{IDD_EVENT_BASELINE_VOLUME, ThresholdLayout::kBaseline, IDC_EVENT_THRESHOLD,

@@ -117,7 +117,8 @@ void OstrelixConfigView::Place(int width, int height) {
     const SIZE band = DialogUnitsToPixels({0, kBandHeight});
     const SIZE button = DialogUnitsToPixels(kButtonSize);
     const SIZE gap = DialogUnitsToPixels({kButtonGap, kButtonGap});
-    ::vq::SetWindowPos(m_Tabs.m_hWnd, 0, 0, 0, width, std::max<int>(height - band.cy, 1), SWP_NOZORDER | SWP_NOACTIVATE);
+    ::vq::SetWindowPos(m_Tabs.m_hWnd, 0, 0, 0, width, std::max<int>(height - band.cy, 1),
+                       SWP_NOZORDER | SWP_NOACTIVATE);
     const int top = height - gap.cy - button.cy;
     int left = width - gap.cx - button.cx;
     for (CButton* shown : {&m_Cancel, &m_Ok}) {
@@ -198,7 +199,8 @@ bool OstrelixConfigView::QueryClose() {
     std::string question = StringTable::Find(IDS_ASK_TO_SAVE).value_or("Save changes to %1?");
     if (const std::size_t at = question.find("%1"); at != std::string::npos)
         question.replace(at, 2, ResourceString(IDS_SETTINGS_TITLE));
-    switch (MessageBox(m_hWnd, question.c_str(), ResourceString(IDS_APP_TITLE).c_str(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    const std::string caption = ResourceString(IDS_APP_TITLE);
+    switch (MessageBox(m_hWnd, question.c_str(), caption.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: {
         bool stop = false;
         if (!StoreAll(stop)) return false;

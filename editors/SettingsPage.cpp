@@ -6,7 +6,6 @@
 #include "shell/COstrelixApp.h"
 #include "toolkit/lists/TkTabWndBase.h"
 
-#include <cstring>
 #include <strings.h>
 
 namespace vq {

@@ -10,6 +10,7 @@
 #include "config/CCfgNetworkEvent.h"
 #include "config/Schedule.h"
 #include "displays/DisplayFrame.h"
+#include "toolkit/lists/Tk3DTabControl.h"
 #include "events/CEventHandler.h"
 #include "events/LogDoc.h"
 #include "events/LogFrm.h"
@@ -680,10 +681,18 @@ TEST_F(LogViewTest, ADisplaysLogTabListsWhatTheLogPaneListsForItsObject) {
                              tab->GetListCtrl().GetItemText(row, LogView::kEvent) + "|" +
                              tab->GetListCtrl().GetItemText(row, LogView::kMessage));
         EXPECT_EQ(listed, paneRows(c.object));
-        // The user's view of it: the frame in front, its Log tab chosen, the row drawn.
+        // The user's view of it: the frame in front, a click on its Log tab, the row drawn.
         frame->ActivateFrame();
-        frame->GetTabWnd().ActivateTab(frame->GetTabWnd().GetTabCount() - 1);
         desktop->Idle();
+        auto* strip = dynamic_cast<Tk3DTabControl*>(frame->GetTabWnd().GetTabControl());
+        ASSERT_NE(strip, nullptr);
+        RECT logTab{};
+        ASSERT_TRUE(strip->GetTabRect(frame->GetTabWnd().GetTabCount() - 1, &logTab));
+        InProcessDesktop::Click(strip->m_hWnd, {(logTab.left + logTab.right) / 2, (logTab.top + logTab.bottom) / 2});
+        desktop->Idle();
+        CWnd* shown = nullptr;
+        ASSERT_TRUE(frame->GetTabWnd().GetActiveWnd(shown));
+        ASSERT_EQ(shown, tab);
         EXPECT_TRUE(RowDrawn(*tab, 0));
         EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, c.screenshot));
     }

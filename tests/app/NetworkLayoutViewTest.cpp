@@ -476,7 +476,8 @@ TEST_F(EmptyLayoutTest, AnEmptyDrawingSaysHowToAddDevicesAndTakesTheNewOnes) {
                         SendMessage(enabled, LB_GETTEXT, WPARAM(row), LPARAM(text));
                         listed.emplace_back(text);
                     }
-                    SendMessage(dialog, WM_COMMAND, IDC_LAYOUT_DISABLE_ALL, LPARAM(GetDlgItem(dialog, IDC_LAYOUT_DISABLE_ALL)));
+                    const HWND disableAll = GetDlgItem(dialog, IDC_LAYOUT_DISABLE_ALL);
+                    SendMessage(dialog, WM_COMMAND, IDC_LAYOUT_DISABLE_ALL, LPARAM(disableAll));
                     return true;
                 }),
                 InProcessDesktop::Press(IDOK, "Device Enable/Disable")});

@@ -394,16 +394,20 @@ TEST_F(SettingsWindowTest, ClosingWithChangesAsksWhetherToKeepThem) {
     };
     const std::vector<std::string> question{"Save changes to Settings?"};
     const Case cases[] = {
-        {"unchanged close", [&](OstrelixConfigView* view) { SendMessage(view->GetParentFrame()->m_hWnd, WM_CLOSE, 0, 0); },
-         {}, false, false},
-        {"cancel", [&](OstrelixConfigView* view) {
-             InProcessDesktop::Click(Field(view, OstrelixConfigView::kConfiguration, IDC_SETTINGS_NO_ACTIVE_TEST), {4, 4});
+        {"unchanged close",
+         [&](OstrelixConfigView* view) { SendMessage(view->GetParentFrame()->m_hWnd, WM_CLOSE, 0, 0); }, {}, false,
+         false},
+        {"cancel",
+         [&](OstrelixConfigView* view) {
+             InProcessDesktop::Click(Field(view, OstrelixConfigView::kConfiguration, IDC_SETTINGS_NO_ACTIVE_TEST),
+                                     {4, 4});
              clickButton(view, IDCANCEL);
          },
          {}, false, false},
         {"close, then cancel the question", [&](OstrelixConfigView* view) { changeAndClose(view, IDCANCEL); },
          question, true, false},
-        {"close without keeping", [&](OstrelixConfigView* view) { changeAndClose(view, IDNO); }, question, false, false},
+        {"close without keeping", [&](OstrelixConfigView* view) { changeAndClose(view, IDNO); }, question, false,
+         false},
         {"close keeping", [&](OstrelixConfigView* view) { changeAndClose(view, IDYES); }, question, false, true},
     };
     for (const Case& c : cases) {
