@@ -299,8 +299,9 @@ TEST_F(EditorRunTest, ValuesThatMakeNoSenseToMonitorAreRefusedAndTheRowsKept) {
         EXPECT_EQ(boxes.texts, std::vector<std::string>{c.told});
         ASSERT_EQ(desktop->ActiveView<ConfigEventView>(), editor) << "the editor stays";
         EXPECT_EQ(GetFocus(), GetDlgItem(page, int(c.field)));
-        if (std::string(c.name) == "every 00:00")
+        if (std::string(c.name) == "every 00:00") {
             EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "editor-refused-frequency.png"));
+        }
         Stroke(Qt::Key_Escape, "");
         desktop->PumpInput();
         desktop->Idle();

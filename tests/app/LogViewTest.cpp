@@ -42,6 +42,19 @@ namespace {
 
 class LogViewTest : public DesktopAppTest {
 protected:
+    void TearDown() override {
+        TheMonitorGlobals().m_AdaptersFactory = {};
+        DesktopAppTest::TearDown();
+    }
+    // The next replay waits, once started, until the test releases `replay`.
+    void HoldReplay() {
+        const ThreadId main = CurrentThreadId();
+        TheMonitorGlobals().m_AdaptersFactory = [this, main](std::uint32_t slotCount) {
+            auto made = std::make_unique<HeldReplay>(slotCount, main, FrameCount(NamespaceCapture()));
+            replay = made.get();
+            return std::unique_ptr<CaptureAdapters>(std::move(made));
+        };
+    }
     // Ops/Info asks for an acknowledgement; pc7 reports to Ops/Info and to Alpha/Warn, pc8 to
     // Alpha/Warn, the interface Lan to Ops/Info.
     void Configure(int reportAfter = 0) {
@@ -188,6 +201,8 @@ protected:
         ClientToScreen(view.m_hWnd, &point);
         return point;
     }
+
+    HeldReplay* replay = nullptr;
 };
 
 TEST_F(LogViewTest, EachViewListsWhatItsFilterPassesWithImagesNewestFirst) {
@@ -483,16 +498,7 @@ TEST_F(LogViewTest, AReplayedFloodReachesTheLogWindowsWhereTheUserAcknowledgesIt
     event.SetPrimaryLevel("Info");
     ASSERT_TRUE(database->Store().SaveDeviceEvent(event));
 
-    HeldReplay* replay = nullptr;
-    const ThreadId main = CurrentThreadId();
-    TheMonitorGlobals().m_AdaptersFactory = [&replay, main](std::uint32_t slotCount) {
-        auto made = std::make_unique<HeldReplay>(slotCount, main, FrameCount(NamespaceCapture()));
-        replay = made.get();
-        return std::unique_ptr<CaptureAdapters>(std::move(made));
-    };
-    struct FactoryReset {
-        ~FactoryReset() { TheMonitorGlobals().m_AdaptersFactory = {}; }
-    } factoryReset;
+    HoldReplay();
     ASSERT_TRUE(StartReplaying());
     ASSERT_NE(replay, nullptr);
     ASSERT_TRUE(desktop->App().GetEventHandler().IsArmed(Event("pc7")));
@@ -612,16 +618,7 @@ TEST_F(LogViewTest, ADisplaysLogTabListsWhatTheLogPaneListsForItsObject) {
     flood(deviceEvent, "pc7");
     ASSERT_TRUE(database->Store().SaveDeviceEvent(deviceEvent));
 
-    HeldReplay* replay = nullptr;
-    const ThreadId main = CurrentThreadId();
-    TheMonitorGlobals().m_AdaptersFactory = [&replay, main](std::uint32_t slotCount) {
-        auto made = std::make_unique<HeldReplay>(slotCount, main, FrameCount(NamespaceCapture()));
-        replay = made.get();
-        return std::unique_ptr<CaptureAdapters>(std::move(made));
-    };
-    struct FactoryReset {
-        ~FactoryReset() { TheMonitorGlobals().m_AdaptersFactory = {}; }
-    } factoryReset;
+    HoldReplay();
     ASSERT_TRUE(StartReplaying());
     ASSERT_NE(replay, nullptr);
     // The interface's display opens at start; the device's is opened before the flood.

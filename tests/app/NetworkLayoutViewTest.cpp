@@ -150,6 +150,17 @@ protected:
             if (GetMenuItemID(popup, index) == command) return states[std::size_t(index)];
         return ~0u;
     }
+    // The Layout tab of the interface's display that opens at start, chosen by a click; its
+    // document and view become the ones the test works with.
+    void ShowStartLayout() {
+        const auto& displays = desktop->App().GetNetworkTemplate()->GetDocuments();
+        ASSERT_EQ(displays.size(), 1u) << "the interface's display at start";
+        document = dynamic_cast<NetworkDoc*>(displays.front());
+        ASSERT_NE(document, nullptr);
+        auto* display = dynamic_cast<NetworkFrm*>(document->GetViews().front()->GetParentFrame());
+        ASSERT_NE(display, nullptr);
+        ClickLayoutTab(*display);
+    }
     // A click on the display's Layout tab; its view becomes the one the test draws in.
     void ClickLayoutTab(NetworkFrm& display) {
         auto* tabs = dynamic_cast<Tk3DTabControl*>(display.GetTabWnd().GetTabControl());
@@ -367,13 +378,7 @@ protected:
 // on a device opens its display.
 TEST_F(LayoutInTheProgramTest, TheInterfacesLayoutPlacesTheDevicesTakesALineAndOpensADisplay) {
     ASSERT_TRUE(StartReplaying());
-    const auto& displays = desktop->App().GetNetworkTemplate()->GetDocuments();
-    ASSERT_EQ(displays.size(), 1u) << "the interface's display at start";
-    document = dynamic_cast<NetworkDoc*>(displays.front());
-    ASSERT_NE(document, nullptr);
-    auto* display = dynamic_cast<NetworkFrm*>(document->GetViews().front()->GetParentFrame());
-    ASSERT_NE(display, nullptr);
-    ASSERT_NO_FATAL_FAILURE(ClickLayoutTab(*display));
+    ASSERT_NO_FATAL_FAILURE(ShowStartLayout());
     const auto& layout = document->GetLayoutList();
     ASSERT_EQ(layout.size(), 2u);
     std::vector<std::string> placed;
@@ -444,13 +449,7 @@ protected:
 // them again.
 TEST_F(EmptyLayoutTest, AnEmptyDrawingSaysHowToAddDevicesAndTakesTheNewOnes) {
     ASSERT_TRUE(StartReplaying());
-    const auto& displays = desktop->App().GetNetworkTemplate()->GetDocuments();
-    ASSERT_EQ(displays.size(), 1u) << "the interface's display at start";
-    document = dynamic_cast<NetworkDoc*>(displays.front());
-    ASSERT_NE(document, nullptr);
-    auto* display = dynamic_cast<NetworkFrm*>(document->GetViews().front()->GetParentFrame());
-    ASSERT_NE(display, nullptr);
-    ASSERT_NO_FATAL_FAILURE(ClickLayoutTab(*display));
+    ASSERT_NO_FATAL_FAILURE(ShowStartLayout());
     EXPECT_TRUE(document->GetLayoutList().empty());
     EXPECT_GT(HintPixels(), 50) << "the hint of an empty drawing";
     EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "layout-empty.png"));

@@ -317,7 +317,6 @@ void Stroke(int qtKey, const std::string& text) {
 }
 
 
-// Escape typed in a page closes the whole window and stores nothing of what was changed.
 // A field that means something only under a switch is greyed while the switch does not allow it.
 TEST_F(SettingsWindowTest, SwitchedFieldsFollowTheirSwitches) {
     ASSERT_TRUE(StartReplaying());
@@ -438,6 +437,7 @@ TEST_F(SettingsWindowTest, ClosingWithChangesAsksWhetherToKeepThem) {
     EXPECT_EQ(desktop->Close(), 0);
 }
 
+// Escape typed in a page closes the whole window and stores nothing of what was changed.
 TEST_F(SettingsWindowTest, EscapeInAPageClosesTheWindowWithoutStoring) {
     ASSERT_TRUE(StartReplaying());
     OstrelixConfigView* view = Open();
