@@ -19,6 +19,7 @@
 #include "netmodel/Tuple.h"
 #include "platform/packet/CaptureFileReader.h"
 #include "platform/packet/DeviceName.h"
+#include "platform/packet/LiveSource.h"
 #include "platform/packet/PacketDriver.h"
 #include "platform/registry/Registry.h"
 #include "platform/thread/MessageQueue.h"
@@ -101,14 +102,18 @@ std::string Join(const std::vector<std::string>& names) {
     return text;
 }
 
-// Whether the adapter cannot be opened only because its interface is down.
-bool IsDown(const std::string& deviceName) {
+// The error number an adapter's open fails with; 0 when it opens.
+int OpenError(const std::string& deviceName) {
     const PacketHandle handle = W32N_OpenAdapter(deviceName.c_str());
-    if (handle != kInvalidPacketHandle) {
-        W32N_CloseAdapter(handle);
-        return false;
-    }
-    return W32N_GetLastError() == ENETDOWN;
+    if (handle == kInvalidPacketHandle) return W32N_GetLastError();
+    W32N_CloseAdapter(handle);
+    return 0;
+}
+
+std::string CannotOpen(const std::string& adapter, int error) {
+    std::string text = "cannot open adapter " + adapter + ": " + std::strerror(error);
+    if (error == EPERM) text += "; " + CapturePermissionAdvice();
+    return text;
 }
 
 long PeakResidentKilobytes() {
@@ -163,10 +168,7 @@ std::optional<std::string> EngineHarness::PrepareAdapters() {
     for (const std::string& adapter : m_Options.adapters) {
         std::string name =
             adapter.starts_with(DeviceName::kPrefix) ? adapter : std::string(DeviceName::kPrefix) + adapter;
-        const PacketHandle handle = W32N_OpenAdapter(name.c_str());
-        if (handle == kInvalidPacketHandle)
-            return "cannot open adapter " + adapter + ": " + std::strerror(W32N_GetLastError());
-        W32N_CloseAdapter(handle);
+        if (const int error = OpenError(name)) return CannotOpen(adapter, error);
         m_DeviceNames.push_back(std::move(name));
     }
     SetMachineAdapterList(m_DeviceNames);
@@ -174,13 +176,17 @@ std::optional<std::string> EngineHarness::PrepareAdapters() {
 }
 
 // An interface that is down would only fail to open in the monitor with a bare driver error: it is
-// left out of the capture by name instead, and the run goes on with the others.
+// left out of the capture by name instead, and the run goes on with the others. A process without
+// the right to capture stops here, told how to get it.
 std::optional<std::string> EngineHarness::SkipInterfacesDown() {
     for (const MachineAdapter& adapter : ListMachineAdapters()) {
         // The monitor opens no hidden adapter (loopback, not Ethernet) either.
         if (adapter.hidden) continue;
         std::string name = std::string(DeviceName::kPrefix) + adapter.serviceName;
-        if (IsDown(name))
+        const int error = OpenError(name);
+        // Without the right to capture, no interface would give the monitor a frame.
+        if (error == EPERM) return CannotOpen(adapter.serviceName, error);
+        if (error == ENETDOWN)
             m_SkippedInterfaces.push_back(adapter.serviceName);
         else
             m_DeviceNames.push_back(std::move(name));

@@ -361,6 +361,8 @@ private:
     // Set afresh for every application: the first adapter report and the first start reply.
     bool m_FirstAdapterReport = true;
     bool m_FirstStartReply = true;
+    // The user was told once that the adapters refuse capture to the program, and what to do.
+    bool m_CaptureRefusalTold = false;
     bool m_AssigningAdapters = false;
     std::unique_ptr<MonitorStateAdaptersMessage> m_KeptAdapters;
     bool m_EventHandlerRunning = false;

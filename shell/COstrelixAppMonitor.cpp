@@ -1,5 +1,6 @@
 // The application object's control of the monitor and its handling of the other threads' messages.
 #include "capture/AdapterInfo.h"
+#include "capture/CaptureReports.h"
 #include "config/CCfgDevice.h"
 #include "config/CCfgNet.h"
 #include "config/CCfgOstrelix.h"
@@ -24,11 +25,14 @@
 #include "netmodel/IpxAddress.h"
 #include "netmodel/MacAddress.h"
 #include "platform/gui/DialogManager.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/packet/LiveSource.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
 #include "runtime/EngineGlobals.h"
 #include "runtime/MessageIds.h"
 #include "runtime/NotificationThreadMessage.h"
+#include "runtime/SystemText.h"
 #include "runtime/TimeUnits.h"
 #include "shell/CDisplayDoc.h"
 #include "events/CDlgTrace.h"
@@ -42,11 +46,13 @@
 #include "model/FileNames.h"
 #include "model/MonitorOwnerRecord.h"
 #include "model/ShellMessages.h"
+#include "shell/ShellTexts.h"
 #include "shell/res/VorquelIds.h"
 
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace vq {
 namespace {
@@ -100,6 +106,13 @@ int TruncateValue(double value) {
     if (value >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
     if (value <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
     return int(std::trunc(value));
+}
+
+// The monitor's report that opening an adapter was refused for want of the right to capture.
+bool IsCaptureRefusal(const NotificationThreadMessage& notice) {
+    static const std::string refusal = FrameText(ErrorNumberText(EPERM), "W32N_OpenAdapter:", "", true, false);
+    return notice.GetClassNameText() == "WD_Adapter" && notice.GetMethodName() == "Open" &&
+           notice.GetText() == refusal;
 }
 
 const MonitorDataReply* ReplyOf(ThreadMessage& message) {
@@ -431,7 +444,12 @@ void COstrelixApp::OnGeneralNotify(WPARAM, LPARAM message) {
     ThreadMessage* taken = Accept(message);
     if (!taken) return;
     if (auto* notice = dynamic_cast<NotificationThreadMessage*>(taken)) {
-        std::fprintf(stderr, "%s\n", notice->Describe().c_str());
+        if (IsCaptureRefusal(*notice) && !std::exchange(m_CaptureRefusalTold, true)) {
+            const std::string text = "Vorquel may not open the network adapters to capture on them: " +
+                                     CapturePermissionAdvice() + ".";
+            MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : 0, text.c_str(), ResourceString(IDS_APP_TITLE).c_str(),
+                       MB_OK | MB_ICONEXCLAMATION);
+        }
         // The history thread says why as it ends at its start; a user who asked for history is shown.
         if (notice->GetClassNameText() == "History" && notice->GetMethodName() == "InitInstance")
             LogSystemEvent(kHistoryUnusable, notice->GetText());

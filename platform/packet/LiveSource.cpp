@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <linux/ethtool.h>
 #include <linux/filter.h>
@@ -54,6 +55,16 @@ std::string ReadDriverName(const std::string& interfaceName) {
     close(fd);
     if (result < 0) return {};
     return std::string(info.driver, strnlen(info.driver, sizeof info.driver));
+}
+
+std::string CapturePermissionAdvice() {
+    std::error_code error;
+    std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    if (program.empty()) program = "PROGRAM";
+    // Raw sockets to capture, and the administration of the interface libpcap's settings may ask for.
+    return "capture needs root, or the capture capabilities on the program: as root, `setcap "
+           "cap_net_raw,cap_net_admin=eip " +
+           program + "`";
 }
 
 AdapterFacts ReadInterfaceFacts(const std::string& interfaceName) {

@@ -41,5 +41,8 @@ private:
 AdapterFacts ReadInterfaceFacts(const std::string& interfaceName);
 // The name of the interface's driver; empty when it cannot be asked.
 std::string ReadDriverName(const std::string& interfaceName);
+// What a user can do when an interface refuses capture to this process (EPERM): run it as root, or
+// give its program file the capture capabilities, named by the program's own path.
+std::string CapturePermissionAdvice();
 
 } // namespace vq

@@ -1,4 +1,5 @@
 // Start-up in the test process: the start-up dialog, the layout and the active tests.
+#include "capture/CaptureReports.h"
 #include "config/CCfgOstrelix.h"
 #include "events/EventActive.h"
 #include "events/LogDoc.h"
@@ -6,11 +7,15 @@
 #include "platform/gui/DialogManager.h"
 #include "platform/registry/Registry.h"
 #include "platform/res/Resources.h"
+#include "runtime/NotificationThreadMessage.h"
+#include "runtime/SystemText.h"
 #include "shell/CDlg_AssignAdapter.h"
 #include "model/COstrelixSystemDoc.h"
 #include "tests/app/DesktopFixture.h"
 
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -145,6 +150,31 @@ TEST_F(DesktopAppTest, AHistoryThatCannotBeUsedIsASystemEventNamingItsFileAndRea
     EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "desktop-history-unusable.png"));
     EXPECT_EQ(desktop->Close(), 0);
     EXPECT_EQ(ReadWhole(history), foreign);
+}
+
+// The monitor's report that an adapter refused capture to the program, as it comes from the
+// monitor thread: the user is told once, with what to do, whatever the number of adapters.
+TEST_F(DesktopAppTest, AnAdapterRefusingCaptureTellsTheUserOnceHowToGetTheRight) {
+    ASSERT_TRUE(StartReplaying());
+    boxes.texts.clear();
+    const std::string refusal = FrameText(ErrorNumberText(EPERM), "W32N_OpenAdapter:", "", true, false);
+    for (int adapter = 0; adapter < 2; ++adapter) {
+        std::thread monitor([&] {
+            PostNotification(7, 0, refusal.c_str(), "WD_Adapter", "Open", nullptr, nullptr, -1);
+        });
+        monitor.join();
+        desktop->Idle();
+    }
+    std::thread other([] { PostNotification(7, 0, "W32N_OpenAdapter: 19 No such device", "WD_Adapter", "Open",
+                                            nullptr, nullptr, -1); });
+    other.join();
+    desktop->Idle();
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "Vorquel may not open the network adapters to capture on them: capture needs root, or "
+                              "the capture capabilities on the program: as root, `setcap "
+                              "cap_net_raw,cap_net_admin=eip " + program + "`.");
+    EXPECT_EQ(desktop->Close(), 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/ReplyPrinter.h"
 #include "platform/net/FakeResolver.h"
+#include "tests/platform/packet/VethPair.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
@@ -67,6 +68,22 @@ RunOutput RunCaptured(const EngineOptions& options) {
     output.err = testing::internal::GetCapturedStderr();
     output.out = testing::internal::GetCapturedStdout();
     return output;
+}
+
+// An adapter that refuses capture to a process without the right to it: the engine says how to
+// get that right, naming its own file, and ends as for other bad input. The loopback interface
+// is on every machine; root gives up the capability for the test, others never had it.
+TEST(EngineHarnessTest, AnAdapterThatRefusesCaptureSaysHowToGetTheRight) {
+    const test::WithoutRawCapability without;
+    EngineOptions options;
+    options.adapters = {"lo"};
+    const RunOutput output = RunCaptured(options);
+    EXPECT_EQ(output.status, 2);
+    EXPECT_EQ(output.out, "");
+    const std::string program = fs::read_symlink("/proc/self/exe").string();
+    EXPECT_EQ(output.err, "vorquel-engine: cannot open adapter lo: Operation not permitted; capture needs root, or "
+                          "the capture capabilities on the program: as root, `setcap cap_net_raw,cap_net_admin=eip " +
+                              program + "`\n");
 }
 
 // Without --config the files go to a folder of the engine's own in the user's data folder, are
