@@ -176,6 +176,24 @@ BOOL DrawScrollArrow(HDC dc, const RECT& box, UINT state) {
     return TRUE;
 }
 
+// The arrow of an item that opens a submenu: four columns of 1, 3, 5 and 7 pixels pointing right,
+// the size of the classic menu's, centred in the box.
+constexpr int kMenuArrowRows = 4;
+
+BOOL DrawMenuArrow(HDC dc, const RECT& box, UINT state) {
+    if ((state & kKindMask) != DFCS_MENUARROW) return FALSE;
+    const int colour = (state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : (state & DFCS_HOT) ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
+    HBRUSH ink = GetSysColorBrush(colour);
+    const int left = box.left + (box.Width() - kMenuArrowRows) / 2;
+    const int middle = (box.top + box.bottom) / 2;
+    for (int column = 0; column < kMenuArrowRows; ++column) {
+        const int half = kMenuArrowRows - 1 - column;
+        const RECT line{left + column, middle - half, left + column + 1, middle + half + 1};
+        FillRect(dc, &line, ink);
+    }
+    return TRUE;
+}
+
 // The side of a caption glyph's square: a pixel of room inside the edge of a full-size button; a
 // small one (a tool window's) gives its whole face, so that the glyph keeps its shape.
 int CaptionGlyphSide(const RECT& box) {
@@ -275,6 +293,8 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT controlClass, UINT state) {
         return DrawCaptionButton(dc, *rect, state);
     case DFC_SCROLL:
         return DrawScrollArrow(dc, *rect, state);
+    case DFC_MENU:
+        return DrawMenuArrow(dc, *rect, state);
     default:
         return FALSE;
     }

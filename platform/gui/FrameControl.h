@@ -8,6 +8,7 @@ namespace vq {
 // draw their own controls match the layer's.
 enum : UINT {
     DFC_CAPTION = 1,
+    DFC_MENU = 2,
     DFC_SCROLL = 3,
     DFC_BUTTON = 4,
 };
@@ -22,6 +23,8 @@ enum : UINT {
     DFCS_CAPTIONMIN = 0x0001,
     DFCS_CAPTIONMAX = 0x0002,
     DFCS_CAPTIONRESTORE = 0x0003,
+    // DFC_MENU kinds.
+    DFCS_MENUARROW = 0x0000,
     // DFC_SCROLL kinds.
     DFCS_SCROLLUP = 0x0000,
     DFCS_SCROLLDOWN = 0x0001,
@@ -32,6 +35,7 @@ enum : UINT {
     DFCS_INACTIVE = 0x0100,
     DFCS_PUSHED = 0x0200,
     DFCS_CHECKED = 0x0400,
+    DFCS_HOT = 0x1000,
     DFCS_ADJUSTRECT = 0x2000,
     DFCS_FLAT = 0x4000,
 };
@@ -39,7 +43,9 @@ enum : UINT {
 // Draws the part of that class and kind (the low byte of `state`) in its states over the
 // rectangle; with DFCS_ADJUSTRECT a push button leaves the rectangle inside its edge. A check box
 // fills the largest square of the rectangle; a radio button is a circle of kRadioSide pixels
-// centred in it. FALSE for a class or kind it does not know.
+// centred in it. A menu arrow is a glyph alone, on whatever lies beneath: in the menu's text colour,
+// its highlight text colour when DFCS_HOT (the item is selected), grey text when DFCS_INACTIVE.
+// FALSE for a class or kind it does not know.
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT controlClass, UINT state);
 inline constexpr int kRadioSide = 13;
 

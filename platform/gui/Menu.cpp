@@ -1,7 +1,9 @@
 #include "platform/gui/Menu.h"
 
+#include "platform/gui/FrameControl.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/GdiObjectTable.h"
+#include "platform/gui/MdiClient.h"
 #include "platform/gui/ModalLoops.h"
 #include "platform/gui/NonClientMetrics.h"
 #include "platform/res/Resources.h"
@@ -55,6 +57,10 @@ MenuItem* Find(HMENU menu, UINT item, UINT flags) {
 constexpr std::int32_t TextItemHeight = 19;
 constexpr std::int32_t SeparatorHeight = 9;
 constexpr std::int32_t TextMargin = 20;
+// Between an item's label and its accelerator text, at least.
+constexpr std::int32_t AcceleratorGap = 16;
+// The submenu arrow's box at the item's right end: inside the text's right margin.
+constexpr std::int32_t ArrowRoom = 16;
 constexpr std::int32_t PopupMinimumWidth = 78;
 // A popup's raised 3-D frame, the items inside it from edge to edge.
 constexpr DWORD PopupStyle = WS_POPUP | WS_DLGFRAME;
@@ -69,6 +75,18 @@ char MnemonicOf(const std::string& text) {
             return char(std::tolower(static_cast<unsigned char>(text[i + 1])));
         }
     return 0;
+}
+
+// An item's text is its label and, after a tab, the keys that choose its command as well.
+struct ItemTexts {
+    std::string label;
+    std::string accelerator;
+};
+
+ItemTexts SplitItemText(const std::string& text) {
+    const std::size_t tab = text.find('\t');
+    if (tab == std::string::npos) return {text, {}};
+    return {text.substr(0, tab), text.substr(tab + 1)};
 }
 
 bool Selectable(const MenuItem& item) {
@@ -142,12 +160,16 @@ void DrawMenuItem(HWND window, HDC dc, const Level& level, int index, RECT r) {
                                                                         : COLOR_MENUTEXT));
     RECT text{r.left + TextMargin, r.top, r.right - TextMargin, r.bottom};
     const HGDIOBJ font = SelectObject(dc, ItemFont(item));
-    DrawText(dc, item.text.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    const ItemTexts texts = SplitItemText(item.text);
+    DrawText(dc, texts.label.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (!texts.accelerator.empty())
+        DrawText(dc, texts.accelerator.c_str(), -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, font);
     if (item.flags & MF_CHECKED) DrawCheckMark(dc, r, GetTextColor(dc));
     if (item.popup) {
-        RECT arrow{r.right - 14, r.top, r.right - 4, r.bottom};
-        DrawText(dc, ">", -1, &arrow, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        RECT arrow{r.right - ArrowRoom, r.top, r.right - ArrowRoom / 2, r.bottom};
+        const UINT state = item.flags & (MF_GRAYED | MF_DISABLED) ? UINT(DFCS_INACTIVE) : selected ? UINT(DFCS_HOT) : 0u;
+        DrawFrameControl(dc, &arrow, DFC_MENU, DFCS_MENUARROW | state);
     }
 }
 
@@ -235,11 +257,15 @@ void Measure(HMENU menu, HWND owner, std::int32_t& width, std::int32_t& height) 
             item.width = 0;
             item.height = SeparatorHeight;
         } else {
-            RECT r{};
+            const ItemTexts texts = SplitItemText(item.text);
+            RECT label{}, accelerator{};
             const HGDIOBJ font = SelectObject(dc, ItemFont(item));
-            DrawText(dc, item.text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE);
+            DrawText(dc, texts.label.c_str(), -1, &label, DT_CALCRECT | DT_SINGLELINE);
+            if (!texts.accelerator.empty())
+                DrawText(dc, texts.accelerator.c_str(), -1, &accelerator, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
             SelectObject(dc, font);
-            item.width = r.Width() + 2 * TextMargin;
+            item.width = label.Width() + 2 * TextMargin;
+            if (!texts.accelerator.empty()) item.width += AcceleratorGap + accelerator.Width();
             item.height = TextItemHeight;
         }
         width = std::max(width, item.width);
@@ -338,7 +364,9 @@ void Step(Level& level, int direction) {
     }
 }
 
-void OpenSelected() {
+// Opens the submenu of the innermost menu's selected item; opened from the keys, it selects its
+// first item at once, as the keys then move within it.
+void OpenSelected(bool selectFirst) {
     Level& level = tracking->levels.back();
     if (level.selected < 0 || level.selected >= int(level.menu->items.size())) return;
     const MenuItem& item = level.menu->items[std::size_t(level.selected)];
@@ -349,10 +377,10 @@ void OpenSelected() {
     for (int i = 0; i < level.selected; ++i)
         top += level.menu->items[std::size_t(i)].height;
     const int position = level.selected;
-    if (Open(item.popup, POINT{r.right - 3, top}, position)) Step(tracking->levels.back(), 1);
+    if (Open(item.popup, POINT{r.right - 3, top}, position) && selectFirst) Step(tracking->levels.back(), 1);
 }
 
-void Choose(int index) {
+void Choose(int index, bool fromKeys = true) {
     Level& level = tracking->levels.back();
     // Read first: the owner hears of the selection and may change the menu meanwhile.
     const MenuItem& item = level.menu->items[std::size_t(index)];
@@ -361,7 +389,7 @@ void Choose(int index) {
     Select(level, index);
     if (!IsMenu(level.menu)) return;
     if (popup) {
-        OpenSelected();
+        OpenSelected(fromKeys);
         return;
     }
     if (flags & MF_SEPARATOR) return;
@@ -380,7 +408,7 @@ void OnKey(int key) {
         break;
     case VK_RIGHT:
         if (level.selected >= 0 && level.menu->items[std::size_t(level.selected)].popup)
-            OpenSelected();
+            OpenSelected(true);
         else if (tracking->fromBar)
             tracking->barStep = 1, tracking->ended = true;
         break;
@@ -449,16 +477,33 @@ bool WaitsForMenuEnd(UINT message) {
     return message == WM_CLOSE || message == WM_SYSCOMMAND;
 }
 
+// The pointer resting on an item selects it and opens its submenu, if it has one. In a menu whose
+// submenu is open, the item that opened it keeps it; any other item closes it first.
+void Hover(Level& level, int index) {
+    if (&level != &tracking->levels.back()) {
+        if (level.selected == index) return;
+        while (&tracking->levels.back() != &level)
+            CloseLevel();
+    }
+    if (level.selected == index) return;
+    Select(level, index);
+    // The owner hears of the selection and may have changed the menu meanwhile.
+    if (tracking->ended || !IsMenu(level.menu) || std::size_t(index) >= level.menu->items.size()) return;
+    if (level.menu->items[std::size_t(index)].popup) OpenSelected(false);
+}
+
 void OnMouse(const MSG& msg) {
     Level* level = LevelOf(msg.hwnd);
     if (!level) return;
-    while (&tracking->levels.back() != level &&
-           (msg.message == WM_LBUTTONUP || msg.message == WM_LBUTTONDOWN))
-        CloseLevel();
     const int index = ItemAt(*level, GET_Y_LPARAM(msg.lParam));
+    const bool press = msg.message == WM_LBUTTONUP || msg.message == WM_LBUTTONDOWN;
+    // A press on the item whose submenu is open leaves that submenu open.
+    if (press && level != &tracking->levels.back() && index >= 0 && index == level->selected) return;
+    while (press && &tracking->levels.back() != level)
+        CloseLevel();
     if (index < 0 || !Selectable(level->menu->items[std::size_t(index)])) return;
-    if (msg.message == WM_MOUSEMOVE && level == &tracking->levels.back()) Select(*level, index);
-    if (msg.message == WM_LBUTTONUP) Choose(index);
+    if (msg.message == WM_MOUSEMOVE) Hover(*level, index);
+    if (msg.message == WM_LBUTTONUP) Choose(index, false);
 }
 
 } // namespace
@@ -611,7 +656,14 @@ HMENU GetSystemMenu(HWND window, BOOL revert) {
     AppendMenu(menu, MF_STRING, SC_MINIMIZE, "Mi&nimize");
     AppendMenu(menu, MF_STRING, SC_MAXIMIZE, "Ma&ximize");
     AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(menu, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+    // A document window inside an MDI client closes and gives way to the next by its own keys.
+    if (GetWindowLongPtr(window, GWL_EXSTYLE) & WS_EX_MDICHILD) {
+        AppendMenu(menu, MF_STRING, SC_CLOSE, "&Close\tCtrl+F4");
+        AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenu(menu, MF_STRING, SC_NEXTWINDOW, "Nex&t\tCtrl+F6");
+    } else {
+        AppendMenu(menu, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+    }
     return menu;
 }
 

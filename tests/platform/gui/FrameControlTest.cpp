@@ -13,7 +13,7 @@ namespace {
 using test::WindowTest;
 
 // Each part drawn into a 20 x 20 cell of one window: a row of push buttons, a row of check boxes,
-// one row of arrows per state and a row of radio buttons.
+// one row of arrows per state, a row of radio buttons and a row of submenu arrows.
 struct Cell {
     UINT controlClass;
     UINT state;
@@ -47,6 +47,7 @@ const std::vector<std::vector<Cell>> kRows = {
      {DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED},
      {DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED | DFCS_INACTIVE},
      {DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_PUSHED}},
+    {{DFC_MENU, DFCS_MENUARROW}, {DFC_MENU, DFCS_MENUARROW | DFCS_HOT}, {DFC_MENU, DFCS_MENUARROW | DFCS_INACTIVE}},
 };
 
 RECT CellRect(std::size_t row, std::size_t column) {
@@ -66,7 +67,11 @@ protected:
             for (std::size_t row = 0; row < kRows.size(); ++row)
                 for (std::size_t col = 0; col < kRows[row].size(); ++col) {
                     RECT r = CellRect(row, col);
-                    DrawFrameControl(dc, &r, kRows[row][col].controlClass, kRows[row][col].state);
+                    const Cell& cell = kRows[row][col];
+                    // A menu's arrow is drawn on its item, selected or not.
+                    if (cell.controlClass == DFC_MENU)
+                        FillRect(dc, &r, GetSysColorBrush((cell.state & DFCS_HOT) ? COLOR_HIGHLIGHT : COLOR_MENU));
+                    DrawFrameControl(dc, &r, cell.controlClass, cell.state);
                 }
             EndPaint(h, &ps);
             return true;
@@ -222,6 +227,21 @@ TEST_F(FrameControlTest, ArrowsPointTheirWayAndShowPushedAndInactive) {
     EXPECT_EQ(At(4, 0, 11, 9), kShadow);
     EXPECT_EQ(At(4, 0, 16, 13), kWhite) << "highlight below the base's right end";
     EXPECT_EQ(Count(4, 0, kBlack), Count(0, 0, kBlack));
+
+    // A submenu's arrow: columns of 7, 5, 3 and 1 pixels pointing right, centred in the box, in the
+    // menu's text colour, its selected text colour or grey.
+    const COLORREF arrowInks[] = {GetSysColor(COLOR_MENUTEXT), GetSysColor(COLOR_HIGHLIGHTTEXT),
+                                  GetSysColor(COLOR_GRAYTEXT)};
+    for (std::size_t column = 0; column < std::size(arrowInks); ++column) {
+        SCOPED_TRACE(column);
+        const COLORREF arrowInk = arrowInks[column];
+        EXPECT_EQ(At(6, column, 8, 7), arrowInk);
+        EXPECT_EQ(At(6, column, 8, 13), arrowInk);
+        EXPECT_EQ(At(6, column, 11, 10), arrowInk) << "tip";
+        EXPECT_NE(At(6, column, 11, 9), arrowInk);
+        EXPECT_NE(At(6, column, 12, 10), arrowInk);
+        EXPECT_NE(At(6, column, 7, 10), arrowInk);
+    }
 
     const std::string path = vq::test::TestPath("VQ_TEST_OUTPUT_DIR") + "/frame-controls.png";
     std::filesystem::remove(path);

@@ -343,6 +343,104 @@ TEST_F(MenuTest, TheDefaultItemIsDrawnInBold) {
     EXPECT_GT(bold, plain + plain / 5);
 }
 
+// Steps a menu's loop runs through its message filter, one each time it was asked, until the
+// last: each answers whether it is done.
+struct LoopSteps {
+    static inline std::vector<std::function<bool()>> steps;
+    static inline std::size_t next = 0;
+    static LRESULT Filter(int code, WPARAM, LPARAM) {
+        if (code == MSGF_MENU && next < steps.size() && steps[next]()) ++next;
+        return 0;
+    }
+};
+
+// The pointer moved onto the middle of a shown item, as its popup's window receives it.
+bool PointAt(HMENU popup, UINT position) {
+    RECT item;
+    if (!GetMenuItemRect(0, popup, position, &item)) return false;
+    const POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    const HWND window = WindowFromPoint(at);
+    POINT local = at;
+    ScreenToClient(window, &local);
+    PostMessage(window, WM_MOUSEMOVE, 0, MAKELPARAM(local.x, local.y));
+    return true;
+}
+
+// The box around the pixels of `ink` colour inside `area` of the picture; empty when there are none.
+QRect InkBox(const QImage& image, const QRect& area, QRgb ink) {
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.rect().contains(x, y) && (image.pixel(x, y) & 0xFFFFFF) == (ink & 0xFFFFFF))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// An item's accelerator text stands right-aligned in its own column; an item that opens a submenu
+// shows the arrow glyph at its right end, and resting the pointer on it opens the submenu, which
+// closes again when the pointer rests on another item.
+TEST_F(MenuTest, AcceleratorsStandRightAndSubmenusShowTheirArrowAndOpenUnderThePointer) {
+    HMENU popup = CreatePopupMenu();
+    HMENU inner = CreatePopupMenu();
+    AppendMenu(inner, MF_STRING, 31, "&Inner");
+    AppendMenu(popup, MF_STRING, 30, "&Open\tCtrl+O");
+    AppendMenu(popup, MF_POPUP, reinterpret_cast<std::uintptr_t>(inner), "&More");
+    AppendMenu(popup, MF_STRING, 32, "&Last");
+    QImage shot;
+    bool openedByPointer = false, closedByPointer = false;
+    LoopSteps::next = 0;
+    LoopSteps::steps = {
+        [&] {
+            RECT first;
+            if (!GetMenuItemRect(0, popup, 0, &first)) return false;
+            const HWND window = WindowFromPoint({first.left + 2, first.top + 2});
+            UpdateWindow(window);
+            shot = OffscreenHarness::Composite(window);
+            return PointAt(popup, 1);
+        },
+        [&] {
+            RECT shown;
+            if (!GetMenuItemRect(0, inner, 0, &shown)) return false;
+            openedByPointer = true;
+            return PointAt(popup, 2);
+        },
+        [&] {
+            RECT shown;
+            if (GetMenuItemRect(0, inner, 0, &shown)) return false;
+            closedByPointer = true;
+            PostMessage(owner, WM_KEYDOWN, VK_ESCAPE, 0);
+            return true;
+        },
+    };
+    HHOOK filter = SetWindowsHookEx(WH_MSGFILTER, LoopSteps::Filter, nullptr, 0);
+    EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 10, 10, 0, owner, nullptr), 0);
+    UnhookWindowsHookEx(filter);
+    DestroyMenu(popup);
+    EXPECT_TRUE(openedByPointer) << "the pointer on the item did not open its submenu";
+    EXPECT_TRUE(closedByPointer) << "the pointer on another item left the submenu open";
+    ASSERT_FALSE(shot.isNull());
+    shot.save(QString::fromStdString(TestPath("VQ_TEST_OUTPUT_DIR") + "/menu-accelerator-arrow.png"));
+
+    // Items of 19 pixels inside the popup's three-pixel frame, their texts 20 pixels from either side.
+    const COLORREF text = GetSysColor(COLOR_MENUTEXT);
+    const QRgb ink = qRgb(GetRValue(text), GetGValue(text), GetBValue(text));
+    const int right = shot.width() - 3;
+    const QRect accelerator = InkBox(shot, QRect(shot.width() / 2, 3, shot.width() / 2 - 3, 19), ink);
+    ASSERT_FALSE(accelerator.isEmpty()) << "no accelerator text in the right half";
+    EXPECT_NEAR(accelerator.right(), right - 20, 2);
+    const QRect label = InkBox(shot, QRect(3, 3, shot.width() / 2 - 3, 19), ink);
+    ASSERT_FALSE(label.isEmpty());
+    EXPECT_GT(accelerator.left() - label.right(), 10) << "the label and its keys run together";
+    // The arrow: columns of 7, 5, 3 and 1 pixels pointing right, beside the right edge.
+    const QRect arrow = InkBox(shot, QRect(right - 20, 22, 20, 19), ink);
+    EXPECT_EQ(arrow.size(), QSize(4, 7));
+    int arrowInk = 0;
+    for (int y = arrow.top(); y <= arrow.bottom(); ++y)
+        for (int x = arrow.left(); x <= arrow.right(); ++x)
+            arrowInk += (shot.pixel(x, y) & 0xFFFFFF) == (ink & 0xFFFFFF);
+    EXPECT_EQ(arrowInk, 16);
+}
+
 } // namespace
 } // namespace vq::test
 
