@@ -14,6 +14,10 @@ bool IsWindowCommand(UINT id) {
     return id >= ID_WINDOW_NEW && id <= ID_WINDOW_SPLIT;
 }
 
+bool IsArrangeCommand(UINT id) {
+    return id >= ID_WINDOW_ARRANGE && id <= ID_WINDOW_TILE_VERT;
+}
+
 } // namespace
 
 VQ_IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
@@ -102,7 +106,32 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
 
 BOOL CMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) {
     if (CMDIChildWnd* child = MDIGetActive(); child && child->OnCmdMsg(id, code, extra, info)) return TRUE;
-    return CFrameWnd::OnCmdMsg(id, code, extra, info);
+    // The frame's own handlers and its application's come first: a program may arrange otherwise.
+    if (CFrameWnd::OnCmdMsg(id, code, extra, info)) return TRUE;
+    return OnArrangeCommand(id, code, extra, info);
+}
+
+BOOL CMDIFrameWnd::OnArrangeCommand(UINT id, int code, void* extra, CmdHandlerInfo* info) {
+    if (!IsArrangeCommand(id) || !m_hWndMDIClient) return FALSE;
+    if (code == CN_UPDATE_COMMAND_UI) {
+        static_cast<CCmdUI*>(extra)->Enable(MDIGetActive() != nullptr);
+        return TRUE;
+    }
+    if (code != CN_COMMAND) return FALSE;
+    if (info) return TRUE;
+    switch (id) {
+    case ID_WINDOW_ARRANGE:
+        ::vq::SendMessage(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0);
+        break;
+    case ID_WINDOW_CASCADE:
+        ::vq::SendMessage(m_hWndMDIClient, WM_MDICASCADE, 0, 0);
+        break;
+    default:
+        ::vq::SendMessage(m_hWndMDIClient, WM_MDITILE,
+                          id == ID_WINDOW_TILE_HORZ ? MDITILE_HORIZONTAL : MDITILE_VERTICAL, 0);
+        break;
+    }
+    return TRUE;
 }
 
 BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {

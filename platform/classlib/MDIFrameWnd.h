@@ -47,6 +47,9 @@ public:
 
 protected:
     BOOL OnCreateClient(CCreateContext* context) override;
+    // The window menu's Arrange Icons, Cascade and Tile commands: the client arranges its children;
+    // enabled while a child is open.
+    BOOL OnArrangeCommand(UINT id, int code, void* extra, CmdHandlerInfo* info);
 };
 
 // A document's frame inside the MDI client of the main frame.

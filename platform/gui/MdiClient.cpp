@@ -85,13 +85,35 @@ void WriteList(HWND, MdiClientState& state) {
     state.listedIn = menu;
 }
 
+// How much of a restored child's caption stays inside the client, so that it can be grabbed.
+constexpr int kGrabbableWidth = 40;
+
+// The rectangle moved so that its caption lies inside the client: its top edge within the client,
+// and enough of its width to take hold of.
+RECT WithCaptionInside(HWND client, RECT r) {
+    RECT area;
+    GetClientRect(client, &area);
+    const int top = std::clamp<int>(r.top, area.top, std::max<int>(area.top, area.bottom - CascadeStep()));
+    const int leftmost = int(area.left) + kGrabbableWidth - int(r.Width());
+    const int left = std::clamp<int>(r.left, leftmost, std::max<int>(leftmost, area.right - kGrabbableWidth));
+    return OffsetRectBy(r, left - r.left, top - r.top);
+}
+
 void Restore(HWND client, HWND child) {
     const DWORD style = StyleOf(child);
     if (!(style & (WS_MAXIMIZE | WS_MINIMIZE))) return;
     const std::optional<RECT> normal = GetRestoreRect(child);
     SetStyle(child, style & ~(WS_MAXIMIZE | WS_MINIMIZE));
     SetRestoreRect(child, nullptr);
-    Place(child, normal ? *normal : ChildRect(client, child));
+    Place(child, WithCaptionInside(client, normal ? *normal : ChildRect(client, child)));
+}
+
+// A maximised child's frame lies outside the client, so the child's own client area fills it.
+void FitMaximized(HWND client, HWND child) {
+    RECT r;
+    GetClientRect(client, &r);
+    AdjustWindowRectEx(&r, StyleOf(child) & ~DWORD(WS_MAXIMIZE), FALSE, DWORD(GetWindowLongPtr(child, GWL_EXSTYLE)));
+    Place(child, r);
 }
 
 void Maximize(HWND client, HWND child) {
@@ -102,18 +124,21 @@ void Maximize(HWND client, HWND child) {
         SetRestoreRect(child, &normal);
     }
     SetStyle(child, (style & ~WS_MINIMIZE) | WS_MAXIMIZE);
-    // The frame lies outside the client, so the child's own client area fills it.
-    RECT r;
-    GetClientRect(client, &r);
-    AdjustWindowRectEx(&r, style, FALSE, DWORD(GetWindowLongPtr(child, GWL_EXSTYLE)));
-    Place(child, r);
+    FitMaximized(client, child);
+}
+
+// A minimised child: its caption and frame, in a row along the client's bottom.
+constexpr int kIconWidth = 160;
+
+int IconHeight() {
+    return GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
 }
 
 void ArrangeIcons(HWND client, const MdiClientState& state) {
     RECT area;
     GetClientRect(client, &area);
-    const int width = 160;
-    const int height = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+    const int width = kIconWidth;
+    const int height = IconHeight();
     int x = 0;
     for (HWND child : state.children) {
         if (!(StyleOf(child) & WS_MINIMIZE)) continue;
@@ -231,33 +256,60 @@ HWND Create(HWND client, MdiClientState& state, const MDICREATESTRUCT* mcs) {
     return child;
 }
 
-void Cascade(HWND client, const MdiClientState& state) {
+// The children the window commands arrange: shown and not minimised, in creation order.
+std::vector<HWND> Arranged(const MdiClientState& state) {
+    std::vector<HWND> shown;
+    for (HWND child : state.children)
+        if (IsWindowVisible(child) && !(StyleOf(child) & WS_MINIMIZE)) shown.push_back(child);
+    return shown;
+}
+
+// The client's area above the row of minimised children, which arranging keeps in sight.
+RECT ArrangeArea(HWND client, const MdiClientState& state) {
     RECT area;
     GetClientRect(client, &area);
-    int i = 0;
-    for (HWND child : state.children) {
-        if (!IsWindowVisible(child) || (StyleOf(child) & WS_MINIMIZE)) continue;
-        Restore(client, child);
-        const int step = CascadeStep() * i++;
-        Place(child, {step, step, step + area.Width() * 3 / 4, step + area.Height() * 3 / 4});
+    const bool icons = std::any_of(state.children.begin(), state.children.end(),
+                                   [](HWND child) { return (StyleOf(child) & WS_MINIMIZE) != 0; });
+    if (icons) area.bottom = std::max(area.top, area.bottom - IconHeight());
+    return area;
+}
+
+void Cascade(HWND client, const MdiClientState& state) {
+    const RECT area = ArrangeArea(client, state);
+    const std::vector<HWND> cascaded = Arranged(state);
+    // Each child one caption lower and further right than the one behind it, the active one in front.
+    for (std::size_t i = 0; i < cascaded.size(); ++i) {
+        Restore(client, cascaded[i]);
+        const int step = CascadeStep() * int(i % 8);
+        Place(cascaded[i], {area.left + step, area.top + step, area.left + step + area.Width() * 3 / 4,
+                            area.top + step + area.Height() * 3 / 4});
     }
 }
 
-void Tile(HWND client, const MdiClientState& state) {
-    std::vector<HWND> tiled;
-    for (HWND child : state.children)
-        if (IsWindowVisible(child) && !(StyleOf(child) & WS_MINIMIZE)) tiled.push_back(child);
+// Side by side in `lanes` columns (vertical), or one above the other in `lanes` rows (horizontal);
+// a lane with fewer children than the others gives each of them more room.
+void Tile(HWND client, const MdiClientState& state, bool horizontal) {
+    const std::vector<HWND> tiled = Arranged(state);
     if (tiled.empty()) return;
-    RECT area;
-    GetClientRect(client, &area);
-    const int columns = int(std::ceil(std::sqrt(double(tiled.size()))));
-    const int rows = (int(tiled.size()) + columns - 1) / columns;
-    const int w = area.Width() / columns;
-    const int h = area.Height() / rows;
-    for (std::size_t i = 0; i < tiled.size(); ++i) {
-        Restore(client, tiled[i]);
-        const int col = int(i) % columns, row = int(i) / columns;
-        Place(tiled[i], {col * w, row * h, (col + 1) * w, (row + 1) * h});
+    const RECT area = ArrangeArea(client, state);
+    const int count = int(tiled.size());
+    const int across = std::max(1, int(std::sqrt(double(count))));
+    const int lanes = (count + across - 1) / across;
+    int next = 0;
+    for (int lane = 0; lane < lanes; ++lane) {
+        // The first lanes take one child fewer when the children do not fill every lane alike.
+        const int inLane = count / lanes + (lane >= lanes - count % lanes ? 1 : 0);
+        for (int place = 0; place < inLane; ++place, ++next) {
+            Restore(client, tiled[std::size_t(next)]);
+            RECT r;
+            if (horizontal)
+                r = {area.left + area.Width() * place / inLane, area.top + area.Height() * lane / lanes,
+                     area.left + area.Width() * (place + 1) / inLane, area.top + area.Height() * (lane + 1) / lanes};
+            else
+                r = {area.left + area.Width() * lane / lanes, area.top + area.Height() * place / inLane,
+                     area.left + area.Width() * (lane + 1) / lanes, area.top + area.Height() * (place + 1) / inLane};
+            Place(tiled[std::size_t(next)], r);
+        }
     }
 }
 
@@ -326,7 +378,7 @@ LRESULT ClientProc(HWND client, UINT message, WPARAM wParam, LPARAM lParam) {
         WriteList(client, *state);
         return LRESULT(GetParent(client) ? GetMenu(GetParent(client)) : nullptr);
     case WM_MDITILE:
-        Tile(client, *state);
+        Tile(client, *state, (wParam & MDITILE_HORIZONTAL) != 0);
         return TRUE;
     case WM_MDICASCADE:
         Cascade(client, *state);
@@ -339,10 +391,8 @@ LRESULT ClientProc(HWND client, UINT message, WPARAM wParam, LPARAM lParam) {
         if (state->active) SendMessage(state->active, WM_NCACTIVATE, wParam, 0);
         return TRUE;
     case WM_SIZE:
-        if (state->active && (StyleOf(state->active) & WS_MAXIMIZE)) {
-            SetStyle(state->active, StyleOf(state->active) & ~WS_MAXIMIZE);
-            Maximize(client, state->active);
-        }
+        // The maximised child keeps filling the client, and keeps the place it is restored to.
+        if (state->active && (StyleOf(state->active) & WS_MAXIMIZE)) FitMaximized(client, state->active);
         ArrangeIcons(client, *state);
         return 0;
     default:

@@ -18,7 +18,8 @@ inline constexpr UINT WM_MDIICONARRANGE = 0x0228;
 inline constexpr UINT WM_MDIGETACTIVE = 0x0229;
 inline constexpr UINT WM_MDISETMENU = 0x0230;
 inline constexpr UINT WM_MDIREFRESHMENU = 0x0234;
-
+// wParam of WM_MDITILE: side by side, or one above the other.
+enum : WPARAM { MDITILE_VERTICAL = 0x0000, MDITILE_HORIZONTAL = 0x0001 };
 
 // The first id the window menu's list of open windows uses.
 inline constexpr UINT kFirstMdiChildId = 0xFF00;

@@ -1,5 +1,6 @@
 #include "platform/gui/WindowPlacement.h"
 
+#include "platform/gui/Messages.h"
 #include "platform/gui/WindowRecord.h"
 
 namespace vq {
@@ -10,8 +11,7 @@ bool WellFormed(const WINDOWPLACEMENT* placement) {
     return placement && placement->length == sizeof(WINDOWPLACEMENT);
 }
 
-// Windows are only ever shown normally or hidden here, so a minimising or maximising command
-// restores.
+// How a placement shows the window beside its state: hidden, or shown with or without activation.
 int ShowingCommand(UINT showCmd) {
     switch (showCmd) {
     case SW_HIDE:
@@ -21,6 +21,20 @@ int ShowingCommand(UINT showCmd) {
         return int(showCmd);
     default:
         return SW_SHOWNORMAL;
+    }
+}
+
+// The system command that takes the window to the placement's state; 0 for its normal place. The
+// command reaches an MDI child's own handling, which minimises and maximises it inside its client.
+UINT StateCommand(UINT showCmd) {
+    switch (showCmd) {
+    case SW_SHOWMAXIMIZED:
+        return SC_MAXIMIZE;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+        return SC_MINIMIZE;
+    default:
+        return 0;
     }
 }
 
@@ -51,11 +65,22 @@ std::optional<RECT> GetRestoreRect(HWND window) {
 }
 
 BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement) {
-    if (!FindWindowRecord(window) || !WellFormed(placement)) return FALSE;
+    const WindowRecord* r = FindWindowRecord(window);
+    if (!r || !WellFormed(placement)) return FALSE;
     const RECT& to = placement->rcNormalPosition;
     if (to.right < to.left || to.bottom < to.top) return FALSE;
+    // The normal place is the one the window returns to: a window away from it comes back first.
+    if (r->style & (WS_MAXIMIZE | WS_MINIMIZE)) SendMessage(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    if (!IsWindow(window)) return FALSE;
     SetWindowPos(window, HWND_TOP, to.left, to.top, to.Width(), to.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-    if (IsWindow(window)) ShowWindow(window, ShowingCommand(placement->showCmd));
+    if (!IsWindow(window)) return FALSE;
+    const UINT state = StateCommand(placement->showCmd);
+    if (!state) {
+        ShowWindow(window, ShowingCommand(placement->showCmd));
+        return TRUE;
+    }
+    ShowWindow(window, SW_SHOWNA);
+    if (IsWindow(window)) SendMessage(window, WM_SYSCOMMAND, state, 0);
     return TRUE;
 }
 

@@ -27,7 +27,8 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
 // Keeps the rectangle a window goes back to while it is minimised or maximised; null forgets it.
 void SetRestoreRect(HWND window, const RECT* rect);
 std::optional<RECT> GetRestoreRect(HWND window);
-// Moves the window to the restore rectangle and shows or hides it as `showCmd` says.
+// Moves the window to the restore rectangle and shows or hides it as `showCmd` says; a maximised or
+// minimised `showCmd` then takes it there, keeping the rectangle as the one it is restored to.
 BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement);
 
 } // namespace vq

@@ -39,7 +39,8 @@ BOOL TkMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* inf
     if (RouteToActiveChild(id, code, extra, info)) return TRUE;
     if (RouteToWorkspaceManager(m_pWorkspaceManager.get(), id, code, extra, info)) return TRUE;
     // The active child was asked already: the MDI frame's own routing would ask it again.
-    return CFrameWnd::OnCmdMsg(id, code, extra, info);
+    if (CFrameWnd::OnCmdMsg(id, code, extra, info)) return TRUE;
+    return OnArrangeCommand(id, code, extra, info);
 }
 
 BOOL TkMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {

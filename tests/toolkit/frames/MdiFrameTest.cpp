@@ -246,6 +246,109 @@ TEST_F(MdiFrameTest, WithoutMenuBarTheActiveChildsMenuListsTheWindows) {
     EXPECT_TRUE(WindowList(window).empty());
 }
 
+// The window menu's commands, as the menu and the tool bar send them: enabled while a child is
+// open, and arranging the shown children inside the client.
+TEST_F(MdiFrameTest, TheWindowCommandsArrangeTheChildrenWhileThereAreAny) {
+    MakeFrame(false);
+    const auto enabled = [&](UINT id) {
+        struct Recorder : CCmdUI {
+            bool on = true;
+            void Enable(BOOL enable) override { on = enable != FALSE; }
+        } recorder;
+        recorder.m_nID = id;
+        recorder.DoUpdate(frame, TRUE);
+        return recorder.on;
+    };
+    const UINT commands[] = {ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT};
+    for (const UINT id : commands)
+        EXPECT_FALSE(enabled(id)) << id << " without a child";
+
+    std::vector<MdiChild*> children;
+    for (int i = 0; i < 3; ++i)
+        children.push_back(ChildOf(NewDocument()));
+    ASSERT_TRUE(children[0] && children[1] && children[2]);
+    for (const UINT id : commands)
+        EXPECT_TRUE(enabled(id)) << id << " with three children";
+    children[1]->MDIMaximize();
+    RECT client;
+    GetClientRect(frame->m_hWndMDIClient, &client);
+    const int w = client.Width(), h = client.Height();
+    const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    struct Case {
+        UINT command;
+        RECT places[3];
+    };
+    const Case cases[] = {
+        {ID_WINDOW_CASCADE,
+         {{0, 0, w * 3 / 4, h * 3 / 4},
+          {step, step, step + w * 3 / 4, step + h * 3 / 4},
+          {2 * step, 2 * step, 2 * step + w * 3 / 4, 2 * step + h * 3 / 4}}},
+        // Side by side.
+        {ID_WINDOW_TILE_VERT, {{0, 0, w / 3, h}, {w / 3, 0, w * 2 / 3, h}, {w * 2 / 3, 0, w, h}}},
+        // One above the other.
+        {ID_WINDOW_TILE_HORZ, {{0, 0, w, h / 3}, {0, h / 3, w, h * 2 / 3}, {0, h * 2 / 3, w, h}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        frame->SendMessage(WM_COMMAND, c.command, 0);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_FALSE(IsZoomed(children[i]->m_hWnd));
+            EXPECT_EQ(InClient(children[i]->m_hWnd), c.places[i]) << "child " << i;
+        }
+    }
+    SaveShot(frame->m_hWnd, "mdi_tiled.png");
+
+    // A minimised child lies in the row along the bottom, which arranging leaves free.
+    ::vq::SendMessage(children[2]->m_hWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    frame->SendMessage(WM_COMMAND, ID_WINDOW_TILE_VERT, 0);
+    const RECT icon = InClient(children[2]->m_hWnd);
+    EXPECT_EQ(icon.bottom, h);
+    EXPECT_LE(InClient(children[0]->m_hWnd).bottom, icon.top);
+    frame->SendMessage(WM_COMMAND, ID_WINDOW_ARRANGE, 0);
+    EXPECT_EQ(InClient(children[2]->m_hWnd), icon);
+}
+
+// A maximised child keeps the place it is restored to while the client changes size, and comes
+// back there with its caption inside the client; a placement that says maximised maximises.
+TEST_F(MdiFrameTest, AMaximisedChildIsRestoredWithItsCaptionInsideAndPlacedMaximisedAgain) {
+    MakeFrame(false);
+    MdiChild* child = ChildOf(NewDocument());
+    ASSERT_TRUE(child);
+    const RECT normal = InClient(child->m_hWnd);
+    child->MDIMaximize();
+    RECT outer;
+    GetWindowRect(frame->m_hWnd, &outer);
+    SetWindowPos(frame->m_hWnd, 0, 0, 0, outer.Width() - 40, outer.Height() - 30, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(frame->m_hWnd, 0, 0, 0, outer.Width(), outer.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    child->MDIRestore();
+    EXPECT_EQ(InClient(child->m_hWnd), normal);
+
+    // A restore place above the client, as a workspace of another screen may hold one.
+    WINDOWPLACEMENT placement;
+    placement.length = sizeof placement;
+    ASSERT_TRUE(GetWindowPlacement(child->m_hWnd, &placement));
+    placement.rcNormalPosition = OffsetRectBy(normal, 10, -100);
+    placement.showCmd = SW_SHOWMAXIMIZED;
+    ASSERT_TRUE(SetWindowPlacement(child->m_hWnd, &placement));
+    EXPECT_TRUE(IsZoomed(child->m_hWnd));
+    WINDOWPLACEMENT back;
+    back.length = sizeof back;
+    ASSERT_TRUE(GetWindowPlacement(child->m_hWnd, &back));
+    EXPECT_EQ(back.showCmd, UINT(SW_SHOWMAXIMIZED));
+    child->MDIRestore();
+    const RECT restored = InClient(child->m_hWnd);
+    EXPECT_EQ(restored.top, 0) << "the caption went above the client";
+    EXPECT_EQ(restored.left, normal.left + 10);
+    EXPECT_EQ(restored.Height(), normal.Height());
+
+    placement.rcNormalPosition = normal;
+    placement.showCmd = SW_SHOWNORMAL;
+    child->MDIMaximize();
+    ASSERT_TRUE(SetWindowPlacement(child->m_hWnd, &placement));
+    EXPECT_FALSE(IsZoomed(child->m_hWnd));
+    EXPECT_EQ(InClient(child->m_hWnd), normal);
+}
+
 // A closed window hands the activation to the one the user had in front before it, not to the next
 // one in the order they were opened.
 TEST_F(MdiFrameTest, ClosingTheActiveChildActivatesTheOneBelowIt) {
