@@ -2,6 +2,7 @@
 
 #include "platform/classlib/DockState.h"
 #include "platform/classlib/FrameWnd.h"
+#include "platform/gui/ToolTip.h"
 
 #include <algorithm>
 
@@ -49,6 +50,14 @@ const char* ControlBarClassName() {
 }
 
 VQ_IMPLEMENT_RUNTIME_CLASS(CControlBar, CWnd)
+
+namespace {
+
+// How often a bar showing a prompt looks whether the pointer left it.
+constexpr UINT kFlyByCheckMs = 200;
+constexpr std::uintptr_t kFlyByTimer = 0xE000;
+
+} // namespace
 
 VQ_BEGIN_MESSAGE_MAP(CControlBar, CWnd)
 VQ_ON_MESSAGE(WM_SIZEPARENT, OnSizeParentMessage)
@@ -206,13 +215,60 @@ LRESULT CControlBar::OnPaintMessage(WPARAM, LPARAM) {
     return 0;
 }
 
+CFrameWnd* CControlBar::CommandFrame() const {
+    if (auto* owner = dynamic_cast<CFrameWnd*>(GetOwner())) return owner;
+    return GetDockingFrame();
+}
+
 LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
     if (!IsWindowVisible(m_hWnd)) return 0;
-    CWnd* owner = GetOwner();
-    CFrameWnd* target = dynamic_cast<CFrameWnd*>(owner);
-    if (!target) target = GetDockingFrame();
-    if (target) OnUpdateCmdUI(target, BOOL(wParam));
+    if (CFrameWnd* target = CommandFrame()) OnUpdateCmdUI(target, BOOL(wParam));
     return 0;
+}
+
+BOOL CControlBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (CWnd::OnWndMsg(message, wParam, lParam, result)) return TRUE;
+    if (message != WM_NOTIFY || !lParam || reinterpret_cast<const NMHDR*>(lParam)->code != TTN_NEEDTEXT) return FALSE;
+    CFrameWnd* frame = CommandFrame();
+    if (!frame || !frame->m_hWnd) return FALSE;
+    *result = frame->SendMessage(WM_NOTIFY, wParam, lParam);
+    return TRUE;
+}
+
+BOOL CControlBar::PreTranslateMessage(MSG* msg) {
+    if (CWnd::PreTranslateMessage(msg)) return TRUE;
+    if ((m_dwStyle & CBRS_FLYBY) && msg->message == WM_MOUSEMOVE &&
+        (msg->hwnd == m_hWnd || ::vq::IsChild(m_hWnd, msg->hwnd))) {
+        POINT point{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
+        ClientToScreen(msg->hwnd, &point);
+        ScreenToClient(m_hWnd, &point);
+        ShowFlyByPrompt(OnToolHitTest(point, nullptr));
+    }
+    return FALSE;
+}
+
+void CControlBar::ShowFlyByPrompt(std::intptr_t hit) {
+    if (hit == m_nFlyByHit) return;
+    CFrameWnd* frame = CommandFrame();
+    if (!frame || !frame->m_hWnd) return;
+    const bool wasShowing = m_nFlyByHit != -1;
+    m_nFlyByHit = hit;
+    frame->SendMessage(WM_SETMESSAGESTRING, hit != -1 ? WPARAM(hit) : WPARAM(AFX_IDS_IDLEMESSAGE), 0);
+    // No message tells the bar that the pointer went elsewhere: it looks while a prompt shows.
+    if (hit != -1 && !wasShowing) SetTimer(m_hWnd, kFlyByTimer, kFlyByCheckMs, &CheckFlyByPointer);
+    if (hit == -1) KillTimer(m_hWnd, kFlyByTimer);
+}
+
+void CControlBar::CheckFlyByPointer(HWND bar, UINT, std::uintptr_t, DWORD) {
+    auto* self = dynamic_cast<CControlBar*>(FromHandlePermanent(bar));
+    if (!self) {
+        KillTimer(bar, kFlyByTimer);
+        return;
+    }
+    POINT cursor;
+    GetCursorPos(&cursor);
+    const HWND under = WindowFromPoint(cursor);
+    if (under != bar && !::vq::IsChild(bar, under)) self->ShowFlyByPrompt(-1);
 }
 
 VQ_IMPLEMENT_RUNTIME_CLASS(CDockBar, CControlBar)

@@ -155,6 +155,13 @@ public:
     virtual void GetBarInfo(CControlBarInfo* info);
     virtual void SetBarInfo(CControlBarInfo* info, CFrameWnd* frame);
 
+    // With CBRS_FLYBY, the pointer over a tool of the bar shows the tool's command prompt on the
+    // frame's status line, and the idle prompt again once it leaves them.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // A tip asks the bar's frame for the text of the bar's command, as the bar's other
+    // notifications go to the frame that owns its commands.
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
 protected:
     LRESULT OnSizeParentMessage(WPARAM wParam, LPARAM lParam);
     LRESULT OnPaintMessage(WPARAM wParam, LPARAM lParam);
@@ -163,6 +170,15 @@ protected:
 
     enum : UINT { delayHide = 1, delayShow = 2 };
     UINT m_nStateFlags = 0;
+
+private:
+    // The frame the bar's commands go to: its owner when that is a frame, else its docking frame.
+    CFrameWnd* CommandFrame() const;
+    void ShowFlyByPrompt(std::intptr_t hit);
+    static void CheckFlyByPointer(HWND bar, UINT, std::uintptr_t, DWORD);
+
+    // The tool whose prompt the status line shows for this bar; -1 while it shows none of its.
+    std::intptr_t m_nFlyByHit = -1;
 };
 
 // The class every control bar's window has.

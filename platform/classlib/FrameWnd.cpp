@@ -393,6 +393,8 @@ void CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
         char buffer[256];
         const int length = LoadString(std::uint32_t(wParam), buffer, int(sizeof buffer));
         text.assign(buffer, std::size_t(std::max(length, 0)));
+        // A command's string is its prompt, then after a line break its tip.
+        text.resize(std::min(text.size(), text.find('\n')));
     }
     ::vq::SetWindowText(statusBar, text.c_str());
 }

@@ -216,11 +216,11 @@ BAR_132 = [
 # Tool bar 156: the configure and device functions buttons.
 BAR_156 = [
     (32925, lock), (32950, badge('NI', 0x008000)), (32951, badge('CL', 0x808000)), (32952, badge('DV', 0x800000)),
-    (32949, badge('LG', 0x800080)), (33051, badge('RP', 0x000080)), (32855, badge('SS', 0x808080)),
+    (32949, badge('LG', 0x800080)), (33051, badge('RP', 0x000080)), (32855, badge('SS', 0x008080)),
     (157, ping), (159, badge('TR', 0x800000)), (33015, badge('SU', 0x000080)), (33009, badge('TD', 0x008000)),
     (33010, badge('CV', 0x008080)), (33026, badge('PR', 0x800080)), (33011, badge('LY', 0x808000)),
     (33013, badge('HI', 0x000080)), (33066, discovery), (33061, badge('E2', 0x800000)),
-    (33062, badge('E3', 0x800000)), (32970, badge('EV', 0x008000)), (33039, badge('??', 0x808080)),
+    (33062, badge('E3', 0x800000)), (32970, badge('EV', 0x008000)), (33039, badge('??', 0x000080)),
 ]
 # Tool bar 157: the protocol levels and the log buttons.
 BAR_157 = [

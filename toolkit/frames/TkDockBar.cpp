@@ -416,18 +416,34 @@ void TkDockBar::LayoutRows(SIZE& result, BOOL query, std::int32_t W, std::int32_
         resultLength = std::max(resultLength, rowLength + alongOffset);
 
         if (!sizingRow) {
+            // The thickness of the line of bars being placed, and whether it holds one yet.
+            std::int32_t lineThickness = 0;
+            bool lineStarted = false, wrapped = false;
             for (int i : visible) {
                 CControlBar* bar = m_arrBars[std::size_t(i)].bar;
                 if (TkControlBar* tk = Tk(bar)) tk->m_dwExStyle |= CBX_DARKLINES;
                 const SIZE size =
                     bar->CalcDynamicLayout(-1, BarMode(bar) | (horzBar ? 0 : DWORD(LM_LENGTHY)));
+                // A bar that would run past the dock bar's end behind others starts a line of its
+                // own beyond them, so that every button stays in the window.
+                if (!floating && lineStarted && (horzBar ? x + size.cx : y + size.cy) > available) {
+                    across += lineThickness - gap;
+                    along = alongOffset;
+                    lineThickness = 0;
+                    wrapped = true;
+                }
+                lineThickness = std::max(lineThickness, horzBar ? size.cy : size.cx);
+                lineStarted = true;
                 RECT r{x, y, x + size.cx, y + size.cy};
                 if (!horzBar && HasExStyle(bar, CBX_ROWOWNER)) {
                     r.bottom = H - r.top;
                 } else {
                     const RECT current = RectInParent(bar->m_hWnd);
                     std::int32_t shift = 0;
-                    if (!floating) shift = std::max(0, horzBar ? current.left - r.left : current.top - r.top);
+                    // A bar keeps a place further along that it was dragged to; lines that the
+                    // row wrapped into start from their beginning.
+                    if (!floating && !wrapped)
+                        shift = std::max(0, horzBar ? current.left - r.left : current.top - r.top);
                     const std::int32_t limit = horzBar ? W : H;
                     const std::int32_t far = (horzBar ? r.right : r.bottom) + shift;
                     if (far > limit) shift -= far - limit;
@@ -445,6 +461,8 @@ void TkDockBar::LayoutRows(SIZE& result, BOOL query, std::int32_t W, std::int32_
                 show.hDWP = batch;
                 bar->RecalcDelayShow(&show);
             }
+            // The row ends with its last line.
+            thickness = lineThickness;
         } else {
             if (!floating) {
                 if (horzBar) x += gap + 1;
