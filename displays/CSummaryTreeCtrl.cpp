@@ -6,6 +6,7 @@
 #include "displays/NetworkDoc.h"
 #include "displays/DeviceDoc.h"
 #include "platform/gui/Gdi.h"
+#include "platform/gui/ListColumns.h"
 #include "runtime/CBandwidth.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/ShellTexts.h"
@@ -28,8 +29,6 @@ constexpr int kImageSize = 16;
 constexpr int kImageCount = 8;
 constexpr COLORREF kImageMask = RGB(255, 255, 255);
 constexpr int kInitialColumnWidth = 100;
-// What the frames around the control take of the width.
-constexpr int kFrameAllowance = 6;
 constexpr double kColumnShares[] = {0.4, 0.2, 0.2, 0.2, 0.0};
 constexpr double kPercentScale = 100.0;
 
@@ -92,9 +91,12 @@ void CSummaryTreeCtrl::Place(int width, int height) {
     if (target == m_Placed) return;
     m_Placed = target;
     MoveWindow(m_hWnd, target.left, target.top, width, target.bottom - target.top, TRUE);
-    const int usable = width - kFrameAllowance;
+    // Inside the frame, and beside the scroll bar the rows bring when they outgrow the tree.
+    const int usable = ColumnRoom(m_hWnd);
     for (int column = 0; column < kColumns; ++column)
         SetColumnWidth(column, int(usable * kColumnShares[column]));
+    // The scroll bars follow the columns, which now fit: none is left from a narrower place.
+    UpdateLayout();
 }
 
 void CSummaryTreeCtrl::Initialize() {

@@ -7,6 +7,7 @@
 #include "events/LogWindowHost.h"
 #include "events/SystemEventInfo.h"
 #include "platform/gui/Icon.h"
+#include "platform/gui/ListColumns.h"
 #include "platform/gui/WindowSystem.h"
 #include "model/EventInfo.h"
 
@@ -65,9 +66,12 @@ BOOL CDlg_LogActivity::OnInitDialog() {
     RECT area = client;
     area.top = std::max(int(client.bottom) / 5, kMinimumBand);
     m_List.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, area, this, kListId);
-    const int width = area.right - area.left;
-    for (int column = 0; column < 4; ++column)
-        m_List.InsertColumn(column, kTitles[column], LVCFMT_LEFT, width * kWidthPercent[column] / 100);
+    // Shares of the room inside the border that a vertical scroll bar leaves.
+    const int width = ColumnRoom(m_List.m_hWnd);
+    for (int column = 0; column < 4; ++column) {
+        m_ShareWidths.push_back(width * kWidthPercent[column] / 100);
+        m_List.InsertColumn(column, kTitles[column], LVCFMT_LEFT, m_ShareWidths.back());
+    }
     m_Icon = LoadIcon(kIconId, kIconSize, kIconSize);
     if (m_Icon) {
         ::vq::SendMessage(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_Icon));
@@ -85,6 +89,7 @@ BOOL CDlg_LogActivity::OnInitDialog() {
     const CCfgOstrelix* root = host ? host->GetRootRecord() : nullptr;
     m_MaxEntries = root ? root->GetEventEntries() : 0;
     m_Filling = false;
+    m_List.FitColumnsToTexts(m_ShareWidths);
     if (m_Log) m_Log->SetActivityDialog(this);
     ShowNumbers();
     m_Ready = true;
@@ -107,6 +112,7 @@ void CDlg_LogActivity::ShowNumbers() {
 
 void CDlg_LogActivity::OnTransactionAdded(const LogTransaction& transaction) {
     InsertRow(transaction);
+    m_List.FitColumnsToTexts(m_ShareWidths);
     m_EntryCount = m_List.GetItemCount();
     ShowNumbers();
     InvalidateRect(m_hWnd, nullptr, TRUE);

@@ -3,6 +3,8 @@
 #include "platform/classlib/Dialog.h"
 #include "platform/classlib/ListCtrl.h"
 
+#include <vector>
+
 namespace vq {
 
 class LogDoc;
@@ -53,6 +55,8 @@ private:
     // The caption's icon: the window only borrows it, so it lives as long as this object.
     HICON m_Icon = nullptr;
     CListCtrl m_List;
+    // The columns' widths by their shares of the list, from which they are fitted to their texts.
+    std::vector<int> m_ShareWidths;
     int m_MaxEntries = 0;
     int m_EntryCount = 0;
     int m_SortColumn = -1;

@@ -7,6 +7,7 @@
 #include "platform/classlib/Document.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/Help.h"
+#include "platform/gui/ListColumns.h"
 #include "platform/gui/Menu.h"
 #include "model/EventInfo.h"
 #include "model/ShellMessages.h"
@@ -111,22 +112,24 @@ void LogView::AddColumns() {
         const char* title = column == kGroup && ShowsLevels() ? "Level" : kTitles[column];
         list.InsertColumn(column, title, LVCFMT_LEFT, -1);
     }
-    RECT client{};
-    GetClientRect(m_hWnd, &client);
-    if (client.right > 0) SizeColumns(client.right);
+    if (const int room = ColumnRoom(m_hWnd); room > 0) SizeColumns(room);
 }
 
 void LogView::SizeColumns(int width) {
     if (!m_SizePending || width <= 0 || !m_Filled) return;
     m_SizePending = false;
-    CListCtrl& list = GetListCtrl();
+    m_ShareWidths.clear();
     int used = 0;
     for (int column = 0; column < kMessage; ++column) {
-        const int share = width * kWidthPercent[column] / 100;
-        list.SetColumnWidth(column, share);
-        used += share;
+        m_ShareWidths.push_back(width * kWidthPercent[column] / 100);
+        used += m_ShareWidths.back();
     }
-    list.SetColumnWidth(kMessage, std::max(width - used, 0));
+    m_ShareWidths.push_back(std::max(width - used, 0));
+    FitColumns();
+}
+
+void LogView::FitColumns() {
+    if (!m_ShareWidths.empty() && !m_Filling) GetListCtrl().FitColumnsToTexts(m_ShareWidths);
 }
 
 void LogView::Fill() {
@@ -147,12 +150,15 @@ void LogView::Fill() {
     m_Filled = true;
     AddColumns();
     if (!m_Log) return;
+    m_Filling = true;
     for (const auto& entry : m_Log->GetEntries()) {
         if (EventInfo* info = entry->GetInfo())
             HandleHint(LogDoc::kAnnounced, info);
         else
             HandleHint(LogDoc::kSystemRecorded, entry.get());
     }
+    m_Filling = false;
+    FitColumns();
 }
 
 void LogView::OnInitialUpdate() {
@@ -238,6 +244,7 @@ void LogView::AddRow(EventActive& entry) {
     list.SetItemText(row, kGroup, (ShowsLevels() ? info->GetLevelName(m_MatchedPair) : entry.m_GroupName).c_str());
     list.SetItemText(row, kTime, entry.m_Time.Format(kTimeFormat).c_str());
     list.SetItemText(row, kMessage, info->GetDisplayMessage().c_str());
+    FitColumns();
 }
 
 void LogView::AddSystemRow(EventActive& entry) {
@@ -251,6 +258,7 @@ void LogView::AddSystemRow(EventActive& entry) {
     list.SetItemText(row, kEvent, system->GetText().c_str());
     list.SetItemText(row, kTime, entry.m_Time.Format(kTimeFormat).c_str());
     list.SetItemText(row, kMessage, system->GetDetail().c_str());
+    FitColumns();
 }
 
 int LogView::FindRow(const EventActive* entry) {
@@ -355,7 +363,7 @@ BOOL LogView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
         return TRUE;
     case WM_SIZE:
         CListView::OnWndMsg(message, wParam, lParam, result);
-        SizeColumns(LOWORD(lParam));
+        if (LOWORD(lParam) > 0) SizeColumns(ColumnRoom(m_hWnd));
         return TRUE;
     case WM_DESTROY:
         m_Filled = false;

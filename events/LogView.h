@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vq {
 
@@ -95,6 +96,7 @@ private:
     // The printed page: font, line height and rows per page.
     void MeasurePage(HDC dc, const CPrintInfo& info);
     void PrintLine(HDC dc, int y, int width, int row);
+    void FitColumns();
 
     static int Compare(LPARAM first, LPARAM second, LPARAM view);
     static bool s_SortAscending;
@@ -106,6 +108,10 @@ private:
     int m_SortColumn = -1;
     bool m_SizePending = true;
     bool m_Filled = false;
+    // While the view takes in the log's entries at once, the columns are fitted once afterwards.
+    bool m_Filling = false;
+    // The columns' widths by their shares of the view, from which they are fitted to their texts.
+    std::vector<int> m_ShareWidths;
     CImageList m_Images;
     const EventActive* m_HitEntry = nullptr;
     HFONT m_PrintFont = nullptr;

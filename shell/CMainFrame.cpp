@@ -55,6 +55,9 @@ constexpr DWORD kBarExStyle = 0xF50;
 constexpr DWORD kSideDocking = 0x5000;
 constexpr DWORD kAnySideDocking = 0xF000;
 constexpr int kSideBarRoom = 100;
+// What the shortcut bar takes of the left row: its caption, its bar's header button and one
+// shortcut's picture with its label.
+constexpr int kShortcutRoom = 120;
 constexpr int kOutputLength = 140;
 
 // The cool look's extended bits of the tool bars.
@@ -291,8 +294,21 @@ BOOL CMainFrame::CreateDockingWindows() {
     m_App->GetSystemDoc().SetTree(m_ExplorerWindow.get());
     DockControlBarPlaced(m_OutputWindow.get(), TkDockPosition{.row = 0, .column = 0}, AFX_IDW_DOCKBAR_BOTTOM, 1.0f,
                          kOutputLength);
+    GiveShortcutsTheirRoom();
     m_ShortcutShown = m_ExplorerShown = true;
     return TRUE;
+}
+
+void CMainFrame::GiveShortcutsTheirRoom() {
+    // The shares above are of the frame's height, which the tool bars, the log and the status bar
+    // make longer than the left row: the shortcut bar is given its room of the row itself.
+    RecalcLayout();
+    CControlBar* left = GetControlBar(AFX_IDW_DOCKBAR_LEFT);
+    RECT row{};
+    if (!left || !GetClientRect(left->m_hWnd, &row) || row.bottom < 2 * kShortcutRoom) return;
+    m_ShortcutWindow->m_fPctWidth = float(kShortcutRoom) / float(row.bottom);
+    m_ExplorerWindow->m_fPctWidth = 1.0f - m_ShortcutWindow->m_fPctWidth;
+    RecalcLayout();
 }
 
 void CMainFrame::StartTimers() {

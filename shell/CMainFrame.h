@@ -109,6 +109,7 @@ protected:
     void PostNcDestroy() override;
 
 private:
+    void GiveShortcutsTheirRoom();
     int OnCreate();
     BOOL CreateStatusBar();
     void LoadStatusBitmaps();

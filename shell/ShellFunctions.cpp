@@ -14,6 +14,7 @@
 #include "platform/classlib/ListCtrl.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/Icon.h"
+#include "platform/gui/ListColumns.h"
 #include "platform/gui/MessageBox.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ShellTexts.h"
@@ -116,9 +117,8 @@ bool IsOptionalViewAvailable(int code) {
 }
 
 void InitEventListColumns(CListCtrl& list) {
-    RECT window;
-    GetWindowRect(list.m_hWnd, &window);
-    const int width = window.right - window.left;
+    // The shares of the room inside the list's border that a vertical scroll bar leaves free.
+    const int width = ColumnRoom(list.m_hWnd);
     int column = 0;
     for (const auto& [heading, percent] : kEventColumns)
         list.InsertColumn(column++, ResourceString(heading).c_str(), LVCFMT_LEFT, width * percent / 100);

@@ -2,6 +2,9 @@
 
 #include "platform/gui/StandardControls.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace vq {
 
 VQ_IMPLEMENT_DYNCREATE(CListCtrl, CWnd)
@@ -18,6 +21,37 @@ int CListCtrl::InsertColumn(int column, const char* heading, int format, int wid
     values.fmt = format;
     values.cx = width;
     return InsertColumn(column, &values);
+}
+
+void CListCtrl::FitColumnsToTexts(const std::vector<int>& widths) const {
+    const int count = int(widths.size());
+    std::vector<int> needed(widths.size());
+    int spare = 0, lacking = 0;
+    for (int column = 0; column < count; ++column) {
+        // The control measures its heading and rows for it.
+        SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
+        needed[std::size_t(column)] = GetColumnWidth(column);
+        const int given = widths[std::size_t(column)];
+        spare += std::max(0, given - needed[std::size_t(column)]);
+        lacking += std::max(0, needed[std::size_t(column)] - given);
+    }
+    const int moved = std::min(spare, lacking);
+    std::vector<int> fitted = widths;
+    int total = 0, target = 0;
+    for (int column = 0; column < count; ++column) {
+        int& width = fitted[std::size_t(column)];
+        const int need = needed[std::size_t(column)];
+        target += width;
+        if (moved > 0 && need > width)
+            width += int(std::int64_t(need - width) * moved / lacking);
+        else if (moved > 0 && need < width)
+            width -= int(std::int64_t(width - need) * moved / spare);
+        total += width;
+    }
+    // What the shares lost to rounding goes back to the last column, which takes the rest.
+    if (count > 0) fitted.back() += target - total;
+    for (int column = 0; column < count; ++column)
+        SetColumnWidth(column, std::max(0, fitted[std::size_t(column)]));
 }
 
 int CListCtrl::InsertItem(int index, const char* text) const {

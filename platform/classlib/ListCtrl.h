@@ -5,6 +5,7 @@
 #include "platform/gui/ListViewTypes.h"
 
 #include <string>
+#include <vector>
 
 namespace vq {
 
@@ -38,6 +39,10 @@ public:
     BOOL SetColumnWidth(int column, int width) const {
         return BOOL(SendMessage(LVM_SETCOLUMNWIDTH, WPARAM(std::intptr_t(column)), MAKELPARAM(width, 0)));
     }
+    // Gives the columns the widths listed, then moves room from the columns whose texts (heading
+    // and rows) leave some of it free to the columns that would cut theirs, as far as the free room
+    // goes: no column cuts its text beside room that another leaves empty, and the total stays.
+    void FitColumnsToTexts(const std::vector<int>& widths) const;
 
     // Items. Each insertion answers the index the item went in at, -1 when it could not.
     int InsertItem(const LV_ITEM* item) const {

@@ -103,9 +103,10 @@ TEST_F(ShellFunctionsTest, EventListsAndComboBoxesOfTheEditors) {
     CListCtrl list;
     ASSERT_TRUE(list.Create(WS_CHILD | LVS_REPORT, RECT{0, 0, 400, 200}, &desktop->Frame(), 4001));
     InitEventListColumns(list);
+    // Shares of the 400 pixels less the room of the vertical scroll bar that more rows bring.
     EXPECT_EQ((std::vector<int>{list.GetColumnWidth(0), list.GetColumnWidth(1), list.GetColumnWidth(2),
                                 list.GetColumnWidth(3)}),
-              (std::vector<int>{160, 100, 60, 80}));
+              (std::vector<int>{153, 96, 57, 76}));
 
     ExplorerInfo* object = App().GetObjectList().Create();
     const OleDateTime daily(1900, 1, 1, 8, 30, 0);

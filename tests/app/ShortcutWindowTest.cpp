@@ -117,6 +117,21 @@ std::vector<std::string> ShortcutWindowTest::ContextMenu(POINT client, UINT comm
     return entries;
 }
 
+// The panel opens above the explorer tall enough to show a shortcut whole: its picture and its
+// label.
+TEST_F(ShortcutWindowTest, ThePanelOpensTallEnoughToShowAShortcutWhole) {
+    ASSERT_TRUE(StartReplaying());
+    Add(Device("Router1"));
+    desktop->Idle();
+    TkShortcutListCtrl& list = *ActiveList().GetListCtrl();
+    RECT client, item;
+    GetClientRect(list.m_hWnd, &client);
+    ASSERT_TRUE(list.GetItemRect(0, &item, LVIR_BOUNDS));
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "shortcut-panel-opened.png"));
+    EXPECT_GE(item.top, client.top);
+    EXPECT_LE(item.bottom, client.bottom) << "the shortcut's label is out of sight";
+}
+
 TEST_F(ShortcutWindowTest, ItemsFollowTheirObjectsStatusAndTheBarsKeepTheirRules) {
     ASSERT_TRUE(StartReplaying());
     // The explorer hidden, the panel has the column to itself.
