@@ -140,9 +140,28 @@ BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
         OnCancel();
         *result = 0;
         return TRUE;
+    case WM_ACTIVATE:
+        OnActivate(LOWORD(wParam) != WA_INACTIVE);
+        *result = 0;
+        return TRUE;
     default:
         return CWnd::OnWndMsg(message, wParam, lParam, result);
     }
+}
+
+void CDialog::OnActivate(bool active) {
+    const HWND focus = ::vq::GetFocus();
+    const bool inside = focus && ::vq::IsChild(m_hWnd, focus);
+    if (!active) {
+        if (inside) m_focusControl = focus;
+        return;
+    }
+    if (inside) return;
+    HWND control = m_focusControl && ::vq::IsChild(m_hWnd, m_focusControl) && IsWindowVisible(m_focusControl) &&
+                           IsWindowEnabled(m_focusControl)
+                       ? m_focusControl
+                       : GetNextDlgTabItem(m_hWnd, 0, FALSE);
+    ::vq::SetFocus(control ? control : m_hWnd);
 }
 
 } // namespace vq

@@ -41,7 +41,12 @@ protected:
     bool m_hasTemplate = true;
 
 private:
+    // The keyboard goes back to the control that had it when the dialog was last active, or to
+    // its first control, whenever the dialog becomes active without it.
+    void OnActivate(bool active);
+
     UINT m_defaultId = IDOK;
+    HWND m_focusControl = 0;
     bool m_ended = false;
     int m_result = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/gui/Gdi.h"
 #include "platform/gui/StandardControls.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vq {
@@ -19,6 +20,7 @@ constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 24;
 constexpr int kBarHeight = kButtonHeight + 2 * kMargin;
 constexpr COLORREF kBackground = RGB(128, 128, 128);
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 
 } // namespace
 
@@ -49,12 +51,12 @@ CPrintPreviewWnd::CPrintPreviewWnd(std::vector<std::unique_ptr<ImagePrintContext
 CPrintPreviewWnd* CPrintPreviewWnd::Open(HWND owner, std::vector<std::unique_ptr<ImagePrintContext>> pages) {
     if (pages.empty()) return nullptr;
     RegisterStandardControls();
+    // The preview belongs to the top-level window of the view that printed it, and stands over it.
+    while (owner && (GetWindowLongPtr(owner, GWL_STYLE) & WS_CHILD))
+        owner = ::vq::GetParent(owner);
     auto* preview = new CPrintPreviewWnd(std::move(pages));
-    RECT frame{0, 0, kPageWidth + 2 * kMargin, kBarHeight + kPageHeight + kMargin};
-    AdjustWindowRectEx(&frame, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, 0);
-    RECT place{60, 40, 60 + frame.right - frame.left, 40 + frame.bottom - frame.top};
-    if (!preview->CreateEx(0, nullptr, "Print Preview", WS_POPUP | WS_CAPTION | WS_SYSMENU, place,
-                           CWnd::FromHandlePermanent(owner), 0)) {
+    if (!preview->CreateEx(0, nullptr, "Print Preview", kStyle, PlaceOver(owner), CWnd::FromHandlePermanent(owner),
+                           0)) {
         delete preview;
         return nullptr;
     }
@@ -70,7 +72,32 @@ CPrintPreviewWnd* CPrintPreviewWnd::Open(HWND owner, std::vector<std::unique_ptr
     }
     preview->ShowPage(0);
     ShowWindow(preview->m_hWnd, SW_SHOW);
+    ::vq::SetFocus(::vq::GetDlgItem(preview->m_hWnd, int(kClose)));
     return preview;
+}
+
+RECT CPrintPreviewWnd::PlaceOver(HWND owner) {
+    RECT frame{0, 0, kPageWidth + 2 * kMargin, kBarHeight + kPageHeight + kMargin};
+    AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT over = screen;
+    if (owner && ::vq::IsWindowVisible(owner)) ::vq::GetWindowRect(owner, &over);
+    // Within the owner's window, and on the screen; the page shrinks to the room that is left.
+    const int width = std::min({frame.Width(), over.Width(), screen.Width()});
+    const int height = std::min({frame.Height(), over.Height(), screen.Height()});
+    const int x = std::clamp<int>(over.left + (over.Width() - width) / 2, 0, std::max(0, int(screen.right) - width));
+    const int y = std::clamp<int>(over.top + (over.Height() - height) / 2, 0, std::max(0, int(screen.bottom) - height));
+    return RECT{x, y, x + width, y + height};
+}
+
+BOOL CPrintPreviewWnd::PreTranslateMessage(MSG* msg) {
+    // Escape closes the preview wherever its keyboard focus is, as its Close button does.
+    const bool inside = msg->hwnd == m_hWnd || ::vq::IsChild(m_hWnd, msg->hwnd);
+    if (inside && msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+        ::vq::PostMessage(m_hWnd, WM_COMMAND, kClose, 0);
+        return TRUE;
+    }
+    return CWnd::PreTranslateMessage(msg);
 }
 
 void CPrintPreviewWnd::ShowPage(std::size_t page) {
@@ -93,7 +120,25 @@ void CPrintPreviewWnd::Paint() {
     DeleteObject(background);
     HDC page = m_pages[m_current]->Dc();
     const int w = GetDeviceCaps(page, HORZRES), h = GetDeviceCaps(page, VERTRES);
-    BitBlt(dc, kMargin + (kPageWidth - w) / 2, kBarHeight, w, h, page, 0, 0, SRCCOPY);
+    // The page at its own scale where there is room for it, else smaller, keeping its proportions.
+    const int roomWidth = std::max(1, int(client.Width()) - 2 * kMargin);
+    const int roomHeight = std::max(1, int(client.Height()) - kBarHeight - kMargin);
+    int shownWidth = w, shownHeight = h;
+    if (shownWidth > roomWidth) {
+        shownHeight = std::max(1, int(std::int64_t(shownHeight) * roomWidth / shownWidth));
+        shownWidth = roomWidth;
+    }
+    if (shownHeight > roomHeight) {
+        shownWidth = std::max(1, int(std::int64_t(shownWidth) * roomHeight / shownHeight));
+        shownHeight = roomHeight;
+    }
+    const int left = (int(client.Width()) - shownWidth) / 2;
+    if (shownWidth == w && shownHeight == h) {
+        BitBlt(dc, left, kBarHeight, w, h, page, 0, 0, SRCCOPY);
+    } else {
+        SetStretchBltMode(dc, HALFTONE);
+        StretchBlt(dc, left, kBarHeight, shownWidth, shownHeight, page, 0, 0, w, h, SRCCOPY);
+    }
     ::vq::EndPaint(m_hWnd, &ps);
 }
 

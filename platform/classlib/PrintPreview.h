@@ -9,8 +9,8 @@
 namespace vq {
 
 // A window of its own showing a print loop's pages scaled to fit, one at a time, with Next page,
-// Prev page and Close. It holds copies of the pages, so it needs nothing of the view that made
-// them; it deletes itself when closed.
+// Prev page and Close (Escape too), centred over its owner and no larger than it. It holds copies
+// of the pages, so it needs nothing of the view that made them; it deletes itself when closed.
 class CPrintPreviewWnd : public CWnd {
 public:
     static constexpr UINT kNext = 0xE160;
@@ -25,12 +25,15 @@ public:
     std::size_t CurrentPage() const { return m_current; }
     std::size_t PageCount() const { return m_pages.size(); }
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     void PostNcDestroy() override { delete this; }
 
 private:
     explicit CPrintPreviewWnd(std::vector<std::unique_ptr<ImagePrintContext>> pages);
+    // The window's place: centred over the owner's window and no larger than it.
+    static RECT PlaceOver(HWND owner);
     void ShowPage(std::size_t page);
     void Paint();
 

@@ -5,6 +5,7 @@
 #include "platform/classlib/DialogResource.h"
 #include "platform/classlib/FrameWnd.h"
 #include "platform/classlib/ToolTipCtrl.h"
+#include "platform/classlib/WinApp.h"
 #include "platform/gui/ControlTypes.h"
 #include "platform/gui/DialogManager.h"
 #include "platform/gui/Gdi.h"
@@ -316,10 +317,19 @@ BOOL CWnd::CreateFromTemplate(const DialogTemplate& t, HWND parent, bool showAsT
         // Drawn for the first time when the dialog shows, so nothing needs redrawing now.
         if (font) ::vq::SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
+    RECT placed;
+    ::vq::GetWindowRect(window, &placed);
     const LRESULT focus = SendMessage(WM_INITDIALOG, 0, 0);
     if (focusFirst) *focusFirst = focus != 0;
     // The initialisation may have ended the dialog already.
     if (!m_hWnd) return FALSE;
+    // A dialog window that its initialisation left where the template put it opens centred over its
+    // owner (the screen without one); one the initialisation moved stays where it was put.
+    if (!child) {
+        RECT now;
+        ::vq::GetWindowRect(m_hWnd, &now);
+        if (now.left == placed.left && now.top == placed.top) CenterWindow();
+    }
     if (showAsTemplate && (t.style & WS_VISIBLE)) ShowWindow(m_hWnd, child ? SW_SHOWNA : SW_SHOW);
     return TRUE;
 }
@@ -366,8 +376,12 @@ CFrameWnd* CWnd::GetParentFrame() const {
 void CWnd::CenterWindow() const {
     RECT own;
     GetWindowRect(m_hWnd, &own);
-    const HWND around = ::vq::GetParent(m_hWnd);
+    HWND around = ::vq::GetParent(m_hWnd);
     const bool child = (GetStyle() & WS_CHILD) != 0;
+    // A window of its own, which nothing owns, stands over the application's main window.
+    if (!around && !child)
+        if (const CWinApp* app = AfxGetApp(); app && app->m_pMainWnd && app->m_pMainWnd->m_hWnd != m_hWnd)
+            around = app->m_pMainWnd->m_hWnd;
     RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     RECT centre = screen;
     if (around && child)

@@ -176,6 +176,24 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     return Live(handle) ? handle : 0;
 }
 
+namespace {
+
+// A window the activation may pass to: shown, taking input and not on its way out.
+bool TakesActivation(HWND window) {
+    const WindowRecord* r = Live(window);
+    return r && !r->destroying && !r->IsChild() && (r->style & WS_VISIBLE) && !(r->style & WS_DISABLED);
+}
+
+// The owner, else the topmost window that is no tool window (a menu's popup, a tip).
+HWND NextToActivate(HWND owner) {
+    if (TakesActivation(owner)) return owner;
+    for (const HWND window : M().topLevels)
+        if (TakesActivation(window) && !(Live(window)->exStyle & WS_EX_TOOLWINDOW)) return window;
+    return 0;
+}
+
+} // namespace
+
 BOOL DestroyWindow(HWND window) {
     WindowRecord* r = Live(window);
     // A window already on its way out is not destroyed twice.
@@ -185,12 +203,18 @@ BOOL DestroyWindow(HWND window) {
     auto& m = M();
     if (m.capture && IsWithin(m.capture, window)) ReleaseCapture();
     if (m.focus && IsWithin(m.focus, window)) m.focus = 0;
-    if (m.active == window) m.active = 0;
+    const bool wasActive = m.active == window;
+    const HWND owner = r->IsChild() ? 0 : r->parent;
+    if (wasActive) m.active = 0;
     if (r->widget) {
         r->widget->hide();
         r->widget->deleteLater();
     }
     DestroyTree(*r);
+    // The activation passes on when the active window goes, so that the window the user came from
+    // takes the keyboard again: to its owner, else to the topmost window that may take it.
+    if (wasActive && !m.active)
+        if (const HWND next = NextToActivate(owner)) SetActiveWindow(next);
     return TRUE;
 }
 

@@ -55,11 +55,19 @@ ProgramRun::ProgramRun(const ProgramStart& start) : m_LogFile(start.logFile) {
     std::vector<char*> envp = Pointers(environment);
     const int log = ::open(start.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (log < 0) throw std::runtime_error("cannot open " + start.logFile + ": " + std::strerror(errno));
+    const int output = start.outputFile.empty()
+                           ? ::fcntl(log, F_DUPFD_CLOEXEC, 0)
+                           : ::open(start.outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (output < 0) {
+        ::close(log);
+        throw std::runtime_error("cannot open " + start.outputFile + ": " + std::strerror(errno));
+    }
 
     const pid_t parent = ::getpid();
     m_Pid = ::fork();
     if (m_Pid < 0) {
         ::close(log);
+        ::close(output);
         throw std::runtime_error("fork failed");
     }
     if (m_Pid == 0) {
@@ -71,7 +79,7 @@ ProgramRun::ProgramRun(const ProgramStart& start) : m_LogFile(start.logFile) {
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::dup2(log, STDOUT_FILENO);
+        ::dup2(output, STDOUT_FILENO);
         ::dup2(log, STDERR_FILENO);
         const int null = ::open("/dev/null", O_RDONLY);
         if (null >= 0) ::dup2(null, STDIN_FILENO);
@@ -82,6 +90,7 @@ ProgramRun::ProgramRun(const ProgramStart& start) : m_LogFile(start.logFile) {
         ::_exit(127);
     }
     ::close(log);
+    ::close(output);
     ::setpgid(m_Pid, m_Pid);
 }
 

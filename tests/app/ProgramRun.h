@@ -9,13 +9,15 @@
 namespace vq::test {
 
 // How to start a program: its words, the variables (NAME=value) that it gets in place of or beside
-// the test's, its working folder and the file that takes its output and error output.
+// the test's, its working folder and the file that takes its output and error output; its output
+// goes to a file of its own when `outputFile` names one.
 struct ProgramStart {
     std::string program;
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
     std::string workingFolder;
     std::string logFile;
+    std::string outputFile;
 };
 
 // A program the test started, killed with its children should the test let go of it while it runs.

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -31,8 +33,12 @@ constexpr int kToolBarRowBottom = 48;
 // Keys as X names them.
 constexpr std::uint32_t kAltKey = 0xFFE9, kRightKey = 0xFF53, kEscapeKey = 0xFF1B, kTabKey = 0xFF09,
                         kReturnKey = 0xFF0D;
-// The system's highlight colour, in which a popup shows its selected item.
+// The system's highlight colour, in which a popup shows its selected item, and an active window's
+// caption colour.
 constexpr QRgb kHighlight = qRgb(0, 0, 128);
+constexpr QRgb kActiveCaption = 0x000080;
+// A row of the main window that runs through its caption, below the sizing frame.
+constexpr int kCaptionRow = 10;
 // How long a change the keys make may take to reach the screen.
 constexpr auto kShowLimit = 20s;
 
@@ -68,6 +74,11 @@ std::optional<QPoint> FindRun(const QImage& image, QRgb colour, int length, cons
             x = end;
         }
     return std::nullopt;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // Presses the keys in order and lets them go in the reverse order, as a user types a chord.
@@ -332,6 +343,96 @@ TEST(VorquelXvfbTest, AFirstStartAsksInAClassicBoxCentredOverTheDatabaseSelectio
     ASSERT_TRUE(status) << "SIGTERM did not end it";
     EXPECT_EQ(DescribeStatus(*status), "status 0");
     EXPECT_EQ(SanitizerReport(run->Log()), "");
+}
+
+// The first start of the built program, with fresh settings and no database, as a new user meets
+// it: the Database Selection comes centred on the screen with the keyboard in its path field, and
+// Enter presses its OK; the question whether to create the database comes centred over it and
+// Enter answers Yes. The main window then shows, Configure > Enable chosen by its keys opens the
+// password dialog centred over it, and Escape answers that. Through it all nothing is written to
+// standard output, and to standard error nothing at all.
+TEST(VorquelXvfbTest, AFirstStartIsAnsweredByTheKeysAndPrintsNothing) {
+    const XvfbServer server(TestPath("VQ_XVFB"));
+    XDisplay display(server.Display());
+    DesktopFolders folders;
+    const std::string output = TestPath("VQ_TEST_OUTPUT_DIR");
+    ProgramStart start = folders.VorquelStart({"--replay", NamespaceCapture()});
+    const std::vector<std::string> client = server.ClientEnvironment();
+    start.environment.insert(start.environment.end(), client.begin(), client.end());
+    start.outputFile = folders.File("standard-output.txt");
+    ProgramRun run(start);
+    const ScreenArea screen = display.Screen();
+    const auto centredOver = [](const ScreenArea& over, const ScreenArea& window) {
+        return std::abs(window.x - (over.x + (over.width - window.width) / 2)) <= 1 &&
+               std::abs(window.y - (over.y + (over.height - window.height) / 2)) <= 1;
+    };
+
+    const auto selection = display.WaitForWindow("Database Selection", kStartLimit);
+    ASSERT_TRUE(selection) << run.Log();
+    const auto selectionArea = display.Area(*selection);
+    ASSERT_TRUE(selectionArea);
+    EXPECT_TRUE(centredOver(screen, *selectionArea))
+        << "at " << selectionArea->x << "," << selectionArea->y << " size " << selectionArea->width << "x"
+        << selectionArea->height;
+    display.GrabScreen().save(QString::fromStdString(output + "/vorquel-xvfb-first-selection.png"));
+    Type(display, {kReturnKey});
+
+    const auto question = display.WaitForWindow("Vorquel", kShowLimit);
+    ASSERT_TRUE(question) << "Enter in the path field did not press OK\n" << run.Log();
+    const auto questionArea = display.Area(*question);
+    ASSERT_TRUE(questionArea);
+    display.GrabScreen().save(QString::fromStdString(output + "/vorquel-xvfb-first-question.png"));
+    Type(display, {kReturnKey});
+
+    // The main window, after the start-up dialog's ten seconds.
+    const auto deadline = std::chrono::steady_clock::now() + kShowLimit;
+    while (display.Area(*question) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_FALSE(display.Area(*question)) << "Enter did not answer the question";
+    const auto window = display.WaitForWindow("Vorquel", kStartLimit);
+    ASSERT_TRUE(window) << run.Log();
+    display.Focus(*window);
+    ASSERT_TRUE(display.Ping(*window, kEndLimit));
+    const auto area = display.Area(*window);
+    ASSERT_TRUE(area);
+    display.GrabScreen().save(QString::fromStdString(output + "/vorquel-xvfb-first-main.png"));
+
+    // The middle of the main window's caption, where its title does not reach.
+    const auto captionColour = [&](const QImage& image) {
+        return image.pixel(area->width / 2, kCaptionRow) & 0xFFFFFF;
+    };
+    ASSERT_EQ(captionColour(display.Grab(*area)), kActiveCaption);
+    // Alt held while both letters are typed, as Alt and then the letter alone.
+    for (const bool altHeld : {true, false}) {
+        SCOPED_TRACE(altHeld ? "Alt held" : "Alt let go");
+        if (altHeld) {
+            display.Key(kAltKey, true);
+            Type(display, {'c'});
+            Type(display, {'e'});
+            display.Key(kAltKey, false);
+        } else {
+            Type(display, {kAltKey, 'c'});
+            Type(display, {'e'});
+        }
+        const auto password = display.WaitForWindow("Configuration Password", kShowLimit);
+        ASSERT_TRUE(password) << "Configure > Enable by its keys opened no dialog";
+        const auto passwordArea = display.Area(*password);
+        ASSERT_TRUE(passwordArea);
+        display.GrabScreen().save(QString::fromStdString(output + "/vorquel-xvfb-first-password.png"));
+        EXPECT_TRUE(centredOver(*area, *passwordArea));
+        Type(display, {kEscapeKey});
+        const QImage after = display.GrabUntil(
+            *area, [&](const QImage& image) { return captionColour(image) == kActiveCaption; }, kShowLimit);
+        EXPECT_EQ(captionColour(after), kActiveCaption) << "the main window's caption stayed inactive";
+    }
+    display.GrabScreen().save(QString::fromStdString(output + "/vorquel-xvfb-first-after.png"));
+
+    display.RequestClose(*window);
+    const auto status = run.WaitForExit(kEndLimit);
+    ASSERT_TRUE(status) << "the close request did not end it";
+    EXPECT_EQ(DescribeStatus(*status), "status 0");
+    EXPECT_EQ(ReadFile(start.outputFile), "");
+    EXPECT_EQ(run.Log(), "");
 }
 
 // The menu bar of the built program as a user types at it. The maximised display's icon is the

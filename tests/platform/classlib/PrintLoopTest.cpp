@@ -131,7 +131,8 @@ class PrintLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_previous = SetSpoolerPort(&spooler);
-        ASSERT_TRUE(frame.CreateEx(0, nullptr, "Pages", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+        // Room for the preview's whole page over the frame.
+        ASSERT_TRUE(frame.CreateEx(0, nullptr, "Pages", WS_POPUP | WS_VISIBLE, RECT{0, 0, 600, 760}, nullptr, 0));
         view = static_cast<PagesView*>(frame.CreateView({&PagesView::Class(), nullptr}, AFX_IDW_PANE_FIRST));
         ASSERT_NE(view, nullptr);
     }
@@ -233,6 +234,12 @@ TEST_F(PrintLoopTest, PreviewShowsThePagesOneByOne) {
     // The XOR line's yellow shows on page 1 only: the rectangle is at a seventh of the page's scale.
     RECT window;
     GetWindowRect(preview, &window);
+    // Centred over the frame, inside it.
+    RECT over;
+    GetWindowRect(frame.m_hWnd, &over);
+    EXPECT_NEAR(window.left - over.left, over.right - window.right, 1);
+    EXPECT_NEAR(window.top - over.top, over.bottom - window.bottom, 1);
+    EXPECT_GE(window.top, over.top);
     POINT client{0, 0};
     ClientToScreen(preview, &client);
     const auto pagePixel = [&](int x, int y) {
