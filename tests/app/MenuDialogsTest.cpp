@@ -30,14 +30,16 @@ struct MenuWindow {
     Answer answer;
 };
 
-// The menu's commands that open a window of their own. Print, Print Setup and the packet capture's
-// file chooser are the common dialogs, tested with their providers.
+// The menu's commands that open a window of their own, the common Print and Print Setup dialogs
+// among them.
 const MenuWindow kMenuWindows[] = {
     {"&File", ID_FILE_NEW_DATABASE, Kind::Modal, Answer::Escape},
     // Enter in the path field presses OK: the database is found, and the question that follows is
     // answered No.
     {"&File", ID_FILE_OPEN_DATABASE, Kind::Modal, Answer::Enter},
+    {"&File", ID_FILE_PRINT, Kind::Modal, Answer::Escape},
     {"&File", ID_FILE_PRINT_PREVIEW, Kind::Modeless, Answer::Escape},
+    {"&File", ID_FILE_PRINT_SETUP, Kind::Modal, Answer::Escape},
     {"&View", ID_VIEW_NETWORK, Kind::Modal, Answer::Escape},
     {"&View", ID_VIEW_DEVICE, Kind::Modal, Answer::Escape},
     {"&View", ID_VIEW_CLASS, Kind::Modal, Answer::Escape},
@@ -54,10 +56,10 @@ const MenuWindow kMenuWindows[] = {
     {"&Help", ID_APP_ABOUT, Kind::Modal, Answer::Enter},
 };
 
-// The menu's commands that open no window of the program's: the common dialogs, the help pages,
-// a document or window of the main frame, or a change in place.
+// The menu's commands that open no window of the program's: the help pages, a document or window
+// of the main frame, or a change in place.
 const UINT kOtherCommands[] = {
-    ID_FILE_PRINT, ID_FILE_PRINT_SETUP, ID_APP_EXIT, ID_DEVICE_PROTOCOLS, ID_CONFIGURE_SYSTEM,
+    ID_APP_EXIT, ID_DEVICE_PROTOCOLS, ID_CONFIGURE_SYSTEM,
     ID_TOOL_ACTIVE_TEST_STATUS, ID_TOOL_RESET_MONITOR, ID_TOOL_PACKET_CAPTURE, ID_WINDOW_EXPLORER,
     ID_WINDOW_SHORTCUT, ID_TOGGLE_LOG, 57649, 57650, 57651, 57652, ID_HELP_FINDER,
 };

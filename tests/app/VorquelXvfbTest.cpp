@@ -386,9 +386,9 @@ TEST(VorquelXvfbTest, AFirstStartIsAnsweredByTheKeysAndPrintsNothing) {
 
     // The main window, after the start-up dialog's ten seconds.
     const auto deadline = std::chrono::steady_clock::now() + kShowLimit;
-    while (display.Area(*question) && std::chrono::steady_clock::now() < deadline)
+    while (display.Shown(*question) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);
-    ASSERT_FALSE(display.Area(*question)) << "Enter did not answer the question";
+    ASSERT_FALSE(display.Shown(*question)) << "Enter did not answer the question";
     const auto window = display.WaitForWindow("Vorquel", kStartLimit);
     ASSERT_TRUE(window) << run.Log();
     display.Focus(*window);
