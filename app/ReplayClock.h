@@ -31,8 +31,7 @@ public:
         // move, and a reader only needs the time to be whole.
         const uint64_t now = m_FileTime.load(std::memory_order_relaxed);
         if (fileTime <= now) return now;
-        const int64_t elapsed =
-            m_Elapsed.load(std::memory_order_relaxed) + static_cast<int64_t>(fileTime - now) * 100;
+        const int64_t elapsed = m_Elapsed.load(std::memory_order_relaxed) + ElapsedFor(fileTime - now);
         if (fileTime >= m_StepEnd) [[unlikely]] {
             EnterStep(fileTime, elapsed);
             return fileTime;
@@ -40,6 +39,14 @@ public:
         m_FileTime.store(fileTime, std::memory_order_release);
         m_Elapsed.store(elapsed, std::memory_order_release);
         return fileTime;
+    }
+
+    // How far a jump of the file's time moves the timers' clock, in nanoseconds. Every timer runs at
+    // most hours apart, so a jump longer than a day fires each of them as the whole jump would; held
+    // to a day, jumps of centuries never take the count past its range.
+    static int64_t ElapsedFor(uint64_t ticks) {
+        constexpr uint64_t kDayTicks = 864'000'000'000;
+        return static_cast<int64_t>(ticks < kDayTicks ? ticks : kDayTicks) * 100;
     }
 
 private:
