@@ -24,15 +24,33 @@ constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 
 } // namespace
 
+namespace {
+
+// The sheet a printer's page lies on, in the page's coordinates: the page sits in its middle, its
+// margins alike on both sides. A context that is no printer's is a sheet of its own.
+RECT SheetOf(HDC page, int width, int height) {
+    const int sheetWidth = GetDeviceCaps(page, PHYSICALWIDTH), sheetHeight = GetDeviceCaps(page, PHYSICALHEIGHT);
+    if (sheetWidth < width || sheetHeight < height) return {0, 0, width, height};
+    const int left = (sheetWidth - width) / 2, top = (sheetHeight - height) / 2;
+    return {-left, -top, sheetWidth - left, sheetHeight - top};
+}
+
+} // namespace
+
 std::unique_ptr<ImagePrintContext> CPrintPreviewWnd::Shrink(HDC page) {
     const int width = GetDeviceCaps(page, HORZRES), height = GetDeviceCaps(page, VERTRES);
     if (width <= 0 || height <= 0) return nullptr;
-    // Scaled to fit, keeping the page's proportions.
-    int w = kPageWidth, h = int(std::int64_t(height) * kPageWidth / width);
+    // The whole sheet, margins included, scaled to fit and keeping its proportions.
+    const RECT sheet = SheetOf(page, width, height);
+    const int sheetWidth = sheet.right - sheet.left, sheetHeight = sheet.bottom - sheet.top;
+    int w = kPageWidth, h = int(std::int64_t(sheetHeight) * kPageWidth / sheetWidth);
     if (h > kPageHeight) {
         h = kPageHeight;
-        w = int(std::int64_t(width) * kPageHeight / height);
+        w = int(std::int64_t(sheetWidth) * kPageHeight / sheetHeight);
     }
+    const auto scaled = [](int length, int sheetLength, int shown) {
+        return int(std::int64_t(length) * shown / sheetLength);
+    };
     auto copy = std::make_unique<ImagePrintContext>(std::max(1, w), std::max(1, h), 96);
     SetStretchBltMode(copy->Dc(), HALFTONE);
     // The whole page in its own pixels, whatever mapping the view printed it with.
@@ -40,7 +58,8 @@ std::unique_ptr<ImagePrintContext> CPrintPreviewWnd::Shrink(HDC page) {
     SetMapMode(page, MM_TEXT);
     SetWindowOrgEx(page, 0, 0, nullptr);
     SetViewportOrgEx(page, 0, 0, nullptr);
-    StretchBlt(copy->Dc(), 0, 0, w, h, page, 0, 0, width, height, SRCCOPY);
+    StretchBlt(copy->Dc(), scaled(-sheet.left, sheetWidth, w), scaled(-sheet.top, sheetHeight, h),
+               scaled(width, sheetWidth, w), scaled(height, sheetHeight, h), page, 0, 0, width, height, SRCCOPY);
     RestoreDC(page, saved);
     return copy;
 }

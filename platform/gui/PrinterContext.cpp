@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -38,6 +40,11 @@ std::string TemporaryPdf() {
     if (fd < 0) return {};
     close(fd);
     return path;
+}
+
+// The image of a page: the printable area less the margin on both sides, never empty.
+std::int32_t Inside(std::int32_t paper, std::int32_t offset, int margin) {
+    return std::max<std::int32_t>(paper - 2 * (offset + margin), 1);
 }
 
 bool SendFile(const std::string& printer, const std::string& title, const std::string& path) {
@@ -77,9 +84,14 @@ std::unique_ptr<PrinterContext> PrinterContext::Create(const PrinterChoice& choi
     return std::unique_ptr<PrinterContext>(new PrinterContext(choice, page));
 }
 
+int PrinterContext::MarginPixels(int dpi) {
+    return int(std::lround(kPageMarginMm * dpi / 25.4));
+}
+
 PrinterContext::PrinterContext(PrinterChoice choice, const PrinterPage& page)
-    : ImagePrintContext(page.width - 2 * page.offsetX, page.height - 2 * page.offsetY, page.dpi),
-      m_choice(std::move(choice)), m_page(page) {
+    : ImagePrintContext(Inside(page.width, page.offsetX, MarginPixels(page.dpi)),
+                        Inside(page.height, page.offsetY, MarginPixels(page.dpi)), page.dpi),
+      m_choice(std::move(choice)), m_page(page), m_margin(MarginPixels(page.dpi)) {
     Dc()->SetPrinter(this);
     LOGFONT lf;
     lf.lfHeight = -(10 * page.dpi + 36) / 72;
@@ -175,7 +187,7 @@ int PrinterContext::EndPage() {
     const QRect target = m_document->printer.pageLayout().fullRectPixels(m_document->printer.resolution());
     painter.save();
     painter.scale(double(target.width()) / m_page.width, double(target.height()) / m_page.height);
-    painter.translate(m_page.offsetX, m_page.offsetY);
+    painter.translate(m_page.offsetX + m_margin, m_page.offsetY + m_margin);
     // The text goes under the page's image: it is there to be read, the image is what shows.
     for (const Run& run : m_runs) {
         const QString text = QString::fromUcs4(run.text.data(), qsizetype(run.text.size()));

@@ -24,13 +24,21 @@ struct DOCINFO {
     const char* lpszOutput = nullptr;
 };
 
-// A printer's device context. Each page is drawn in an image at the paper's size and resolution,
-// so raster operations print exactly as they show; EndPage hands the image to a PDF document, with
-// every text run also placed as invisible text at its position so the PDF's text can be read
-// back. EndDoc writes the file or sends it to the printer as one job. The context starts with a
-// 10-point fixed-pitch font selected.
+// A printer's device context. Each page is drawn in an image at the paper's resolution, so raster
+// operations print exactly as they show; EndPage hands the image to a PDF document, with every
+// text run also placed as invisible text at its position so the PDF's text can be read back.
+// EndDoc writes the file or sends it to the printer as one job. The context starts with a 10-point
+// fixed-pitch font selected.
+// A page keeps kPageMarginMm inside the printer's printable area on every side: the image
+// (HORZRES x VERTRES) is what lies within, centred on the sheet, so whatever a view draws from
+// (0, 0) to the page's size stays clear of the paper's edges. PHYSICALOFFSETX and PHYSICALOFFSETY
+// stay the printer's own unprintable edges, by which raw text is laid out.
 class PrinterContext : public ImagePrintContext, private PrintSink {
 public:
+    static constexpr int kPageMarginMm = 10;
+    // The margin in pixels of that resolution.
+    static int MarginPixels(int dpi);
+
     // Null when the printer does not exist (the reason for GetLastError). A PDF choice without a
     // file makes a context that can draw pages but not start a document.
     static std::unique_ptr<PrinterContext> Create(const PrinterChoice& choice);
@@ -63,6 +71,7 @@ private:
 
     PrinterChoice m_choice;
     PrinterPage m_page;
+    int m_margin = 0;
     HFONT m_font = nullptr;
     HGDIOBJ m_oldFont = nullptr;
     std::unique_ptr<Document> m_document;

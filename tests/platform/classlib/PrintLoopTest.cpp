@@ -174,10 +174,14 @@ TEST_F(PrintLoopTest, PrintsThreePagesToPdfWithTheirTextAndTheirPixels) {
     // The sheet's height in millimetres rounds to a pixel more or less.
     ASSERT_EQ(page.width(), 2480);
     ASSERT_NEAR(page.height(), 3508, 1);
-    const POINT points[] = {{400, 1550}, {400, kLineY}, {200, kLineY}, {1000, 1700}, {1500, 2500}};
+    // The page starts 10 mm inside the sheet's printable area, which is the whole sheet here.
+    const int margin = PrinterContext::MarginPixels(300);
+    ASSERT_EQ(margin, 118);
+    EXPECT_EQ(GetDeviceCaps(printer->Dc(), HORZRES), 2480 - 2 * margin);
+    const POINT points[] = {{400, 1550}, {400, kLineY}, {200, kLineY}, {1000, 1700}, {1500, 2500}, {-margin, kLineY}};
     for (const POINT& p : points) {
-        const COLORREF expected = GetPixel(reference.Dc(), p.x, p.y);
-        const QColor got = page.pixelColor(p.x, p.y);
+        const COLORREF expected = p.x < 0 ? RGB(255, 255, 255) : GetPixel(reference.Dc(), p.x, p.y);
+        const QColor got = page.pixelColor(p.x + margin, p.y + margin);
         EXPECT_NEAR(got.red(), int(GetRValue(expected)), 8) << p.x << "," << p.y;
         EXPECT_NEAR(got.green(), int(GetGValue(expected)), 8) << p.x << "," << p.y;
         EXPECT_NEAR(got.blue(), int(GetBValue(expected)), 8) << p.x << "," << p.y;
@@ -242,9 +246,10 @@ TEST_F(PrintLoopTest, PreviewShowsThePagesOneByOne) {
     EXPECT_GE(window.top, over.top);
     POINT client{0, 0};
     ClientToScreen(preview, &client);
+    const int margin = PrinterContext::MarginPixels(300);
     const auto pagePixel = [&](int x, int y) {
-        return OffscreenHarness::Pixel(preview, client.x - window.left + 10 + x * 420 / 2480,
-                                       client.y - window.top + 44 + y * 420 / 2480);
+        return OffscreenHarness::Pixel(preview, client.x - window.left + 10 + (x + margin) * 420 / 2480,
+                                       client.y - window.top + 44 + (y + margin) * 420 / 2480);
     };
     ASSERT_NE(GetDlgItem(preview, int(CPrintPreviewWnd::kNext)), HWND(0));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(preview, int(CPrintPreviewWnd::kPrev))));
@@ -272,12 +277,15 @@ TEST_F(PrintLoopTest, PreviewShowsTheWholePageWhateverMappingThePrintLeftOnIt) {
     GetWindowRect(preview, &window);
     POINT client{0, 0};
     ClientToScreen(preview, &client);
+    // The sheet shows whole, the page 10 mm inside it.
+    const int margin = PrinterContext::MarginPixels(300);
     const auto pagePixel = [&](int x, int y) {
-        return OffscreenHarness::Pixel(preview, client.x - window.left + 10 + x * 420 / 2480,
-                                       client.y - window.top + 44 + y * 420 / 2480);
+        return OffscreenHarness::Pixel(preview, client.x - window.left + 10 + (x + margin) * 420 / 2480,
+                                       client.y - window.top + 44 + (y + margin) * 420 / 2480);
     };
     EXPECT_EQ(pagePixel(1200, 3100), kFill) << "the rectangle, twice as far and as large";
     EXPECT_EQ(pagePixel(600, 1600), RGB(255, 255, 255));
+    EXPECT_EQ(pagePixel(1200, -margin / 2), RGB(255, 255, 255)) << "the margin above the page";
     SendMessage(preview, WM_COMMAND, CPrintPreviewWnd::kClose, 0);
     OffscreenHarness::RunUntilIdle();
 }
