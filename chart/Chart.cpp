@@ -714,9 +714,11 @@ SIZE Chart::GetDrawingSize() const {
 }
 
 RECT Chart::ChooseDrawingRect(HDC dc, HWND window, bool printing) const {
+    // A chart given its place is drawn there, on paper as on the screen: a view prints it under
+    // its header, and the page below that place is not the chart's.
+    if (m_explicit) return m_explicitPosition;
     if (printing) return {0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
     if (m_banding) return m_bandRect;
-    if (m_explicit) return m_explicitPosition;
     if (window) {
         RECT client{};
         GetClientRect(window, &client);

@@ -495,6 +495,28 @@ TEST(ChartPrint, BandsOf128RowsGiveTheSamePageAsOneDraw) {
         QString::fromStdString(vq::test::TestPath("VQ_TEST_OUTPUT_DIR") + "/chart-printed-page.png")));
 }
 
+// A view prints its chart under a header: the place it gives holds the whole chart and the page
+// around it stays white; the screen then draws through the bitmap again.
+TEST(ChartPrint, AChartPrintsInItsPlaceAndTheScreenDrawsThroughItsBitmapAfter) {
+    Chart chart;
+    chart.AddComponent(Painter(kCanvas));
+    chart.SetPosition(20, 40, 180, 120, true);
+    ImagePrintContext page(200, 300, 300);
+    chart.DrawComponentList(page.Dc(), 0);
+    EXPECT_EQ(chart.GetDrawingArea(), (RECT{20, 40, 180, 120}));
+    EXPECT_EQ(GetPixel(page.Dc(), 100, 80), kCanvas);
+    EXPECT_EQ(GetPixel(page.Dc(), 179, 119), kCanvas);
+    for (const POINT outside : {POINT{100, 30}, POINT{100, 125}, POINT{10, 80}, POINT{190, 80}, POINT{100, 290}})
+        EXPECT_EQ(GetPixel(page.Dc(), outside.x, outside.y), kWhite) << outside.x << "," << outside.y;
+
+    EXPECT_EQ(chart.GetBitmapSizing(), 1);
+    test::MemoryCanvas screen(200, 150);
+    chart.DrawComponentList(screen.Dc(), 0);
+    EXPECT_NE(chart.GetOffscreenBitmap(), nullptr) << "the screen draws through the bitmap again";
+    EXPECT_EQ(screen.At(100, 80), kCanvas);
+    EXPECT_EQ(screen.At(100, 130), kWhite);
+}
+
 TEST(ChartPrint, UnbandedShadowsScaleWithThePrinter) {
     Chart chart;
     AddBackground(chart, {20, 20, 100, 100}, 0, 1);
