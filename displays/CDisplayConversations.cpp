@@ -5,8 +5,10 @@
 #include "chart/ChartDataList.h"
 #include "chart/ChartDisplay.h"
 #include "displays/CDisplayString.h"
+#include "displays/PrintedChart.h"
 #include "displays/TrendSeries.h"
 #include "displays/ViewSettingsDialogs.h"
+#include "events/PrintedPage.h"
 #include "netmodel/HostAddress.h"
 #include "platform/classlib/PrintInfo.h"
 #include "platform/gui/Gdi.h"
@@ -53,9 +55,6 @@ constexpr u32 kBarFlags = 0x1000 | 0x400000;
 constexpr u32 kSolidData = 2u << 4;
 // Room the list needs beside its columns (border and scroll bar).
 constexpr int kListSlack = 30;
-constexpr int kPrintPoints = 9;
-constexpr std::uint8_t kDefaultCharset = 1;
-constexpr const char* kPrintFace = "Ariel";
 constexpr const char* kPrintTimeFormat = "  %B %d %Y, %H:%M ";
 
 } // namespace
@@ -538,60 +537,70 @@ BOOL CDisplayConversations::OnPreparePrinting(CPrintInfo* info) {
 }
 
 void CDisplayConversations::OnBeginPrinting(HDC dc, CPrintInfo* info) {
-    m_LineHeight = std::max(1, GetDeviceCaps(dc, LOGPIXELSY) * kPrintPoints / 72);
-    m_RowsPerPage = std::max(1, (GetDeviceCaps(dc, VERTRES) - 2 * m_LineHeight) / m_LineHeight);
+    GetClientRect(m_hWnd, &m_Client);
+    const PrintedPage page(dc);
+    m_LineHeight = page.Line();
+    // The first page holds the charts, then the column titles and rows; later pages the titles
+    // and rows under their header.
+    m_FirstPageRows = std::max((page.Height() - PrintedChartsPlace(page).bottom - 2 * m_LineHeight) / m_LineHeight, 0);
+    m_RowsPerPage = page.LinesFrom(page.Top() + m_LineHeight);
     const int rows = m_List.m_hWnd ? m_List.GetItemCount() : 0;
-    m_PageCount = std::max(1, rows / m_RowsPerPage + (rows % m_RowsPerPage ? 1 : 0));
+    const int later = std::max(rows - m_FirstPageRows, 0);
+    m_PageCount = 1 + (later + m_RowsPerPage - 1) / m_RowsPerPage;
     info->SetMaxPage(UINT(m_PageCount));
 }
 
-void CDisplayConversations::PrintHeader(HDC dc, int page, int line, int width) {
-    const char* measure = m_Record && m_Record->m_TrafficType == 1 ? "Bytes" : "Packets";
-    char head[512];
-    std::snprintf(head, sizeof head, "%s (%s) - Page %d of %d, ", m_Doc ? m_Doc->GetObjectName().c_str() : "",
-                  measure, page, m_PageCount);
-    const std::string title = head + OleDateTime::GetCurrentTime().Format(kPrintTimeFormat);
-    RECT top{0, 0, width, line};
-    DrawText(dc, title.c_str(), int(title.size()), &top, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+RECT CDisplayConversations::PrintedChartsPlace(const PrintedPage& page) const {
+    const int shownHeight = ShownChartsBottom() - m_Client.top;
+    if (shownHeight <= 0) return {0, page.Top(), page.Width(), page.Top()};
+    // As wide as the page, as high as that gives their shape on the screen, in half the page at most.
+    const RECT room{0, page.Top(), page.Width(), page.Top() + (page.Height() - page.Top()) / 2};
+    return PrintedPage::FitProportions(room, m_Client.right - m_Client.left, shownHeight);
+}
+
+int CDisplayConversations::ShownChartsBottom() const {
+    if (m_Main && m_Splitter.Rect().top > kStripHeight) return m_Splitter.Rect().top;
+    return m_Strip ? kStripHeight : m_Client.top;
+}
+
+void CDisplayConversations::PrintCharts(HDC dc, const RECT& place) {
+    const int shownHeight = ShownChartsBottom() - m_Client.top;
+    if (shownHeight <= 0 || place.bottom <= place.top) return;
+    // The strip keeps its share of the height above the main chart.
+    const int stripBottom = place.top + int(std::int64_t(place.bottom - place.top) * kStripHeight / shownHeight);
+    if (m_Strip) PrintChart(*m_Strip, dc, m_hWnd, {place.left, place.top, place.right, std::min(stripBottom, int(place.bottom))});
+    if (m_Main && m_Splitter.Rect().top > kStripHeight) PrintChart(*m_Main, dc, m_hWnd, {place.left, stripBottom, place.right, place.bottom});
 }
 
 void CDisplayConversations::OnPrint(HDC dc, CPrintInfo* info) {
     if (!m_Record || !m_List.m_hWnd) return;
     GetClientRect(m_hWnd, &m_Client);
     SizeColumns(m_Client.right - m_Client.left, true);
-    const int width = GetDeviceCaps(dc, HORZRES);
-    LOGFONT logFont{};
-    logFont.lfHeight = -(GetDeviceCaps(dc, LOGPIXELSY) * kPrintPoints / 72);
-    logFont.lfWeight = 400;
-    logFont.lfCharSet = kDefaultCharset;
-    std::strncpy(logFont.lfFaceName, kPrintFace, sizeof logFont.lfFaceName - 1);
-    HFONT font = CreateFontIndirect(logFont);
-    const HGDIOBJ old = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(0, 0, 0));
-    const int page = int(info->m_nCurPage);
-    const int line = m_LineHeight;
-    PrintHeader(dc, page, line, width);
-    const std::vector<int>& widths = m_Record->m_ColumnWidths;
-    const auto printLine = [&](int y, const auto& cellText) {
-        int left = 0;
-        for (int column = 0; column < ColumnCount(); ++column) {
-            const int percent = column < int(widths.size()) ? widths[std::size_t(column)] : 0;
-            const int right = left + width * percent / 100;
-            RECT cell{left, y, right, y + line};
-            const std::string text = cellText(column);
-            DrawText(dc, text.c_str(), int(text.size()), &cell,
-                     (column == 0 ? DT_LEFT : DT_RIGHT) | DT_SINGLELINE | DT_NOPREFIX);
-            left = right;
-        }
-    };
-    printLine(line, [this](int column) { return ColumnTitle(column); });
-    const int first = (page - 1) * m_RowsPerPage;
-    const int count = m_List.GetItemCount();
-    for (int index = first, y = 2 * line; index < count && index < first + m_RowsPerPage; ++index, y += line)
-        printLine(y, [this, index](int column) { return m_List.GetItemText(index, column); });
-    SelectObject(dc, old);
-    DeleteObject(font);
+    const PrintedPage page(dc);
+    const int number = int(info->m_nCurPage);
+    const char* measure = m_Record->m_TrafficType == 1 ? "Bytes" : "Packets";
+    char head[512];
+    std::snprintf(head, sizeof head, "%s (%s) - Page %d of %d, ", m_Doc ? m_Doc->GetObjectName().c_str() : "",
+                  measure, number, m_PageCount);
+    page.Header(head + OleDateTime::GetCurrentTime().Format(kPrintTimeFormat));
+    int titles = page.Top();
+    int first = m_FirstPageRows + (number - 2) * m_RowsPerPage;
+    int count = m_RowsPerPage;
+    if (number == 1) {
+        const RECT charts = PrintedChartsPlace(page);
+        PrintCharts(dc, charts);
+        titles = charts.bottom + page.Line();
+        first = 0;
+        count = m_FirstPageRows;
+    }
+    std::vector<int> percents(m_Record->m_ColumnWidths.begin(), m_Record->m_ColumnWidths.end());
+    percents.resize(std::size_t(ColumnCount()), 0);
+    const std::vector<int> widths = PrintedPage::FitColumns(
+        percents, page.Width(), page.TitleWidths([this](int column) { return ColumnTitle(column); }, ColumnCount()));
+    page.Cells(titles, 0, widths, 0, [this](int column) { return ColumnTitle(column); });
+    const int rows = m_List.GetItemCount();
+    for (int index = first, y = titles + page.Line(); index < rows && index < first + count; ++index, y += page.Line())
+        page.Cells(y, 0, widths, 0, [this, index](int column) { return m_List.GetItemText(index, column); });
 }
 
 } // namespace vq

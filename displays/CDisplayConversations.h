@@ -19,6 +19,7 @@ class ChartData;
 class ChartDisplay;
 class COstrelixApp;
 class HostAddress;
+class PrintedPage;
 struct ConversationRecord;
 
 // The Conversations and Protocols tabs of the device and interface displays: a strip of
@@ -80,6 +81,8 @@ public:
     // The row shown at a place of the list, null when there is none.
     const Row* RowAt(int listIndex) const;
     int GetRowsPerPage() const { return m_RowsPerPage; }
+    // The rows the first printed page holds under the charts.
+    int GetFirstPageRows() const { return m_FirstPageRows; }
     int GetPageCount() const { return m_PageCount; }
     // Red in the low byte.
     static COLORREF PaletteColour(int slot);
@@ -156,7 +159,11 @@ private:
     void OnContextMenu(LPARAM screen);
     void Destroy();
     void ReindexRows();
-    void PrintHeader(HDC dc, int page, int line, int width);
+    // Where the charts go on the first printed page, and their printing there.
+    RECT PrintedChartsPlace(const PrintedPage& page) const;
+    void PrintCharts(HDC dc, const RECT& place);
+    // Where the charts end on the screen: the main chart's bottom, or the strip's.
+    int ShownChartsBottom() const;
 
     std::unique_ptr<Chart> m_Main;
     std::unique_ptr<Chart> m_Strip;
@@ -168,6 +175,7 @@ private:
     int m_ListWidth = 0;
     bool m_LayoutNeeded = true;
     int m_LineHeight = 1;
+    int m_FirstPageRows = 0;
     int m_RowsPerPage = 1;
     int m_PageCount = 1;
 };

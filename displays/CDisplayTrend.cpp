@@ -8,8 +8,10 @@
 #include "displays/CDisplaySummary.h"
 #include "displays/CDynamicTrendData.h"
 #include "displays/CTrendTreeCtrl.h"
+#include "displays/PrintedChart.h"
 #include "displays/TrendTexts.h"
 #include "displays/ViewSettingsDialogs.h"
+#include "events/PrintedPage.h"
 #include "netmodel/HostAddress.h"
 #include "netmodel/IpAddress.h"
 #include "netmodel/IpxAddress.h"
@@ -75,9 +77,6 @@ constexpr int kChartTypes[] = {1, 3, 24, 14, 15, 37};
 constexpr u32 kDisplayKind = 12;
 constexpr int kTrendPopup = 7;
 constexpr int kChartFontSize = 9;
-constexpr int kPrintPoints = 9;
-constexpr int kFontWeight = 400;
-constexpr std::uint8_t kDefaultCharset = 1;
 constexpr const char* kPrintFace = "Ariel";
 constexpr const char* kPrintTimeFormat = " - %B %d %Y, %H:%M ";
 // The last rows of the legend are the size classes, printed without a swatch.
@@ -278,13 +277,12 @@ void CDisplayTrend::OnDraw(HDC dc) {
         return;
     }
     m_Splitter.KeepInside(m_Client);
-    int chartTop = m_Client.top;
     if (m_Response && m_Trend->m_HasActiveTest) {
         m_Response->SetPosition(m_Client.left, m_Client.top, m_Client.right, kResponseHeight, true);
         m_Response->DrawComponentList(dc, m_hWnd);
-        chartTop = kResponseHeight;
     }
-    m_Chart->SetPosition(m_Client.left, chartTop, m_Client.right, m_Splitter.Rect().top, true);
+    const RECT chart = ChartPlace();
+    m_Chart->SetPosition(chart.left, chart.top, chart.right, chart.bottom, true);
     m_Chart->DrawComponentList(dc, m_hWnd);
     if (m_LayoutNeeded) LayOutTree();
     m_Splitter.Draw(dc);
@@ -643,8 +641,10 @@ void CDisplayTrend::OnSettings() {
 BOOL CDisplayTrend::OnPreparePrinting(CPrintInfo* info) { return DoPreparePrinting(info); }
 
 void CDisplayTrend::OnBeginPrinting(HDC dc, CPrintInfo* info) {
-    m_PrintLine = std::max(GetDeviceCaps(dc, LOGPIXELSY) * kPrintPoints / 72, 1);
-    m_RowsPerPage = std::max((GetDeviceCaps(dc, VERTRES) - 2 * m_PrintLine) / m_PrintLine, 1);
+    const PrintedPage page(dc);
+    m_PrintLine = page.Line();
+    // Under the header: the column titles, then the rows.
+    m_RowsPerPage = page.LinesFrom(page.Top() + m_PrintLine);
     const int rows = m_Tree ? m_Tree->GetRowCount() : 0;
     m_PageCount = rows / m_RowsPerPage + (rows % m_RowsPerPage ? 1 : 0) + (m_Trend && m_Trend->m_ChartPrint ? 1 : 0);
     m_PageCount = std::max(m_PageCount, 1);
@@ -655,66 +655,50 @@ void CDisplayTrend::OnPrint(HDC dc, CPrintInfo* info) {
     if (!m_Initialised) return;
     GetClientRect(m_hWnd, &m_Client);
     StoreColumnWidths();
-    const int width = GetDeviceCaps(dc, HORZRES);
-    const int height = GetDeviceCaps(dc, VERTRES);
-    LOGFONT face{};
-    face.lfHeight = -(GetDeviceCaps(dc, LOGPIXELSY) * kPrintPoints / 72);
-    face.lfWeight = kFontWeight;
-    face.lfCharSet = kDefaultCharset;
-    std::strncpy(face.lfFaceName, kPrintFace, sizeof face.lfFaceName - 1);
-    HFONT font = CreateFontIndirect(face);
-    const HGDIOBJ old = SelectObject(dc, font);
-    SetTextColor(dc, kBlack);
-    SetBkMode(dc, TRANSPARENT);
-    const int page = int(info->m_nCurPage);
+    const PrintedPage page(dc);
+    const int number = int(info->m_nCurPage);
     char header[256];
-    std::snprintf(header, sizeof header, "%s - Page %d of %d, ", m_Doc->GetObjectName().c_str(), page, m_PageCount);
-    const std::string title = header + OleDateTime::GetCurrentTime().Format(kPrintTimeFormat);
-    SIZE size{};
-    GetTextExtentPoint32(dc, title.c_str(), int(title.size()), &size);
-    TextOut(dc, (width - size.cx) / 2, 0, title.c_str(), int(title.size()));
-    if (page == 1 && m_Trend->m_ChartPrint) {
-        m_Chart->SetPosition(0, 2 * m_PrintLine, width, height, true);
-        m_Chart->DrawComponentList(dc, m_hWnd);
+    std::snprintf(header, sizeof header, "%s - Page %d of %d, ", m_Doc->GetObjectName().c_str(), number, m_PageCount);
+    page.Header(header + OleDateTime::GetCurrentTime().Format(kPrintTimeFormat));
+    if (number == 1 && m_Trend->m_ChartPrint) {
+        // As wide as the page and as high as that width gives the chart's shape on the screen.
+        const RECT room{0, page.Top(), page.Width(), page.Height()};
+        const RECT shown = ChartPlace();
+        PrintChart(*m_Chart, dc, m_hWnd,
+                   PrintedPage::FitProportions(room, shown.right - shown.left, shown.bottom - shown.top));
         // The view draws it at its own place again.
         m_LayoutNeeded = true;
     } else {
-        PrintRows(dc, page, width, m_PrintLine);
+        PrintRows(dc, page, number);
     }
-    SelectObject(dc, old);
-    DeleteObject(font);
 }
 
-void CDisplayTrend::PrintRows(HDC dc, int page, int width, int line) {
-    std::vector<int> widths;
-    for (int column = 0; column < GetColumnCount(); ++column) {
-        const int percent = column < int(m_Trend->m_ColumnWidths.size()) ? m_Trend->m_ColumnWidths[std::size_t(column)] : 0;
-        widths.push_back(width * percent / 100);
-    }
-    const auto cells = [&](int y, int indent, auto text) {
-        int left = 0;
-        for (int column = 0; column < GetColumnCount(); ++column) {
-            RECT cell{left + (column == 0 ? indent : 0), y, left + widths[std::size_t(column)], y + line};
-            const std::string shown = text(column);
-            DrawText(dc, shown.c_str(), int(shown.size()), &cell,
-                     DT_SINGLELINE | DT_NOPREFIX | (column == 0 ? DT_LEFT : DT_RIGHT));
-            left += widths[std::size_t(column)];
-        }
-    };
-    cells(2 * line, 0, [](int column) { return CTrendTreeCtrl::GetColumnTitle(column); });
+RECT CDisplayTrend::ChartPlace() const {
+    const int top = m_Response && m_Trend->m_HasActiveTest ? kResponseHeight : m_Client.top;
+    return {m_Client.left, top, m_Client.right, std::max(int(m_Splitter.Rect().top), top)};
+}
+
+void CDisplayTrend::PrintRows(HDC dc, const PrintedPage& page, int number) {
+    const int line = page.Line();
+    std::vector<int> percents;
+    for (int column = 0; column < GetColumnCount(); ++column)
+        percents.push_back(column < int(m_Trend->m_ColumnWidths.size()) ? m_Trend->m_ColumnWidths[std::size_t(column)] : 0);
+    const std::vector<int> widths = PrintedPage::FitColumns(
+        percents, page.Width(), page.TitleWidths(&CTrendTreeCtrl::GetColumnTitle, GetColumnCount()));
+    page.Cells(page.Top(), 0, widths, 0, [](int column) { return CTrendTreeCtrl::GetColumnTitle(column); });
     const int rows = m_Tree->GetRowCount();
-    const int first = (page - 2 + (m_Trend->m_ChartPrint ? 0 : 1)) * m_RowsPerPage;
+    const int first = (number - 2 + (m_Trend->m_ChartPrint ? 0 : 1)) * m_RowsPerPage;
     HBRUSH white = CreateSolidBrush(kWhite);
-    for (int row = first, y = 3 * line; row < rows && row < first + m_RowsPerPage; ++row, y += line) {
+    for (int row = first, y = page.Top() + line; row < rows && row < first + m_RowsPerPage; ++row, y += line) {
         if (row < rows - kUnswatchedRows) {
             HBRUSH swatch = CreateSolidBrush(TrendSeries::PaletteColour(row % kPaletteSize));
             const RECT square{0, y, line, y + line};
             FillRect(dc, &square, swatch);
             DeleteObject(swatch);
         }
-        const RECT cellsArea{line, y, width, y + line};
+        const RECT cellsArea{line, y, page.Width(), y + line};
         FillRect(dc, &cellsArea, white);
-        cells(y, line + 2, [&](int column) { return m_Tree->GetCellText(row, column); });
+        page.Cells(y, 0, widths, line + 2, [&](int column) { return m_Tree->GetCellText(row, column); });
     }
     DeleteObject(white);
 }

@@ -14,6 +14,7 @@ namespace vq {
 class CCmdUI;
 class CDisplayDoc;
 class CTrendTreeCtrl;
+class PrintedPage;
 class HostAddress;
 
 // The "Trends" tab of a display: the response-time chart while the document runs an active test,
@@ -90,7 +91,9 @@ private:
     void SetNameType(int nameType);
     void SetPenWidths();
     const HostAddress* SelectedHost() const;
-    void PrintRows(HDC dc, int page, int width, int line);
+    void PrintRows(HDC dc, const PrintedPage& page, int number);
+    // Where the main chart stands in the view: under the response chart, down to the splitter.
+    RECT ChartPlace() const;
 
     // Commands of the view's popup.
     void OnActiveTest();

@@ -393,7 +393,8 @@ BOOL NetworkLayoutView::OnPreparePrinting(CPrintInfo* info) {
     return DoPreparePrinting(info);
 }
 
-// The whole drawing fills the page, stretched to it in both directions.
+// The whole drawing at its size on the screen, or smaller where the page needs it: one scale for
+// both directions, so that a drawing of one annotation is not blown up over the sheet.
 void NetworkLayoutView::OnPrint(HDC dc, CPrintInfo*) {
     if (!m_Doc) return;
     int width = 0;
@@ -402,14 +403,19 @@ void NetworkLayoutView::OnPrint(HDC dc, CPrintInfo*) {
         width = std::max(width, element->m_EndX);
         height = std::max(height, element->m_EndY);
     }
-    SetMapMode(dc, MM_ANISOTROPIC);
-    SetWindowExtEx(dc, width + kPrintMargin, height + kPrintMargin, nullptr);
-    SetViewportExtEx(dc, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), nullptr);
+    const int extentX = width + kPrintMargin;
+    const int extentY = height + kPrintMargin;
     // The names keep their size against the icons: the window's font, in the drawing's units.
     LOGFONT lf;
     HDC screen = GetDC(m_hWnd);
     GetObject(GetCurrentObject(screen, OBJ_FONT), sizeof lf, &lf);
+    const double natural = double(GetDeviceCaps(dc, LOGPIXELSX)) / std::max(GetDeviceCaps(screen, LOGPIXELSX), 1);
     ReleaseDC(m_hWnd, screen);
+    const double scale = std::min({natural, double(GetDeviceCaps(dc, HORZRES)) / extentX,
+                                   double(GetDeviceCaps(dc, VERTRES)) / extentY});
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, extentX, extentY, nullptr);
+    SetViewportExtEx(dc, std::max(int(extentX * scale), 1), std::max(int(extentY * scale), 1), nullptr);
     HFONT font = CreateFontIndirect(lf);
     const HGDIOBJ old = SelectObject(dc, font);
     DrawAll(dc);

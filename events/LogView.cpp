@@ -431,7 +431,10 @@ void LogView::PrintLine(HDC dc, int y, int width, int row) {
         } else {
             text = list.GetItemText(row, column);
         }
-        TextOut(dc, width * kPrintPercent[column] / 100, y, text.c_str(), int(text.size()));
+        // Each text within its column, and the last within the page: a long one ends in an ellipsis.
+        const int right = column + 1 < kColumnCount ? width * kPrintPercent[column + 1] / 100 : width;
+        RECT cell{width * kPrintPercent[column] / 100, y, right, y + m_LineHeight};
+        DrawText(dc, text.c_str(), int(text.size()), &cell, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
 }
 

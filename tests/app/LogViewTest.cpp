@@ -30,6 +30,7 @@
 #include "model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
+#include "tests/support/PdfWords.h"
 #include "tests/support/ScriptedPrinterDialog.h"
 #include "tests/support/TempDir.h"
 
@@ -426,10 +427,16 @@ TEST_F(LogViewTest, HeadingClicksSortWithOneDirectionSharedByEveryView) {
 }
 
 
+// Every page keeps its words 10 mm inside the paper, a message longer than the page's width ending
+// in an ellipsis at the margin.
 TEST_F(LogViewTest, ALongListPrintsOnAsManyPagesAsItNeedsEachWithItsHeadings) {
     if (ShellOutput("command -v pdftotext pdfinfo").empty()) GTEST_SKIP() << "pdftotext and pdfinfo are needed";
     ASSERT_TRUE(StartReplaying());
     LogView& all = OpenView("");
+    std::string wide;
+    for (int word = 0; word < 40; ++word)
+        wide += "word" + std::to_string(word) + " ";
+    Log().PostSystemEvent(281, wide);
     for (int entry = 1; entry <= 130; ++entry)
         Log().PostSystemEvent(281, "entry " + std::to_string(entry));
     desktop->Idle();
@@ -462,6 +469,16 @@ TEST_F(LogViewTest, ALongListPrintsOnAsManyPagesAsItNeedsEachWithItsHeadings) {
                 << "the last row on the last page";
         }
     }
+    const std::vector<PdfPage> words = ReadPdfWords(pdf);
+    ASSERT_EQ(int(words.size()), pages);
+    for (const PdfPage& page : words) {
+        std::string offender;
+        EXPECT_TRUE(page.WordsWithin(kPrintMarginPoints - 0.5, &offender)) << offender;
+        EXPECT_TRUE(page.WordsApart(&offender)) << offender;
+    }
+    const std::string whole = ShellOutput("pdftotext '" + pdf + "' -");
+    EXPECT_NE(whole.find("word3 "), std::string::npos) << "the long message's start";
+    EXPECT_EQ(whole.find("word39"), std::string::npos) << "its end, past the page, left out";
 
     // The preview offers the same pages.
     SendMessage(all.m_hWnd, WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);

@@ -8,6 +8,7 @@
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/OffscreenHarness.h"
+#include "platform/gui/PrinterContext.h"
 #include "shell/LayoutElement.h"
 #include "toolkit/lists/Tk3DTabControl.h"
 #include "model/COstrelixSystemDoc.h"
@@ -489,8 +490,9 @@ TEST_F(EmptyLayoutTest, AnEmptyDrawingSaysHowToAddDevicesAndTakesTheNewOnes) {
     EXPECT_EQ(desktop->Close(), 0);
 }
 
-// The drawing stretched onto one page: an element's place on the paper is its place in the drawing
-// scaled by the page over the furthest end point plus the margin.
+// The drawing on one page at one scale: a drawing larger than the paper is shrunk until its furthest
+// end point plus the margin fits the page's width, and an element's place on the paper is its place
+// in the drawing at that scale.
 TEST_F(NetworkLayoutViewTest, PrintingPutsTheWholeDrawingOnOnePage) {
     for (const char* tool : {"pdfinfo", "pdftoppm"})
         if (ShellOutput(std::string("command -v ") + tool).empty()) GTEST_SKIP() << "pdfinfo and pdftoppm are needed";
@@ -520,16 +522,17 @@ TEST_F(NetworkLayoutViewTest, PrintingPutsTheWholeDrawingOnOnePage) {
             if (qGray(page.pixel(x, y)) < value) value = qGray(page.pixel(x, y)), best = x;
         return value < 200 ? best : -1;
     };
-    // The printable area is the page less its margins, which are the same on both sides.
-    const int y = page.height() * (690 + 1380) / 2 / 1400;
+    // The page lies 10 mm inside the sheet on both sides; the drawing's width fills the page's.
+    // At that scale the box spans about 47% to 92% of the sheet's height.
+    const int margin = PrinterContext::MarginPixels(100);
+    const int printable = page.width() - 2 * margin;
+    const int y = page.height() * 7 / 10;
     const int right = darkestX(y, page.width() * 3 / 4, page.width());
-    ASSERT_GE(right, 0) << "the box's right edge";
-    const int margin = (page.width() - right * 1000 / 980) / 2;
+    EXPECT_NEAR(right, margin + printable * 980 / 1000, 4) << "the box's right edge";
     const int left = darkestX(y, 0, page.width() * 3 / 4);
-    const int expected = margin + (page.width() - 2 * margin) * 480 / 1000;
-    EXPECT_NEAR(left, expected, 4);
+    EXPECT_NEAR(left, margin + printable * 480 / 1000, 4);
     // The device icons are at the page's top left.
-    EXPECT_GE(darkestX(page.height() * 48 / 1400, 0, page.width() / 10), 0);
+    EXPECT_GE(darkestX(margin + printable * 48 / 1000, 0, page.width() / 10), 0);
 }
 
 } // namespace

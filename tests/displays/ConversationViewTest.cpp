@@ -437,8 +437,8 @@ TEST_F(ConversationViewTest, ProtocolLevelsReinstallWithTheirKeys) {
     EXPECT_TRUE(view->IsExpanded());
 }
 
-// 130 rows over as many pages as the rows per page need, each page headed with the interface, the
-// measure and its number, the rows' cells in the list's order.
+// 130 rows over as many pages as the rows per page need, the first page's after the charts, each
+// page headed with the interface, the measure and its number, the rows' cells in the list's order.
 TEST_F(ConversationViewTest, ALongListPrintsOnAsManyPagesAsItsRowsNeed) {
     if (Shell("command -v pdftotext pdfinfo").empty()) GTEST_SKIP() << "pdftotext and pdfinfo are needed";
     m_App->WriteSettingInt("Network\\Lan", "Conversation Show Percent", 0);
@@ -464,7 +464,10 @@ TEST_F(ConversationViewTest, ALongListPrintsOnAsManyPagesAsItsRowsNeed) {
         EXPECT_EQ(dialog.asked.size(), 1u);
     }
     const int perPage = view->GetRowsPerPage();
-    const int pages = 130 / perPage + (130 % perPage ? 1 : 0);
+    const int first = view->GetFirstPageRows();
+    ASSERT_GT(first, 0);
+    ASSERT_LT(first, perPage) << "the charts take the first page's top";
+    const int pages = 1 + (130 - first + perPage - 1) / perPage;
     ASSERT_GT(pages, 1);
     EXPECT_EQ(view->GetPageCount(), pages);
     const std::string info = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
@@ -473,8 +476,9 @@ TEST_F(ConversationViewTest, ALongListPrintsOnAsManyPagesAsItsRowsNeed) {
     const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
     std::size_t at = 0;
     for (int row = 0; row < 130; ++row) {
-        if (row % perPage == 0) {
-            const std::string header = "Lan (Packets) - Page " + std::to_string(row / perPage + 1) + " of " +
+        if (row == 0 || (row >= first && (row - first) % perPage == 0)) {
+            const int page = row < first ? 1 : 2 + (row - first) / perPage;
+            const std::string header = "Lan (Packets) - Page " + std::to_string(page) + " of " +
                                        std::to_string(pages) + ",";
             const std::size_t found = text.find(header, at);
             ASSERT_NE(found, std::string::npos) << header;
