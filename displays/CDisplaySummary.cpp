@@ -5,7 +5,11 @@
 #include "displays/CSummaryTreeCtrl.h"
 #include "displays/DeviceDoc.h"
 #include "displays/DeviceFrm.h"
+#include "displays/PrintedChart.h"
+#include "events/PrintedPage.h"
 #include "platform/classlib/FrameWnd.h"
+#include "platform/classlib/PrintInfo.h"
+#include "platform/core/Format.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/OwningPost.h"
 #include "platform/time/OleDateTime.h"
@@ -18,6 +22,7 @@
 #include "toolkit/lists/Tk3DTabWnd.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vq {
@@ -35,34 +40,31 @@ namespace {
 constexpr double kPercentScale = 100.0;
 // A chart component's fill kind: solid, in its fill colour.
 constexpr int kSolidFill = 0x100;
-// Captions stand this far from the view's left edge and from the chart column.
+// Captions stand this far from the view's left edge; the period names end this far before their
+// bars, and a value stands this far from its bar's end.
 constexpr int kCaptionLeft = 5;
 constexpr int kColumnGap = 10;
-constexpr int kRightCaptionGap = 5;
-constexpr int kFontWeight = 400;
+constexpr int kLabelGap = 6;
+constexpr int kValueGap = 4;
 constexpr std::uint8_t kAnsiCharset = 0;
-constexpr std::uint8_t kDefaultCharset = 1;
-constexpr std::uint8_t kOutputPrecision = 2;
-constexpr std::uint8_t kClipPrecision = 1;
 constexpr int kChartFontSize = 8;
-constexpr int kPrintPoints = 9;
 constexpr const char* kFace = "Ariel";
 constexpr const char* kPrintTimeFormat = "  %B %d %Y, %H:%M ";
+constexpr COLORREF kText = RGB(0, 0, 0);
+constexpr COLORREF kNoteText = RGB(64, 64, 64);
+constexpr COLORREF kTextOnBar = RGB(255, 255, 255);
+constexpr UINT kOneLine = DT_SINGLELINE | DT_NOPREFIX;
 // Shares of the printed page's width per column.
-constexpr int kPrintPercent[] = {40, 20, 20, 20};
+const std::vector<int> kPrintPercent = {40, 20, 20, 20};
+// A printed chart is as high as this many lines of the page's text.
+constexpr int kPrintedChartLines = 5;
 constexpr unsigned kMeasureNames[] = {IDS_SUMMARY_PACKETS, IDS_SUMMARY_BYTES, IDS_REPORT_BANDWIDTH};
 constexpr unsigned kIntervalNames[] = {IDS_SUMMARY_5_MIN, IDS_SUMMARY_1_HOUR, IDS_SUMMARY_8_HOUR};
-
-HFONT MakeFont(int height, std::uint8_t charset) {
-    LOGFONT font{};
-    font.lfHeight = height;
-    font.lfWeight = kFontWeight;
-    font.lfCharSet = charset;
-    font.lfOutPrecision = kOutputPrecision;
-    font.lfClipPrecision = kClipPrecision;
-    std::strncpy(font.lfFaceName, kFace, sizeof font.lfFaceName - 1);
-    return CreateFontIndirect(font);
-}
+// Byte rates in units of powers of ten, as the program writes bandwidths.
+constexpr struct {
+    double size;
+    const char* name;
+} kByteUnits[] = {{1e9, "GB/s"}, {1e6, "MB/s"}, {1e3, "KB/s"}, {1, "B/s"}};
 
 int TextWidth(HDC dc, const std::string& text) {
     SIZE size{};
@@ -70,14 +72,45 @@ int TextWidth(HDC dc, const std::string& text) {
     return size.cx;
 }
 
-void Text(HDC dc, int x, int y, const std::string& text) {
-    TextOut(dc, x, y, text.c_str(), int(text.size()));
+void Text(HDC dc, RECT box, const std::string& text, UINT format) {
+    DrawText(dc, text.c_str(), int(text.size()), &box, format | kOneLine);
 }
 
 std::string RateLabel(int seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%d Secs", seconds);
     return text;
+}
+
+// Three significant figures, and never fewer than the whole number has.
+std::string Figures(double value) {
+    const double size = std::fabs(value);
+    if (size >= 100 || size == 0) return Format("%.0f", value);
+    if (size >= 10) return Format("%.1f", value);
+    if (size >= 1) return Format("%.2f", value);
+    return Format("%.2g", value);
+}
+
+std::string ValueText(int measure, double value) {
+    switch (measure) {
+    case CDisplaySummary::kPackets:
+        return Figures(value) + " packets/s";
+    case CDisplaySummary::kBytes:
+        for (const auto& unit : kByteUnits)
+            if (std::fabs(value) >= unit.size || unit.size == 1) return Figures(value / unit.size) + " " + unit.name;
+        return {};
+    default:
+        return Format("%.2f%%", value);
+    }
+}
+
+// The smallest of 1, 2 and 5 times a power of ten that is not below the value.
+double RoundScale(double value) {
+    if (!(value > 0) || !std::isfinite(value)) return 1;
+    const double decade = std::pow(10.0, std::floor(std::log10(value)));
+    for (double step : {1.0, 2.0, 5.0})
+        if (step * decade >= value) return step * decade;
+    return 10 * decade;
 }
 
 } // namespace
@@ -107,11 +140,23 @@ int CDisplaySummary::UsableScale(int scale) {
 
 void CDisplaySummary::SetBar(int measure, int bar, double value) {
     if (Chart* chart = GetChart(measure)) chart->SetItemValue(bar, 0, value, false);
+    m_Notes[std::size_t(measure)][std::size_t(bar)] = nullptr;
+}
+
+void CDisplaySummary::SetBarNote(int measure, int bar, const char* note) {
+    // The bar itself draws nothing, so that it cannot be read as a value.
+    SetBar(measure, bar, 0.0);
+    m_Notes[std::size_t(measure)][std::size_t(bar)] = note;
 }
 
 double CDisplaySummary::GetBarValue(int measure, int bar) const {
     Chart* chart = GetChart(measure);
     return chart ? chart->GetValue(bar, 0) : 0.0;
+}
+
+std::string CDisplaySummary::GetBarText(int measure, int bar) const {
+    if (const char* note = m_Notes[std::size_t(measure)][std::size_t(bar)]) return note;
+    return ValueText(measure, GetBarValue(measure, bar));
 }
 
 void CDisplaySummary::SetIntervalBars(int period, double packets, double octets) {
@@ -120,12 +165,24 @@ void CDisplaySummary::SetIntervalBars(int period, double packets, double octets)
     SetBar(kBytes, kFiveMinuteBar + period, octets / seconds);
 }
 
+void CDisplaySummary::SetIntervalNotes(int period, bool ready, bool speedKnown) {
+    const int bar = kFiveMinuteBar + period;
+    if (!ready) {
+        // Not counted whole yet: its zeros would contradict the current sample's traffic.
+        for (int measure = 0; measure < kMeasures; ++measure)
+            SetBarNote(measure, bar, kNotComplete);
+    } else if (!speedKnown) {
+        SetBarNote(kBandwidth, bar, kSpeedUnknown);
+    }
+}
+
 void CDisplaySummary::UpdateCharts(const SummaryRecord& record) {
     for (int period = 0; period < int(SummaryRecord::kPeriods); ++period) {
         const PeriodValues& values = record.m_Periods[std::size_t(period)];
         SetIntervalBars(period, double(values.m_Source.Get(TrafficData::Packets) + values.m_Destination.Get(TrafficData::Packets)),
                         double(values.m_Source.Get(TrafficData::Octets) + values.m_Destination.Get(TrafficData::Octets)));
         SetBar(kBandwidth, kFiveMinuteBar + period, values.m_Percent);
+        SetIntervalNotes(period, values.m_Ready, values.m_SpeedKnown);
     }
     if (!m_Trend || m_Trend->m_Elements.empty()) return;
     // The device's first series is what it sends: its change per second, and its share of the
@@ -134,7 +191,10 @@ void CDisplaySummary::UpdateCharts(const SummaryRecord& record) {
     constexpr double kPerSecond = 1000.0;
     SetBar(kPackets, kCurrentBar, first.m_Change.GetPackets(EVALUATE_RATE, kPerSecond));
     SetBar(kBytes, kCurrentBar, first.m_Change.GetOctets(EVALUATE_RATE, kPerSecond));
-    SetBar(kBandwidth, kCurrentBar, first.m_Cumulative.GetBandwidth() * kPercentScale);
+    if (first.m_Cumulative.GetCapacity() > 0)
+        SetBar(kBandwidth, kCurrentBar, first.m_Cumulative.GetBandwidth() * kPercentScale);
+    else
+        SetBarNote(kBandwidth, kCurrentBar, kSpeedUnknown);
 }
 
 void CDisplaySummary::ShowHeader(CSummaryTreeCtrl& tree, const CDisplayDoc& document) {
@@ -189,6 +249,8 @@ void CDisplaySummary::CreateCharts() {
         display->SetLowerValueLimit(0);
         display->SetUpperValueLimit(scales[measure]);
         display->SetFont(kChartFontSize, 0, kFace);
+        // The bars take the chart's whole height, so that each is as high as its period's name.
+        display->SetMargins(0, 0, 0);
         display->SetStyleDirty(1);
         for (int bar = 0; bar < kBars; ++bar) {
             chart->SetItemValue(bar, 0, 0.0, false);
@@ -199,14 +261,34 @@ void CDisplaySummary::CreateCharts() {
     }
 }
 
-void CDisplaySummary::ApplyScales() {
-    if (!m_Trend) return;
-    const int scales[] = {UsableScale(m_Trend->m_PacketScale), UsableScale(m_Trend->m_ByteScale)};
-    for (int measure : {kPackets, kBytes})
-        if (ChartDisplay* display = m_Displays[std::size_t(measure)]) {
-            display->SetUpperValueLimit(scales[measure]);
+void CDisplaySummary::FitScales() {
+    const int configured[] = {UsableScale(m_Trend ? m_Trend->m_PacketScale : 1), UsableScale(m_Trend ? m_Trend->m_ByteScale : 1)};
+    for (int measure : {kPackets, kBytes}) {
+        double largest = 0;
+        for (int bar = 0; bar < kBars; ++bar)
+            if (const double value = GetBarValue(measure, bar); std::isfinite(value)) largest = std::max(largest, value);
+        // The configured scale keeps a quiet link's bars short; traffic above it widens the scale
+        // instead of filling every bar.
+        const double scale = largest > configured[measure] ? RoundScale(largest) : configured[measure];
+        ChartDisplay* display = m_Displays[std::size_t(measure)];
+        if (display && display->GetUpperValueLimit() != scale) {
+            display->SetUpperValueLimit(scale);
             display->SetStyleDirty(1);
         }
+        m_Scales[std::size_t(measure)] = scale;
+    }
+    m_Scales[kBandwidth] = kPercentScale;
+}
+
+std::string CDisplaySummary::RangeText(int measure) const {
+    char range[48];
+    std::snprintf(range, sizeof range, "(0-%.0f)", m_Scales[std::size_t(measure)]);
+    return range;
+}
+
+std::string CDisplaySummary::LabelText(int bar) const {
+    if (bar == kCurrentBar) return RateLabel(m_Trend ? m_Trend->m_UpdateRate : 0);
+    return ResourceString(kIntervalNames[bar - kFiveMinuteBar]);
 }
 
 const SummaryRecord* CDisplaySummary::FirstRecord() const {
@@ -217,57 +299,125 @@ const SummaryRecord* CDisplaySummary::FirstRecord() const {
 void CDisplaySummary::OnDraw(HDC dc) {
     const SummaryRecord* record = m_Initialized ? FirstRecord() : nullptr;
     if (!record) return;
-    if (m_RedrawBackground) {
-        UpdateHeaderRows(*record);
-        DrawBand(dc);
-    }
+    if (m_RedrawBackground) UpdateHeaderRows(*record);
     UpdateCharts(*record);
-    // A band too low for its texts leaves each chart at its last place.
-    for (const auto& chart : m_Charts)
-        if (chart->HasExplicitPosition()) chart->DrawComponentList(dc, m_hWnd);
+    FitScales();
+    DrawBand(dc);
     m_RedrawBackground = false;
     m_PendingText.clear();
 }
 
+// The whole band every time: its captions and values change with the traffic.
 void CDisplaySummary::DrawBand(HDC dc) {
     RECT client{};
     GetClientRect(m_hWnd, &client);
     const int third = client.bottom / 3;
     const int ninth = third / 3;
     const int h = ninth / 4;
-    RECT band{client.left, client.top, client.right, third};
+    const RECT band{client.left, client.top, client.right, third};
     HBRUSH grey = CreateSolidBrush(kBandColour);
     FillRect(dc, &band, grey);
     DeleteObject(grey);
-    if (h == 0) return;
-    DrawBandTexts(dc, client, ninth, h);
-    ApplyScales();
-}
-
-void CDisplaySummary::DrawBandTexts(HDC dc, const RECT& client, int ninth, int h) {
-    HFONT font = MakeFont(h, kAnsiCharset);
+    if (h == 0) {
+        // A band too low for its texts leaves each chart at its last place.
+        for (const auto& chart : m_Charts)
+            if (chart->HasExplicitPosition()) chart->DrawComponentList(dc, m_hWnd);
+        return;
+    }
+    HFONT font = PrintedPage::CreateViewFont(h, kAnsiCharset);
     const HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(0, 0, 0));
-    const int rate = m_Trend ? m_Trend->m_UpdateRate : 0;
-    const std::string rateLabel = RateLabel(rate);
-    const int left = client.left + TextWidth(dc, ResourceString(IDS_REPORT_BANDWIDTH)) + kColumnGap;
-    const int right = client.right - kColumnGap - TextWidth(dc, rateLabel);
-    const int scales[] = {m_Trend ? m_Trend->m_PacketScale : 0, m_Trend ? m_Trend->m_ByteScale : 0, 100};
-    const std::string rightCaptions[] = {ResourceString(IDS_SUMMARY_8_HOUR), ResourceString(IDS_SUMMARY_1_HOUR),
-                                         ResourceString(IDS_SUMMARY_5_MIN), rateLabel};
+    LayOutBand(dc, band, ninth, h);
+    PaintCaptions(dc);
     for (int measure = 0; measure < kMeasures; ++measure) {
-        const int top = client.top + measure * ninth;
-        m_Charts[std::size_t(measure)]->SetPosition(left, top, right, top + ninth, true);
-        Text(dc, kCaptionLeft, top + h, ResourceString(kMeasureNames[measure]));
-        char range[32];
-        std::snprintf(range, sizeof range, "(0-%d)", scales[measure]);
-        Text(dc, kCaptionLeft, top + 2 * h, range);
-        for (int line = 0; line < 4; ++line)
-            Text(dc, right + kRightCaptionGap, top + line * h, rightCaptions[line]);
+        const RECT& place = m_Band.charts[std::size_t(measure)];
+        m_Charts[std::size_t(measure)]->SetPosition(place.left, place.top, place.right, place.bottom, true);
+        m_Charts[std::size_t(measure)]->DrawComponentList(dc, m_hWnd);
     }
+    PaintLabels(dc);
+    PaintValues(dc);
     SelectObject(dc, old);
     DeleteObject(font);
+}
+
+void CDisplaySummary::LayOutBand(HDC dc, const RECT& area, int chartHeight, int line) {
+    m_Band = {};
+    m_Band.line = line;
+    int captionWidth = 0;
+    for (int measure = 0; measure < kMeasures; ++measure)
+        captionWidth = std::max({captionWidth, TextWidth(dc, ResourceString(kMeasureNames[measure])),
+                                 TextWidth(dc, RangeText(measure))});
+    int labelWidth = 0;
+    for (int bar = 0; bar < kBars; ++bar)
+        labelWidth = std::max(labelWidth, TextWidth(dc, LabelText(bar)));
+    m_Band.labelWidth = labelWidth;
+    const int captionLeft = area.left + kCaptionLeft;
+    const int chartLeft = captionLeft + captionWidth + kColumnGap + labelWidth + kLabelGap;
+    const int chartRight = std::max(int(area.right) - kColumnGap, chartLeft + 1);
+    for (int measure = 0; measure < kMeasures; ++measure) {
+        const int top = area.top + measure * chartHeight;
+        m_Band.charts[std::size_t(measure)] = {chartLeft, top, chartRight, top + chartHeight};
+        m_Band.captions[std::size_t(measure)] = {captionLeft, top + line, captionLeft + captionWidth, top + 3 * line};
+    }
+}
+
+RECT CDisplaySummary::RowOf(int measure, int bar) const {
+    // The bars share the plot's height, the first lowest: each text stands level with its bar.
+    const RECT plot = m_Displays[std::size_t(measure)]->GetPlotRect();
+    const double slot = double(plot.bottom - plot.top) / int(kBars);
+    const int top = int(plot.bottom - (bar + 0.5) * slot - m_Band.line / 2.0 + 0.5);
+    return {plot.left, top, plot.right, top + m_Band.line};
+}
+
+void CDisplaySummary::PaintCaptions(HDC dc) const {
+    SetTextColor(dc, kText);
+    for (int measure = 0; measure < kMeasures; ++measure) {
+        RECT name = m_Band.captions[std::size_t(measure)];
+        name.bottom = name.top + m_Band.line;
+        Text(dc, name, ResourceString(kMeasureNames[measure]), DT_LEFT);
+        const RECT range{name.left, name.bottom, name.right, name.bottom + m_Band.line};
+        Text(dc, range, RangeText(measure), DT_LEFT);
+    }
+}
+
+void CDisplaySummary::PaintLabels(HDC dc) {
+    SetTextColor(dc, kText);
+    for (int measure = 0; measure < kMeasures; ++measure)
+        for (int bar = 0; bar < kBars; ++bar) {
+            const RECT row = RowOf(measure, bar);
+            RECT& label = m_Band.labels[std::size_t(measure)][std::size_t(bar)];
+            label = {row.left - kLabelGap - m_Band.labelWidth, row.top, row.left - kLabelGap, row.bottom};
+            Text(dc, label, LabelText(bar), DT_RIGHT);
+        }
+}
+
+void CDisplaySummary::PaintValues(HDC dc) {
+    for (int measure = 0; measure < kMeasures; ++measure) {
+        const ChartDisplay* display = m_Displays[std::size_t(measure)];
+        if (!display) continue;
+        const RECT plot = display->GetPlotRect();
+        const double width = plot.right - plot.left;
+        const double low = m_Displays[std::size_t(measure)]->GetValueRange().GetMinimum();
+        for (int bar = 0; bar < kBars; ++bar) {
+            const char* note = m_Notes[std::size_t(measure)][std::size_t(bar)];
+            const std::string text = GetBarText(measure, bar);
+            const int textWidth = TextWidth(dc, text);
+            const RECT label = RowOf(measure, bar);
+            const double share = note ? 0.0 : (GetBarValue(measure, bar) - low) / display->GetValueSpan();
+            const int end = plot.left + int(std::clamp(std::isfinite(share) ? share : 0.0, 0.0, 1.0) * width + 0.5);
+            RECT box{end + kValueGap, label.top, end + kValueGap + textWidth, label.bottom};
+            COLORREF colour = note ? kNoteText : kText;
+            if (box.right > plot.right && !note) {
+                box = {end - kValueGap - textWidth, label.top, end - kValueGap, label.bottom};
+                colour = kTextOnBar;
+            }
+            box.left = std::max(box.left, plot.left);
+            box.right = std::min(box.right, plot.right);
+            SetTextColor(dc, colour);
+            Text(dc, box, text, DT_LEFT);
+            m_Band.values[std::size_t(measure)][std::size_t(bar)] = box;
+        }
+    }
 }
 
 void CDisplaySummary::OnUpdate(CView*, LPARAM hint, Object*) {
@@ -362,42 +512,57 @@ BOOL CDisplaySummary::OnPreparePrinting(CPrintInfo* info) {
     return DoPreparePrinting(info);
 }
 
+// The charts head the first page and the rows follow them; rows that do not fit go on to further
+// pages rather than past the paper's foot.
+void CDisplaySummary::OnBeginPrinting(HDC dc, CPrintInfo* info) {
+    const PrintedPage page(dc);
+    const int rowsTop = page.Top() + kMeasures * kPrintedChartLines * page.Line();
+    m_FirstPageRows = std::max((page.Height() - rowsTop) / page.Line(), 0);
+    m_RowsPerPage = page.LinesFrom(page.Top());
+    const int rows = m_Tree ? int(m_Tree->GetRowsInOrder().size()) : 0;
+    const int later = std::max(rows - m_FirstPageRows, 0);
+    info->SetMaxPage(UINT(1 + (later + m_RowsPerPage - 1) / m_RowsPerPage));
+}
+
 void CDisplaySummary::OnPrint(HDC dc, CPrintInfo* info) {
-    const int width = GetDeviceCaps(dc, HORZRES);
-    HFONT font = MakeFont(-(GetDeviceCaps(dc, LOGPIXELSY) * kPrintPoints / 72), kDefaultCharset);
-    const HGDIOBJ old = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(0, 0, 0));
-    const std::string title = (m_Doc ? m_Doc->GetObjectName() : std::string()) + " " +
-                              OleDateTime::GetCurrentTime().Format(kPrintTimeFormat);
-    SIZE size{};
-    GetTextExtentPoint32(dc, title.c_str(), int(title.size()), &size);
-    const int line = std::max(int(size.cy), 1);
-    Text(dc, (width - size.cx) / 2, 0, title);
+    const PrintedPage page(dc);
+    page.Header((m_Doc ? m_Doc->GetObjectName() : std::string()) + " " +
+                OleDateTime::GetCurrentTime().Format(kPrintTimeFormat));
+    if (info->m_nCurPage > 1) {
+        const int first = m_FirstPageRows + int(info->m_nCurPage - 2) * m_RowsPerPage;
+        PrintRows(page, page.Top(), first, m_RowsPerPage);
+        return;
+    }
+    const int chartHeight = kPrintedChartLines * page.Line();
+    const RECT band{0, page.Top(), page.Width(), page.Top() + kMeasures * chartHeight};
+    if (m_Initialized) {
+        const Band screen = m_Band;
+        LayOutBand(dc, band, chartHeight, page.Line());
+        PaintCaptions(dc);
+        for (int measure = 0; measure < kMeasures; ++measure)
+            PrintChart(*m_Charts[std::size_t(measure)], dc, m_hWnd, m_Band.charts[std::size_t(measure)]);
+        PaintLabels(dc);
+        PaintValues(dc);
+        m_Band = screen;
+    }
+    PrintRows(page, band.bottom, 0, m_FirstPageRows);
+}
+
+void CDisplaySummary::PrintRows(const PrintedPage& page, int top, int first, int count) {
     const std::vector<SummaryRow*> rows = m_Tree ? m_Tree->GetRowsInOrder() : std::vector<SummaryRow*>{};
-    int y = 2 * line;
-    for (std::size_t index = 0; index < rows.size(); ++index, y += line) {
+    const std::vector<int> widths = PrintedPage::FitColumns(kPrintPercent, page.Width());
+    const int line = page.Line();
+    for (int index = first, y = top; index < int(rows.size()) && index < first + count; ++index, y += line) {
         // The title row's text heads the page already.
         if (index == 0) continue;
         int left = 0;
-        for (int column = 0; column < 4; ++column) {
-            const int columnWidth = width * kPrintPercent[column] / 100;
-            RECT cell{left, y, left + columnWidth, y + line};
-            UINT format = DT_SINGLELINE | DT_NOPREFIX;
-            if (column == 0) {
-                cell.right -= line + 2;
-                format |= DT_LEFT;
-            } else {
-                format |= DT_RIGHT;
-            }
-            const std::string& text = rows[index]->m_Cells[std::size_t(column)].Get();
-            DrawText(dc, text.c_str(), int(text.size()), &cell, format);
-            left += columnWidth;
+        for (std::size_t column = 0; column < widths.size(); ++column) {
+            RECT cell{left, y, left + widths[column], y + line};
+            if (column == 0) cell.right -= line + 2;
+            page.Text(cell, rows[std::size_t(index)]->m_Cells[column].Get(), column == 0 ? DT_LEFT : DT_RIGHT);
+            left += widths[column];
         }
     }
-    (void)info;
-    SelectObject(dc, old);
-    DeleteObject(font);
 }
 
 } // namespace vq

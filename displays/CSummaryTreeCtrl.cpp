@@ -208,6 +208,8 @@ void CSummaryTreeCtrl::UpdateCurrentSample() {
         // The maximum is in bits per second: the sample's octets are weighed as bits.
         const double seconds = std::max(trend.m_UpdateRate, 1);
         m_CurrentSample->m_Cells[1].SetFixed(octets * 8 / (seconds * m_MaxBandwidth) * kPercentScale, true);
+    } else if (m_Kind != kClass && !trend.m_Elements.empty() && sum.GetCapacity() <= 0) {
+        m_CurrentSample->m_Cells[1].SetText(CDisplaySummary::kSpeedUnknown);
     } else if (m_Kind != kClass) {
         m_CurrentSample->m_Cells[1].SetFixed(sum.GetBandwidth() * kPercentScale, true);
     }
@@ -232,7 +234,16 @@ void CSummaryTreeCtrl::UpdateIntervals() {
     for (std::size_t period = 0; period < m_Intervals.size(); ++period) {
         const PeriodValues& values = record.m_Periods[period];
         SummaryRow& row = *m_Intervals[period];
-        row.m_Cells[1].SetFixed(values.m_Percent, true);
+        if (!values.m_Ready) {
+            // Zeros here would read as no traffic beside a current sample that has some.
+            row.ClearColumns();
+            row.m_Cells[1].SetText(CDisplaySummary::kNotComplete);
+            continue;
+        }
+        if (values.m_SpeedKnown)
+            row.m_Cells[1].SetFixed(values.m_Percent, true);
+        else
+            row.m_Cells[1].SetText(CDisplaySummary::kSpeedUnknown);
         row.m_Cells[2].SetNumber(Octets(values));
         row.m_Cells[3].SetNumber(Packets(values));
     }

@@ -41,7 +41,11 @@ void TakeSide(PeriodValues& values, TrafficData PeriodSums::*side, bool withShar
               bool showHeld) {
     PeriodSums& held = values.m_Held;
     (held.*side).Copy(item.GetStatistic());
-    if (withShare) held.m_Percent = item.GetStatistic().GetBandwidth() * 100;
+    if (withShare) {
+        held.m_Percent = item.GetStatistic().GetBandwidth() * 100;
+        values.m_Ready = item.IsReady() || showHeld;
+        values.m_SpeedKnown = item.GetStatistic().GetCapacity() > 0.0;
+    }
     if (item.IsReady() || showHeld) {
         (values.*side).Copy(held.*side);
         if (withShare) values.m_Percent = held.m_Percent;

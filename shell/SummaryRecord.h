@@ -34,13 +34,19 @@ struct PeriodSums {
 // period ready.
 struct PeriodValues : PeriodSums {
     PeriodSums m_Held;
+    // Whether the shown sums cover the whole period, and whether the link gave a speed to share.
+    bool m_Ready = false;
+    bool m_SpeedKnown = false;
 
     void Clear() {
         PeriodSums::Clear();
         m_Held.Clear();
     }
     // The held sums are always the latest, those of a ready side included.
-    void ShowHeld() { PeriodSums::Copy(m_Held); }
+    void ShowHeld() {
+        PeriodSums::Copy(m_Held);
+        m_Ready = true;
+    }
 };
 
 // The summaries of one subject over 5 minutes, 1 hour and 8 hours, in that order. An interface's

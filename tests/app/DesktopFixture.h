@@ -7,6 +7,7 @@
 #include "shell/COstrelixApp.h"
 #include "tests/app/DesktopDriverSupport.h"
 #include "tests/app/InProcessDesktop.h"
+#include "tests/events/HeldReplay.h"
 #include "tests/support/ScriptedPrinterDialog.h"
 #include "tests/support/TestCupsd.h"
 
@@ -42,6 +43,7 @@ protected:
     }
     void TearDown() override {
         desktop.reset();
+        m_HeldReplay.reset();
         SetMessageBoxProvider(m_PreviousBoxes);
     }
 
@@ -73,6 +75,12 @@ protected:
         desktop->WhileIdle({UntilTick(1), InProcessDesktop::UntilMonitorRuns(*desktop), UntilTick(10)});
         return desktop->Start(Replay());
     }
+    // Start-up with the replay held back until its Release, so that the displays count it from
+    // its first frame, as they count live traffic: the held replay, null when start-up failed.
+    HeldReplay* StartHoldingTheReplay() {
+        m_HeldReplay = std::make_unique<HeldReplayFactory>(NamespaceCapture());
+        return StartReplaying() ? m_HeldReplay->Replay() : nullptr;
+    }
     // A second run in the same folders, the first one gone before it starts.
     void Restart() {
         desktop.reset();
@@ -93,6 +101,7 @@ protected:
 
 private:
     MessageBoxProvider* m_PreviousBoxes = nullptr;
+    std::unique_ptr<HeldReplayFactory> m_HeldReplay;
 };
 
 inline std::string DesktopAppTest::PrintedText(UINT printCommand, const TestCupsd& cupsd, const std::string& pdfName) {

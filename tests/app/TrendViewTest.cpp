@@ -2,7 +2,6 @@
 // the test: the chart's lines and the legend's swatches in the series' colours, the splitter
 // dragged by the mouse, the popup's commands, and printing.
 // First: a header of the views brings in Qt, whose keywords would rename members of these.
-#include "monitor/MonitorGlobals.h"
 #include "tests/events/HeldReplay.h"
 
 #include "displays/CDisplaySummary.h"
@@ -580,21 +579,6 @@ protected:
         ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
         ASSERT_TRUE(database->AddDevice("pc7", "", "10.77.0.2"));
     }
-    void TearDown() override {
-        TrendDesktopTest::TearDown();
-        TheMonitorGlobals().m_AdaptersFactory = {};
-    }
-    // Start-up with the replay held back until Release, so that the displays' trends count it
-    // from its first frame, as they count live traffic.
-    bool StartHoldingTheReplay() {
-        const ThreadId main = CurrentThreadId();
-        TheMonitorGlobals().m_AdaptersFactory = [this, main](std::uint32_t slotCount) {
-            auto made = std::make_unique<HeldReplay>(slotCount, main, FrameCount(NamespaceCapture()));
-            m_Replay = made.get();
-            return std::unique_ptr<CaptureAdapters>(std::move(made));
-        };
-        return StartReplaying() && m_Replay;
-    }
     // The octets the engine counts of the capture when it replays it on its own.
     std::int64_t EngineOctets() {
         std::string command = "env";
@@ -636,7 +620,8 @@ protected:
 TEST_F(TrendRunTest, TheTrendsTabsCountWhatTheEngineCountsOfTheReplay) {
     const std::int64_t octets = EngineOctets();
     ASSERT_GT(octets, 0) << "the engine's count of the capture";
-    ASSERT_TRUE(StartHoldingTheReplay());
+    m_Replay = StartHoldingTheReplay();
+    ASSERT_NE(m_Replay, nullptr);
     ASSERT_NO_FATAL_FAILURE(OpenTrends(Model().FindDevice("pc7"), App().GetDeviceTemplate()));
     CDisplayTrend& pc7 = *view;
     ASSERT_NE(dynamic_cast<DeviceTrend*>(&pc7), nullptr);

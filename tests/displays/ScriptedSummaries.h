@@ -33,6 +33,8 @@ struct SummaryPeriod {
     std::uint32_t octets;
     bool ready;
     std::uint32_t packets = 1;
+    // The octets the link carries in one interval; 0 for a link that reports no speed.
+    double capacity = 0;
 };
 
 // A summary element of periods keyed by a host on one side.
@@ -43,6 +45,7 @@ inline SummaryElement SummaryOf(const char* ip, int side, const std::vector<Summ
         TrafficData traffic;
         SetTraffic(traffic, period.octets, period.packets);
         item.GetStatistic().Add(traffic);
+        item.SetCapacity(period.capacity);
         if (period.ready) item.CountInterval();
         list.Add(item);
     }

@@ -10,12 +10,14 @@
 #include "displays/ClassSummary.h"
 #include "displays/DeviceDoc.h"
 #include "monitor/MonitorSummary.h"
+#include "shell/TrendRecord.h"
 #include "platform/classlib/PrintInfo.h"
 #include "model/ExplorerInfo.h"
 #include "tests/displays/ScriptedSummaries.h"
 #include "tests/events/EventsFixture.h"
 #include "tests/shell/ScriptedConversations.h"
 #include "tests/support/ScriptedPrinterDialog.h"
+#include "tests/support/PdfWords.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 // Last: Qt's keywords would rename a member of the monitor's headers.
@@ -26,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 namespace vq {
 namespace {
@@ -106,8 +109,8 @@ protected:
         for (const auto& [ip, sent, received] : devices) {
             std::vector<test::SummaryPeriod> sources, destinations;
             for (int minutes : {5, 60, 480}) {
-                sources.push_back({minutes, sent.octets, true, sent.packets});
-                destinations.push_back({minutes, received.octets, true, received.packets});
+                sources.push_back({minutes, sent.octets, true, sent.packets, sent.capacity});
+                destinations.push_back({minutes, received.octets, true, received.packets, received.capacity});
             }
             array.AddCopy(SummaryOf(ip, KEY_Source, sources), DeepCopy);
             array.AddCopy(SummaryOf(ip, KEY_Destination, destinations), DeepCopy);
@@ -119,7 +122,27 @@ protected:
         InvalidateRect(view.m_hWnd, nullptr, TRUE);
         OffscreenHarness::RunUntilIdle();
     }
+    // One sample of the subject's first series: so many octets and packets in 10 seconds on a
+    // link that carries `capacity` octets in that time (0: a link that reports no speed).
+    void Sample(std::uint32_t octets, std::uint32_t packets, double capacity) {
+        TrendRecord& trend = *m_Document->GetTrendSettings();
+        trend.m_Elements.clear();
+        auto element = std::make_unique<TrendElement>();
+        for (MonitorDataStatistic* statistic : {&element->m_Change, &element->m_Cumulative}) {
+            statistic->SetParameters(TimeSpan(10, Unit::Seconds), MODE_OCTETS, EVALUATE_RATE, 1000.0, capacity);
+            test::SetTraffic(*statistic, octets, packets);
+        }
+        trend.m_Elements.push_back(std::move(element));
+        m_Document->NotifyViews(nullptr, CDisplayDoc::kHintTrend);
+    }
     COLORREF At(CView& view, int x, int y) { return OffscreenHarness::Pixel(view.m_hWnd, x, y); }
+    int CountIn(CView& view, RECT area, const std::function<bool(COLORREF)>& pass) {
+        int counted = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                counted += pass(At(view, x, y)) ? 1 : 0;
+        return counted;
+    }
     bool AnyDark(CView& view, RECT area) {
         for (int y = area.top; y < area.bottom; ++y)
             for (int x = area.left; x < area.right; ++x)
@@ -188,7 +211,8 @@ TEST_F(SummaryViewTest, ALowViewDrawsTheBandAloneAndScalesBelowOneAreOne) {
     m_App->WriteSettingInt("Device\\pc7", "Trend Byte Scale", -5);
     CDisplaySummary* view = Show<DeviceDoc>("pc7", 400, 30);
     ASSERT_TRUE(view);
-    Summarise({{"10.0.0.7", {5, 3000, true, 30}, {5, 0, true, 0}}});
+    // Under one octet and one packet a second: the scales stay at their floor of one.
+    Summarise({{"10.0.0.7", {5, 150, true, 30}, {5, 0, true, 0}}});
     Repaint(*view);
     for (int y = 0; y < 10; ++y)
         EXPECT_EQ(At(*view, 200, y), kBand) << y;
@@ -202,6 +226,161 @@ TEST_F(SummaryViewTest, ALowViewDrawsTheBandAloneAndScalesBelowOneAreOne) {
         EXPECT_DOUBLE_EQ(Display(*view, measure).GetUpperValueLimit(), 1.0);
         EXPECT_TRUE(std::isfinite(Display(*view, measure).GetValueSpan()));
     }
+}
+
+// Each bar has its period's name just left of it and its value with its unit at its end, inside
+// the bar when the bar leaves no room after it. No text of the band touches another, and every
+// dark pixel of the band belongs to one of them.
+TEST_F(SummaryViewTest, EachBarCarriesItsPeriodBesideItAndItsValueAtItsEnd) {
+    StartApp();
+    CDisplaySummary* view = Show<DeviceDoc>("pc7", 900, 480);
+    ASSERT_TRUE(view);
+    const double link = 125'000'000.0 * 300;
+    Summarise({{"10.0.0.7", {5, 600000, true, 4500, link}, {5, 563000, true, 4500, link}}});
+    Sample(38'760, 310, 125'000'000.0 * 10);
+    Repaint(*view);
+    Save(*view, "summary-values.png");
+
+    const CDisplaySummary::Band& band = view->GetBand();
+    ASSERT_EQ(band.line, 13);
+    std::vector<RECT> texts;
+    for (int measure = 0; measure < CDisplaySummary::kMeasures; ++measure) {
+        SCOPED_TRACE(measure);
+        const RECT plot = Display(*view, measure).GetPlotRect();
+        EXPECT_EQ(plot, band.charts[std::size_t(measure)]) << "the bars take the whole chart";
+        texts.push_back(band.captions[std::size_t(measure)]);
+        for (int bar = 0; bar < CDisplaySummary::kBars; ++bar) {
+            SCOPED_TRACE(bar);
+            const RECT& label = band.labels[std::size_t(measure)][std::size_t(bar)];
+            const RECT& value = band.values[std::size_t(measure)][std::size_t(bar)];
+            const double slot = double(plot.bottom - plot.top) / CDisplaySummary::kBars;
+            const int rowMiddle = int(plot.bottom - slot * (bar + 0.5));
+            EXPECT_LE(label.right, plot.left);
+            EXPECT_GE(label.right, plot.left - 10) << "beside its bar";
+            EXPECT_LE(std::abs((label.top + label.bottom) / 2 - rowMiddle), 1);
+            EXPECT_EQ(value.top, label.top);
+            EXPECT_GE(value.left, plot.left);
+            EXPECT_LE(value.right, plot.right);
+            EXPECT_GT(CountIn(*view, label, IsDark), 3) << "the name is written";
+            EXPECT_GT(CountIn(*view, value, [](COLORREF p) { return IsDark(p) || p == RGB(255, 255, 255); }), 3)
+                << view->GetBarText(measure, bar);
+            texts.push_back(label);
+            texts.push_back(value);
+        }
+    }
+    const auto overlap = [](const RECT& a, const RECT& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (std::size_t a = 0; a < texts.size(); ++a)
+        for (std::size_t b = a + 1; b < texts.size(); ++b)
+            EXPECT_FALSE(overlap(texts[a], texts[b])) << a << " and " << b;
+    RECT client;
+    GetClientRect(view->m_hWnd, &client);
+    int stray = 0;
+    for (int y = 0; y < client.bottom / 3; ++y)
+        for (int x = 0; x < client.right; ++x) {
+            // Inside the charts the bars have their dark outlines.
+            if (!IsDark(At(*view, x, y)) || std::any_of(band.charts.begin(), band.charts.end(), [&](const RECT& r) {
+                    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                }))
+                continue;
+            stray += std::none_of(texts.begin(), texts.end(), [&](const RECT& r) {
+                return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            });
+        }
+    EXPECT_EQ(stray, 0) << "dark pixels beside the charts outside every text";
+
+    // The values a network administrator reads, per second, with their units.
+    const struct {
+        int measure, bar;
+        const char* text;
+    } shown[] = {
+        {CDisplaySummary::kBytes, CDisplaySummary::kCurrentBar, "3.88 KB/s"},
+        {CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar, "3.88 KB/s"},
+        {CDisplaySummary::kBytes, CDisplaySummary::kHourBar, "323 B/s"},
+        {CDisplaySummary::kBytes, CDisplaySummary::kEightHourBar, "40.4 B/s"},
+        {CDisplaySummary::kPackets, CDisplaySummary::kCurrentBar, "31.0 packets/s"},
+        {CDisplaySummary::kPackets, CDisplaySummary::kEightHourBar, "0.31 packets/s"},
+        {CDisplaySummary::kBandwidth, CDisplaySummary::kCurrentBar, "0.00%"},
+        {CDisplaySummary::kBandwidth, CDisplaySummary::kFiveMinuteBar, "0.00%"},
+    };
+    for (const auto& c : shown)
+        EXPECT_EQ(view->GetBarText(c.measure, c.bar), c.text) << c.measure << "/" << c.bar;
+}
+
+// The configured scale holds while the traffic stays under it; above it the scale grows to the
+// next round value, so that the bars differ and none runs past its chart.
+TEST_F(SummaryViewTest, TheScaleGrowsToTheNextRoundValueAboveTheTraffic) {
+    StartApp();
+    CDisplaySummary* view = Show<DeviceDoc>("pc7", 900, 480);
+    ASSERT_TRUE(view);
+    const struct {
+        std::uint32_t octets;
+        double scale;
+        const char* range;
+    } cases[] = {{150'000, 1000, "(0-1000)"}, {300'300, 2000, "(0-2000)"}, {1'162'800, 5000, "(0-5000)"},
+                 {3'600'000, 20000, "(0-20000)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        Summarise({{"10.0.0.7", {5, c.octets, true, 30}, {5, 0, true, 0}}});
+        Repaint(*view);
+        EXPECT_DOUBLE_EQ(view->GetScale(CDisplaySummary::kBytes), c.scale);
+        EXPECT_DOUBLE_EQ(view->GetScale(CDisplaySummary::kPackets), 30.0) << "the configured scale";
+        const RECT plot = Display(*view, CDisplaySummary::kBytes).GetPlotRect();
+        const double share = c.octets / 300.0 / c.scale;
+        const int end = plot.left + int(share * (plot.right - plot.left) + 0.5);
+        const int y = plot.bottom - (plot.bottom - plot.top) * 3 / 8;
+        EXPECT_EQ(At(*view, end - 2, y), ChartSeriesColour(0));
+        if (share < 0.95) EXPECT_NE(At(*view, end + 2, y), ChartSeriesColour(0));
+    }
+    Save(*view, "summary-scaled.png");
+}
+
+// An interval the monitor has not counted whole says so on its bars and rows instead of zeros, and
+// a link that reports no speed says that instead of a share of 0.00%.
+TEST_F(SummaryViewTest, AnIncompleteIntervalAndALinkWithoutSpeedSaySo) {
+    StartApp();
+    CDisplaySummary* view = Show<DeviceDoc>("pc7", 900, 480);
+    ASSERT_TRUE(view);
+    SummaryArray array;
+    const std::vector<test::SummaryPeriod> periods = {{5, 3000, true, 30}, {60, 3000, false, 30}, {480, 3000, false, 30}};
+    array.AddCopy(SummaryOf("10.0.0.7", KEY_Source, periods), DeepCopy);
+    array.AddCopy(SummaryOf("10.0.0.7", KEY_Destination, periods), DeepCopy);
+    MonitorSummaryReply reply(nullptr, &array, MODE_UPDATE, TimeRange());
+    m_Document->OnSummaryUpdate(reply, CDisplayDoc::kDeviceSummaryOwner);
+    Sample(38'760, 310, 0);
+    Repaint(*view);
+    Save(*view, "summary-incomplete-no-speed.png");
+
+    for (int measure = 0; measure < CDisplaySummary::kMeasures; ++measure) {
+        SCOPED_TRACE(measure);
+        for (int bar : {CDisplaySummary::kHourBar, CDisplaySummary::kEightHourBar}) {
+            EXPECT_EQ(view->GetBarText(measure, bar), CDisplaySummary::kNotComplete);
+            EXPECT_DOUBLE_EQ(view->GetBarValue(measure, bar), 0.0);
+        }
+    }
+    EXPECT_EQ(view->GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar), "20.0 B/s");
+    EXPECT_EQ(view->GetBarText(CDisplaySummary::kBandwidth, CDisplaySummary::kFiveMinuteBar), CDisplaySummary::kSpeedUnknown);
+    EXPECT_EQ(view->GetBarText(CDisplaySummary::kBandwidth, CDisplaySummary::kCurrentBar), CDisplaySummary::kSpeedUnknown);
+    EXPECT_EQ(view->GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kCurrentBar), "3.88 KB/s");
+    const RECT& note = view->GetBand().values[CDisplaySummary::kPackets][CDisplaySummary::kHourBar];
+    EXPECT_GT(CountIn(*view, note, IsDark), 3);
+
+    // The tree's rows read the same: the current sample beside intervals that are not complete.
+    CSummaryTreeCtrl& tree = *view->GetTree();
+    EXPECT_EQ(tree.GetCellText(2, 1), CDisplaySummary::kSpeedUnknown);
+    EXPECT_EQ(tree.GetCellText(3, 1), CDisplaySummary::kSpeedUnknown);
+    EXPECT_EQ(Trim(tree.GetCellText(3, 2)), "6000");
+    for (int row : {4, 5}) {
+        EXPECT_EQ(tree.GetCellText(row, 1), CDisplaySummary::kNotComplete) << row;
+        EXPECT_EQ(tree.GetCellText(row, 2), "") << row;
+    }
+
+    // Once the link's speed is known, the share comes back.
+    Summarise({{"10.0.0.7", {5, 3000, true, 30, 60000}, {5, 3000, true, 30, 60000}}});
+    Repaint(*view);
+    EXPECT_EQ(view->GetBarText(CDisplaySummary::kBandwidth, CDisplaySummary::kFiveMinuteBar), "5.00%");
+    EXPECT_EQ(tree.GetCellText(3, 1), "5.00%");
 }
 
 class SummaryTreeTest : public SummaryViewTest {
@@ -328,8 +507,9 @@ TEST_F(SummaryTreeTest, ASampleLabelRelabelsTheRowAndIsFreedWithoutAView) {
     Close();
 }
 
-// One page: the name line, then every row's cells in order.
-TEST_F(SummaryTreeTest, TheSummaryPrintsAsOnePageOfRows) {
+// One page: the name line, the charts with their periods and values, then every row's cells in
+// order; every word 10 mm inside the paper and clear of every other.
+TEST_F(SummaryTreeTest, TheSummaryPrintsAsOnePageOfChartsAndRows) {
     if (Shell("command -v pdftotext pdfinfo").empty()) GTEST_SKIP() << "pdftotext and pdfinfo are needed";
     StartApp();
     CDisplaySummary* view = Show<DeviceDoc>("pc7", 600, 360);
@@ -358,6 +538,16 @@ TEST_F(SummaryTreeTest, TheSummaryPrintsAsOnePageOfRows) {
         EXPECT_NE(found, std::string::npos) << cell << " in order in\n" << text;
         if (found != std::string::npos) at = found;
     }
+    for (const char* chart : {"10 Secs", "(0-30)", "(0-1000)", "16.7 B/s", "0.17 packets/s", "speed unknown"})
+        EXPECT_NE(text.find(chart), std::string::npos) << chart << " in\n" << text;
+    EXPECT_LT(text.find("(0-30)"), text.find("Top Hosts")) << "the charts head the page";
+    const std::vector<test::PdfPage> pages = test::ReadPdfWords(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    std::string offender;
+    EXPECT_TRUE(pages[0].WordsWithin(test::kPrintMarginPoints - 0.5, &offender)) << offender;
+    EXPECT_TRUE(pages[0].WordsApart(&offender)) << offender;
+    Save(*view, "summary-after-print.png");
+    EXPECT_EQ(At(*view, 3, 3), kBand) << "the screen's band again after the print";
 }
 
 // A class's bars and rows sum its devices; its header is its name and events like any subject's.

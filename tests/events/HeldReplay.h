@@ -2,11 +2,13 @@
 
 #include "capture/Packet.h"
 #include "monitor/MonitorAdapters.h"
+#include "monitor/MonitorGlobals.h"
 #include "platform/packet/CaptureFileReader.h"
 #include "platform/thread/QueueRegistry.h"
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace vq::test {
@@ -56,6 +58,28 @@ private:
 
     std::atomic<bool> m_Released{false};
     Counter m_Counter;
+};
+
+// For its life, the monitor's adapters are a held replay of the file, made when the monitor starts.
+class HeldReplayFactory {
+public:
+    explicit HeldReplayFactory(const std::string& file) {
+        const ThreadId main = CurrentThreadId();
+        TheMonitorGlobals().m_AdaptersFactory = [this, main, frames = FrameCount(file)](std::uint32_t slotCount) {
+            auto made = std::make_unique<HeldReplay>(slotCount, main, frames);
+            m_Replay = made.get();
+            return std::unique_ptr<CaptureAdapters>(std::move(made));
+        };
+    }
+    ~HeldReplayFactory() { TheMonitorGlobals().m_AdaptersFactory = {}; }
+    HeldReplayFactory(const HeldReplayFactory&) = delete;
+    HeldReplayFactory& operator=(const HeldReplayFactory&) = delete;
+
+    // Null until the monitor has started.
+    HeldReplay* Replay() const { return m_Replay; }
+
+private:
+    HeldReplay* m_Replay = nullptr;
 };
 
 } // namespace vq::test

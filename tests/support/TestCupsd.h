@@ -2,6 +2,7 @@
 
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -95,11 +96,17 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return Output();
     }
-    // Waits for a printed PDF: its first bytes, then its end-of-file mark. What arrived by then.
+    // Waits for the next printed PDF after those taken before: its first bytes, then its
+    // end-of-file mark. What arrived of it by then.
     std::string WaitForPdf() const {
-        std::string arrived = WaitForOutput(1000);
+        const auto after = [this](std::size_t size) {
+            const std::string all = WaitForOutput(m_taken + size);
+            return all.substr(std::min(m_taken, all.size()));
+        };
+        std::string arrived = after(1000);
         for (int i = 0; i < 100 && arrived.find("%%EOF") == std::string::npos; ++i)
-            arrived = WaitForOutput(arrived.size() + 1);
+            arrived = after(arrived.size() + 1);
+        m_taken += arrived.size();
         return arrived;
     }
 
@@ -172,6 +179,8 @@ private:
     std::string m_why;
     bool m_hadServer = false;
     std::string m_oldServer;
+    // The output's bytes that earlier PDFs took.
+    mutable std::size_t m_taken = 0;
 };
 
 } // namespace vq::test

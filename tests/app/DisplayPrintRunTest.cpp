@@ -1,0 +1,300 @@
+// The interface's display as a user reads it and prints it in the running program: its Summary's
+// bars while the traffic runs and once its five minutes are counted, and every tab previewed and
+// printed to the test's print server.
+#include "displays/CDisplaySummary.h"
+#include "displays/CSummaryTreeCtrl.h"
+#include "displays/DisplayFrame.h"
+#include "displays/NetworkFrm.h"
+#include "platform/classlib/DocTemplate.h"
+#include "platform/classlib/PrintPreview.h"
+#include "platform/gui/OffscreenHarness.h"
+#include "platform/gui/PrinterContext.h"
+#include "platform/gui/WindowRecord.h"
+#include "shell/CDisplayDoc.h"
+#include "shell/LayoutElement.h"
+#include "tests/app/ExplorerDesktopTest.h"
+#include "tests/events/HeldReplay.h"
+#include "tests/support/PdfWords.h"
+#include "tests/support/TestCupsd.h"
+
+#include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+namespace vq::test {
+namespace {
+
+bool IsDark(QRgb pixel) {
+    return qGray(pixel) < 0x60;
+}
+
+// Interface "Lan" on the replay's adapter, whose display opens at start, with the replay held back
+// until the displays have asked for their figures, as live traffic comes after them.
+class DisplayPrintRunTest : public ExplorerDesktopTest {
+protected:
+    void SetUp() override {
+        DesktopAppTest::SetUp();
+        ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
+        ASSERT_TRUE(database->AddDevice("Server", "", "10.77.0.2"));
+    }
+    CDisplayDoc* Lan() {
+        for (CDocument* document : App().GetNetworkTemplate()->GetDocuments())
+            if (auto* display = dynamic_cast<CDisplayDoc*>(document); display && display->GetObjectName() == "Lan")
+                return display;
+        return nullptr;
+    }
+    NetworkFrm* Frame() {
+        CDisplayDoc* lan = Lan();
+        return lan && !lan->GetViews().empty() ? dynamic_cast<NetworkFrm*>(lan->GetViews().front()->GetParentFrame())
+                                               : nullptr;
+    }
+    CDisplaySummary* Summary() {
+        CDisplayDoc* lan = Lan();
+        return lan ? dynamic_cast<CDisplaySummary*>(lan->GetSummaryView()) : nullptr;
+    }
+    // Seconds on both clocks, the monitor thread given a little real time for each, until `done`.
+    void SecondsUntil(int seconds, const std::function<bool()>& done = [] { return false; }) {
+        for (int second = 0; second < seconds && !done(); ++second) {
+            desktop->AdvanceSeconds(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            desktop->PumpInput();
+        }
+        desktop->Idle();
+    }
+
+    // The main window's shot, and in it the Summary's band as the view laid it out: every name
+    // beside its bar, every value written, no text over another, nothing dark outside the texts.
+    void ExpectReadableBand(const std::string& shotName) {
+        CDisplaySummary* summary = Summary();
+        ASSERT_NE(summary, nullptr);
+        // Every group open, so that the shot shows the tree's rows beside the bars.
+        summary->GetTree()->ExpandAllRows();
+        InvalidateRect(summary->m_hWnd, nullptr, TRUE);
+        desktop->Idle();
+        ASSERT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, shotName));
+        const QImage shot(QString::fromStdString(TestOutputFile(shotName)));
+        ASSERT_FALSE(shot.isNull());
+        RECT main;
+        GetWindowRect(desktop->Frame().m_hWnd, &main);
+        POINT origin{0, 0};
+        ClientToScreen(summary->m_hWnd, &origin);
+        const auto pixel = [&](int x, int y) { return shot.pixel(origin.x - main.left + x, origin.y - main.top + y); };
+        const auto dark = [&](const RECT& r) {
+            int count = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    count += IsDark(pixel(x, y)) || qRed(pixel(x, y)) + qGreen(pixel(x, y)) + qBlue(pixel(x, y)) == 3 * 255;
+            return count;
+        };
+        const CDisplaySummary::Band& band = summary->GetBand();
+        ASSERT_GT(band.line, 6) << "a band with room for its texts";
+        std::vector<RECT> texts;
+        for (int measure = 0; measure < CDisplaySummary::kMeasures; ++measure) {
+            texts.push_back(band.captions[std::size_t(measure)]);
+            const RECT& chart = band.charts[std::size_t(measure)];
+            for (int bar = 0; bar < CDisplaySummary::kBars; ++bar) {
+                SCOPED_TRACE(std::to_string(measure) + "/" + std::to_string(bar) + " " + summary->GetBarText(measure, bar));
+                const RECT& label = band.labels[std::size_t(measure)][std::size_t(bar)];
+                const RECT& value = band.values[std::size_t(measure)][std::size_t(bar)];
+                EXPECT_LE(label.right, chart.left);
+                EXPECT_GE(label.right, chart.left - 10) << "beside its bar";
+                EXPECT_GE(label.top, chart.top);
+                EXPECT_LE(label.bottom, chart.bottom);
+                EXPECT_GT(dark(label), 3) << "the period's name";
+                EXPECT_GT(dark(value), 3) << "the bar's value";
+                texts.push_back(label);
+                texts.push_back(value);
+            }
+        }
+        for (std::size_t a = 0; a < texts.size(); ++a)
+            for (std::size_t b = a + 1; b < texts.size(); ++b) {
+                const RECT& p = texts[a];
+                const RECT& q = texts[b];
+                EXPECT_FALSE(p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom)
+                    << "texts " << a << " and " << b << " overlap";
+            }
+        const auto inside = [](const auto& rects, int x, int y) {
+            return std::any_of(rects.begin(), rects.end(),
+                               [&](const RECT& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; });
+        };
+        RECT client;
+        GetClientRect(summary->m_hWnd, &client);
+        int stray = 0;
+        for (int y = 0; y < client.bottom / 3; ++y)
+            for (int x = 0; x < client.right; ++x)
+                // Inside the charts the bars have their dark outlines.
+                if (IsDark(pixel(x, y)) && !inside(band.charts, x, y)) stray += !inside(texts, x, y);
+        EXPECT_EQ(stray, 0) << "dark pixels beside the charts outside every text";
+    }
+
+    // File > Print Preview of the tab in front: its first page shown whole, nothing dark within
+    // the 10 mm of paper around the page; answers the preview's shot, closed.
+    QImage PreviewFirstPage(const std::string& shotName) {
+        if (!desktop->ChooseMenu("&File", ID_FILE_PRINT_PREVIEW, false)) {
+            ADD_FAILURE() << "File > Print Preview could not be chosen";
+            return {};
+        }
+        desktop->Idle();
+        HWND preview = 0;
+        for (HWND window : TopLevelWindows()) {
+            char title[128] = {};
+            GetWindowText(window, title, sizeof title);
+            if (std::string(title).rfind("Print Preview - Page 1 of ", 0) == 0) preview = window;
+        }
+        if (!preview) {
+            ADD_FAILURE() << "no preview";
+            return {};
+        }
+        EXPECT_TRUE(InProcessDesktop::Screenshot(preview, shotName));
+        RECT window;
+        GetWindowRect(preview, &window);
+        POINT client{0, 0};
+        ClientToScreen(preview, &client);
+        // The sheet as the preview shows it: 420 pixels wide, its top left at (10, 44).
+        const QImage shot(QString::fromStdString(TestOutputFile(shotName)));
+        const QImage sheet = shot.copy(client.x - window.left + 10, client.y - window.top + 44, 420, 594);
+        SendMessage(preview, WM_COMMAND, CPrintPreviewWnd::kClose, 0);
+        desktop->Idle();
+        const int margin = 420 * PrinterContext::MarginPixels(300) / 2480 - 2;
+        int inMargin = 0;
+        for (int y = 0; y < sheet.height(); ++y)
+            for (int x = 0; x < sheet.width(); ++x)
+                if (x < margin || y < margin || x >= sheet.width() - margin || y >= sheet.height() - margin)
+                    inMargin += IsDark(sheet.pixel(x, y));
+        EXPECT_EQ(inMargin, 0) << shotName << ": dark pixels in the margin";
+        return sheet;
+    }
+    // File > Print of the tab in front to the print server: the PDF's pages, each word 10 mm inside
+    // the sheet and clear of every other.
+    std::vector<PdfPage> PrintedPages(const TestCupsd& cupsd, const std::string& pdfName, std::string* text = nullptr) {
+        const std::string laidOut = PrintedText(ID_FILE_PRINT, cupsd, pdfName);
+        if (text) *text = laidOut;
+        std::filesystem::copy_file(folders.File(pdfName), TestOutputFile(pdfName),
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::vector<PdfPage> pages = ReadPdfWords(folders.File(pdfName));
+        EXPECT_FALSE(pages.empty()) << pdfName;
+        for (std::size_t page = 0; page < pages.size(); ++page) {
+            SCOPED_TRACE(pdfName + " page " + std::to_string(page + 1));
+            std::string offender;
+            EXPECT_TRUE(pages[page].WordsWithin(kPrintMarginPoints - 0.5, &offender)) << offender;
+            EXPECT_TRUE(pages[page].WordsApart(&offender)) << offender;
+        }
+        return pages;
+    }
+
+    HeldReplay* m_Replay = nullptr;
+};
+
+// While the replay runs as live traffic does, the current sample has figures and the intervals say
+// they are not complete; five minutes on, the five-minute bars hold the replay's figures. Both
+// times every bar reads with its period beside it and its value at its end.
+TEST_F(DisplayPrintRunTest, TheSummaryReadsBarByBarWhileTheTrafficRunsAndAfterItsFiveMinutes) {
+    m_Replay = StartHoldingTheReplay();
+    ASSERT_NE(m_Replay, nullptr);
+    ASSERT_NE(Summary(), nullptr);
+    m_Replay->Release();
+    SecondsUntil(30, [&] { return Summary()->GetBarValue(CDisplaySummary::kBytes, CDisplaySummary::kCurrentBar) > 0; });
+    CDisplaySummary& summary = *Summary();
+    EXPECT_GT(summary.GetBarValue(CDisplaySummary::kBytes, CDisplaySummary::kCurrentBar), 0) << "the current sample";
+    EXPECT_EQ(summary.GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar), CDisplaySummary::kNotComplete);
+    ExpectReadableBand("summary-live.png");
+
+    SecondsUntil(320);
+    EXPECT_NE(summary.GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar), CDisplaySummary::kNotComplete);
+    EXPECT_GT(summary.GetBarValue(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar), 0);
+    EXPECT_EQ(summary.GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kHourBar), CDisplaySummary::kNotComplete);
+    ExpectReadableBand("summary-replayed.png");
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// Every tab of the interface's display previewed and printed: nothing within the margins, no word
+// over another, every column's title on the page, the trend's chart with its time labels above
+// the bottom margin, the layout's annotation at its size, and a second print the same as the first.
+TEST_F(DisplayPrintRunTest, EveryTabPrintsInsideTheMarginsAndPreviewsAsItPrints) {
+#if defined(__SANITIZE_THREAD__)
+    // Printing runs on the main thread alone; the monitor's threads it waits for are the other
+    // tests' under this sanitizer, and the pages' work would take the stage's time.
+    GTEST_SKIP() << "printing has no threads of its own";
+#endif
+    const TestCupsd cupsd;
+    if (!cupsd.Running()) GTEST_SKIP() << "no print server for the test: " << cupsd.Why();
+    for (const char* tool : {"pdftotext", "pdftoppm"})
+        if (ShellOutput(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " is needed";
+    m_Replay = StartHoldingTheReplay();
+    ASSERT_NE(m_Replay, nullptr);
+    m_Replay->Release();
+    SecondsUntil(25);
+    CDisplayDoc* lan = Lan();
+    NetworkFrm* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    auto note = std::make_unique<LayoutElement>(LayoutElement::kText);
+    note->m_Text = "Core switch";
+    note->m_StartX = 200;
+    note->m_StartY = 150;
+    note->m_EndX = 280;
+    note->m_EndY = 166;
+    lan->GetLayoutList().push_back(std::move(note));
+
+    const struct {
+        int tab;
+        const char* name;
+        std::vector<const char*> words;
+        bool twice;
+    } tabs[] = {
+        {NetworkFrm::kSummaryTab, "summary", {"Packets", "Secs", "Bandwidth", "Top", "Protocols"}, false},
+        // The chart's time labels along its foot, from an hour ago to the newest sample's.
+        {NetworkFrm::kTrendsTab, "trends", {"Lan", "Page", "1:00:00", "0:05:00"}, true},
+        {NetworkFrm::kConversationsTab, "conversations", {"(Packets)", "Device", "Current", "Total", "Last", "Change"}, false},
+        {NetworkFrm::kProtocolsTab, "protocols", {"(Packets)", "Protocol", "Current", "Total"}, false},
+        {NetworkFrm::kLayoutTab, "layout", {"Core", "switch"}, false},
+        {NetworkFrm::kLogTab, "log", {}, false},
+    };
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.name);
+        frame->GetTabWnd().ActivateTab(t.tab);
+        desktop->Idle();
+        const QImage sheet = PreviewFirstPage(std::string("print-preview-") + t.name + ".png");
+        std::string text;
+        const std::vector<PdfPage> pages = PrintedPages(cupsd, std::string("print-") + t.name + ".pdf", &text);
+        ASSERT_FALSE(pages.empty());
+        for (const char* word : t.words)
+            EXPECT_NE(pages[0].Find(word), nullptr) << word << " in\n" << text;
+        if (t.tab == NetworkFrm::kLayoutTab) {
+            // The annotation is as tall on paper as on the screen, not blown up over the sheet.
+            const PdfWord* core = pages[0].Find("Core");
+            ASSERT_NE(core, nullptr);
+            EXPECT_LT(core->yMax - core->yMin, 20.0);
+            // Right of the devices' icons, which stand at the drawing's left.
+            int darkRows = 0;
+            for (int y = 0; y < sheet.height(); ++y) {
+                bool dark = false;
+                for (int x = sheet.width() / 4; x < sheet.width() && !dark; ++x)
+                    dark = IsDark(sheet.pixel(x, y));
+                darkRows += dark;
+            }
+            EXPECT_GT(darkRows, 0);
+            EXPECT_LT(darkRows, 12) << "the previewed annotation's height";
+        }
+        if (t.twice) {
+            std::string again;
+            const std::vector<PdfPage> second = PrintedPages(cupsd, std::string("print-") + t.name + "-again.pdf", &again);
+            EXPECT_EQ(second.size(), pages.size());
+            EXPECT_EQ(again, text) << "a second print gives the same pages";
+            const auto firstPage = [this](const std::string& pdf) {
+                ShellOutput("pdftoppm -r 30 -png -f 1 -l 1 -singlefile '" + folders.File(pdf) + "' '" +
+                            folders.File(pdf + "-page") + "'");
+                return QImage(QString::fromStdString(folders.File(pdf + "-page.png")));
+            };
+            const QImage once = firstPage(std::string("print-") + t.name + ".pdf");
+            EXPECT_FALSE(once.isNull());
+            EXPECT_TRUE(once == firstPage(std::string("print-") + t.name + "-again.pdf")) << "its chart's pixels";
+        }
+    }
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+} // namespace
+} // namespace vq::test
