@@ -6,19 +6,23 @@
 #include "displays/DisplayFrame.h"
 #include "displays/NetworkFrm.h"
 #include "platform/classlib/DocTemplate.h"
+#include "platform/classlib/MDIFrameWnd.h"
 #include "platform/classlib/PrintPreview.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "platform/gui/PrinterContext.h"
 #include "platform/gui/WindowRecord.h"
+#include "platform/registry/Registry.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/LayoutElement.h"
 #include "tests/app/ExplorerDesktopTest.h"
 #include "tests/events/HeldReplay.h"
 #include "tests/support/PdfWords.h"
+#include "tests/platform/packet/VethPair.h"
 #include "tests/support/TestCupsd.h"
 
 #include <QImage>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -67,8 +71,7 @@ protected:
 
     // The main window's shot, and in it the Summary's band as the view laid it out: every name
     // beside its bar, every value written, no text over another, nothing dark outside the texts.
-    void ExpectReadableBand(const std::string& shotName) {
-        CDisplaySummary* summary = Summary();
+    void ExpectReadableBand(CDisplaySummary* summary, const std::string& shotName) {
         ASSERT_NE(summary, nullptr);
         // Every group open, so that the shot shows the tree's rows beside the bars.
         summary->GetTree()->ExpandAllRows();
@@ -200,13 +203,71 @@ TEST_F(DisplayPrintRunTest, TheSummaryReadsBarByBarWhileTheTrafficRunsAndAfterIt
     CDisplaySummary& summary = *Summary();
     EXPECT_GT(summary.GetBarValue(CDisplaySummary::kBytes, CDisplaySummary::kCurrentBar), 0) << "the current sample";
     EXPECT_EQ(summary.GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar), CDisplaySummary::kNotComplete);
-    ExpectReadableBand("summary-live.png");
+    ExpectReadableBand(Summary(), "summary-live.png");
 
     SecondsUntil(320);
     EXPECT_NE(summary.GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar), CDisplaySummary::kNotComplete);
     EXPECT_GT(summary.GetBarValue(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar), 0);
     EXPECT_EQ(summary.GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kHourBar), CDisplaySummary::kNotComplete);
-    ExpectReadableBand("summary-replayed.png");
+    ExpectReadableBand(Summary(), "summary-replayed.png");
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// Live capture on one end of a veth pair while the other end, in a namespace of its own, sends:
+// the interface's Summary shows the traffic in its current sample, every bar readable, and the
+// link's speed, which a veth reports, gives the share.
+TEST_F(DisplayPrintRunTest, TheSummaryOfALiveInterfaceReadsBarByBar) {
+#if defined(__SANITIZE_THREAD__)
+    // The live adapter's threads are the capture tests' under this sanitizer; here the Summary is.
+    GTEST_SKIP() << "the Summary has no threads of its own";
+#endif
+    if (geteuid() != 0) GTEST_SKIP() << "live capture needs root for a network namespace and a veth pair";
+    VethPair veth;
+    if (!veth.Ready()) GTEST_SKIP() << "cannot create a network namespace with a veth pair here";
+    const std::array<std::uint8_t, 6> mac = SysfsMac(veth.Local());
+    char macText[18];
+    std::snprintf(macText, sizeof macText, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
+                  mac[5]);
+    ASSERT_TRUE(database->AddNetwork("Live", macText));
+    database->Close();
+    struct AdapterList {
+        explicit AdapterList(const std::string& name) { SetMachineAdapterList(std::vector<std::string>{name}); }
+        ~AdapterList() { SetMachineAdapterList(std::nullopt); }
+    } onlyTheVeth("\\Device\\" + veth.Local());
+    desktop->WhileIdle({UntilTick(1), InProcessDesktop::UntilMonitorRuns(*desktop), UntilTick(10)});
+    ASSERT_TRUE(desktop->Start({}));
+    CDisplayDoc* live = nullptr;
+    for (CDocument* document : App().GetNetworkTemplate()->GetDocuments())
+        if (auto* display = dynamic_cast<CDisplayDoc*>(document); display && display->GetObjectName() == "Live")
+            live = display;
+    ASSERT_NE(live, nullptr) << "the live interface's display at start";
+    auto* window = dynamic_cast<CMDIChildWnd*>(live->GetViews().front()->GetParentFrame());
+    ASSERT_NE(window, nullptr);
+    window->MDIActivate();
+    window->MDIMaximize();
+    auto* summary = dynamic_cast<CDisplaySummary*>(live->GetSummaryView());
+    ASSERT_NE(summary, nullptr);
+
+    // A peer of its own sends 20 frames of 500 bytes a second to the capturing end.
+    const std::uint8_t peer[6] = {0x02, 0, 0, 0, 0, 0x77};
+    std::vector<std::vector<std::uint8_t>> second;
+    for (std::uint8_t frame = 0; frame < 20; ++frame) {
+        std::vector<std::uint8_t> bytes(500, frame);
+        std::copy(mac.begin(), mac.end(), bytes.begin());
+        std::copy(std::begin(peer), std::end(peer), bytes.begin() + 6);
+        bytes[12] = 0x88;
+        bytes[13] = 0xB5;
+        second.push_back(std::move(bytes));
+    }
+    const auto sampled = [&] { return summary->GetBarValue(CDisplaySummary::kBytes, CDisplaySummary::kCurrentBar) > 0; };
+    for (int tick = 0; tick < 40 && !sampled(); ++tick) {
+        veth.SendFromPeer(second);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        SecondsUntil(1);
+    }
+    ASSERT_TRUE(sampled()) << "the current sample of the live traffic";
+    EXPECT_EQ(summary->GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar), CDisplaySummary::kNotComplete);
+    ExpectReadableBand(summary, "summary-live-veth.png");
     EXPECT_EQ(desktop->Close(), 0);
 }
 
