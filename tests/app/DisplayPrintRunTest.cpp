@@ -305,10 +305,11 @@ TEST_F(DisplayPrintRunTest, EveryTabPrintsInsideTheMarginsAndPreviewsAsItPrints)
         std::vector<const char*> words;
         bool twice;
     } tabs[] = {
-        {NetworkFrm::kSummaryTab, "summary", {"Packets", "Secs", "Bandwidth", "Top", "Protocols"}, false},
-        // The chart's time labels along its foot, from an hour ago to the newest sample's.
-        {NetworkFrm::kTrendsTab, "trends", {"Lan", "Page", "1:00:00", "0:05:00"}, true},
-        {NetworkFrm::kConversationsTab, "conversations", {"(Packets)", "Device", "Current", "Total", "Last", "Change"}, false},
+        {NetworkFrm::kSummaryTab, "summary", {"Packets", "Secs", "Bandwidth", "Top", "Protocols"}, true},
+        // The chart's time labels along its foot, from an hour ago to the newest sample's, and its
+        // zero line's label.
+        {NetworkFrm::kTrendsTab, "trends", {"Lan", "Page", "1:00:00", "0:05:00", "0"}, true},
+        {NetworkFrm::kConversationsTab, "conversations", {"(Packets)", "Device", "Current", "Total", "Last", "Change"}, true},
         {NetworkFrm::kProtocolsTab, "protocols", {"(Packets)", "Protocol", "Current", "Total"}, false},
         {NetworkFrm::kLayoutTab, "layout", {"Core", "switch"}, false},
         {NetworkFrm::kLogTab, "log", {}, false},
