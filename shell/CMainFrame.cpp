@@ -22,12 +22,18 @@
 #include "model/COstrelixSystemDoc.h"
 #include "model/ExplorerInfo.h"
 #include "model/ShellMessages.h"
+#include "monitor/HistoryBacklog.h"
+#include "monitor/MonitorGlobals.h"
+#include "platform/thread/MonotonicClock.h"
 #include "shell/res/VorquelIds.h"
 #include "toolkit/frames/TkToolBarManager.h"
 #include "toolkit/frames/TkWorkspaceManagerEx.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace vq {
 
@@ -353,6 +359,8 @@ void CMainFrame::OnTimer(UINT id) {
         OnReportTick();
     else if (id == kSecondTimer)
         OnSecondTick();
+    else if (id == kHistoryWriteTimer)
+        ShowHistoryWrite();
     // Every timer message looks, so the pane follows the monitor within a second.
     if (m_App->GetMonitorState() != m_ShownMonitorState) {
         m_ShownMonitorState = m_App->GetMonitorState();
@@ -428,6 +436,7 @@ void CMainFrame::OpenDefaultDisplays() {
 }
 
 void CMainFrame::OnClose() {
+    if (m_Closing) return;
     // A close that arrives while a dialog or menu runs its loop (a posted Exit, the caption of a
     // frame that a dialog leaves enabled) would destroy windows whose handlers still run below
     // that loop: the loops end first, and the close comes again once the outermost has returned.
@@ -441,6 +450,7 @@ void CMainFrame::OnClose() {
         }
         return;
     }
+    m_Closing = true;
     // The pings out now would hold up the end for their time-outs.
     CPing::CancelAll();
     m_App->StopActiveTests();
@@ -459,9 +469,38 @@ void CMainFrame::OnClose() {
         }
     }
     KillTimer(m_hWnd, kReportTimer);
+    WriteCountedTraffic();
     m_App->SetClosing();
     m_App->StopMonitor();
     TkWorkbook::OnClose();
+}
+
+// Before the thread messages are refused: the last interval and the history's answer are messages.
+// The frame takes no input while it waits, as under a dialog, and a dialog that a message handled
+// meanwhile would open (an adapter report's assignment) ends at once, as under a signal: a program
+// being closed does not wait on a dialog it opens while it closes.
+void CMainFrame::WriteCountedTraffic() {
+    EnableWindow(m_hWnd, FALSE);
+    const bool ending = AreModalLoopsEnding();
+    if (!ending) EndModalLoops({});
+    m_HistoryWriteSinceNs = MonotonicNow();
+    SetTimer(m_hWnd, kHistoryWriteTimer, kHistoryWritePeriod, nullptr);
+    m_App->WriteCountedTraffic();
+    KillTimer(m_hWnd, kHistoryWriteTimer);
+    if (std::exchange(m_HistoryWriteShown, false)) m_StatusBar.HideProgress();
+    if (!ending) ResetModalLoopEnding();
+}
+
+void CMainFrame::ShowHistoryWrite() {
+    if (MonotonicNow() - m_HistoryWriteSinceNs < kHistoryWriteQuietNs) return;
+    const HistoryBacklog::State state = TheMonitorGlobals().m_HistoryBacklog.Read();
+    std::string text = HistoryBacklog::DescribeProgress(state);
+    if (text.empty()) return;
+    text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+    constexpr int kScale = 1000;
+    m_StatusBar.ShowProgress(text.c_str(), 0, kScale, !m_HistoryWriteShown, TkProgressCtrl::percentText);
+    m_HistoryWriteShown = true;
+    m_StatusBar.SetProgressPos(state.total == 0 ? 0 : int(std::min(state.done, state.total) * kScale / state.total));
 }
 
 void CMainFrame::PostNcDestroy() {

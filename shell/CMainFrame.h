@@ -32,6 +32,11 @@ public:
     static constexpr UINT kSecondTimer = 7;
     static constexpr UINT kReportPeriod = 20'000;
     static constexpr UINT kSecondPeriod = 1'000;
+    // While the close waits for the history: how often the status bar looks at the write, and how
+    // long the write goes unmentioned.
+    static constexpr UINT kHistoryWriteTimer = 9;
+    static constexpr UINT kHistoryWritePeriod = 250;
+    static constexpr std::int64_t kHistoryWriteQuietNs = 2'000'000'000;
 
     CMainFrame();
     ~CMainFrame() override;
@@ -122,6 +127,9 @@ private:
     void OnSecondTick();
     void OnMinuteTick();
     void RunRestartSchedule();
+    // The close's wait while the history writes what was counted, and its status bar text.
+    void WriteCountedTraffic();
+    void ShowHistoryWrite();
     // Both database switches: the chosen database is used by the next start.
     void SwitchDatabase(bool openExisting);
     bool CaptureToFiles();
@@ -148,6 +156,10 @@ private:
     int m_RestartMinutes = 0;
     int m_ShownMonitorState = 0;
     bool m_ShownActiveTests = false;
+    // From the close's first step on: a close that comes again meanwhile is the same close.
+    bool m_Closing = false;
+    std::int64_t m_HistoryWriteSinceNs = 0;
+    bool m_HistoryWriteShown = false;
 
     // The status bitmaps, by the resource ids of the pane table.
     struct StatusBitmaps {

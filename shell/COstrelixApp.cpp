@@ -337,7 +337,7 @@ int COstrelixApp::ExitInstance() {
     m_LogDoc.reset();
     ReleaseMapi();
     CWinApp::ExitInstance();
-    return 0;
+    return m_WritingGivenUp ? kWritingGivenUpStatus : 0;
 }
 
 void COstrelixApp::WriteSettings() {

@@ -66,6 +66,9 @@ public:
     // Start-up failures that end the process: no configuration database, no database engine.
     static constexpr int kNoConfigDatabase = 778;
     static constexpr int kNoDatabaseEngine = 790;
+    // A close whose history writing was given up by a second signal: the history lacks what was
+    // counted last.
+    static constexpr int kWritingGivenUpStatus = 4;
     static constexpr int kClipboardFormatCount = 5;
     // Registers a clipboard format by name; 0 when it cannot.
     using ClipboardRegistrar = std::function<UINT(const char* name)>;
@@ -212,6 +215,15 @@ public:
     // Monitor control. The monitor reports its adapters, which are matched against the configured
     // interfaces before monitoring is started on them.
     void StartMonitor();
+    // Counting stops and what was counted goes to the history as a last short interval, as at an
+    // interval's end; answers once the history has handled it and everything sent before, stored
+    // or given up. The program's messages are handled meanwhile. Does nothing without a monitor or
+    // a second time.
+    virtual void WriteCountedTraffic();
+    // From now on the history gives its writing up at its next row (a second signal): what it had
+    // not stored then stays unstored, and the program ends with kWritingGivenUpStatus.
+    void GiveUpHistoryWriting();
+    bool IsCountingStopped() const { return m_CountingStopped; }
     virtual void StopMonitor();
     void RestartMonitor();
     void SendLookupSetting();
@@ -336,6 +348,7 @@ private:
     void OnTraceHopError(WPARAM report, LPARAM);
     void OnTraceCancelled(WPARAM report, LPARAM);
     void OnLogNotify(WPARAM job, LPARAM);
+    void OnHistoryWritten(WPARAM, LPARAM);
 
     enum class ReplyTarget { AnyDisplay, TrafficDisplay };
     // Hands a monitor reply to the document that asked for it, when that still exists.
@@ -357,6 +370,10 @@ private:
     std::unique_ptr<Monitor> m_Monitor;
     int m_MonitorState = 0;
     bool m_MonitorCreated = false;
+    bool m_CountingStopped = false;
+    bool m_HistoryWritten = false;
+    // The history lacked what was counted when the monitor stopped: the program's exit status says so.
+    bool m_WritingGivenUp = false;
     bool m_RepliesBlocked = false;
     // Set afresh for every application: the first adapter report and the first start reply.
     bool m_FirstAdapterReport = true;

@@ -155,6 +155,7 @@ VQ_ON_THREAD_MESSAGE(WM_TRACE_FAILED, OnTraceFailed)
 VQ_ON_THREAD_MESSAGE(WM_TRACE_HOP_ERROR, OnTraceHopError)
 VQ_ON_THREAD_MESSAGE(WM_TRACE_CANCELLED, OnTraceCancelled)
 VQ_ON_THREAD_MESSAGE(WM_LOG_NOTIFY, OnLogNotify)
+VQ_ON_THREAD_MESSAGE(Monitor::kHistoryWritten, OnHistoryWritten)
 VQ_ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 VQ_ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
 VQ_ON_COMMAND(ID_APP_EXIT, OnAppExit)
@@ -197,10 +198,44 @@ void COstrelixApp::StartMonitor() {
     if (m_LogDoc) m_LogDoc->PostSystemEvent(m_MonitorCreated ? kMonitorStarted : kMonitorStartFailed, "");
 }
 
+void COstrelixApp::WriteCountedTraffic() {
+    if (!m_Monitor || m_CountingStopped) return;
+    m_CountingStopped = true;
+    if (!PostThreadMessage(m_Monitor->GetThreadId(), Monitor::kStopCounting, CurrentThreadId(), 0)) return;
+    // A loop of the program's own: the monitor's last replies, the frame's painting and its timers go
+    // on meanwhile.
+    while (!m_HistoryWritten) {
+        MSG msg;
+        if (!GetMessage(&msg, 0, 0, 0)) {
+            // Kept for the loop that ends the program.
+            PostQuitMessage(int(msg.wParam));
+            return;
+        }
+        if (!PreTranslateMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+}
+
+void COstrelixApp::OnHistoryWritten(WPARAM, LPARAM) {
+    m_HistoryWritten = true;
+}
+
+void COstrelixApp::GiveUpHistoryWriting() {
+    TheMonitorGlobals().m_HistoryBacklog.Abandon();
+}
+
 void COstrelixApp::StopMonitor() {
     if (!m_Monitor) return;
     StopWorkerThread(m_Monitor);
     TheMonitorGlobals().m_Environment->GetHostTable().SetMacFilter(nullptr);
+    // The history thread has ended: what it did not store is known now.
+    const std::string unwritten =
+        HistoryBacklog::DescribeUnwritten(TheMonitorGlobals().m_HistoryBacklog.Read(), m_HistoryDatabasePath);
+    if (unwritten.empty()) return;
+    m_WritingGivenUp = true;
+    std::fprintf(stderr, "vorquel: %s\n", unwritten.c_str());
 }
 
 bool COstrelixApp::SuspendDisplayUpdates() {
@@ -208,6 +243,8 @@ bool COstrelixApp::SuspendDisplayUpdates() {
 }
 
 void COstrelixApp::RestartMonitor() {
+    // What the history is writing is what the close counted last.
+    if (m_CountingStopped) return;
     SuspendDisplayUpdates();
     auto* restart = new MonitorControlRestartMessage(true, true);
     if (!m_Monitor || !restart->Send(m_Monitor.get())) delete restart;

@@ -32,12 +32,15 @@ bool ChoosePlatform() {
 
 int RunDesktopApplication(COstrelixApp& app, const DesktopOptions& options) {
     bool closeAsked = false;
-    TerminationSignals watcher([&app, &closeAsked] {
-        if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd)
-            app.m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
-        else
-            closeAsked = true;
-    });
+    // A second signal gives up the history's writing of what was counted, which the close waits for.
+    TerminationSignals watcher(
+        [&app, &closeAsked] {
+            if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd)
+                app.m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
+            else
+                closeAsked = true;
+        },
+        [&app] { app.GiveUpHistoryWriting(); });
     app.SetDesktopOptions(options);
     if (!app.InitInstance()) return app.ExitInstance();
     // A signal that came while no main window existed closes the one start-up made.

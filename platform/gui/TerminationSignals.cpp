@@ -27,7 +27,8 @@ void TerminationSignals::Block() {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 }
 
-TerminationSignals::TerminationSignals(std::function<void()> close) : m_Close(std::move(close)) {
+TerminationSignals::TerminationSignals(std::function<void()> close, std::function<void()> again)
+    : m_Close(std::move(close)), m_Again(std::move(again)) {
     const sigset_t stopSignals = TheSignals();
     m_Descriptor = ::signalfd(-1, &stopSignals, SFD_NONBLOCK | SFD_CLOEXEC);
     if (m_Descriptor < 0) return;
@@ -44,12 +45,16 @@ TerminationSignals::~TerminationSignals() {
 
 void TerminationSignals::OnReadable() {
     signalfd_siginfo info;
-    bool received = false;
+    int received = 0;
     while (::read(m_Descriptor, &info, sizeof info) == ssize_t(sizeof info))
-        received = true;
-    if (!received || m_Fired) return;
-    m_Fired = true;
-    EndModalLoops(m_Close);
+        ++received;
+    if (received == 0) return;
+    if (!m_Fired) {
+        m_Fired = true;
+        EndModalLoops(m_Close);
+        --received;
+    }
+    if (received > 0 && m_Again) m_Again();
 }
 
 } // namespace vq

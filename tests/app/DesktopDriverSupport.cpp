@@ -5,6 +5,7 @@
 #include "config/CCfgLogGroup.h"
 #include "config/CCfgNet.h"
 #include "config/CCfgOstrelix.h"
+#include "platform/db/Database.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/TestPaths.h"
 
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
+#include <regex>
 #include <stdexcept>
 
 namespace vq::test {
@@ -187,6 +190,35 @@ std::string ShellOutput(const std::string& command) {
         ::pclose(pipe);
     }
     return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const Counted& counted) {
+    return out << counted.frames << " frames, " << counted.octets << " octets";
+}
+
+Counted EngineCountsOfCapture(const std::string& folder) {
+    const std::string output = ShellOutput("'" + TestPath("VQ_ENGINE") + "' --replay '" + NamespaceCapture() +
+                                           "' --json --no-dns --config '" + folder + "/engine.vqd' --history '" +
+                                           folder + "/engine.vqh' 2>/dev/null");
+    Counted counted;
+    std::smatch match;
+    if (std::regex_search(output, match, std::regex(R"(\{"frames":(\d+),"octets":(\d+),)")))
+        counted = {std::stoll(match[1]), std::stoll(match[2])};
+    return counted;
+}
+
+Counted HistoryCounts(const std::string& path) {
+    auto database = db::Database::Open(path, db::OpenMode::ReadOnly);
+    auto sums = database->Prepare("SELECT COALESCE(SUM(Packets), 0), COALESCE(SUM(Octets), 0) FROM Data");
+    sums.Step();
+    return {sums.GetInt64(0), sums.GetInt64(1)};
+}
+
+std::vector<std::string> HistoryLeftovers(const std::string& path) {
+    std::vector<std::string> left;
+    for (const char* suffix : {"-wal", "-shm"})
+        if (std::filesystem::exists(path + suffix)) left.push_back(suffix);
+    return left;
 }
 
 std::string TestOutputFile(const std::string& name) {

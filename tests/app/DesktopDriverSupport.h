@@ -5,6 +5,7 @@
 #include "tests/support/TempDir.h"
 
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,5 +100,19 @@ std::string BuiltVorquel();
 std::string NamespaceCapture();
 // The configuration template the build made from the schema.
 std::string ConfigTemplate();
+
+// Frames and octets as the engine's final table and a history's Data rows give them.
+struct Counted {
+    long long frames = -1;
+    long long octets = -1;
+    bool operator==(const Counted&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Counted& counted);
+// What the built engine counts of the namespace capture, with its files in `folder`.
+Counted EngineCountsOfCapture(const std::string& folder);
+// What the history's Data rows hold; opened read-only once its writer has gone.
+Counted HistoryCounts(const std::string& path);
+// The files a history's database leaves beside it while a connection has it open: "-wal", "-shm".
+std::vector<std::string> HistoryLeftovers(const std::string& path);
 
 } // namespace vq::test

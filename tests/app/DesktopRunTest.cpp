@@ -1,4 +1,5 @@
-// The built program and its start-up failures, run as a user runs them, and the order of a close.
+// The built program and its start-up failures, run as a user runs them, and the order of a close
+// and what it keeps.
 #include "config/CCfgDevice.h"
 #include "config/CCfgOstrelix.h"
 #include "events/LogDoc.h"
@@ -8,6 +9,9 @@
 #include "shell/ViewAdmin.h"
 #include "model/COstrelixSystemDoc.h"
 #include "model/ExplorerInfo.h"
+#include "monitor/MonitorGlobals.h"
+#include "platform/db/Database.h"
+#include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
 #include "tests/support/TestPaths.h"
 
@@ -21,6 +25,7 @@ namespace vq::test {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 // Sanitizer builds start and stop slowly; the start-up dialog alone takes ten seconds.
 constexpr auto kPatience = 120s;
@@ -71,6 +76,10 @@ TEST(DesktopProgramTest, ReplaysShowsItsWindowAndClosesInOrderOnSigterm) {
     run.Signal(SIGTERM);
     EXPECT_EQ(EndOf(run), "status 0") << run.Log();
     EXPECT_EQ(SanitizerReport(run.Log()), "");
+    // What was counted is in the history, closed whole beside the database.
+    const std::string history = folders.File("site/VorquelHistory.mdb");
+    EXPECT_EQ(HistoryLeftovers(history), std::vector<std::string>{});
+    EXPECT_EQ(HistoryCounts(history), EngineCountsOfCapture(folders.File("")));
     EXPECT_EQ(TemplateDatabase(database, true).NetworkNames(), std::vector<std::string>{"Replay"});
     // A folder keeps its closing separator.
     EXPECT_EQ(folders.Setting("Path"), folders.File("site") + "/");
@@ -140,6 +149,10 @@ public:
         if (GetMainFrame() && !closing) steps.push_back("stop tests" + WindowsClosed());
         COstrelixApp::StopActiveTests();
     }
+    void WriteCountedTraffic() override {
+        if (GetMainFrame() && !closing) steps.push_back("write counted traffic" + WindowsClosed());
+        COstrelixApp::WriteCountedTraffic();
+    }
     void SetClosing() override {
         closing = true;
         steps.push_back("closing" + WindowsClosed() + ReportTimer());
@@ -149,12 +162,13 @@ public:
         if (closing && GetMonitor()) steps.push_back("stop monitor" + WindowsClosed());
         COstrelixApp::StopMonitor();
     }
-    // The settings window goes at once; the transient device's display has its close queued.
+    // The settings window goes at once; the transient device's display has its close queued, and
+    // handled while the close waits for the history.
     std::string WindowsClosed() {
         std::string seen;
         if (settings && !IsWindow(settings)) seen += ", after close config windows";
         MSG queued;
-        if (transient && PeekMessage(&queued, transient, WM_CLOSE, WM_CLOSE, PM_NOREMOVE))
+        if (transient && (!IsWindow(transient) || PeekMessage(&queued, transient, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)))
             seen += ", after close transient device views";
         return seen;
     }
@@ -170,7 +184,7 @@ public:
     CCfgDevice record;
 };
 
-TEST_F(DesktopAppTest, ACloseStopsTestsClosesWindowsThenRefusesMessagesBeforeTheMonitorStops) {
+TEST_F(DesktopAppTest, ACloseStopsTestsClosesWindowsWritesWhatWasCountedThenRefusesMessagesAndStopsTheMonitor) {
     database->Close();
     desktop->WhileIdle({UntilTick(1), InProcessDesktop::UntilMonitorRuns(*desktop), UntilTick(10)});
     auto spy = std::make_unique<ClosingSpy>();
@@ -196,12 +210,97 @@ TEST_F(DesktopAppTest, ACloseStopsTestsClosesWindowsThenRefusesMessagesBeforeThe
     EXPECT_EQ(app.steps,
               (std::vector<std::string>{
                   "stop tests",
+                  "write counted traffic, after close config windows, after close transient device views",
                   "closing, after close config windows, after close transient device views, no report timer",
                   "stop monitor, after close config windows, after close transient device views"}));
     // A reply the monitor posts now is refused, and its sender frees it.
     auto* late = new ThreadMessage(0x8001, false, true);
     EXPECT_FALSE(late->Send(&app.GetThreadObject()));
     delete late;
+}
+
+// The history's file and its write lock, held by a second connection until released.
+class HeldHistory {
+public:
+    explicit HeldHistory(const std::string& path) : m_Database(db::Database::Open(path)) {
+        m_Database->Execute("BEGIN IMMEDIATE");
+    }
+    void Release() {
+        if (!m_Database) return;
+        m_Database->Execute("ROLLBACK");
+        m_Database.reset();
+    }
+
+private:
+    std::unique_ptr<db::Database> m_Database;
+};
+
+// A replay closed by File > Exit while a second connection holds the history's write lock, so that
+// the close waits for the write.
+class HistoryCloseTest : public DesktopAppTest {
+protected:
+    // The close, with a second signal's give-up once the status bar shows the write; answers the
+    // exit status and leaves what the bar said in `shown`.
+    int CloseWhileTheHistoryIsHeld(bool giveUp) {
+        if (!StartReplaying()) return -1;
+        history = desktop->App().GetHistoryDatabasePath();
+        // The history thread makes its file as it starts, beside the monitor's start.
+        for (int waited = 0; !fs::exists(history) && waited < 1000; ++waited)
+            std::this_thread::sleep_for(10ms);
+        if (!fs::exists(history)) return -1;
+        desktop->AdvanceSeconds(2);
+        HeldHistory held(history);
+        TkCustomStatusBar& status = desktop->Frame().GetStatusBar();
+        const std::vector<InProcessDesktop::Step> whileClosing = {
+            // The last interval is with the history, which waits for the lock: two seconds pass.
+            InProcessDesktop::Bounded([&] {
+                if (TheMonitorGlobals().m_HistoryBacklog.Read().intervals == 0) return false;
+                desktop->AdvanceSeconds(3);
+                return true;
+            }),
+            InProcessDesktop::Bounded([&] {
+                if (status.GetProgress() == nullptr) return false;
+                shown = status.GetPaneText(0);
+                if (!giveUp)
+                    EXPECT_TRUE(
+                        InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "desktop-close-writing-history.png"));
+                if (giveUp) desktop->App().GiveUpHistoryWriting();
+                held.Release();
+                return true;
+            }),
+        };
+        if (!desktop->ChooseMenu("&File", ID_APP_EXIT, false, whileClosing)) return -1;
+        return desktop->Close();
+    }
+
+    std::string history;
+    std::string shown;
+};
+
+// The frame waits for the write, which the status bar shows once it has taken two seconds; then the
+// history holds every frame the engine counts of the same capture, and its database is closed whole,
+// with no -wal or -shm file beside it.
+TEST_F(HistoryCloseTest, FileExitWaitsForTheHistoryShowingTheWriteAndLeavesItWholeAndClosed) {
+    const Counted engine = EngineCountsOfCapture(folders.File(""));
+    ASSERT_GT(engine.frames, 0) << "the engine's final table";
+    EXPECT_EQ(CloseWhileTheHistoryIsHeld(false), 0);
+    // Starting on it, or waiting for the lock as it prepares it.
+    EXPECT_EQ(shown.rfind("Writing the last interval: ", 0), 0u) << shown;
+    EXPECT_NE(shown.find(" its 17 conversations"), std::string::npos) << shown;
+    EXPECT_EQ(HistoryLeftovers(history), std::vector<std::string>{});
+    EXPECT_EQ(HistoryCounts(history), engine);
+}
+
+// A second signal while the close waits gives the write up: the program ends at once with its own
+// status, and the history is left whole without the interval.
+TEST_F(HistoryCloseTest, ASecondSignalWhileTheCloseWaitsGivesTheWriteUpAndEndsWithItsStatus) {
+    EXPECT_EQ(CloseWhileTheHistoryIsHeld(true), COstrelixApp::kWritingGivenUpStatus);
+    EXPECT_EQ(HistoryLeftovers(history), std::vector<std::string>{});
+    EXPECT_EQ(HistoryCounts(history), (Counted{0, 0}));
+    auto database = db::Database::Open(history, db::OpenMode::ReadOnly);
+    auto check = database->Prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.Step());
+    EXPECT_EQ(check.GetText(0), "ok");
 }
 
 } // namespace

@@ -200,7 +200,8 @@ QImage WaitForOwnScreenshot(const std::string& file, ProgramRun& run) {
 
 // The built program on an X server of the test's own, as a user starts it twice: the first run shows
 // the main frame as its own picture does and ends on the desktop's close request, the second, in the
-// same folders, ends on SIGTERM; both with status 0 and no sanitizer report.
+// same folders, ends on SIGTERM; both with status 0 and no sanitizer report, and each leaves in the
+// history, closed whole, what the engine counts of the capture they replay.
 TEST(VorquelXvfbTest, ShowsTheMainFrameAndEndsOnCloseAndOnTermination) {
     const XvfbServer server(TestPath("VQ_XVFB"));
     XDisplay display(server.Display());
@@ -233,6 +234,10 @@ TEST(VorquelXvfbTest, ShowsTheMainFrameAndEndsOnCloseAndOnTermination) {
     ASSERT_TRUE(closed) << "the close request did not end it";
     EXPECT_EQ(DescribeStatus(*closed), "status 0");
     EXPECT_EQ(SanitizerReport(first->Log()), "");
+    const Counted engine = EngineCountsOfCapture(folders.File(""));
+    const std::string history = folders.DataFolder() + "/VorquelHistory.mdb";
+    EXPECT_EQ(HistoryLeftovers(history), std::vector<std::string>{});
+    EXPECT_EQ(HistoryCounts(history), engine);
 
     auto second = StartOnDisplay(folders, server.ClientEnvironment());
     const auto again = display.WaitForWindow("Vorquel", kStartLimit);
@@ -243,6 +248,8 @@ TEST(VorquelXvfbTest, ShowsTheMainFrameAndEndsOnCloseAndOnTermination) {
     ASSERT_TRUE(terminated) << "SIGTERM did not end it";
     EXPECT_EQ(DescribeStatus(*terminated), "status 0");
     EXPECT_EQ(SanitizerReport(second->Log()), "");
+    EXPECT_EQ(HistoryLeftovers(history), std::vector<std::string>{});
+    EXPECT_EQ(HistoryCounts(history), (Counted{2 * engine.frames, 2 * engine.octets}));
 }
 
 // The first start with fresh settings, as a new user makes it: the Database Selection offers the
@@ -439,7 +446,8 @@ TEST(VorquelXvfbTest, AFirstStartIsAnsweredByTheKeysAndPrintsNothing) {
 // bar's first menu button, so Alt alone makes that hot and Right then File; Alt with a letter no
 // button has leaves the bar as it was. Alt+F drops File's popup under its button with the first
 // item selected, Right moves on to the next popup and Escape closes it. The whole screen with the
-// popup is saved, for the popup is a window of its own.
+// popup is saved, for the popup is a window of its own. Alt+F and X end the program, leaving in the
+// history, closed whole, what the engine counts of the capture it replays.
 TEST(VorquelXvfbTest, TheMenuBarAnswersAltAndItsLettersTypedOnTheKeyboard) {
     const XvfbServer server(TestPath("VQ_XVFB"));
     XDisplay display(server.Display());
@@ -511,11 +519,18 @@ TEST(VorquelXvfbTest, TheMenuBarAnswersAltAndItsLettersTypedOnTheKeyboard) {
     EXPECT_FALSE(FindRun(closed, kHighlight, 40, underBar)) << "Escape left a popup open";
     EXPECT_TRUE(asAtStart(closed.copy(area->x, area->y, area->width, area->height))) << "a button stayed hot";
 
-    display.RequestClose(*window);
+    Type(display, {kAltKey, 'f'});
+    display.GrabUntil(
+        display.Screen(), [&](const QImage& image) { return FindRun(image, kHighlight, 60, underFile).has_value(); },
+        kShowLimit);
+    Type(display, {'x'});
     const auto status = run->WaitForExit(kEndLimit);
-    ASSERT_TRUE(status) << "the close request did not end it";
+    ASSERT_TRUE(status) << "File > Exit did not end it";
     EXPECT_EQ(DescribeStatus(*status), "status 0");
     EXPECT_EQ(SanitizerReport(run->Log()), "");
+    const std::string history = folders.DataFolder() + "/VorquelHistory.mdb";
+    EXPECT_EQ(HistoryLeftovers(history), std::vector<std::string>{});
+    EXPECT_EQ(HistoryCounts(history), EngineCountsOfCapture(folders.File("")));
 }
 
 

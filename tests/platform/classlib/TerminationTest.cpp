@@ -91,12 +91,22 @@ TEST_F(TerminationTest, TheLoopsEndInnermostFirstThenTheProgramIsAskedToCloseOnc
     EXPECT_FALSE(AreModalLoopsEnding());
 }
 
-TEST_F(TerminationTest, ASignalWithNoLoopOpenAsksToCloseAtOnce) {
+// A later signal is the user's word to hurry a close already going on: it reaches the program each
+// time, never as a second close.
+TEST_F(TerminationTest, ASignalWithNoLoopOpenAsksToCloseAtOnceAndEachLaterOneToHurry) {
     int closes = 0;
-    TerminationSignals watcher([&closes] { ++closes; });
+    int hurries = 0;
+    TerminationSignals watcher([&closes] { ++closes; }, [&hurries] { ++hurries; });
     ::raise(SIGTERM);
     OffscreenHarness::RunUntilIdle();
     EXPECT_EQ(closes, 1);
+    EXPECT_EQ(hurries, 0);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        ::raise(signal);
+        OffscreenHarness::RunUntilIdle();
+    }
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(hurries, 2);
 }
 
 } // namespace
