@@ -191,9 +191,10 @@ protected:
     HeldReplay* m_Replay = nullptr;
 };
 
-// While the replay runs as live traffic does, the current sample has figures and the intervals say
-// they are not complete; five minutes on, the five-minute bars hold the replay's figures. Both
-// times every bar reads with its period beside it and its value at its end.
+// Once the replayed file has ended, the current sample has figures and every interval shows the
+// sums it holds instead of saying it is not complete, since the file will never complete it; five
+// minutes on, the five-minute bars hold the replay's figures. Both times every bar reads with its
+// period beside it and its value at its end.
 TEST_F(DisplayPrintRunTest, TheSummaryReadsBarByBarWhileTheTrafficRunsAndAfterItsFiveMinutes) {
     m_Replay = StartHoldingTheReplay();
     ASSERT_NE(m_Replay, nullptr);
@@ -202,13 +203,13 @@ TEST_F(DisplayPrintRunTest, TheSummaryReadsBarByBarWhileTheTrafficRunsAndAfterIt
     SecondsUntil(30, [&] { return Summary()->GetBarValue(CDisplaySummary::kBytes, CDisplaySummary::kCurrentBar) > 0; });
     CDisplaySummary& summary = *Summary();
     EXPECT_GT(summary.GetBarValue(CDisplaySummary::kBytes, CDisplaySummary::kCurrentBar), 0) << "the current sample";
-    EXPECT_EQ(summary.GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar), CDisplaySummary::kNotComplete);
+    EXPECT_NE(summary.GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar), CDisplaySummary::kNotComplete);
     ExpectReadableBand(Summary(), "summary-live.png");
 
     SecondsUntil(320);
     EXPECT_NE(summary.GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar), CDisplaySummary::kNotComplete);
     EXPECT_GT(summary.GetBarValue(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar), 0);
-    EXPECT_EQ(summary.GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kHourBar), CDisplaySummary::kNotComplete);
+    EXPECT_NE(summary.GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kHourBar), CDisplaySummary::kNotComplete);
     ExpectReadableBand(Summary(), "summary-replayed.png");
     EXPECT_EQ(desktop->Close(), 0);
 }
