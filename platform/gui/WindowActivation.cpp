@@ -1,8 +1,18 @@
 #include "platform/gui/WindowManagerState.h"
 
+#include "platform/gui/WindowWidget.h"
+
 namespace vq {
 
 using namespace wm;
+
+namespace wm {
+
+void GiveDesktopKeyboard(const WindowRecord& record) {
+    if (record.widget && !record.IsChild() && record.widget->isVisible()) record.widget->activateWindow();
+}
+
+} // namespace wm
 
 HWND SetFocus(HWND window) {
     auto& m = M();
@@ -38,6 +48,7 @@ HWND SetActiveWindow(HWND window) {
         SendMessage(window, WM_NCACTIVATE, TRUE, 0);
         SendMessage(window, WM_ACTIVATE, WA_ACTIVE, LPARAM(old));
     }
+    if (const WindowRecord* r = Live(window); r && m.active == window) GiveDesktopKeyboard(*r);
     return old;
 }
 

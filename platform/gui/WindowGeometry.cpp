@@ -46,6 +46,8 @@ void SetVisible(WindowRecord& record, bool visible) {
     else
         record.style &= ~WS_VISIBLE;
     if (record.widget) record.widget->setVisible(visible);
+    // A window made active while hidden takes the desktop's keyboard once it shows.
+    if (visible && M().active == record.handle) GiveDesktopKeyboard(record);
     if (visible) {
         record.frameDirty = true;
         InvalidateRect(record.handle, nullptr, TRUE);

@@ -115,6 +115,13 @@ void Recompute(WindowRecord& record);
 void PlaceWidget(WindowRecord& record);
 void SetVisible(WindowRecord& record, bool visible);
 
+// ---- Activation (WindowActivation.cpp)
+// The desktop's keyboard follows the layer's activation: a shown top-level window that becomes
+// active asks the window system for the keyboard. Keys the desktop gives any of the program's
+// windows reach the layer's focus; but when the window that held them goes, the desktop would
+// hand them to whatever lies under the pointer, often not the program at all.
+void GiveDesktopKeyboard(const WindowRecord& record);
+
 // ---- Input (WindowInput.cpp)
 void EnsureResolver();
 // Fills the message from the queue entry; false when its pointer press was eaten on removal.

@@ -356,8 +356,9 @@ TEST(VorquelXvfbTest, AFirstStartAsksInAClassicBoxCentredOverTheDatabaseSelectio
 // it: the Database Selection comes centred on the screen with the keyboard in its path field, and
 // Enter presses its OK; the question whether to create the database comes centred over it and
 // Enter answers Yes. The main window then shows, Configure > Enable chosen by its keys opens the
-// password dialog centred over it, and Escape answers that. Through it all nothing is written to
-// standard output, and to standard error nothing at all.
+// password dialog centred over it, and Escape answers that; Tool > Modify Toolbar and its Customize
+// button, each by its keys, open the customisation sheet centred over it, and Escape answers that
+// too. Through it all nothing is written to standard output, and to standard error nothing at all.
 TEST(VorquelXvfbTest, AFirstStartIsAnsweredByTheKeysAndPrintsNothing) {
     const XvfbServer server(TestPath("VQ_XVFB"));
     XDisplay display(server.Display());
@@ -433,6 +434,32 @@ TEST(VorquelXvfbTest, AFirstStartIsAnsweredByTheKeysAndPrintsNothing) {
         EXPECT_EQ(captionColour(after), kActiveCaption) << "the main window's caption stayed inactive";
     }
     display.GrabScreen().save(QString::fromStdString(output + "/vorquel-xvfb-first-after.png"));
+
+    // Tool > Modify Toolbar by its keys, then its Customize button by its letter: the Toolbars
+    // dialog goes and the customisation sheet comes centred over the main window. The desktop gives
+    // the Toolbars dialog the keyboard, as a window manager gives a window that maps, and the
+    // pointer rests on no window, so when the dialog goes the keys reach the program only if it
+    // gives the sheet the keyboard itself: then Escape closes the sheet.
+    display.MovePointer(2, 2);
+    Type(display, {kAltKey, 't'});
+    Type(display, {'m'});
+    const auto toolbars = display.WaitForWindow("Toolbars", kShowLimit);
+    ASSERT_TRUE(toolbars) << "Tool > Modify Toolbar by its keys opened no dialog";
+    display.Focus(*toolbars);
+    Type(display, {kAltKey, 'u'});
+    const auto sheet = display.WaitForWindow("Customize", kShowLimit);
+    ASSERT_TRUE(sheet) << "Alt+U in the Toolbars dialog opened no customisation sheet";
+    EXPECT_FALSE(display.Shown(*toolbars)) << "the Toolbars dialog stayed";
+    const auto sheetArea = display.Area(*sheet);
+    ASSERT_TRUE(sheetArea);
+    EXPECT_TRUE(centredOver(*area, *sheetArea));
+    display.GrabScreen().save(QString::fromStdString(output + "/vorquel-xvfb-first-customize.png"));
+    Type(display, {kEscapeKey});
+    const QImage afterSheet = display.GrabUntil(
+        *area, [&](const QImage& image) { return !display.Shown(*sheet) && captionColour(image) == kActiveCaption; },
+        kShowLimit);
+    EXPECT_FALSE(display.Shown(*sheet)) << "Escape did not close the customisation sheet";
+    EXPECT_EQ(captionColour(afterSheet), kActiveCaption) << "the main window's caption stayed inactive";
 
     display.RequestClose(*window);
     const auto status = run.WaitForExit(kEndLimit);
