@@ -141,10 +141,13 @@ void ShowReplayState(TkCustomStatusBar& bar, const COstrelixApp& app, HBITMAP pi
 
 } // namespace
 
-CMainFrame::CMainFrame() {
+CMainFrame::CMainFrame() : m_ToolBarManager(std::make_unique<TkToolBarManager>(this, this)) {
     EnableBitmapMenus(TRUE, TRUE);
     m_pMenuBar = &m_MenuBar;
     m_pHelpLauncher = &LaunchHelp;
+    // Made before the window, so that the menus the frame's creation sets up share the tool bars'
+    // images.
+    SetControlBarManager(m_ToolBarManager.get());
 }
 
 CMainFrame::~CMainFrame() {
@@ -247,8 +250,6 @@ void CMainFrame::SetPaneBitmap(UINT paneId, HBITMAP bitmap, int width) {
 }
 
 void CMainFrame::SetUpToolBars() {
-    m_ToolBarManager = std::make_unique<TkToolBarManager>(this, this);
-    SetControlBarManager(m_ToolBarManager.get());
     m_ToolBarManager->LoadButtonImages(IDR_TOOLBAR_MAIN, 0);
     m_ToolBarManager->AddButtonImages(IDR_TOOLBAR_CONFIGURE, 0);
     m_ToolBarManager->AddButtonImages(IDR_TOOLBAR_PROTOCOLS, 0);

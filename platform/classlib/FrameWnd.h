@@ -24,6 +24,12 @@ inline constexpr DWORD FWS_ADDTOTITLE = 0x8000;
 inline constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
+// Asks a frame for help: lParam is a help context, or 0 for the menu item being tracked. F1 in an
+// open menu sends it to the main window; a frame that gave help answers TRUE.
+inline constexpr UINT WM_COMMANDHELP = 0x0365;
+// The help context of a command is this plus the command's id.
+inline constexpr DWORD HID_BASE_COMMAND = 0x10000;
+
 // What a frame needs to make its view: the view's class record, which callers may replace with
 // a subclass's, and the document to show; for a frame a template makes, the template too.
 struct CCreateContext {

@@ -4,30 +4,53 @@
 #include "platform/classlib/ControlBar.h"
 #include "platform/classlib/DocManager.h"
 #include "platform/classlib/FileDialog.h"
+#include "platform/classlib/FrameWnd.h"
 #include "platform/classlib/Wnd.h"
 #include "platform/gui/DialogManager.h"
+#include "platform/gui/Hooks.h"
 #include "platform/registry/PrivateProfile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace vq {
 
 namespace {
+
 CWinApp* application = nullptr;
+HHOOK menuHelpHook = nullptr;
+
+// F1 in an open menu asks the main window for the help of the item being tracked; help given ends
+// the menu, whose window would otherwise stand over the help.
+LRESULT MenuHelpFilter(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    const CWinApp* app = AfxGetApp();
+    const HWND main = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : 0;
+    if (code == MSGF_MENU && msg && msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && main &&
+        ::vq::SendMessage(main, WM_COMMANDHELP, 0, 0)) {
+        ::vq::SendMessage(main, WM_CANCELMODE, 0, 0);
+        return TRUE;
+    }
+    return CallNextHookEx(menuHelpHook, code, wParam, lParam);
 }
+
+} // namespace
 
 VQ_IMPLEMENT_RUNTIME_CLASS(CWinApp, CCmdTarget)
 
 CWinApp::CWinApp() {
     application = this;
     m_PreviousThreadHandler = SetThreadMessageHandler(&CWinApp::OnThreadMessage);
+    if (!menuHelpHook) menuHelpHook = SetWindowsHookEx(WH_MSGFILTER, &MenuHelpFilter, nullptr, 0);
 }
 
 CWinApp::~CWinApp() {
     SetThreadMessageHandler(m_PreviousThreadHandler);
-    if (application == this) application = nullptr;
+    if (application != this) return;
+    application = nullptr;
+    if (menuHelpHook) UnhookWindowsHookEx(std::exchange(menuHelpHook, nullptr));
 }
 
 void CWinApp::OnThreadMessage(const MSG& msg) {

@@ -6,6 +6,7 @@
 #include "platform/gui/Gdi.h"
 #include "platform/gui/RegisteredMessage.h"
 #include "toolkit/controls/TkSysMetrics.h"
+#include "toolkit/frames/TkBmpMenuPlugIn.h"
 #include "toolkit/frames/TkMenuBarFeature.h"
 #include "toolkit/frames/TkToolBarManager.h"
 
@@ -39,6 +40,41 @@ template <class Base> UINT TkFrameRouting<Base>::GetMenuMessage() {
 template <class Base> void TkFrameRouting<Base>::EnableBitmapMenus(BOOL enable, BOOL second) {
     m_bBitmapMenus = enable;
     m_bBitmapMenusSecond = second;
+}
+
+template <class Base> TkBmpMenuPlugIn* TkFrameRouting<Base>::GetBitmapMenuPlugIn() const {
+    return dynamic_cast<TkBmpMenuPlugIn*>(m_pFramePlugIn.get());
+}
+
+template <class Base> BOOL TkFrameRouting<Base>::LoadToolBarImages(std::uint32_t toolBar) {
+    TkBmpMenuPlugIn* plugIn = GetBitmapMenuPlugIn();
+    return plugIn && plugIn->LoadToolBarImages(toolBar);
+}
+
+template <class Base>
+BOOL TkFrameRouting<Base>::AddBitmapImages(std::uint32_t bitmap, const std::uint32_t* ids, std::int32_t count) {
+    TkBmpMenuPlugIn* plugIn = GetBitmapMenuPlugIn();
+    return plugIn && plugIn->AddBitmapImages(bitmap, ids, count);
+}
+
+template <class Base>
+BOOL TkFrameRouting<Base>::AddBitmapHandleImages(HBITMAP bitmap, const std::uint32_t* ids, std::int32_t count) {
+    TkBmpMenuPlugIn* plugIn = GetBitmapMenuPlugIn();
+    return plugIn && plugIn->AddBitmapHandleImages(bitmap, ids, count);
+}
+
+template <class Base> BOOL TkFrameRouting<Base>::SetBitmapManager(TkBmpMgr* manager) {
+    TkBmpMenuPlugIn* plugIn = GetBitmapMenuPlugIn();
+    if (!plugIn || !manager) return FALSE;
+    plugIn->SetBitmapManager(manager);
+    return TRUE;
+}
+
+template <class Base> BOOL TkFrameRouting<Base>::ExcludeCommand(UINT id) {
+    TkBmpMenuPlugIn* plugIn = GetBitmapMenuPlugIn();
+    if (!plugIn) return FALSE;
+    plugIn->ExcludeCommand(id);
+    return TRUE;
 }
 
 template <class Base>
@@ -86,7 +122,11 @@ template <class Base> LRESULT TkFrameRouting<Base>::WindowProc(UINT message, WPA
     }
     if (m_caption.IsOn() && (message == WM_NCACTIVATE || message == WM_NCPAINT || message == WM_SETTEXT))
         return OnGradientMessage(message, wParam, lParam);
-    return Base::WindowProc(message, wParam, lParam);
+    const LRESULT result = Base::WindowProc(message, wParam, lParam);
+    // The class library's update handlers may have added or changed items: those are converted too.
+    TkBmpMenuPlugIn* plugIn = m_bBitmapMenus ? GetBitmapMenuPlugIn() : nullptr;
+    if (message == WM_INITMENUPOPUP && plugIn) plugIn->InitMenuPopup(reinterpret_cast<HMENU>(wParam), lParam);
+    return result;
 }
 
 template <class Base> BOOL TkFrameRouting<Base>::PreTranslateMessage(MSG* msg) {
@@ -108,6 +148,9 @@ BOOL TkFrameRouting<Base>::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, 
         TkFramePlugInFactory& factory = m_pPlugInFactory ? *m_pPlugInFactory : TkDefaultPlugInFactory::Instance();
         m_pFramePlugIn = factory.CreateFramePlugIn(*this, m_pMenuBar, m_bBitmapMenus);
         if (m_pFramePlugIn) m_pFramePlugIn->AttachToHost(this);
+        // The menus show the very images the tool bars show, wherever customising moved a button.
+        const auto* toolBars = dynamic_cast<TkToolBarManager*>(m_pControlBarManager);
+        if (m_bBitmapMenus && toolBars) SetBitmapManager(toolBars->GetBmpMgr());
         *result = 0;
         return TRUE;
     }

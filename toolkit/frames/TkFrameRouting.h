@@ -7,11 +7,14 @@
 #include "toolkit/frames/TkGradientCaption.h"
 #include "toolkit/frames/TkWndPlugIn.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace vq {
 
+class TkBmpMenuPlugIn;
+class TkBmpMgr;
 class TkControlBarManager;
 
 // Commands of the workspace manager, handled by it when there is one.
@@ -25,7 +28,6 @@ enum : UINT {
     ID_WORKSPACE_MRU_FIRST = 43031,
     ID_WORKSPACE_MRU_LAST = 43039,
 };
-inline constexpr UINT WM_COMMANDHELP = 0x0365;
 inline constexpr UINT WM_ENTERIDLE = 0x0121;
 
 // What the frame asks of its menu bar and of the feature that drives it.
@@ -85,6 +87,15 @@ public:
 
     // Plug-ins and routing.
     void EnableBitmapMenus(BOOL enable, BOOL second = FALSE);
+    // The frame plug-in when it draws bitmap menus (the bitmap-menu plug-in, or the menu-bar feature
+    // built on it), else null; the pass-throughs below answer FALSE without one.
+    TkBmpMenuPlugIn* GetBitmapMenuPlugIn() const;
+    BOOL LoadToolBarImages(std::uint32_t toolBar);
+    BOOL AddBitmapImages(std::uint32_t bitmap, const std::uint32_t* ids, std::int32_t count);
+    // The bitmap stays the caller's.
+    BOOL AddBitmapHandleImages(HBITMAP bitmap, const std::uint32_t* ids, std::int32_t count);
+    BOOL SetBitmapManager(TkBmpMgr* manager);
+    BOOL ExcludeCommand(UINT id);
     TkWorkspaceManagerPlugIn* CreateWorkspaceManager(const char* locationKey, int storageMode,
                                                      const RuntimeClass* managerClass, BOOL recentList);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -47,6 +47,8 @@ public:
     UINT m_nDefaultMenuId = 0;
     UINT m_nFrameResourceId = 0;
     std::vector<std::unique_ptr<CControlBar>> m_listOwnedObjects;
+    // The command of the menu item under the keyboard or the mouse while a menu is open, else 0.
+    UINT m_nIDTracking = 0;
     // Seam filled by the program (and by tests).
     TkHelpLauncher m_pHelpLauncher = nullptr;
 
@@ -114,6 +116,9 @@ private:
     CDockBar* DockBarForAlignment(DWORD barStyle) const;
     void Notify(CControlBar* bar, void (TkControlBar::*step)());
     LRESULT OnExtendBarMenu(WPARAM wParam, LPARAM lParam);
+    // The help of the context, or of the tracked menu item: the active child's first, then the
+    // application's; FALSE when neither gave any.
+    LRESULT OnCommandHelp(WPARAM wParam, LPARAM lParam);
     BOOL RouteToActiveChild(UINT id, int code, void* extra, CmdHandlerInfo* info);
     CFrameWnd* ActiveChildFrame() const;
 };

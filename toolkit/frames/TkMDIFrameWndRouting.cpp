@@ -1,6 +1,7 @@
 #include "platform/classlib/Document.h"
 #include "platform/classlib/View.h"
 #include "platform/classlib/WinApp.h"
+#include "platform/gui/Menu.h"
 #include "toolkit/frames/TkMDIFrameWnd.h"
 
 namespace vq {
@@ -10,6 +11,13 @@ namespace {
 bool FocusIn(const CView* view) {
     const HWND focus = GetFocus();
     return view && view->m_hWnd && focus && (focus == view->m_hWnd || IsChild(view->m_hWnd, focus));
+}
+
+// The command of a menu selection; 0 for a popup, a separator, or the menu's end.
+UINT TrackedCommand(UINT item, UINT flags, LPARAM menu) {
+    constexpr UINT kMenuClosed = 0xFFFF;
+    if ((flags == kMenuClosed && !menu) || (flags & (MF_POPUP | MF_SEPARATOR))) return 0;
+    return item;
 }
 
 } // namespace
@@ -125,20 +133,26 @@ BOOL TkMDIFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         CMDIFrameWnd::OnWndMsg(message, wParam, lParam, result);
         OnFrameActivate(LOWORD(wParam), FromHandlePermanent(HWND(lParam)), HIWORD(wParam));
         return TRUE;
-    case WM_COMMANDHELP: {
-        DWORD helpId = DWORD(lParam);
-        if (CFrameWnd* child = ActiveChildFrame(); child && child->SendMessage(WM_COMMANDHELP, wParam, lParam)) {
-            *result = TRUE;
-            return TRUE;
-        }
-        if (helpId && m_pHelpLauncher) m_pHelpLauncher(helpId);
-        *result = TRUE;
+    case WM_MENUSELECT:
+        m_nIDTracking = TrackedCommand(LOWORD(wParam), HIWORD(wParam), lParam);
+        break;
+    case WM_COMMANDHELP:
+        *result = OnCommandHelp(wParam, lParam);
         return TRUE;
-    }
     default:
         break;
     }
     return TkFrameRouting::OnWndMsg(message, wParam, lParam, result);
+}
+
+LRESULT TkMDIFrameWnd::OnCommandHelp(WPARAM wParam, LPARAM lParam) {
+    // Without a context, F1 asked for the menu item being tracked.
+    if (lParam == 0 && m_nIDTracking) lParam = LPARAM(HID_BASE_COMMAND + m_nIDTracking);
+    if (CFrameWnd* child = ActiveChildFrame(); child && child->SendMessage(WM_COMMANDHELP, wParam, lParam))
+        return TRUE;
+    if (lParam == 0 || !m_pHelpLauncher) return FALSE;
+    m_pHelpLauncher(DWORD(lParam));
+    return TRUE;
 }
 
 } // namespace vq

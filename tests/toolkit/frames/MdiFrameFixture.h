@@ -12,6 +12,7 @@
 #include "toolkit/frames/TkMDIFrameWnd.h"
 #include "toolkit/frames/TkMiniDockFrameWnd.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -134,6 +135,12 @@ public:
         if (message == WM_EXTENDBARMENU) lastBarMenu = reinterpret_cast<HMENU>(lParam);
         if (message == WM_SYSKEYDOWN || message == WM_SYSCOMMAND) systemMessages.emplace_back(message, wParam, lParam);
         return TkMDIFrameWnd::OnWndMsg(message, wParam, lParam, result);
+    }
+    // Runs for every command-state update the frame is asked for.
+    std::function<void(CCmdUI&)> onUpdate;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, CmdHandlerInfo* info) override {
+        if (code == CN_UPDATE_COMMAND_UI && extra && onUpdate) onUpdate(*static_cast<CCmdUI*>(extra));
+        return TkMDIFrameWnd::OnCmdMsg(id, code, extra, info);
     }
     void OnFrameCommand() { Log().push_back("frame"); }
 };

@@ -4,6 +4,8 @@
 #include "platform/registry/Registry.h"
 #include "tests/support/TempDir.h"
 #include "tests/toolkit/frames/MdiFrameFixture.h"
+#include "toolkit/frames/TkBmpMenuPlugIn.h"
+#include "toolkit/frames/TkBmpMgr.h"
 #include "toolkit/frames/TkToolBarManager.h"
 
 namespace vq::test {
@@ -613,6 +615,73 @@ TEST_F(MdiFrameTest, CustomisingFrameIgnoresTheMouseAndSwallowsClose) {
     manager.SetCustomizeMode(FALSE);
     EXPECT_NE(frame->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(10, 10)), HTERROR);
     frame->SetControlBarManager(nullptr);
+}
+
+// A frame that is given its tool bar manager before it is made: its menus draw the images the tool
+// bars draw, and the items an update handler adds to an opening popup are drawn as the others.
+TEST_F(MdiFrameTest, BitmapMenusShareTheToolBarsImagesAndTakeItemsUpdateHandlersAdd) {
+    frame = new MdiTestFrame;
+    frame->m_bAutoDelete = TRUE;
+    frame->EnableBitmapMenus(TRUE, TRUE);
+    TkToolBarManager manager(frame, frame);
+    frame->SetControlBarManager(&manager);
+    app.m_pMainWnd = frame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAIN, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+    TkBmpMenuPlugIn* plugIn = frame->GetBitmapMenuPlugIn();
+    ASSERT_TRUE(plugIn);
+    EXPECT_EQ(plugIn->GetBitmapManager(), manager.GetBmpMgr());
+
+    // Images given through the frame land in the tool bars' store.
+    HDC screen = GetDC(0);
+    HBITMAP strip = CreateCompatibleBitmap(screen, 32, 15);
+    ReleaseDC(0, screen);
+    const std::uint32_t ids[] = {ID_CMD_APP, ID_CMD_FRAME};
+    ASSERT_TRUE(frame->AddBitmapHandleImages(strip, ids, 2));
+    HBITMAP found = nullptr;
+    std::int32_t index = -1;
+    manager.GetBmpMgr()->GetImage(ID_CMD_FRAME, found, index, TRUE);
+    EXPECT_EQ(index, 1);
+    ASSERT_TRUE(frame->ExcludeCommand(ID_CMD_VIEW));
+    EXPECT_TRUE(plugIn->IsExcluded(ID_CMD_VIEW));
+
+    HMENU popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING, ID_CMD_APP, "&App");
+    frame->onUpdate = [&](CCmdUI& ui) {
+        if (ui.m_nID == ID_CMD_APP && GetMenuItemCount(popup) == 1)
+            AppendMenu(popup, MF_STRING, ID_CMD_FRAME, "&Added");
+    };
+    frame->SendMessage(WM_INITMENUPOPUP, WPARAM(popup), 0);
+    for (UINT id : {ID_CMD_APP, ID_CMD_FRAME}) {
+        SCOPED_TRACE(id);
+        MENUITEMINFO mii;
+        mii.fMask = MIIM_TYPE | MIIM_DATA;
+        ASSERT_TRUE(GetMenuItemInfo(popup, id, FALSE, &mii));
+        EXPECT_TRUE(mii.fType & MFT_OWNERDRAW);
+        EXPECT_NE(mii.dwItemData, 0u);
+    }
+    frame->onUpdate = nullptr;
+    DestroyMenu(popup);
+    frame->DestroyWindow();
+    frame = nullptr;
+    DeleteObject(strip);
+}
+
+// F1 on a menu item asks for the help of its command; without a tracked item only a given context
+// opens help.
+TEST_F(MdiFrameTest, CommandHelpOpensTheTrackedItemsContextOrTheOneGiven) {
+    MakeFrame(false);
+    static std::vector<DWORD> opened;
+    opened.clear();
+    frame->m_pHelpLauncher = [](DWORD context) { opened.push_back(context); };
+    HMENU popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING, ID_CMD_APP, "&App");
+    frame->SendMessage(WM_MENUSELECT, WPARAM(MAKELPARAM(ID_CMD_APP, MF_HILITE)), LPARAM(popup));
+    EXPECT_TRUE(frame->SendMessage(WM_COMMANDHELP, 0, 0));
+    frame->SendMessage(WM_MENUSELECT, WPARAM(MAKELPARAM(0, 0xFFFF)), 0);
+    EXPECT_FALSE(frame->SendMessage(WM_COMMANDHELP, 0, 0));
+    EXPECT_TRUE(frame->SendMessage(WM_COMMANDHELP, 0, 42));
+    EXPECT_EQ(opened, (std::vector<DWORD>{0x10000 + ID_CMD_APP, 42}));
+    DestroyMenu(popup);
 }
 
 TEST_F(MdiFrameTest, PlugInSeesMessagesFirstAndGoesBeforeTheWindowOnClose) {

@@ -3,6 +3,7 @@
 #include "platform/registry/Registry.h"
 #include "tests/support/TempDir.h"
 #include "tests/toolkit/frames/MdiFrameFixture.h"
+#include "toolkit/frames/TkBmpMenuPlugIn.h"
 #include "toolkit/frames/TkFrameWnd.h"
 #include "toolkit/frames/TkMenuBar.h"
 #include "toolkit/frames/TkToolBarManager.h"
@@ -91,6 +92,31 @@ TEST_F(SdiFrameTest, LoadFrameUsesTheMenuResourceOnlyWhenThereIsOne) {
     ASSERT_NE(sdi, nullptr);
     EXPECT_NE(GetMenu(sdi->m_hWnd), nullptr);
     EXPECT_EQ(sdi->GetCurrentMenu(), GetMenu(sdi->m_hWnd));
+}
+
+// Given its tool bar manager before it is made, the frame's menu-bar feature draws the tool bars'
+// images; a frame without a bitmap-menu plug-in answers its pass-throughs with FALSE.
+TEST_F(SdiFrameTest, ItsMenusShareTheToolBarsImagesWhenTheManagerComesFirst) {
+    auto* made = new TkFrameWnd;
+    made->m_bAutoDelete = TRUE;
+    made->m_pMenuBar = &bar;
+    made->EnableBitmapMenus(TRUE);
+    manager = std::make_unique<TkToolBarManager>(made, made);
+    made->SetControlBarManager(manager.get());
+    ASSERT_TRUE(made->LoadFrame(IDR_MAIN, WS_OVERLAPPEDWINDOW));
+    sdi = made;
+    TkBmpMenuPlugIn* plugIn = sdi->GetBitmapMenuPlugIn();
+    ASSERT_NE(plugIn, nullptr);
+    EXPECT_EQ(plugIn->GetBitmapManager(), manager->GetBmpMgr());
+    EXPECT_TRUE(sdi->ExcludeCommand(ID_CMD_APP));
+    EXPECT_TRUE(plugIn->IsExcluded(ID_CMD_APP));
+
+    TkFrameWnd* plain = MakeSdi(IDR_MB_NOMENU, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetBitmapMenuPlugIn(), nullptr);
+    EXPECT_FALSE(plain->ExcludeCommand(ID_CMD_APP));
+    EXPECT_FALSE(plain->SetBitmapManager(manager->GetBmpMgr()));
+    plain->DestroyWindow();
 }
 
 TEST_F(SdiFrameTest, WithoutItsOwnWorkspaceManagerCommandsGoToTheTopLevelFramesOne) {
