@@ -4,12 +4,14 @@
 #include "platform/classlib/ToolTipCtrl.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/GdiObjectTable.h"
+#include "platform/res/Resources.h"
 #include "toolkit/controls/TkSysMetrics.h"
 #include "toolkit/frames/TkBmpMgr.h"
 #include "toolkit/frames/TkBtnPaintContext.h"
 #include "toolkit/frames/TkCustomToolBarInfoEx.h"
 #include "toolkit/frames/TkDockContext.h"
 #include "toolkit/frames/TkDrawing.h"
+#include "toolkit/frames/TkMenuTemplate.h"
 #include "toolkit/frames/TkToolBarManager.h"
 
 #include <algorithm>
@@ -405,6 +407,26 @@ BOOL TkCustomToolBar::LoadButtonsFromResource(UINT toolBar) {
     if (!TkBmpMgr::ReadToolBarItems(toolBar, items)) return FALSE;
     std::vector<UINT> ids(items.begin(), items.end());
     return SetButtons(ids.data(), int(ids.size()));
+}
+
+BOOL TkCustomToolBar::LoadMenuButtons(UINT menuId) {
+    constexpr UINT kMenuButtonIdBit = 0x80000000;
+    std::vector<TkMenuTopItem> items;
+    if (!ReadTopLevelMenuItems(FindResource(RT_MENU, menuId), items)) return FALSE;
+    RemoveAllButtons();
+    ClearSelection(FALSE);
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        if (!items[index].popup) continue;
+        const std::uintptr_t data[] = {menuId, index,
+                                       reinterpret_cast<std::uintptr_t>(items[index].text.c_str()), 0};
+        auto button = std::make_unique<TkTBMenuBtn>();
+        button->SetStyleWord(kMenuButtonStyle);
+        button->m_nID = UINT(index) | kMenuButtonIdBit;
+        button->InitButton(this, data);
+        button->SetBarMode(m_dwOrientation);
+        m_buttons.push_back(std::move(button));
+    }
+    return TRUE;
 }
 
 BOOL TkCustomToolBar::LoadButtonsWithImages(UINT bitmap, const UINT* ids, int count) {

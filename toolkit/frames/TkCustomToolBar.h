@@ -204,6 +204,10 @@ public:
     void UpdateHotButton(BOOL updateNow);
     TkBtnPaintContext* GetPaintContext();
     BOOL LoadButtonsFromResource(UINT toolBar);
+    // In place of every button, one menu button per top-level popup of the menu resource, with the
+    // popup's index and the high bit as its id; FALSE, with the buttons kept, when the menu cannot
+    // be read.
+    BOOL LoadMenuButtons(UINT menuId);
     BOOL LoadButtonsWithImages(UINT bitmap, const UINT* ids, int count);
     // Takes the manager's image store and paint context instead of the bar's own.
     void AttachManager(TkToolBarManager* manager, TkBmpMgr* store);

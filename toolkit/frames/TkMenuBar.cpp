@@ -86,23 +86,11 @@ TkMenuBar::~TkMenuBar() {
 
 BOOL TkMenuBar::ReadTopLevelItems(std::span<const unsigned char> bytes, std::vector<std::string>& texts) {
     texts.clear();
-    if (bytes.empty()) return FALSE;
-    TemplateReader cursor(bytes);
-    const std::uint16_t version = cursor.Word();
-    const std::uint16_t offset = cursor.Word();
-    for (std::uint16_t i = 0; i < offset; ++i)
-        cursor.Byte();
-    if (!cursor.Ok() || version != 0) return FALSE;
-    while (true) {
-        TemplateReader peek = cursor;
-        const std::uint16_t flags = peek.Word();
-        std::string text = GetMenuItemText(cursor);
-        if (!NextMenuItem(cursor)) return FALSE;
-        if ((flags & MF_POPUP) && !SkipPopup(cursor)) return FALSE;
-        texts.push_back(std::move(text));
-        // A template whose last item never says so runs into its end, and that fails above.
-        if (flags & MF_END) return TRUE;
-    }
+    std::vector<TkMenuTopItem> items;
+    if (!ReadTopLevelMenuItems(bytes, items)) return FALSE;
+    for (TkMenuTopItem& item : items)
+        texts.push_back(std::move(item.text));
+    return TRUE;
 }
 
 BOOL TkMenuBar::BuildMenuTable(const std::vector<UINT>& menuIds, std::vector<TkBtnMapEntry>& table,

@@ -13,8 +13,6 @@ namespace vq {
 
 class TkToolBarManager;
 
-// The menu bar's own button style: centred vertically, kept enabled.
-inline constexpr DWORD kMenuButtonStyle = TKBS_KEEPENABLED | TKBS_CENTREVERT;
 // The id of the two buttons a maximised MDI child puts on the bar.
 inline constexpr UINT kCaptionButtonId = 0x80000000;
 

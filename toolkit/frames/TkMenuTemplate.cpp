@@ -88,4 +88,25 @@ std::string GetMenuItemText(const TemplateReader& cursor) {
     return item.Ok() ? text : std::string();
 }
 
+BOOL ReadTopLevelMenuItems(std::span<const unsigned char> bytes, std::vector<TkMenuTopItem>& items) {
+    items.clear();
+    if (bytes.empty()) return FALSE;
+    TemplateReader cursor(bytes);
+    const std::uint16_t version = cursor.Word();
+    const std::uint16_t offset = cursor.Word();
+    for (std::uint16_t i = 0; i < offset; ++i)
+        cursor.Byte();
+    if (!cursor.Ok() || version != 0) return FALSE;
+    while (true) {
+        TemplateReader peek = cursor;
+        const std::uint16_t flags = peek.Word();
+        std::string text = GetMenuItemText(cursor);
+        if (!NextMenuItem(cursor)) return FALSE;
+        if ((flags & MF_POPUP) && !SkipPopup(cursor)) return FALSE;
+        items.push_back({std::move(text), (flags & MF_POPUP) != 0});
+        // A template whose last item never says so runs into its end, and that fails above.
+        if (flags & MF_END) return TRUE;
+    }
+}
+
 } // namespace vq

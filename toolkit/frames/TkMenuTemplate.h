@@ -3,7 +3,9 @@
 #include "platform/gui/Menu.h"
 #include "platform/res/TemplateReader.h"
 
+#include <span>
 #include <string>
+#include <vector>
 
 namespace vq {
 
@@ -22,5 +24,13 @@ BOOL SkipPopup(TemplateReader& cursor);
 std::string GetMenuItemText(const TemplateReader& cursor);
 // Over one item without its children.
 BOOL NextMenuItem(TemplateReader& cursor);
+
+// One item of a menu's top level: a popup of its own, or a command.
+struct TkMenuTopItem {
+    std::string text;
+    bool popup = false;
+};
+// The top-level items of a whole menu template, header first; FALSE when it is unreadable.
+BOOL ReadTopLevelMenuItems(std::span<const unsigned char> bytes, std::vector<TkMenuTopItem>& items);
 
 } // namespace vq

@@ -30,6 +30,8 @@ enum : DWORD {
     TKBS_KEEPENABLED = 0x10000000,
     TKBS_CENTREVERT = 0x20000000,
 };
+// The style of a menu button: centred vertically, kept enabled.
+inline constexpr DWORD kMenuButtonStyle = TKBS_KEEPENABLED | TKBS_CENTREVERT;
 
 // Button kinds: the image button, the menu bar's text button, its system-menu and caption buttons.
 enum : std::int32_t { TKBK_STANDARD = 0, TKBK_MENU = 3, TKBK_SYSMENU = 4, TKBK_CAPTION = 5 };

@@ -8,3 +8,5 @@
 #define ID_MB_OTHER 32902
 // A frame resource with a title and an icon but no menu.
 #define IDR_MB_NOMENU 450
+// Popups with a command between them at the top level.
+#define IDR_MB_MIXED 451

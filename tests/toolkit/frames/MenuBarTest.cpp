@@ -78,6 +78,37 @@ TEST(MenuBarTable, MenusGiveButtonsTheirBitsAndSelectingAMenuShowsOnlyItsButtons
     EXPECT_EQ(bar.GetMenuId(), UINT(IDR_MB_FOUR));
 }
 
+TEST(MenuBarTable, LoadMenuButtonsPutsOneButtonPerPopupInPlaceOfTheBarsButtons) {
+    TkCustomToolBar bar;
+    ASSERT_TRUE(bar.LoadMenuButtons(IDR_MB_FOUR));
+    ASSERT_EQ(bar.GetButtonCount(), 4);
+    // The command between the two popups gets no button, and the popups keep their places.
+    ASSERT_TRUE(bar.LoadMenuButtons(IDR_MB_MIXED));
+    struct Expected {
+        UINT id;
+        const char* text;
+        int index;
+        char mnemonic;
+    };
+    const Expected expected[] = {{0x80000000, "&File", 0, 'f'}, {0x80000002, "&Help", 2, 'h'}};
+    ASSERT_EQ(bar.GetButtonCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto* button = dynamic_cast<const TkTBMenuBtn*>(bar.GetButtonAt(i));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->m_nID, expected[i].id);
+        EXPECT_EQ(button->m_strText, expected[i].text);
+        EXPECT_EQ(button->m_nMenuID, UINT(IDR_MB_MIXED));
+        EXPECT_EQ(button->m_nMenuIndex, expected[i].index);
+        EXPECT_EQ(button->m_cMnemonic, expected[i].mnemonic);
+        EXPECT_EQ(button->GetStyleWord() & 0x30000000u, 0x30000000u);
+        EXPECT_GT(button->m_cx, 0);
+    }
+    // A menu that cannot be read leaves the buttons as they were.
+    EXPECT_FALSE(bar.LoadMenuButtons(IDR_MB_MISSING));
+    EXPECT_EQ(bar.GetButtonCount(), 2);
+}
+
 TEST(MenuBarTable, UnreadableMenusAndMenusPastTheThirtySecondGetNoBit) {
     TkMenuBar missingFirst;
     ASSERT_TRUE(missingFirst.SetMenus({IDR_MB_MISSING, IDR_MB_FOUR}));
