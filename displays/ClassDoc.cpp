@@ -1,9 +1,7 @@
 #include "displays/ClassDoc.h"
 
 #include "config/CCfgClass.h"
-#include "platform/gui/MessageBox.h"
 #include "shell/COstrelixApp.h"
-#include "shell/ShellTexts.h"
 #include "shell/ShortcutWindow.h"
 #include "model/COstrelixSystemDoc.h"
 #include "model/ExplorerInfo.h"
@@ -32,18 +30,9 @@ BOOL ClassDoc::OnNewDocument() {
 }
 
 BOOL ClassDoc::OnOpenDocument(const char* name) {
-    if (!CDocument::OnOpenDocument(name)) return FALSE;
-    COstrelixApp* app = TheApp();
-    if (app && !app->GetSystemDoc().IsDatabaseOpen()) app->LoadConfiguration();
-    ExplorerInfo* object = FindObject(name ? name : "");
-    if (!object) {
-        const HWND owner = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : 0;
-        MessageBox(owner, ResourceString(IDS_LOG_GROUP_NOT_FOUND).c_str(), ResourceString(IDS_APP_TITLE).c_str(),
-                   MB_OK);
-        return FALSE;
-    }
-    SetTitle(object->m_Name.c_str());
-    Bind(object);
+    if (!CDisplayDoc::OnOpenDocument(name)) return FALSE;
+    SetTitle(m_Object->m_Name.c_str());
+    Bind(m_Object);
     return ReadSettings();
 }
 

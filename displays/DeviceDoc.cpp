@@ -67,10 +67,44 @@ bool DeviceDoc::DiscardEdit() {
     return true;
 }
 
+BOOL DeviceDoc::OnNewDocument() {
+    m_NewRecord = std::make_unique<CCfgDevice>();
+    m_NewRecord->SetIpConversations(true);
+    m_Record = m_NewRecord.get();
+    return TRUE;
+}
+
 BOOL DeviceDoc::OnOpenDocument(const char* name) {
     if (!CDisplayDoc::OnOpenDocument(name)) return FALSE;
     SetDevice(m_Object);
+    m_FirstTrendDelivered = m_SecondTrendDelivered = false;
     return ReadSettings();
+}
+
+bool DeviceDoc::ShownElsewhere(const ExplorerInfo* object) const {
+    bool shown = false;
+    ForEach([&](CDisplayDoc& document) {
+        shown = shown || (&document != this && document.GetExplorerInfo() == object);
+    });
+    return shown;
+}
+
+void DeviceDoc::OnCloseDocument() {
+    // A display and a trend's legend may both have made the device: the last one to go removes it.
+    if (m_Record && m_Object && m_Object->IsTransient() && !ShownElsewhere(m_Object)) RemoveDeviceConfig();
+    CDisplayDoc::OnCloseDocument();
+}
+
+void DeviceDoc::RemoveDeviceConfig() {
+    ExplorerInfo* device = m_Object;
+    CCfgDevice* record = device ? device->GetDevice() : nullptr;
+    COstrelixApp* app = TheApp();
+    if (!app || !record || !device->IsTransient()) return;
+    ForEach([record](CDisplayDoc& document) {
+        if (auto* other = dynamic_cast<DeviceDoc*>(&document); other && other->m_Record == record)
+            other->m_Record = nullptr;
+    });
+    app->GetSystemDoc().RemoveDevice(record);
 }
 
 bool DeviceDoc::HasActiveTest() const {

@@ -23,12 +23,15 @@ public:
     // Frees the copy and its records.
     bool DiscardEdit();
     void RebindDevice(CCfgDevice* record) { RebindRecord(record); }
-    // The model's removal of a device made on the fly comes with editing the model; until then
-    // the request is noted.
-    void RemoveDeviceConfig() override { m_RemoveRequested = true; }
-    bool m_RemoveRequested = false;
+    // A device made on the fly leaves the model; every document that showed it lets go of its
+    // record first.
+    void RemoveDeviceConfig();
 
+    // The record of a device the editor makes, not stored yet; it reports IP conversations.
+    BOOL OnNewDocument() override;
     BOOL OnOpenDocument(const char* name) override;
+    // The last document of a device made on the fly takes the device along.
+    void OnCloseDocument() override;
     // The device's protocols as two one-way requests, what it sends and what it receives.
     ConversationRecord* InstallProtocols(bool force, bool expand) override;
     void CancelProtocols(bool notify) override;
@@ -63,7 +66,10 @@ private:
     bool IsSecondTrendReply(const MonitorDataReply& reply) const;
     // Makes room for n series in the trend's part of the list; answers the part's first index.
     std::size_t FitTrendPart(bool second, std::size_t n);
+    // Whether a document other than this one shows the object.
+    bool ShownElsewhere(const ExplorerInfo* object) const;
 
+    std::unique_ptr<CCfgDevice> m_NewRecord;
     int m_SentReplies = 0;
     int m_ReceivedReplies = 0;
     bool m_FirstTrendDelivered = false;

@@ -382,7 +382,10 @@ void COstrelixSystemDoc::InsertDeviceNode(CCfgDevice& record, ExplorerInfo& obje
 }
 
 bool COstrelixSystemDoc::CreateDevice(const std::string& name, const std::string& className) {
-    ExplorerInfo* object = CreateNewDeviceQuiet(name, className, nullptr);
+    // A device made for the editor reports its IP conversations until the user says otherwise.
+    CCfgDevice model;
+    model.SetIpConversations(true);
+    ExplorerInfo* object = CreateNewDeviceQuiet(name, className, &model);
     if (!object) return false;
     m_App.OpenDeviceConfig(*object);
     return true;
@@ -517,6 +520,8 @@ bool COstrelixSystemDoc::ReplaceDevice(ExplorerInfo& live, ExplorerInfo& copy) {
 void COstrelixSystemDoc::RemoveDevice(CCfgDevice* record) {
     const std::string name = record->GetName();
     if (ExplorerInfo* object = FindDevice(name)) {
+        // The explorer and every list that still holds the object find it gone.
+        RemoveObjectNode(*object);
         object->SetRecord(static_cast<CCfgDevice*>(nullptr));
         m_DeviceMap.erase(name);
     }

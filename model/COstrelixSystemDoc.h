@@ -78,7 +78,8 @@ public:
     // failed (the object then stays in the map and the list).
     ExplorerInfo* CreateNewDeviceQuiet(const std::string& name, const std::string& className,
                                        const CCfgDevice* model);
-    // A new device written at once, its configuration window opened; false when none was made.
+    // A new device written at once, reporting its IP conversations, its configuration window
+    // opened; false when none was made.
     bool CreateDevice(const std::string& name, const std::string& className);
     // Creates "MAC-" or, with `local`, "LOCAL MAC-" + the MAC text in the class; false when none
     // was made, also when a device configured by MAC address holds the MAC already.

@@ -23,15 +23,19 @@
 #include "netmodel/TupleKey.h"
 #include "platform/classlib/FrameWnd.h"
 #include "platform/classlib/View.h"
+#include "platform/gui/MessageBox.h"
 #include "platform/thread/QueueRegistry.h"
 #include "runtime/TimeUnits.h"
 #include "shell/COstrelixApp.h"
 #include "shell/DisplayDocParts.h"
+#include "shell/ShellTexts.h"
 #include "shell/ShortcutWindow.h"
 #include "model/COstrelixSystemDoc.h"
 #include "model/ExplorerInfo.h"
+#include "model/FileNames.h"
 #include "model/MonitorOwnerRecord.h"
 #include "model/ShellMessages.h"
+#include "shell/res/VorquelIds.h"
 
 #include <algorithm>
 
@@ -243,8 +247,17 @@ void CDisplayDoc::NotifyViews(CView* view, LPARAM hint) {
 
 BOOL CDisplayDoc::OnOpenDocument(const char* name) {
     if (!CDocument::OnOpenDocument(name)) return FALSE;
-    m_Object = FindObject(name ? name : "");
-    return m_Object != nullptr;
+    COstrelixApp* app = TheApp();
+    // A workspace restored at start-up may open a display before the configuration is read.
+    if (app && !app->GetSystemDoc().IsDatabaseOpen()) app->LoadConfiguration();
+    // A saved workspace names the object by a path that ends in its name.
+    m_Object = FindObject(GetFileNamePart(name ? name : ""));
+    if (m_Object) return TRUE;
+    // The text names no object: it reads the same for whatever was missing.
+    const HWND owner = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : 0;
+    MessageBox(owner, ResourceString(IDS_LOG_GROUP_NOT_FOUND).c_str(), ResourceString(IDS_APP_TITLE).c_str(),
+               MB_OK);
+    return FALSE;
 }
 
 BOOL CDisplayDoc::ReadSettings() {

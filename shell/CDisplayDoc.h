@@ -93,8 +93,6 @@ public:
     virtual bool IsAttached() const { return false; }
     // Makes the copy a configuration window edits; false when there is nothing to copy.
     virtual bool BeginEdit() { return false; }
-    // The windows of a device made on the fly close: the device goes with them.
-    virtual void RemoveDeviceConfig() {}
     // Whether the document shows traffic: it takes every kind of the monitor's replies.
     virtual bool ShowsTraffic() const { return false; }
     // The summary view registers itself here while it lives; the trend view's sample label goes

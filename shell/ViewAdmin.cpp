@@ -431,9 +431,8 @@ void ViewAdmin::CloseWindows(CMultiDocTemplate* docTemplate, const std::function
 void ViewAdmin::CloseDeviceViews(ExplorerInfo* device) {
     AssertMainThread();
     if (!device) return;
-    if (device->IsTransient() && m_App.GetDeviceTemplate())
-        for (CDocument* document : m_App.GetDeviceTemplate()->GetDocuments())
-            if (Showing(device)(*document)) static_cast<CDisplayDoc*>(document)->RemoveDeviceConfig();
+    // A device made on the fly goes with the last document that shows it, which may be the editor
+    // opened after these windows close.
     CloseWindows(m_App.GetDeviceTemplate(), Showing(device), false);
     CloseWindows(m_App.GetDeviceConfigTemplate(), Showing(device), false, true);
 }

@@ -1,13 +1,17 @@
 // The configuration dialogs, opened from the menu and answered by keys as a user answers them.
 #include "capture/AdapterInfo.h"
+#include "config/CCfgDevice.h"
 #include "config/CCfgNet.h"
 #include "config/CCfgOstrelix.h"
 #include "platform/classlib/ListCtrl.h"
 #include "platform/classlib/DocTemplate.h"
+#include "platform/classlib/View.h"
 #include "platform/db/Database.h"
 #include "shell/CDlg_AssignAdapter.h"
 #include "shell/CDlg_AssignCapture.h"
+#include "shell/CDisplayDoc.h"
 #include "model/COstrelixSystemDoc.h"
+#include "model/ExplorerInfo.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "platform/gui/QtControl.h"
 #include "shell/res/VorquelIds.h"
@@ -277,6 +281,17 @@ TEST_F(SelectDialogsTest, TheConfigureDialogsEditAKnownNameAndMakeANewOne) {
     }
     EXPECT_EQ(Rows("SELECT DEVName FROM CFGDEVICE ORDER BY DEVName"),
               (std::vector<std::string>{"Lab-1", "Named", "Router9", "Solo", "Web"}));
+    // The new device reports its IP conversations, and its editor shows the box ticked.
+    ExplorerInfo* router = app.GetSystemDoc().FindDevice("Router9");
+    ASSERT_TRUE(router && router->GetDevice());
+    EXPECT_TRUE(router->GetDevice()->GetIpConversations());
+    HWND editor = 0;
+    for (CDocument* document : deviceEditors->GetDocuments())
+        if (dynamic_cast<CDisplayDoc*>(document)->GetExplorerInfo() == router)
+            editor = document->GetViews().front()->m_hWnd;
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(SendMessage(GetDlgItem(editor, IDC_DEVICE_IP_CONVERSATIONS), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "configure-new-device.png"));
     EXPECT_EQ(Rows("SELECT ClassName FROM CFGCLASS WHERE ClassName = 'Servers'").size(), 1u);
     EXPECT_EQ(desktop->Close(), 0);
 }

@@ -3,7 +3,6 @@
 // First: the Qt headers the desktop fixture brings would rename a member of the monitor's.
 #include "monitor/MonitorConversationReply.h"
 #include "tests/shell/ScriptedConversations.h"
-
 #include "chart/Chart.h"
 #include "config/CCfgDevice.h"
 #include "displays/CDisplayConversations.h"
@@ -17,6 +16,7 @@
 #include "runtime/ThreadObject.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/ConversationRecord.h"
+#include "shell/ExplorerWindow.h"
 #include "model/COstrelixSystemDoc.h"
 #include "model/ExplorerInfo.h"
 #include "tests/app/DesktopDriverSupport.h"
@@ -329,6 +329,63 @@ TEST_F(ConversationTabTest, QuickDeviceViewRefusesANameInUseAndMakesTheOthers) {
     ContextMenu(*view, DeviceConversation::kContextPopup, rowPoint(0), ID_HOST_QUICK_DEVICE_VIEW);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], "Name 10.77.0.9 is already in use.");
+}
+
+// A device made by Quick Device View lives as long as a window shows it: a second display of it
+// keeps it when the first closes; after the last one closes the model and the explorer hold no
+// device of that name, and Quick Device View on the host opens a new display again.
+TEST_F(ConversationTabTest, AQuickDeviceGoesWithItsLastDisplayAndCanBeMadeAgain) {
+    ASSERT_TRUE(StartReplaying());
+    auto* view = OpenTab<DeviceConversation>(DeviceFrm::kConversationsTab);
+    ASSERT_NE(view, nullptr);
+    ScriptedConversations hosts(KEY_Source, true);
+    const std::size_t element = hosts.AddHostElement("10.77.0.2", KEY_Source);
+    hosts.Count(element, "10.77.0.9", "10.77.0.2", kStart);
+    Deliver(*view, hosts);
+    ASSERT_EQ(view->GetList().GetItemCount(), 1);
+    RECT rect{};
+    view->GetList().GetItemRect(0, &rect, LVIR_BOUNDS);
+    POINT row{rect.left + 20, (rect.top + rect.bottom) / 2};
+    MapWindowPoints(view->GetList().m_hWnd, view->m_hWnd, &row, 1);
+    COstrelixApp& app = desktop->App();
+    CMultiDocTemplate& displays = *app.GetDeviceTemplate();
+    const auto quickView = [&] {
+        m_Frame->ActivateFrame();
+        desktop->Idle();
+        ContextMenu(*view, DeviceConversation::kContextPopup, row, ID_HOST_QUICK_DEVICE_VIEW);
+        return displays.GetDocuments().back();
+    };
+    const auto close = [&](CDocument* document) {
+        SendMessage(document->GetViews().front()->GetParentFrame()->m_hWnd, WM_CLOSE, 0, 0);
+        desktop->Idle();
+    };
+    const std::size_t before = displays.GetDocuments().size();
+    CDocument* first = quickView();
+    ExplorerInfo* made = app.GetSystemDoc().FindDevice("10.77.0.9");
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->IsTransient());
+    // A trend's legend opens the device it finds again, as a second display.
+    ASSERT_TRUE(app.GetViewAdmin().OpenDeviceView(made));
+    desktop->Idle();
+    CDocument* second = displays.GetDocuments().back();
+    ASSERT_EQ(displays.GetDocuments().size(), before + 2);
+
+    close(first);
+    EXPECT_EQ(app.GetSystemDoc().FindDevice("10.77.0.9"), made);
+    close(second);
+    EXPECT_EQ(displays.GetDocuments().size(), before);
+    EXPECT_EQ(app.GetSystemDoc().FindDevice("10.77.0.9"), nullptr);
+    EXPECT_EQ(desktop->Frame().GetExplorerWindow()->FindObject(ExplorerInfo::kDevice, "10.77.0.9"), nullptr);
+    EXPECT_FALSE(made->IsValid());
+
+    CDocument* again = quickView();
+    EXPECT_EQ(displays.GetDocuments().size(), before + 1);
+    EXPECT_NE(app.GetSystemDoc().FindDevice("10.77.0.9"), nullptr);
+    EXPECT_EQ(dynamic_cast<CDisplayDoc*>(again)->GetExplorerInfo(),
+              app.GetSystemDoc().FindDevice("10.77.0.9"));
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "quick-device-view-again.png"));
+    EXPECT_EQ(desktop->Close(), 0);
 }
 
 // The interface's display over the replay: a click on its Conversations tab shows the capture's

@@ -4,6 +4,7 @@
 #include "platform/classlib/DocTemplate.h"
 #include "platform/classlib/Document.h"
 #include "platform/classlib/View.h"
+#include "platform/db/Database.h"
 #include "platform/gui/OffscreenHarness.h"
 #include "shell/ShortcutSetup.h"
 #include "shell/ShortcutWindow.h"
@@ -236,6 +237,40 @@ TEST_F(WorkspaceTest, AUserWithUseWorkspaceFindsThePanelAndTheDisplaysAgain) {
         for (CDocument* document : docTemplate->GetDocuments())
             restored.push_back(document->GetTitle());
     EXPECT_EQ(restored, titles);
+    App().m_UseWorkspace = false;
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// A workspace saved with a device's, a class's and an interface's display, the device then deleted:
+// at the next start the program says "Device not found" once and opens the two other windows.
+TEST_F(WorkspaceTest, AWorkspaceNamingADeletedDeviceOpensItsOtherWindows) {
+    ASSERT_TRUE(StartReplaying());
+    Manager().CloseDocumentFrames();
+    desktop->Idle();
+    ASSERT_TRUE(App().GetViewAdmin().OpenDeviceView(Model().FindDevice("Router1")));
+    ASSERT_TRUE(App().GetViewAdmin().OpenClassView(Model().FindClass("Routers")));
+    ASSERT_TRUE(App().GetViewAdmin().OpenNetworkView(Model().FindNetwork("Lan")));
+    desktop->Idle();
+    ASSERT_EQ(desktop->Frame().GetSheetCount(), 3);
+    ASSERT_TRUE(Manager().SaveWorkspace("Desk"));
+    App().m_UseWorkspace = true;
+    App().m_WorkspaceName = "Desk";
+    EXPECT_EQ(desktop->Close(), 0);
+    db::Database::Open(database->Path())->Execute("DELETE FROM CFGDEVICE WHERE DEVName = 'Router1'");
+
+    Restart();
+    boxes.texts.clear();
+    ASSERT_TRUE(StartReplaying());
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Device not found"});
+    EXPECT_EQ(Model().FindDevice("Router1"), nullptr);
+    EXPECT_TRUE(App().GetDeviceTemplate()->GetDocuments().empty());
+    ASSERT_EQ(App().GetClassTemplate()->GetDocuments().size(), 1u);
+    ASSERT_EQ(App().GetNetworkTemplate()->GetDocuments().size(), 1u);
+    EXPECT_EQ(App().GetNetworkTemplate()->GetDocuments().front()->GetTitle(),
+              Model().FindNetwork("Lan")->GetDisplayName());
+    EXPECT_EQ(desktop->Frame().GetSheetCount(), 2);
+    EXPECT_TRUE(
+        InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "desktop-workspace-device-deleted.png"));
     App().m_UseWorkspace = false;
     EXPECT_EQ(desktop->Close(), 0);
 }

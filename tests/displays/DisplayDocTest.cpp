@@ -14,6 +14,8 @@
 #include "platform/db/Database.h"
 #include "runtime/EngineGlobals.h"
 #include "shell/CDisplayDoc.h"
+#include "config/CCfgDevice.h"
+#include "model/COstrelixSystemDoc.h"
 #include "model/ExplorerInfo.h"
 #include "tests/events/EventsFixture.h"
 #include "tests/shell/RecordingDisplays.h"
@@ -197,6 +199,91 @@ TEST_F(DisplayDocTest, ClosingWritesTheSavedKeysOnlyAndANamelessDocumentNone) {
     nameless->OnCloseDocument();
     EXPECT_EQ(Setting("Device\\", "Trend Chart Style"), kUnset);
     EXPECT_EQ(Setting("Device\\", "Trend Column Count"), kUnset);
+}
+
+// A saved workspace names the object by a path: the part after the last separator is the name. A
+// display opened before the configuration is read reads it; a name no object has opens nothing
+// and says so.
+TEST_F(DisplayDocTest, ADisplayOpensByTheLastPartOfItsNameAndTellsOfOneNotFound) {
+    m_App = std::make_unique<COstrelixApp>();
+    m_App->RegisterMainThread();
+    m_App->GetSystemDoc().SetPath(m_Dir.Path().string());
+    m_App->GetSystemDoc().SetName("site.vqd");
+    ASSERT_FALSE(m_App->GetSystemDoc().IsDatabaseOpen());
+    DeviceDoc* device = Open<DeviceDoc>("/home/user/Desk/pc7");
+    ASSERT_TRUE(device);
+    EXPECT_TRUE(m_App->GetSystemDoc().IsDatabaseOpen());
+    EXPECT_EQ(device->GetExplorerInfo(), &Device("pc7"));
+    EXPECT_EQ(device->GetCfgDevice(), Device("pc7").GetDevice());
+    m_App->GetSystemDoc().FindNetwork("Lan")->GetNetwork()->SetAdapterIndex(0);
+    NetworkDoc* network = Open<NetworkDoc>("Desk/Lan");
+    ASSERT_TRUE(network);
+    EXPECT_EQ(network->GetExplorerInfo()->m_Name, "Lan");
+    EXPECT_TRUE(m_Boxes.texts.empty());
+    for (const char* name : {"pc8", "pc7/", "Lan"}) {
+        SCOPED_TRACE(name);
+        m_Boxes.texts.clear();
+        EXPECT_EQ(Open<DeviceDoc>(name), nullptr);
+        EXPECT_EQ(m_Boxes.texts, std::vector<std::string>{"Device not found"});
+    }
+    device->OnCloseDocument();
+    network->OnCloseDocument();
+}
+
+// The editor's new device document holds a record of its own, not stored yet, that reports IP
+// conversations.
+TEST_F(DisplayDocTest, ANewDeviceDocumentHoldsARecordThatReportsIpConversations) {
+    StartApp();
+    auto* device = new DeviceDoc;
+    ASSERT_TRUE(device->OnNewDocument());
+    EXPECT_TRUE(device->IsAttached());
+    EXPECT_EQ(device->GetExplorerInfo(), nullptr);
+    ASSERT_TRUE(device->GetCfgDevice());
+    EXPECT_TRUE(device->GetCfgDevice()->GetIpConversations());
+    EXPECT_EQ(m_App->GetSystemDoc().FindDevice(""), nullptr);
+    device->OnCloseDocument();
+}
+
+// A device made on the fly may be shown by two displays and then by its editor: it leaves the
+// model with the last document that shows it, and its name is free again.
+TEST_F(DisplayDocTest, ADeviceMadeOnTheFlyGoesWithTheLastDocumentThatShowsIt) {
+    StartApp();
+    COstrelixSystemDoc& model = m_App->GetSystemDoc();
+    const auto make = [&] {
+        ExplorerInfo* made = model.CreateTransientDevice("10.0.0.9");
+        if (made) {
+            made->GetDevice()->SetAddress("10.0.0.9");
+            made->GetDevice()->SetAddressType(2);
+        }
+        return made;
+    };
+    ExplorerInfo* made = make();
+    ASSERT_TRUE(made);
+    DeviceDoc* first = Open<DeviceDoc>("10.0.0.9");
+    DeviceDoc* second = Open<DeviceDoc>("10.0.0.9");
+    ASSERT_TRUE(first && second);
+    first->OnCloseDocument();
+    ASSERT_EQ(model.FindDevice("10.0.0.9"), made);
+    EXPECT_EQ(second->GetCfgDevice(), made->GetDevice());
+
+    auto* editor = new DeviceDoc;
+    editor->SetDevice(made);
+    ASSERT_TRUE(editor->BeginEdit());
+    second->OnCloseDocument();
+    ASSERT_EQ(model.FindDevice("10.0.0.9"), made) << "the editor still shows it";
+    editor->DiscardEdit();
+    editor->OnCloseDocument();
+    EXPECT_EQ(model.FindDevice("10.0.0.9"), nullptr);
+    EXPECT_FALSE(made->IsValid());
+    EXPECT_EQ(made->GetDevice(), nullptr);
+
+    ExplorerInfo* again = make();
+    ASSERT_TRUE(again);
+    DeviceDoc* display = Open<DeviceDoc>("10.0.0.9");
+    ASSERT_TRUE(display);
+    display->OnCloseDocument();
+    EXPECT_EQ(model.FindDevice("10.0.0.9"), nullptr);
+    EXPECT_TRUE(m_Boxes.texts.empty());
 }
 
 TEST_F(DisplayDocTest, ColumnLayoutsAreWrittenAsCountAndNumberedKeys) {
