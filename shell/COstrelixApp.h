@@ -91,6 +91,9 @@ public:
     enum class DisplayWindow { kDevice, kNetwork, kClass };
     static void SetDisplayClasses(DisplayWindow window, const RuntimeClass* document, const RuntimeClass* frame,
                                   const RuntimeClass* view);
+    // The frame and view of the CSV-logging templates, whose documents are the device's and the
+    // interface's display documents; a null class keeps the one named before.
+    static void SetLoggingClasses(const RuntimeClass* frame, const RuntimeClass* view);
     // Saves the screenshot asked for once the main window has been painted after start-up.
     BOOL OnIdle(int count) override;
     void SetDesktopOptions(const DesktopOptions& options) { m_Options = options; }
@@ -179,11 +182,12 @@ public:
     int GetMaxMonitorData() const { return m_MaxMonitorData; }
     void SetMaxMonitorData(int hours) { m_MaxMonitorData = hours; }
     // The settings window belongs to the editors above the shell, which name its classes before
-    // the application starts; until then it is a plain window showing its title.
+    // the application starts; until then it does not open.
     static void SetSystemSettingsClasses(const RuntimeClass* document, const RuntimeClass* frame,
                                          const RuntimeClass* view);
     // The record, event and log-group editors live above the shell as well and name their frame
-    // and view (and the event editor its document) the same way; a null class keeps the plain one.
+    // and view (and the event editor its document) the same way; a null class keeps the one named
+    // before.
     enum class EditorWindow { kDevice, kEvent, kLogGroup, kClass, kNetwork, kReport };
     static void SetEditorClasses(EditorWindow window, const RuntimeClass* document, const RuntimeClass* frame,
                                  const RuntimeClass* view);

@@ -24,7 +24,6 @@
 #include "shell/ReportDoc.h"
 #include "shell/ShellTexts.h"
 #include "shell/ShortcutWindow.h"
-#include "shell/StandInWindows.h"
 #include "shell/StartupDialogs.h"
 #include "model/COstrelixSystemDoc.h"
 #include "model/FileNames.h"
@@ -45,29 +44,20 @@ constexpr const char* kReplayNetwork = "Replay";
 constexpr UINT kClipboardNames[COstrelixApp::kClipboardFormatCount] = {
     IDS_CLIP_DEVICE, IDS_CLIP_CLASS, IDS_CLIP_NETWORK, IDS_CLIP_LOG_GROUP, IDS_CLIP_LOG_GROUP_LEVEL};
 
-CMultiDocTemplate* AddTemplate(COstrelixApp& app, const RuntimeClass& document, const RuntimeClass& view,
-                               const RuntimeClass& frame = PlainWorksheet::Class()) {
-    auto docTemplate = std::make_unique<CMultiDocTemplate>(IDR_MAINFRAME, &document, &frame, &view);
+// A class the program has not named leaves the template unable to make that part: its windows
+// do not open.
+CMultiDocTemplate* AddTemplate(COstrelixApp& app, const RuntimeClass* document, const RuntimeClass* view,
+                               const RuntimeClass* frame) {
+    auto docTemplate = std::make_unique<CMultiDocTemplate>(IDR_MAINFRAME, document, frame, view);
     CMultiDocTemplate* kept = docTemplate.get();
     app.AddDocTemplate(std::move(docTemplate));
     return kept;
 }
 
-struct SettingsClasses {
-    const RuntimeClass* document = &PlainDocument::Class();
-    const RuntimeClass* frame = &PlainWorksheet::Class();
-    const RuntimeClass* view = &TitleView::Class();
-};
-
-SettingsClasses& TheSettingsClasses() {
-    static SettingsClasses classes;
-    return classes;
-}
-
-// The classes of a window that lives above the shell.
+// The classes of a window that lives above the shell, named by the program before start-up.
 struct WindowClasses {
     const RuntimeClass* document = nullptr;
-    const RuntimeClass* frame = &PlainWorksheet::Class();
+    const RuntimeClass* frame = nullptr;
     const RuntimeClass* view = nullptr;
 
     // A null class keeps the one there is.
@@ -78,35 +68,40 @@ struct WindowClasses {
     }
 };
 
+WindowClasses& TheSettingsClasses() {
+    static WindowClasses classes;
+    return classes;
+}
+
 // By COstrelixApp::EditorWindow; a null document is the template's own.
 WindowClasses& TheEditorClasses(COstrelixApp::EditorWindow window) {
-    static WindowClasses classes[] = {{.view = &TitleView::Class()},
-                                      {.document = &EventDoc::Class(), .view = &TitleView::Class()},
-                                      {.view = &TitleView::Class()},
-                                      {.view = &TitleView::Class()},
-                                      {.view = &TitleView::Class()},
-                                      {.view = &TitleView::Class()}};
+    static WindowClasses classes[] = {{}, {.document = &EventDoc::Class()}, {}, {}, {}, {}};
     return classes[std::size_t(window)];
 }
 
 CMultiDocTemplate* AddEditorTemplate(COstrelixApp& app, COstrelixApp::EditorWindow window,
                                      const RuntimeClass& document) {
     const WindowClasses& classes = TheEditorClasses(window);
-    return AddTemplate(app, classes.document ? *classes.document : document, *classes.view, *classes.frame);
+    return AddTemplate(app, classes.document ? classes.document : &document, classes.view, classes.frame);
 }
 
-// By COstrelixApp::DisplayWindow. Without the classes from above, a document makes no requests
-// and a frame shows its first view alone.
+// By COstrelixApp::DisplayWindow. Without the classes from above, a document makes no requests.
 WindowClasses& TheDisplayClasses(COstrelixApp::DisplayWindow window) {
-    static WindowClasses classes[] = {{.document = &CDisplayDoc::Class(), .view = &TitleView::Class()},
-                                      {.document = &CDisplayDoc::Class(), .view = &TitleView::Class()},
-                                      {.document = &CDisplayDoc::Class(), .view = &TitleView::Class()}};
+    static WindowClasses classes[] = {{.document = &CDisplayDoc::Class()},
+                                      {.document = &CDisplayDoc::Class()},
+                                      {.document = &CDisplayDoc::Class()}};
     return classes[std::size_t(window)];
 }
 
 CMultiDocTemplate* AddDisplayTemplate(COstrelixApp& app, COstrelixApp::DisplayWindow window) {
     const WindowClasses& classes = TheDisplayClasses(window);
-    return AddTemplate(app, *classes.document, *classes.view, *classes.frame);
+    return AddTemplate(app, classes.document, classes.view, classes.frame);
+}
+
+// The frame and view of the CSV-logging templates, whose documents are the displays'.
+WindowClasses& TheLoggingClasses() {
+    static WindowClasses classes;
+    return classes;
 }
 
 } // namespace
@@ -114,6 +109,10 @@ CMultiDocTemplate* AddDisplayTemplate(COstrelixApp& app, COstrelixApp::DisplayWi
 void COstrelixApp::SetSystemSettingsClasses(const RuntimeClass* document, const RuntimeClass* frame,
                                             const RuntimeClass* view) {
     TheSettingsClasses() = {document, frame, view};
+}
+
+void COstrelixApp::SetLoggingClasses(const RuntimeClass* frame, const RuntimeClass* view) {
+    TheLoggingClasses().Override(nullptr, frame, view);
 }
 
 void COstrelixApp::SetEditorClasses(EditorWindow window, const RuntimeClass* document, const RuntimeClass* frame,
@@ -237,7 +236,7 @@ void COstrelixApp::RegisterDocTemplates() {
     const RuntimeClass& classDoc = *TheDisplayClasses(DisplayWindow::kClass).document;
     m_DeviceTemplate = AddDisplayTemplate(*this, DisplayWindow::kDevice);
     m_ClassTemplate = AddDisplayTemplate(*this, DisplayWindow::kClass);
-    m_LogTemplate = AddTemplate(*this, LogTemplateDoc::Class(), LogView::Class(), LogFrm::Class());
+    m_LogTemplate = AddTemplate(*this, &LogTemplateDoc::Class(), &LogView::Class(), &LogFrm::Class());
     m_DeviceConfigTemplate = AddEditorTemplate(*this, EditorWindow::kDevice, deviceDoc);
     m_ClassConfigTemplate = AddEditorTemplate(*this, EditorWindow::kClass, classDoc);
     m_NetworkConfigTemplate = AddEditorTemplate(*this, EditorWindow::kNetwork, networkDoc);
@@ -245,10 +244,11 @@ void COstrelixApp::RegisterDocTemplates() {
     m_LogGroupTemplate = AddEditorTemplate(*this, EditorWindow::kLogGroup, LogGroupDoc::Class());
     m_ReportTemplate = AddEditorTemplate(*this, EditorWindow::kReport, ReportDoc::Class());
     m_NetworkTemplate = AddDisplayTemplate(*this, DisplayWindow::kNetwork);
-    const SettingsClasses& settings = TheSettingsClasses();
-    m_SystemSettingsTemplate = AddTemplate(*this, *settings.document, *settings.view, *settings.frame);
-    m_NetworkLoggingTemplate = AddTemplate(*this, networkDoc, NetworkLoggingView::Class());
-    m_DeviceLoggingTemplate = AddTemplate(*this, deviceDoc, NetworkLoggingView::Class());
+    const WindowClasses& settings = TheSettingsClasses();
+    m_SystemSettingsTemplate = AddTemplate(*this, settings.document, settings.view, settings.frame);
+    const WindowClasses& logging = TheLoggingClasses();
+    m_NetworkLoggingTemplate = AddTemplate(*this, &networkDoc, logging.view, logging.frame);
+    m_DeviceLoggingTemplate = AddTemplate(*this, &deviceDoc, logging.view, logging.frame);
 }
 
 CMainFrame* COstrelixApp::GetMainFrame() const {

@@ -24,7 +24,6 @@
 #include "shell/EventDoc.h"
 #include "shell/ReportDoc.h"
 #include "shell/ShellTexts.h"
-#include "shell/StandInWindows.h"
 #include "model/ExplorerInfo.h"
 #include "shell/res/VorquelIds.h"
 
@@ -363,10 +362,11 @@ void ViewAdmin::OpenSystemSettings() {
 CFrameWnd* ViewAdmin::ActivateNetworkDisplay() {
     AssertMainThread();
     CMultiDocTemplate* networks = m_App.GetNetworkTemplate();
-    if (!networks) return nullptr;
+    const RuntimeClass* summary = networks ? networks->GetViewClass() : nullptr;
+    if (!summary) return nullptr;
     for (CDocument* document : networks->GetDocuments())
         for (CView* view : document->GetViews())
-            if (view->IsKindOf(*networks->GetViewClass())) {
+            if (view->IsKindOf(*summary)) {
                 CFrameWnd* frame = view->GetParentFrame();
                 if (frame) frame->ActivateFrame();
                 return frame;

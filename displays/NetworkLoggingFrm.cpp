@@ -1,0 +1,7 @@
+#include "displays/NetworkLoggingFrm.h"
+
+namespace vq {
+
+VQ_IMPLEMENT_DYNCREATE(NetworkLoggingFrm, TkWorksheet)
+
+} // namespace vq
