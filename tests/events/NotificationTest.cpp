@@ -1,15 +1,19 @@
 #include "events/EventMailer.h"
 #include "events/NotificationJob.h"
 #include "events/ProgramArguments.h"
+#include "platform/sys/Sound.h"
 #include "tests/events/EventsFixture.h"
 #include "tests/shell/EventRecording.h"
 #include "tests/support/FifoRead.h"
 #include "tests/support/SmtpSink.h"
 #include "tests/support/Watchdog.h"
+#include "tests/support/WaveBytes.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace vq {
@@ -54,11 +58,15 @@ class ProgramNotificationTest : public test::EventsFixture {
 protected:
     // An announced "Slow Response" of pc7 whose level starts the program with the parameters.
     void Announce(const std::string& program, const std::string& parameters) {
-        SaveLevels("Ops", {{"Info", false, 0, [&](CCfgLogGroupLevel& level) {
-                                level.SetReportProgram(true);
-                                level.SetProgram(program);
-                                level.SetProgramParameters(parameters);
-                            }}});
+        AnnounceAt([&](CCfgLogGroupLevel& level) {
+            level.SetReportProgram(true);
+            level.SetProgram(program);
+            level.SetProgramParameters(parameters);
+        });
+    }
+    // An announced "Slow Response" of the device "x; touch y" at the level the test sets up.
+    void AnnounceAt(const std::function<void(CCfgLogGroupLevel&)>& configure) {
+        SaveLevels("Ops", {{"Info", false, 0, configure}});
         SaveDevice("x; touch y", 2, "10.0.0.7");
         CCfgDeviceEvent event = DeviceEvent("x; touch y");
         event.SetType(13);
@@ -91,6 +99,32 @@ TEST_F(ProgramNotificationTest, AMissingProgramIsRecordedWithTheSystemsReason) {
     Announce(m_Dir.File("missing"), "-t [ET]");
     EXPECT_EQ(test::SystemEvents(Log()),
               (std::vector<std::pair<int, std::string>>{{287, "No such file or directory"}}));
+}
+
+class SoundNotificationTest : public ProgramNotificationTest {};
+
+// The level's sound goes to the sound device, here a recorder that keeps the samples it is given.
+TEST_F(SoundNotificationTest, TheLevelsSoundReachesTheSoundDevice) {
+    std::vector<std::uint8_t> samples;
+    for (int i = 0; i < 4000; ++i)
+        samples.push_back(std::uint8_t(i % 199));
+    const std::string wave = m_Dir.File("alarm.wav");
+    const auto bytes = test::Wave(1, 1, 8000, 8, samples);
+    std::ofstream(wave, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string recorded = m_Dir.File("recorded.raw");
+    SetSoundDevice("file:'" + recorded + "',raw");
+    AnnounceAt([&](CCfgLogGroupLevel& level) {
+        level.SetReportMultimedia(true);
+        level.SetClip(wave);
+    });
+    WaitForSound();
+    SetSoundDevice("default");
+    std::ifstream in(recorded, std::ios::binary);
+    const std::vector<std::uint8_t> played{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
+    EXPECT_EQ(played, samples);
+    EXPECT_TRUE(test::SystemEvents(Log()).empty());
 }
 
 class MailNotificationTest : public test::EventsFixture {
