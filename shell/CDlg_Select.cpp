@@ -69,7 +69,9 @@ const COstrelixSystemDoc::NameMap& CDlg_DeviceSelect::Names() const {
 
 bool CDlg_DeviceSelect::OpenChosen() {
     ExplorerInfo* device = Chosen(ExplorerInfo::kDevice);
-    return device && m_App.GetViewAdmin().OpenDeviceView(device);
+    if (!device) return false;
+    m_App.GetViewAdmin().OpenDeviceView(device);
+    return true;
 }
 
 bool CDlg_DeviceSelect::OnButton(UINT id) {
@@ -95,8 +97,9 @@ const COstrelixSystemDoc::NameMap& CDlg_ClassSelect::Names() const {
 }
 
 bool CDlg_ClassSelect::OpenChosen() {
-    ExplorerInfo* cfgClass = Chosen(ExplorerInfo::kClass);
-    return cfgClass && m_App.GetViewAdmin().OpenClassView(cfgClass);
+    if (ExplorerInfo* cfgClass = Chosen(ExplorerInfo::kClass)) m_App.GetViewAdmin().OpenClassView(cfgClass);
+    // OK closes with nothing chosen too: a configuration without classes lists none.
+    return true;
 }
 
 CDlg_Network_Select::CDlg_Network_Select(COstrelixApp& app, CWnd* parent)
@@ -108,7 +111,10 @@ const COstrelixSystemDoc::NameMap& CDlg_Network_Select::Names() const {
 
 bool CDlg_Network_Select::OpenChosen() {
     ExplorerInfo* network = m_App.GetSystemDoc().FindNetwork(ChosenText());
-    return network && m_App.GetViewAdmin().OpenNetworkView(network);
+    if (!network) return false;
+    // An interface without an adapter is named in a message instead; it was found all the same.
+    m_App.GetViewAdmin().OpenNetworkView(network);
+    return true;
 }
 
 CDlg_LogSelect::CDlg_LogSelect(COstrelixApp& app, CWnd* parent)

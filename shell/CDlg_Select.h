@@ -22,7 +22,8 @@ protected:
     CDlg_Select(COstrelixApp& app, UINT templateId, UINT listId, CWnd* parent);
 
     virtual const COstrelixSystemDoc::NameMap& Names() const = 0;
-    // Opens the display of the chosen entry; true when one was opened.
+    // Opens the display of the chosen entry; true when OK ends the dialog, whether or not a
+    // display could open.
     virtual bool OpenChosen() = 0;
     // A button of the dialog's own; false for one it does not know.
     virtual bool OnButton(UINT) { return false; }

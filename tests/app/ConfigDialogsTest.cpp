@@ -114,6 +114,25 @@ TEST_F(ConfigDialogsTest, F1InADialogAsksForItsHelp) {
     EXPECT_EQ(desktop->Close(), 0);
 }
 
+// A configuration without classes: Select Class lists none, and OK closes it, opening nothing.
+TEST_F(ConfigDialogsTest, SelectClassWithoutClassesClosesOnOK) {
+    ASSERT_TRUE(StartReplaying());
+    LRESULT entries = -1;
+    ASSERT_TRUE(desktop->ChooseMenu(
+        "&View", ID_VIEW_CLASS, false,
+        {InProcessDesktop::Bounded([&] {
+             const HWND dialog = InProcessDesktop::FindWindowByTitle("Select Class");
+             if (!dialog) return false;
+             entries = SendMessage(GetDlgItem(dialog, IDC_SELECT_LIST), CB_GETCOUNT, 0, 0);
+             return InProcessDesktop::Press(IDOK, "Select Class")();
+         }),
+         InProcessDesktop::Bounded([] { return !InProcessDesktop::FindWindowByTitle("Select Class"); })}));
+    EXPECT_TRUE(desktop->StepsDone());
+    EXPECT_EQ(entries, 0);
+    EXPECT_TRUE(desktop->App().GetClassTemplate()->GetDocuments().empty());
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
 // Yes to the offer to create a database when the test says so; No to every other question, so the
 // program goes on after the database was chosen.
 class CreateAnswers : public AnsweringBoxes {
@@ -328,6 +347,136 @@ TEST_F(SelectDialogsTest, SelectDeviceTracesOnlyToAnAddressARouteCanReach) {
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"Cannot perform trace for this type of address."});
     // "Apply" and OK each opened a display of Web.
     EXPECT_EQ(Documents(app.GetDeviceTemplate()), displays + 2);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// The screen point of a drop-down list's arrow, and of an entry of its dropped list (which shows
+// every entry).
+POINT ComboFace(HWND combo) {
+    RECT r;
+    GetWindowRect(combo, &r);
+    return {r.right - 6, (r.top + r.bottom) / 2};
+}
+
+POINT ComboEntry(HWND combo, int index) {
+    RECT r;
+    GetWindowRect(combo, &r);
+    const HWND list = WindowFromPoint(POINT{r.left + 5, r.bottom + 3});
+    RECT client;
+    GetClientRect(list, &client);
+    const int row = client.Height() / int(SendMessage(combo, CB_GETCOUNT, 0, 0));
+    POINT p{client.Width() / 2, row * index + row / 2};
+    ClientToScreen(list, &p);
+    return p;
+}
+
+// View > Class and View > Network as users work them: menu, entry and OK all by keys, or all by
+// the mouse. The chosen object's display opens and the dialog closes; an interface without an
+// adapter is named in a message, and the dialog closes all the same, since the name was found.
+TEST_F(SelectDialogsTest, SelectClassAndSelectNetworkOpenTheChosenDisplayByKeysAndByMouse) {
+    ASSERT_TRUE(database->AddClass("Clients"));
+    ASSERT_TRUE(database->AddClass("Routers"));
+    ASSERT_TRUE(database->AddNetwork("Lan", kLanMac));
+    ASSERT_TRUE(database->AddNetwork("Dmz", ""));
+    ASSERT_TRUE(database->AddNetwork("Wan", ""));
+    ASSERT_TRUE(StartReplaying());
+    COstrelixApp& app = desktop->App();
+    struct Case {
+        const char* name;
+        UINT command;
+        const char* title;
+        UINT list;
+        bool byKeys;
+        const char* typed;
+        int entry;
+        const char* chosen;
+        CMultiDocTemplate* displays;
+        int opened;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"class by keys", ID_VIEW_CLASS, "Select Class", IDC_SELECT_LIST, true, "s", 0, "Servers",
+         app.GetClassTemplate(), 1, nullptr},
+        {"class by mouse", ID_VIEW_CLASS, "Select Class", IDC_SELECT_LIST, false, "", 1, "Routers",
+         app.GetClassTemplate(), 1, nullptr},
+        {"interface by keys", ID_VIEW_NETWORK, "Select Network Interface", IDC_SELECT_NETWORK_LIST, true, "w",
+         0, "Wan", app.GetNetworkTemplate(), 0, "Network I/F Wan not in use."},
+        {"interface by mouse", ID_VIEW_NETWORK, "Select Network Interface", IDC_SELECT_NETWORK_LIST, false,
+         "", 1, "Lan", app.GetNetworkTemplate(), 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.texts.clear();
+        const std::size_t before = Documents(c.displays);
+        std::string picked;
+        const auto combo = [&c] {
+            const HWND dialog = InProcessDesktop::FindWindowByTitle(c.title);
+            return dialog ? GetDlgItem(dialog, c.list) : HWND(0);
+        };
+        const auto selected = [&] {
+            char text[64] = {};
+            const HWND list = combo();
+            GetWindowText(list, text, int(sizeof text));
+            return std::string(text);
+        };
+        const auto press = [&](POINT at) {
+            desktop->TimerClock().AdvanceMilliseconds(1000);
+            OffscreenHarness::MousePress(at);
+            OffscreenHarness::MouseRelease(at);
+        };
+        std::vector<InProcessDesktop::Step> steps;
+        if (c.byKeys) {
+            steps = {[&] {
+                         if (!combo() || GetFocus() != combo()) return false;
+                         InProcessDesktop::Type(c.typed);
+                         return true;
+                     },
+                     [&] {
+                         if (selected() != c.chosen) return false;
+                         picked = selected();
+                         EXPECT_TRUE(InProcessDesktop::Screenshot(GetParent(combo()),
+                                                                  std::string("select-") + c.name + ".png"));
+                         Stroke(Qt::Key_Return, "\r");
+                         return true;
+                     }};
+        } else {
+            steps = {[&] {
+                         if (!combo()) return false;
+                         press(ComboFace(combo()));
+                         return true;
+                     },
+                     [&] {
+                         if (!SendMessage(combo(), CB_GETDROPPEDSTATE, 0, 0)) return false;
+                         press(ComboEntry(combo(), c.entry));
+                         return true;
+                     },
+                     [&] {
+                         if (SendMessage(combo(), CB_GETDROPPEDSTATE, 0, 0) || selected() != c.chosen)
+                             return false;
+                         picked = selected();
+                         EXPECT_TRUE(InProcessDesktop::Screenshot(GetParent(combo()),
+                                                                  std::string("select-") + c.name + ".png"));
+                         return InProcessDesktop::Press(IDOK, c.title)();
+                     }};
+        }
+        // A dialog that stays open fails the test instead of holding it up.
+        steps.push_back([&c] { return !InProcessDesktop::FindWindowByTitle(c.title); });
+        for (auto& step : steps)
+            step = InProcessDesktop::Bounded(std::move(step));
+        ASSERT_TRUE(desktop->ChooseMenu("&View", c.command, c.byKeys, std::move(steps)));
+        EXPECT_TRUE(desktop->StepsDone());
+        EXPECT_EQ(picked, c.chosen);
+        EXPECT_FALSE(InProcessDesktop::FindWindowByTitle(c.title));
+        EXPECT_EQ(boxes.texts, c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
+        ASSERT_EQ(Documents(c.displays), before + std::size_t(c.opened));
+        if (c.opened) {
+            const auto* shown = dynamic_cast<CDisplayDoc*>(c.displays->GetDocuments().back());
+            ASSERT_TRUE(shown && shown->GetExplorerInfo());
+            EXPECT_EQ(shown->GetExplorerInfo()->m_Name, c.chosen);
+            EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd,
+                                                     std::string("select-") + c.name + "-opened.png"));
+        }
+    }
     EXPECT_EQ(desktop->Close(), 0);
 }
 
