@@ -165,6 +165,25 @@ protected:
         return states;
     }
 
+    // "Server"'s Conversations tab holding one row: the peer 10.77.0.9, not a configured device.
+    DeviceConversation* ServerWithOnePeer() {
+        auto* view = OpenTab<DeviceConversation>(DeviceFrm::kConversationsTab);
+        if (!view) return nullptr;
+        ScriptedConversations hosts(KEY_Source, true);
+        const std::size_t element = hosts.AddHostElement("10.77.0.2", KEY_Source);
+        hosts.Count(element, "10.77.0.9", "10.77.0.2", kStart);
+        Deliver(*view, hosts);
+        return view->GetList().GetItemCount() == 1 ? view : nullptr;
+    }
+    // A point of the row in the view's client area.
+    static POINT RowPoint(DeviceConversation& view, int row) {
+        RECT rect{};
+        view.GetList().GetItemRect(row, &rect, LVIR_BOUNDS);
+        POINT at{rect.left + 20, (rect.top + rect.bottom) / 2};
+        MapWindowPoints(view.GetList().m_hWnd, view.m_hWnd, &at, 1);
+        return at;
+    }
+
     ThreadObject m_Nowhere;
     DeviceFrm* m_Frame = nullptr;
 };
@@ -298,20 +317,9 @@ TEST_F(ConversationTabTest, TheSettingsDialogTakesANewSampleRate) {
 // host's row it makes a device of that name with the host's address and opens its display.
 TEST_F(ConversationTabTest, QuickDeviceViewRefusesANameInUseAndMakesTheOthers) {
     ASSERT_TRUE(StartReplaying());
-    auto* view = OpenTab<DeviceConversation>(DeviceFrm::kConversationsTab);
+    DeviceConversation* view = ServerWithOnePeer();
     ASSERT_NE(view, nullptr);
-    ScriptedConversations hosts(KEY_Source, true);
-    const std::size_t element = hosts.AddHostElement("10.77.0.2", KEY_Source);
-    hosts.Count(element, "10.77.0.9", "10.77.0.2", kStart);
-    Deliver(*view, hosts);
-    ASSERT_EQ(view->GetList().GetItemCount(), 1);
-    const auto rowPoint = [view](int row) {
-        RECT rect{};
-        view->GetList().GetItemRect(row, &rect, LVIR_BOUNDS);
-        POINT at{rect.left + 20, (rect.top + rect.bottom) / 2};
-        MapWindowPoints(view->GetList().m_hWnd, view->m_hWnd, &at, 1);
-        return at;
-    };
+    const auto rowPoint = [view](int row) { return RowPoint(*view, row); };
     const std::string label = view->GetList().GetItemText(0, 0);
     EXPECT_EQ(label, "10.77.0.9");
     const std::size_t before = desktop->App().GetDeviceTemplate()->GetDocuments().size();
@@ -336,17 +344,9 @@ TEST_F(ConversationTabTest, QuickDeviceViewRefusesANameInUseAndMakesTheOthers) {
 // device of that name, and Quick Device View on the host opens a new display again.
 TEST_F(ConversationTabTest, AQuickDeviceGoesWithItsLastDisplayAndCanBeMadeAgain) {
     ASSERT_TRUE(StartReplaying());
-    auto* view = OpenTab<DeviceConversation>(DeviceFrm::kConversationsTab);
+    DeviceConversation* view = ServerWithOnePeer();
     ASSERT_NE(view, nullptr);
-    ScriptedConversations hosts(KEY_Source, true);
-    const std::size_t element = hosts.AddHostElement("10.77.0.2", KEY_Source);
-    hosts.Count(element, "10.77.0.9", "10.77.0.2", kStart);
-    Deliver(*view, hosts);
-    ASSERT_EQ(view->GetList().GetItemCount(), 1);
-    RECT rect{};
-    view->GetList().GetItemRect(0, &rect, LVIR_BOUNDS);
-    POINT row{rect.left + 20, (rect.top + rect.bottom) / 2};
-    MapWindowPoints(view->GetList().m_hWnd, view->m_hWnd, &row, 1);
+    const POINT row = RowPoint(*view, 0);
     COstrelixApp& app = desktop->App();
     CMultiDocTemplate& displays = *app.GetDeviceTemplate();
     const auto quickView = [&] {
