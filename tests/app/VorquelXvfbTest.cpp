@@ -97,21 +97,27 @@ void Click(XDisplay& display, int x, int y, int button = 1) {
 
 // The tops of the first `count` items of a popup that hangs from `corner` (its top-left), found as
 // the pointer goes down it and selects one item after another; fewer when the popup did not show.
-// An item's highlight is looked for left of its text, which would break the run.
+// An item's highlight is looked for anywhere right of the image column, where its text leaves runs
+// of it between words and at the item's right end, and only inside the popup.
 std::vector<int> PopupItemTops(XDisplay& display, QPoint corner, std::size_t count) {
-    const auto lit = [&](const QImage& image, int y) {
-        return FindRun(image, kHighlight, 10, QRect(corner.x() + 1, y, 8, 1)).has_value();
-    };
-    // The popup may show late under load: its first item lit under the pointer says it is there.
+    constexpr int kImageColumn = 24;
     const int firstItem = corner.y() + 10;
     display.MovePointer(corner.x() + 20, firstItem);
+    // The popup may show late under load; the window that comes under the pointer at the corner is it.
+    const auto popup = display.WaitForAreaUnderPointer(
+        [&](const ScreenArea& area) { return area.x >= corner.x() - 2 && area.y >= corner.y() - 2; }, kShowLimit);
+    if (!popup) return {};
+    const auto lit = [&](const QImage& image, int y) {
+        const QRect right(popup->x + kImageColumn, y, popup->width - kImageColumn - 2, 1);
+        return FindRun(image, kHighlight, 10, right).has_value();
+    };
     if (!lit(display.GrabUntil(
                  display.Screen(), [&](const QImage& image) { return lit(image, firstItem); }, kShowLimit),
              firstItem))
         return {};
     constexpr int kItemBand = 12;
     std::vector<int> items;
-    for (int y = corner.y() + 3; y < corner.y() + 200 && items.size() < count; y += 2) {
+    for (int y = popup->y + 3; y < popup->y + popup->height - 3 && items.size() < count; y += 2) {
         display.MovePointer(corner.x() + 20, y);
         const QImage shown = display.GrabUntil(
             display.Screen(), [&](const QImage& image) { return lit(image, y); }, std::chrono::milliseconds(300));
@@ -119,7 +125,7 @@ std::vector<int> PopupItemTops(XDisplay& display, QPoint corner, std::size_t cou
         // load still counts once.
         if (!lit(shown, y)) continue;
         int top = y;
-        while (top > corner.y() && lit(shown, top - 1))
+        while (top > popup->y && lit(shown, top - 1))
             --top;
         int bottom = y;
         while (bottom < y + 40 && lit(shown, bottom + 1))

@@ -126,6 +126,19 @@ std::optional<ScreenArea> XDisplay::Area(XWindow window) {
     return ScreenArea{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
 }
 
+std::optional<ScreenArea> XDisplay::WaitForAreaUnderPointer(const std::function<bool(const ScreenArea&)>& wanted,
+                                                           std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        auto pointer = Take(xcb_query_pointer_reply(m_Connection, xcb_query_pointer(m_Connection, m_Root), nullptr));
+        if (!pointer) throw std::runtime_error("the display went away");
+        if (pointer->child != XCB_NONE)
+            if (const auto area = Area(pointer->child); area && wanted(*area)) return area;
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(kSearchStep);
+    }
+}
+
 bool XDisplay::Shown(XWindow window) {
     return Viewable(m_Connection, window);
 }

@@ -40,6 +40,10 @@ public:
     std::optional<XWindow> WaitForWindow(const std::string& title, std::chrono::milliseconds limit);
     // Where the window lies on the screen; none once it is gone.
     std::optional<ScreenArea> Area(XWindow window);
+    // Where the top-level window under the pointer lies, waiting up to `limit` for one that `wanted`
+    // takes: a popup that the program maps some time after the click that opens it.
+    std::optional<ScreenArea> WaitForAreaUnderPointer(const std::function<bool(const ScreenArea&)>& wanted,
+                                                      std::chrono::milliseconds limit);
     // Whether the window is shown: a window unmapped or gone is not.
     bool Shown(XWindow window);
     // The window's title, from _NET_WM_NAME, else WM_NAME.
