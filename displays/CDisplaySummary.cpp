@@ -206,6 +206,12 @@ void CDisplaySummary::ShowHeader(CSummaryTreeCtrl& tree, const CDisplayDoc& docu
     tree.SetHeaderRows(subject->GetDisplayName(), subject->GetEventCount(), active);
 }
 
+void CDisplaySummary::PlaceTree(int width, int height) {
+    m_Tree->Place(width, height);
+    // The subject's name stands in the header from the start, not only once the monitor first answers.
+    if (m_Doc) ShowHeader(*m_Tree, *m_Doc);
+}
+
 void CDisplaySummary::UpdateHeaderRows(const SummaryRecord&) {
     if (m_Tree && m_Doc) ShowHeader(*m_Tree, *m_Doc);
 }
@@ -223,7 +229,7 @@ void CDisplaySummary::OnInitialUpdate() {
     CreateCharts();
     RECT client{};
     GetClientRect(m_hWnd, &client);
-    if (client.right > 0) m_Tree->Place(client.right, client.bottom);
+    if (client.right > 0) PlaceTree(client.right, client.bottom);
     m_Initialized = true;
 }
 
@@ -480,7 +486,7 @@ BOOL CDisplaySummary::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         break;
     case WM_SIZE: {
         const BOOL handled = CView::OnWndMsg(message, wParam, lParam, result);
-        if (m_Tree && LOWORD(lParam) > 0) m_Tree->Place(LOWORD(lParam), HIWORD(lParam));
+        if (m_Tree && LOWORD(lParam) > 0) PlaceTree(LOWORD(lParam), HIWORD(lParam));
         return handled;
     }
     case WM_DESTROY:

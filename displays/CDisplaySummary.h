@@ -112,6 +112,7 @@ protected:
     CDisplayDoc* m_Doc = nullptr;
 
 private:
+    void PlaceTree(int width, int height);
     void CreateCharts();
     void DestroyContents();
     void DrawBand(HDC dc);
