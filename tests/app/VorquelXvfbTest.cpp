@@ -193,6 +193,21 @@ std::vector<DarkBand> DarkBands(const QImage& image, const QRect& area) {
     return bands;
 }
 
+// The picture of `area` once the program has taken every key it was given and painted what they
+// did: typed keys are taken in their own time, and a picture grabbed between two of them shows a
+// state on the way.
+QImage GrabSettled(XDisplay& display, XWindow window, const ScreenArea& area) {
+    display.Ping(window, kEndLimit);
+    const auto deadline = std::chrono::steady_clock::now() + kShowLimit;
+    QImage shown = display.Grab(area);
+    for (;;) {
+        std::this_thread::sleep_for(250ms);
+        QImage next = display.Grab(area);
+        if (next == shown || std::chrono::steady_clock::now() >= deadline) return next;
+        shown = std::move(next);
+    }
+}
+
 // Waits until the program has written its own picture of the main window.
 QImage WaitForOwnScreenshot(const std::string& file, ProgramRun& run) {
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
@@ -598,8 +613,7 @@ TEST(VorquelXvfbTest, LogActivityClickedOnTheDrawnMenuListsTheReplaysTransaction
     Type(display, {kAltKey});
     for (int step = 0; step < 5; ++step)
         Type(display, {kRightKey});
-    const QImage hot = display.GrabUntil(
-        *area, [&](const QImage& image) { return !asAtStart(image); }, kShowLimit);
+    const QImage hot = GrabSettled(display, *window, *area);
     const QRect button = Difference(hot, ownImage, kToolBarRowBottom).translated(area->x, area->y);
     ASSERT_FALSE(button.isEmpty()) << "no button hot";
     Type(display, {kAltKey});
