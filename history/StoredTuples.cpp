@@ -1,6 +1,7 @@
 #include "history/StoredTuples.h"
 
 #include "netmodel/FlatMap.h"
+#include "netmodel/GrowingRoom.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,7 +59,7 @@ void StoredTuples::Add(const Record& record) {
 }
 
 void StoredTuples::Reserve(size_t count) {
-    m_Records.reserve(count);
+    ReserveGrowing(m_Records, count);
     const size_t slots = OpenTableSize(count, std::max<size_t>(m_First.size(), 16));
     if (slots > m_First.size()) Rehash(slots);
 }

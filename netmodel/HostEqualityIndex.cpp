@@ -1,5 +1,7 @@
 #include "netmodel/HostEqualityIndex.h"
 
+#include "netmodel/GrowingRoom.h"
+
 #include <algorithm>
 #include <bit>
 #include <new>
@@ -80,10 +82,10 @@ void HostEqualityIndex::Reserve(size_t hosts, size_t keys) {
     handles_.Reserve(hosts);
     networks_.Reserve(hosts);
     keyed_.Reserve(keys);
-    entries_.reserve(hosts);
-    wild_.reserve(hosts);
-    waiting_.reserve(hosts);
-    free_.reserve(hosts);
+    ReserveGrowing(entries_, hosts);
+    ReserveGrowing(wild_, hosts);
+    ReserveGrowing(waiting_, hosts);
+    ReserveGrowing(free_, hosts);
 }
 
 size_t HostEqualityIndex::KeyCountOf(const HostAddress& host) {
@@ -305,10 +307,11 @@ void HostEqualityIndex::Tie(uint32_t index, bool alone) {
     if (!alone) SearchEqual(*host, collect);
     if (!partners.empty()) {
         // Room on both sides first, so that tying cannot fail halfway.
-        EqualsOf(index).reserve(partners.size());
+        std::vector<Link>& mine = EqualsOf(index);
+        ReserveGrowing(mine, mine.size() + partners.size());
         for (uint32_t partner : partners) {
             std::vector<Link>& theirs = EqualsOf(partner);
-            theirs.reserve(theirs.size() + 1);
+            ReserveGrowing(theirs, theirs.size() + 1);
         }
     }
     for (uint32_t partner : partners) {

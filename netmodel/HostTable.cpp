@@ -3,6 +3,7 @@
 #include "netmodel/AnnouncementSink.h"
 #include "netmodel/ModelFull.h"
 #include "netmodel/FlatMap.h"
+#include "netmodel/GrowingRoom.h"
 #include "netmodel/IntegrityText.h"
 #include "netmodel/IpAddressTable.h"
 #include "netmodel/MacFilter.h"
@@ -582,7 +583,7 @@ void HostTable::Refile(HostAddress* host) {
 }
 
 void HostTable::Reserve(size_t hosts, size_t keys) {
-    m_Hosts.reserve(hosts);
+    ReserveGrowing(m_Hosts, hosts);
     m_Equal.Reserve(hosts, keys);
 }
 

@@ -1,5 +1,6 @@
 #include "netmodel/NameTable.h"
 
+#include "netmodel/GrowingRoom.h"
 #include "netmodel/NameRequestTable.h"
 #include "platform/core/Format.h"
 
@@ -111,7 +112,7 @@ bool NameTable::Add(NameEntry* entry, bool request) {
 
 void NameTable::Reserve(size_t count) {
     map_.Reserve(count);
-    nodes_.reserve(count);
+    ReserveGrowing(nodes_, count);
 }
 
 void NameTable::ReleaseLookup() {

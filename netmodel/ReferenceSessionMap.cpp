@@ -1,6 +1,7 @@
 #include "netmodel/ReferenceSessionMap.h"
 
-#include <algorithm>
+#include "netmodel/GrowingRoom.h"
+
 #include <new>
 #include <utility>
 
@@ -77,7 +78,7 @@ void ReferenceSessionMap::Reserve(const Tuple* tuple, Held& held, size_t extra) 
     auto [more, created] = m_MoreKeys.Emplace(tuple);
     const size_t needed = more->size() + extra - free;
     try {
-        if (more->capacity() < needed) more->reserve(std::max(needed, 2 * more->capacity()));
+        ReserveGrowing(*more, needed);
     } catch (...) {
         if (created) m_MoreKeys.Erase(tuple);
         throw;
