@@ -123,9 +123,11 @@ template <class Base> LRESULT TkFrameRouting<Base>::WindowProc(UINT message, WPA
     if (m_caption.IsOn() && (message == WM_NCACTIVATE || message == WM_NCPAINT || message == WM_SETTEXT))
         return OnGradientMessage(message, wParam, lParam);
     const LRESULT result = Base::WindowProc(message, wParam, lParam);
+    // Only a popup's opening is looked at after the base: a close may have deleted this frame.
+    if (message != WM_INITMENUPOPUP) return result;
     // The class library's update handlers may have added or changed items: those are converted too.
-    TkBmpMenuPlugIn* plugIn = m_bBitmapMenus ? GetBitmapMenuPlugIn() : nullptr;
-    if (message == WM_INITMENUPOPUP && plugIn) plugIn->InitMenuPopup(reinterpret_cast<HMENU>(wParam), lParam);
+    if (TkBmpMenuPlugIn* plugIn = m_bBitmapMenus ? GetBitmapMenuPlugIn() : nullptr)
+        plugIn->InitMenuPopup(reinterpret_cast<HMENU>(wParam), lParam);
     return result;
 }
 
