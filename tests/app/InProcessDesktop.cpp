@@ -22,8 +22,9 @@ namespace vq::test {
 
 namespace {
 
-// How long a step waits for the monitor thread, in real time, before it gives up.
-constexpr auto kMonitorPatience = std::chrono::seconds(20);
+// How long a step waits for the monitor thread, in real time, before it gives up: a sanitized
+// build on a busy machine can take tens of seconds to start it.
+constexpr auto kMonitorPatience = std::chrono::seconds(60);
 
 std::string MenuText(HMENU menu, int position) {
     char text[256] = {};
