@@ -661,9 +661,9 @@ TEST_F(MdiFrameTest, BitmapMenusShareTheToolBarsImagesAndTakeItemsUpdateHandlers
     }
     frame->onUpdate = nullptr;
     DestroyMenu(popup);
-    frame->DestroyWindow();
-    frame = nullptr;
     DeleteObject(strip);
+    // The manager goes before the frame, which the fixture destroys.
+    frame->SetControlBarManager(nullptr);
 }
 
 // F1 on a menu item asks for the help of its command; without a tracked item only a given context
