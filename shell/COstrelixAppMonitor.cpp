@@ -204,18 +204,12 @@ void COstrelixApp::WriteCountedTraffic() {
     if (!PostThreadMessage(m_Monitor->GetThreadId(), Monitor::kStopCounting, CurrentThreadId(), 0)) return;
     // A loop of the program's own: the monitor's last replies, the frame's painting and its timers go
     // on meanwhile.
-    while (!m_HistoryWritten) {
-        MSG msg;
-        if (!GetMessage(&msg, 0, 0, 0)) {
+    while (!m_HistoryWritten)
+        if (!PumpMessage()) {
             // Kept for the loop that ends the program.
-            PostQuitMessage(int(msg.wParam));
+            PostQuitMessage(GetQuitCode());
             return;
         }
-        if (!PreTranslateMessage(&msg)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
 }
 
 void COstrelixApp::OnHistoryWritten(WPARAM, LPARAM) {

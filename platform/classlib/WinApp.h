@@ -86,6 +86,8 @@ public:
     virtual BOOL OnIdle(int count);
     // Takes one message from the queue and dispatches it; FALSE on WM_QUIT.
     BOOL PumpMessage();
+    // The code the last WM_QUIT that PumpMessage took carried.
+    int GetQuitCode() const { return m_QuitCode; }
     // The message loop: whenever the queue is empty, OnIdle with counts 0, 1, ... until it wants
     // no more or a message arrives; then the next message, waiting for one. Ends at WM_QUIT with
     // ExitInstance's answer.
