@@ -77,18 +77,6 @@ char MnemonicOf(const std::string& text) {
     return 0;
 }
 
-// An item's text is its label and, after a tab, the keys that choose its command as well.
-struct ItemTexts {
-    std::string label;
-    std::string accelerator;
-};
-
-ItemTexts SplitItemText(const std::string& text) {
-    const std::size_t tab = text.find('\t');
-    if (tab == std::string::npos) return {text, {}};
-    return {text.substr(0, tab), text.substr(tab + 1)};
-}
-
 bool Selectable(const MenuItem& item) {
     return !(item.flags & MF_SEPARATOR);
 }
@@ -160,7 +148,7 @@ void DrawMenuItem(HWND window, HDC dc, const Level& level, int index, RECT r) {
                                                                         : COLOR_MENUTEXT));
     RECT text{r.left + TextMargin, r.top, r.right - TextMargin, r.bottom};
     const HGDIOBJ font = SelectObject(dc, ItemFont(item));
-    const ItemTexts texts = SplitItemText(item.text);
+    const MenuItemTexts texts = SplitMenuItemText(item.text);
     DrawText(dc, texts.label.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     if (!texts.accelerator.empty())
         DrawText(dc, texts.accelerator.c_str(), -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -257,7 +245,7 @@ void Measure(HMENU menu, HWND owner, std::int32_t& width, std::int32_t& height) 
             item.width = 0;
             item.height = SeparatorHeight;
         } else {
-            const ItemTexts texts = SplitItemText(item.text);
+            const MenuItemTexts texts = SplitMenuItemText(item.text);
             RECT label{}, accelerator{};
             const HGDIOBJ font = SelectObject(dc, ItemFont(item));
             DrawText(dc, texts.label.c_str(), -1, &label, DT_CALCRECT | DT_SINGLELINE);
@@ -1152,6 +1140,12 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, std::int32_t x, std::int32_t y, HW
     TrackOptions options;
     if (params) options.exclude = params->rcExclude;
     return Track(menu, flags, POINT{x, y}, owner, 0, options);
+}
+
+MenuItemTexts SplitMenuItemText(const std::string& text) {
+    const std::size_t tab = text.find('\t');
+    if (tab == std::string::npos) return {text, {}};
+    return {text.substr(0, tab), text.substr(tab + 1)};
 }
 
 BOOL EndMenu() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace vq {
 
@@ -143,5 +144,12 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, std::int32_t x, std::int32_t y, HW
                       const TPMPARAMS* params);
 // Ends the menu being tracked without a command; FALSE when none is.
 BOOL EndMenu();
+
+// An item's text is its label and, after a tab, the keys that choose its command as well.
+struct MenuItemTexts {
+    std::string label;
+    std::string accelerator;
+};
+MenuItemTexts SplitMenuItemText(const std::string& text);
 
 } // namespace vq

@@ -264,9 +264,7 @@ LRESULT TkBmpMenuPlugIn::OnDrawItem(WPARAM, LPARAM lParam) {
     if (!IsMenu(menu) || IsExcluded(dis->itemID)) return 0;
     const TkBmpMenuItemInfo* record = RecordOf(dis->itemData);
     if (!record) return 0;
-    const std::size_t tab = record->m_strText.find('\t');
-    const std::string label = record->m_strText.substr(0, tab);
-    const std::string accelerator = tab == std::string::npos ? "" : record->m_strText.substr(tab + 1);
+    const auto [label, accelerator] = SplitMenuItemText(record->m_strText);
 
     HBITMAP bitmap = nullptr;
     std::int32_t index = -1;
