@@ -7,6 +7,7 @@
 #include "history/StoredTuples.h"
 #include "monitor/HistoryBacklog.h"
 #include "netmodel/FlatMap.h"
+#include "netmodel/ThawedTuple.h"
 #include "netmodel/TrafficData.h"
 #include "runtime/TimeSpan.h"
 #include "runtime/Timestamp.h"
@@ -223,10 +224,15 @@ private:
     void WriteAddresses(Family<Address> family, Environment& source, int64_t timeIndex);
     void WriteHosts(Environment& source, int64_t timeIndex);
     void WriteInterfaces(Environment& source, int64_t timeIndex);
-    // `rows` receives the row of each tuple of the source's pool, by its position there: the Data
-    // rows name their tuples by these, so no tuple is imported a second time.
-    void WriteTuples(Environment& source, int64_t timeIndex, std::vector<int64_t>& rows);
-    void WriteData(const CheckpointSource& checkpoint, const std::vector<int64_t>& tupleRows, int64_t timeIndex);
+    // The row of each tuple of the source's pool, by its position there, and of each of the frozen
+    // conversations' tuples, by its number: the Data rows name their tuples by these, so no tuple is
+    // looked for a second time.
+    struct TupleRows {
+        std::vector<int64_t> pooled;
+        std::vector<int64_t> thawed;
+    };
+    void WriteTuples(Environment& source, const FrozenConversations* frozen, int64_t timeIndex, TupleRows& rows);
+    void WriteData(const CheckpointSource& checkpoint, const TupleRows& tupleRows, int64_t timeIndex);
     void WriteDataRow(int64_t tupleRow, const std::array<int64_t, TrafficData::CounterCount>& counters,
                       int64_t timeIndex);
     // The table, opened for writing at its last row when it is not open yet. Once the writing is
@@ -243,7 +249,7 @@ private:
     // The row of the first stored tuple the checkpoint's tuple equals (hosts equal, fields the
     // same), as the search of a model's pool holding the stored tuples would find it; none when no
     // stored tuple does.
-    std::optional<int64_t> FindStoredRow(const Tuple& tuple) const;
+    std::optional<int64_t> FindStoredRow(const ThawedTuple& tuple) const;
     std::optional<int64_t> FirstStoredRow(const HostAddress& source, const HostAddress& destination,
                                           const Tuple::Fields& fields) const;
     // The stored hosts equal to a host of the checkpoint, the invalid host for one with no address.

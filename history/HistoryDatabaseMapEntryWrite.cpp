@@ -105,8 +105,8 @@ void HistoryDatabaseMapEntry::WriteSteps(const CheckpointSource& checkpoint) {
     step("Host");
     WriteInterfaces(source, timeIndex);
     step("Interface");
-    std::vector<int64_t> tupleRows;
-    WriteTuples(source, timeIndex, tupleRows);
+    TupleRows tupleRows;
+    WriteTuples(source, checkpoint.m_Frozen, timeIndex, tupleRows);
     m_ImportedHosts = {};
     step("Tuple");
     WriteData(checkpoint, tupleRows, timeIndex);
@@ -258,7 +258,8 @@ void HistoryDatabaseMapEntry::WriteInterfaces(Environment& source, int64_t timeI
     FlushWriting(Interface_Number);
 }
 
-void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex, std::vector<int64_t>& rows) {
+void HistoryDatabaseMapEntry::WriteTuples(Environment& source, const FrozenConversations* frozen, int64_t timeIndex,
+                                          TupleRows& rows) {
     // A tuple names its interface by number; the row refers to the interface of that number that
     // this checkpoint holds, else to the latest stored one.
     std::unordered_map<uint16_t, int64_t> byNumber;
@@ -276,39 +277,41 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex
         numbered.insert(uint16_t(own->GetNumber()));
         if (auto index = m_InterfaceMap.FindIndex(own)) byNumber[uint16_t(own->GetNumber())] = *index;
     }
-    const TuplePool& pool = source.GetTuplePool();
-    rows.assign(size_t(pool.GetCount()), -1);
-    // Each source tuple makes one record at most, so the records never grow on the way.
-    m_StoredTuples.Reserve(m_StoredTuples.Size() + size_t(pool.GetCount()));
-    size_t position = 0;
-    BeginStep(HistoryBacklog::Step::Tuples, uint64_t(pool.GetCount()));
-    while (Tuple* tuple = pool.GetNextTuple(position)) {
+    auto rowOf = [&](const ThawedTuple& tuple) {
         Walked();
-        int64_t& row = rows[position - 1];
-        if (const auto stored = FindStoredRow(*tuple)) {
-            row = *stored;
-            continue;
-        }
-        HostAddress* ownSource = m_Environment->ImportHost(HostOrInvalid(tuple->GetSource()));
-        HostAddress* ownDestination = m_Environment->ImportHost(HostOrInvalid(tuple->GetDestination()));
-        const uint16_t interface = tuple->GetInterface();
+        if (const auto stored = FindStoredRow(tuple)) return *stored;
+        HostAddress* ownSource = m_Environment->ImportHost(HostOrInvalid(tuple.source));
+        HostAddress* ownDestination = m_Environment->ImportHost(HostOrInvalid(tuple.destination));
+        const uint16_t interface = tuple.GetInterface();
         if (interface != NoInterface && numbered.insert(interface).second)
             m_Environment->ImportInterface(InterfaceInfo(int16_t(interface)));
         const int64_t index = m_NextIndex[TupleSlot]++;
-        row = index;
-        m_StoredTuples.Add({index, ownSource, ownDestination, tuple->GetFields(), tuple->GetKey()});
+        m_StoredTuples.Add({index, ownSource, ownDestination, tuple.fields, tuple.key});
         int64_t interfaceIndex = -1;
         if (interface != NoInterface) {
             if (auto found = byNumber.find(interface); found != byNumber.end()) interfaceIndex = found->second;
         }
+        auto field = [&tuple](int number) { return int64_t(tuple.fields[size_t(number)]); };
         Writing(Tuple_Number)
             .AppendRow({index, m_HostMap.FindIndex(ownSource).value_or(-1),
                         m_HostMap.FindIndex(ownDestination).value_or(-1), int64_t(uint16_t(interfaceIndex)),
-                        int64_t(tuple->GetField(FieldDataLink)), int64_t(tuple->GetField(FieldNetwork)),
-                        int64_t(tuple->GetField(FieldTransport)), int64_t(tuple->GetField(FieldReferenceSession)),
-                        int64_t(tuple->GetField(FieldPresentation)), int64_t(tuple->GetField(FieldApplication)),
-                        timeIndex});
-    }
+                        field(FieldDataLink), field(FieldNetwork), field(FieldTransport),
+                        field(FieldReferenceSession), field(FieldPresentation), field(FieldApplication), timeIndex});
+        return index;
+    };
+    const TuplePool& pool = source.GetTuplePool();
+    const size_t thawed = frozen != nullptr ? frozen->GetTuples().size() : 0;
+    rows.pooled.assign(size_t(pool.GetCount()), -1);
+    rows.thawed.assign(thawed, -1);
+    // Each source tuple makes one record at most, so the records never grow on the way.
+    m_StoredTuples.Reserve(m_StoredTuples.Size() + size_t(pool.GetCount()) + thawed);
+    BeginStep(HistoryBacklog::Step::Tuples, uint64_t(pool.GetCount()) + thawed);
+    size_t position = 0;
+    while (const Tuple* tuple = pool.GetNextTuple(position))
+        rows.pooled[position - 1] =
+            rowOf({tuple->GetSource(), tuple->GetDestination(), tuple->GetFields(), tuple->GetKey()});
+    for (size_t number = 0; number < thawed; ++number)
+        rows.thawed[number] = rowOf(frozen->GetTuples()[number]);
     FlushWriting(Tuple_Number);
 }
 
@@ -317,16 +320,16 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, int64_t timeIndex
 // equals the row it was read back from, so once the file is reopened it is looked for as that row
 // reads back, among the rows read: else every run would add the same row again. Rows written since
 // the file was read keep the fields they were written from, as before.
-std::optional<int64_t> HistoryDatabaseMapEntry::FindStoredRow(const Tuple& tuple) const {
-    const HostAddress& source = HostOrInvalid(tuple.GetSource());
-    const HostAddress& destination = HostOrInvalid(tuple.GetDestination());
-    if (m_ReadTupleRows > 0 && tuple.GetField(FieldSession) != tuple.GetField(FieldReferenceSession)) {
-        Tuple::Fields fields = tuple.GetFields();
+std::optional<int64_t> HistoryDatabaseMapEntry::FindStoredRow(const ThawedTuple& tuple) const {
+    const HostAddress& source = HostOrInvalid(tuple.source);
+    const HostAddress& destination = HostOrInvalid(tuple.destination);
+    if (m_ReadTupleRows > 0 && tuple.fields[FieldSession] != tuple.fields[FieldReferenceSession]) {
+        Tuple::Fields fields = tuple.fields;
         fields[FieldSession] = fields[FieldReferenceSession];
         const auto row = FirstStoredRow(source, destination, fields);
         if (row && *row < m_ReadTupleRows) return row;
     }
-    return FirstStoredRow(source, destination, tuple.GetFields());
+    return FirstStoredRow(source, destination, tuple.fields);
 }
 
 std::optional<int64_t> HistoryDatabaseMapEntry::FirstStoredRow(const HostAddress& source,
@@ -377,7 +380,7 @@ void HistoryDatabaseMapEntry::CollectStoredEquals(const HostAddress& host, std::
         index.ForEachEqual(host, collect);
 }
 
-void HistoryDatabaseMapEntry::WriteData(const CheckpointSource& checkpoint, const std::vector<int64_t>& tupleRows,
+void HistoryDatabaseMapEntry::WriteData(const CheckpointSource& checkpoint, const TupleRows& tupleRows,
                                         int64_t timeIndex) {
     const TuplePool& pool = checkpoint.m_Environment.GetTuplePool();
     BeginStep(HistoryBacklog::Step::Conversations,
@@ -390,12 +393,12 @@ void HistoryDatabaseMapEntry::WriteData(const CheckpointSource& checkpoint, cons
         if (number < 0)
             throw db::DatabaseError(SQLITE_CONSTRAINT,
                                     m_Path + ": a conversation's tuple is not in the checkpoint's tuple pool");
-        WriteDataRow(tupleRows[size_t(number)], conversation->GetTraffic().m_Counters, timeIndex);
+        WriteDataRow(tupleRows.pooled[size_t(number)], conversation->GetTraffic().m_Counters, timeIndex);
     }
     if (checkpoint.m_ModelRead) checkpoint.m_ModelRead();
     if (const FrozenConversations* frozen = checkpoint.m_Frozen)
         frozen->ForEach([&](size_t tupleNumber, const FrozenConversations::Entry& entry) {
-            WriteDataRow(tupleRows[tupleNumber], entry.counters, timeIndex);
+            WriteDataRow(tupleRows.thawed[tupleNumber], entry.counters, timeIndex);
         });
     FlushWriting(Data_Number);
 }

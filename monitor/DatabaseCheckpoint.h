@@ -45,9 +45,10 @@ public:
     // for a checkpoint that is not frozen. The result is what the other constructor would have built
     // from the interval when it was frozen. Out of memory is passed on.
     void Thaw();
-    // What Thaw does for a checkpoint that is only written: the model is built, but the
-    // conversations stay frozen entries (GetFrozenConversations) with the model's tuples, folded as
-    // the traffic would have absorbed them, and the traffic stays empty. A copy of the checkpoint
+    // What Thaw does for a checkpoint that is only written: the model's hosts and interfaces are
+    // built, but the conversations stay frozen entries (GetFrozenConversations), folded as the
+    // traffic would have absorbed them, with their tuples as keys on the model's hosts: the model's
+    // pool and the traffic stay empty. A copy of the checkpoint
     // would not hold them. The frozen interval is handed back, of no further use: the caller frees
     // it where that costs least (none for a checkpoint that is not frozen).
     std::unique_ptr<TrafficSnapshot> ThawForWriting();

@@ -721,14 +721,6 @@ void Environment::ImportSnapshot(const TrafficSnapshot& source, Traffic& target)
 }
 
 void Environment::ImportSnapshot(const TrafficSnapshot& source, const AbsorbEntry& absorb) {
-    ImportFrozen(source, absorb, nullptr);
-}
-
-void Environment::ImportSpentSnapshot(TrafficSnapshot& source, const AbsorbEntry& absorb) {
-    ImportFrozen(source, absorb, &source);
-}
-
-void Environment::ImportFrozen(const TrafficSnapshot& source, const AbsorbEntry& absorb, TrafficSnapshot* spent) {
     const ImportScope import(*this);
     const std::vector<TrafficSnapshot::TupleKey>& keys = source.GetTuples();
     if (m_ImportFresh) ReserveFrozenHosts(source);
@@ -741,32 +733,63 @@ void Environment::ImportFrozen(const TrafficSnapshot& source, const AbsorbEntry&
     while (entries.Next(entry)) {
         if (entry.tuple >= keys.size()) throw std::logic_error("a frozen entry names a tuple the snapshot lacks");
         Tuple*& own = imported[entry.tuple];
-        if (own == nullptr) own = ImportFrozenTuple(source, entry.tuple, hosts, spent);
+        if (own == nullptr) own = ImportFrozenTuple(source, entry.tuple, hosts);
         absorb(entry, *own);
     }
 }
 
+void Environment::ThawSpentSnapshot(TrafficSnapshot& source, std::vector<ThawedTuple>& tuples,
+                                    const ThawEntry& thaw) {
+    const ImportScope import(*this);
+    if (!m_ImportFresh) throw std::logic_error("a snapshot is thawed into an empty model only");
+    const std::vector<TrafficSnapshot::TupleKey>& keys = source.GetTuples();
+    ReserveFrozenHosts(source);
+    constexpr uint32_t none = UINT32_MAX;
+    std::vector<uint32_t> thawed(keys.size(), none);
+    std::vector<HostAddress*> hosts(source.GetHostCount(), nullptr);
+    tuples.reserve(tuples.size() + keys.size());
+    FrozenEntries::Reader entries(source.GetEntries());
+    TrafficSnapshot::Entry entry;
+    while (entries.Next(entry)) {
+        if (entry.tuple >= keys.size()) throw std::logic_error("a frozen entry names a tuple the snapshot lacks");
+        uint32_t& number = thawed[entry.tuple];
+        if (number == none) {
+            const TrafficSnapshot::TupleKey& key = keys[entry.tuple];
+            ThawedTuple own{ThawFrozenHost(source, key.source, hosts, &source),
+                            ThawFrozenHost(source, key.destination, hosts, &source), key.fields, key.key};
+            // As the pool's filing of a tuple would: the interface it names is the model's.
+            if (const auto interface = own.GetInterface(); interface != NoInterface)
+                own.fields[FieldInterface] = uint16_t(ImportInterfaceNumber(int16_t(interface))->GetNumber());
+            number = uint32_t(tuples.size());
+            tuples.push_back(own);
+        }
+        thaw(entry, number);
+    }
+}
+
+HostAddress* Environment::ThawFrozenHost(const TrafficSnapshot& source, uint32_t frozen,
+                                         std::vector<HostAddress*>& hosts, TrafficSnapshot* spent) {
+    if (frozen == TrafficSnapshot::NoHost) return &HostAddress::Invalid();
+    HostAddress*& own = hosts[size_t(frozen)];
+    if (own != nullptr) return own;
+    if (spent != nullptr) {
+        if (std::unique_ptr<HostAddress> taken = spent->TakeHost(frozen)) return own = AdoptHost(std::move(taken));
+    }
+    const HostAddress& host = *source.GetHost(frozen);
+    own = ImportHost(host);
+    // Found again by its number from now on: the host map's record would outlive it.
+    if (spent != nullptr && m_Imports[HostMap]) m_Imports[HostMap]->Erase(&host);
+    return own;
+}
+
 Tuple* Environment::ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number,
-                                      std::vector<HostAddress*>& hosts, TrafficSnapshot* spent) {
+                                      std::vector<HostAddress*>& hosts) {
     const TrafficSnapshot::TupleKey& key = source.GetTuples()[number];
     if (m_ImportFresh) {
         // What ImportUnrecorded makes of the source tuple in a fresh import, which searches for no
         // tuple, made straight from the frozen key.
-        auto ownOf = [&](uint32_t frozen) {
-            if (frozen == TrafficSnapshot::NoHost) return &HostAddress::Invalid();
-            HostAddress*& own = hosts[size_t(frozen)];
-            if (own != nullptr) return own;
-            if (spent != nullptr) {
-                if (std::unique_ptr<HostAddress> taken = spent->TakeHost(frozen)) return own = AdoptHost(std::move(taken));
-            }
-            const HostAddress& host = *source.GetHost(frozen);
-            own = ImportHost(host);
-            // Found again by its number from now on: the host map's record would outlive it.
-            if (spent != nullptr && m_Imports[HostMap]) m_Imports[HostMap]->Erase(&host);
-            return own;
-        };
-        HostAddress* ownSource = ownOf(key.source);
-        HostAddress* ownDestination = ownOf(key.destination);
+        HostAddress* ownSource = ThawFrozenHost(source, key.source, hosts, nullptr);
+        HostAddress* ownDestination = ThawFrozenHost(source, key.destination, hosts, nullptr);
         auto made = std::make_unique<Tuple>(ownSource, ownDestination, key.fields, m_Live);
         made->SetKey(key.key);
         return FileTuple(std::move(made));

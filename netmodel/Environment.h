@@ -11,6 +11,7 @@
 #include "netmodel/MacAddressTable.h"
 #include "netmodel/NameRequestTable.h"
 #include "netmodel/StreamTable.h"
+#include "netmodel/ThawedTuple.h"
 #include "netmodel/TuplePool.h"
 
 #include <array>
@@ -119,9 +120,14 @@ public:
     // tuple, in order and as soon as that tuple is made: what a target pool would see of the import,
     // for a caller that keeps the conversations otherwise.
     void ImportSnapshot(const TrafficSnapshot& source, const AbsorbEntry& absorb);
-    // The same for a snapshot read this once: in a fresh import each frozen host goes as soon as its
-    // copy is made, so that the import's peak does not hold the hosts twice.
-    void ImportSpentSnapshot(TrafficSnapshot& source, const AbsorbEntry& absorb);
+    using ThawEntry = std::function<void(const FrozenEntries::Entry&, uint32_t tuple)>;
+    // What a fresh import of a snapshot read this once makes of it, for a writer that reads each
+    // tuple once: the hosts and interfaces are imported as ImportSnapshot imports them, each frozen
+    // host going as soon as it is the model's, so that the peak does not hold the hosts twice; but
+    // each tuple, at its first entry, is appended to `tuples` on the model's hosts rather than made
+    // and filed in the pool. `thaw` gets every entry, in order, with the number of its tuple there.
+    // A model that is not empty throws std::logic_error.
+    void ThawSpentSnapshot(TrafficSnapshot& source, std::vector<ThawedTuple>& tuples, const ThawEntry& thaw);
     // Gives back the room the address tables take to find an address by its key, keeping the
     // addresses listed: for a model whose addresses are only read from now on. Nothing can be
     // imported into the model after it.
@@ -233,12 +239,14 @@ private:
     // Files a tuple an import made, its hosts imported already: its interface is imported, and
     // the pool takes it over.
     Tuple* FileTuple(std::unique_ptr<Tuple> made);
-    // `spent`: the source, when its hosts may go once imported.
-    void ImportFrozen(const TrafficSnapshot& source, const AbsorbEntry& absorb, TrafficSnapshot* spent);
     // The snapshot's tuple of that number, imported as the source tuple it stands for would be.
     // `hosts`: the import of each frozen host met so far by its number, in a fresh import.
-    Tuple* ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number, std::vector<HostAddress*>& hosts,
-                             TrafficSnapshot* spent);
+    Tuple* ImportFrozenTuple(const TrafficSnapshot& source, uint32_t number, std::vector<HostAddress*>& hosts);
+    // In a fresh import, the model's host for the frozen host of that number, imported at its first
+    // use and found again in `hosts` by its number. `spent`: the source, when its hosts may go once
+    // imported.
+    HostAddress* ThawFrozenHost(const TrafficSnapshot& source, uint32_t frozen, std::vector<HostAddress*>& hosts,
+                                TrafficSnapshot* spent);
     // What a fresh import makes of a host its snapshot gave up: the host itself, and the addresses
     // it owns that the tables lack, become the model's, rather than copies of them made while the
     // originals are freed. A host equal to one held is imported as ImportHost imports it.

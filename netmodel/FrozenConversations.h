@@ -1,5 +1,6 @@
 #pragma once
 
+#include "netmodel/ThawedTuple.h"
 #include "netmodel/TrafficSnapshot.h"
 
 #include <cstddef>
@@ -11,8 +12,9 @@ namespace vq {
 
 class Environment;
 
-// A frozen interval's conversations once its tuples are imported into a model, without a
-// conversation object each: what Environment::ImportSnapshot into an empty pool of conversations
+// A frozen interval's conversations once its hosts are imported into a model, without a
+// conversation object each, and their tuples as keys on the model's hosts (ThawedTuple) rather than
+// tuple objects in its pool: what Environment::ImportSnapshot into an empty pool of conversations
 // would have left there, in its order. An entry whose tuple fully matches the tuple of an entry kept
 // before it adds its counters to that entry, as the pool's Absorb adds them; every other entry is
 // kept. The snapshot's packed entries are taken as they are, with the few that were folded noted
@@ -20,9 +22,9 @@ class Environment;
 class FrozenConversations {
 public:
     using Entry = FrozenEntries::Entry;
-    // A kept conversation: the position of its tuple in the pool of the model the conversations were
-    // imported into, so that a writer that went through that pool in order finds what it made of
-    // the tuple without a search, and its counters with every entry folded into it.
+    // A kept conversation: the number of its tuple among GetTuples(), so that a writer that went
+    // through them in order finds what it made of the tuple without a search, and its counters with
+    // every entry folded into it.
     using Visit = std::function<void(size_t tupleNumber, const Entry& entry)>;
 
     FrozenConversations() = default;
@@ -32,11 +34,15 @@ public:
     FrozenConversations(FrozenConversations&&) noexcept = default;
     FrozenConversations& operator=(FrozenConversations&&) noexcept = default;
 
-    // Imports the snapshot's conversations into the model, which must hold no tuple yet (else
-    // std::logic_error), and keeps them; the snapshot's entries are taken, and its hosts go as they
-    // are imported. Out of memory is passed on, with no conversation kept.
+    // Imports the snapshot's hosts and interfaces into the model, which must be empty (else
+    // std::logic_error), and keeps the conversations with their tuples; the snapshot's entries are
+    // taken, and its hosts go as they are imported. Out of memory is passed on, with no
+    // conversation kept.
     void Import(TrafficSnapshot& frozen, Environment& model);
     size_t GetCount() const { return m_Numbers.size(); }
+    // Every tuple of the snapshot once, folded ones too, in the order a pool would have filed them.
+    // Their hosts are the model's: read them only while it lives.
+    const std::vector<ThawedTuple>& GetTuples() const { return m_Tuples; }
     // Each kept conversation, in order.
     void ForEach(const Visit& visit) const;
 
@@ -49,7 +55,8 @@ private:
 
     // Every entry of the snapshot, those folded into others included.
     FrozenEntries m_Entries;
-    // The position of each kept entry's tuple in the model's pool.
+    std::vector<ThawedTuple> m_Tuples;
+    // The number of each kept entry's tuple.
     std::vector<uint32_t> m_Numbers;
     // The positions of the folded entries, in order.
     std::vector<uint32_t> m_Folded;

@@ -136,6 +136,9 @@ TEST_F(FrozenCheckpointTest, AThawedCheckpointStoresTheRowsOfOneBuiltAtOnce) {
         EXPECT_EQ(forWriting.GetEnvironment().GetHostTable().GetEqualityIndex().Size(), 0u);
         // The equal hosts' conversations are folded into one, as the traffic absorbs them.
         EXPECT_EQ(int(forWriting.GetFrozenConversations().GetCount()), atOnce.GetTraffic().GetCount());
+        // Each frozen tuple is read as its key on the model's hosts: none is made in the pool.
+        EXPECT_EQ(forWriting.GetEnvironment().GetTuplePool().GetCount(), 0);
+        EXPECT_EQ(forWriting.GetFrozenConversations().GetTuples().size(), spent->GetTuples().size());
         ASSERT_TRUE(built.WriteCheckpoint({end, Minutes(5), atOnce.GetEnvironment(), atOnce.GetTraffic()}));
         ASSERT_TRUE(thawed.WriteCheckpoint({end, Minutes(5), frozen.GetEnvironment(), frozen.GetTraffic()}));
         ASSERT_TRUE(written.WriteCheckpoint({end, Minutes(5), forWriting.GetEnvironment(),
