@@ -1,10 +1,10 @@
 #include "app/EngineAdapters.h"
 
-#include "app/ReplayClock.h"
 #include "capture/Adapter.h"
 #include "capture/AdapterInfo.h"
 #include "capture/AdapterSet.h"
 #include "capture/RecvChannel.h"
+#include "monitor/ReplayClock.h"
 #include "platform/core/Format.h"
 #include "platform/packet/DeviceName.h"
 #include "platform/packet/PacketDriver.h"
@@ -14,7 +14,7 @@ namespace vq {
 
 EngineAdapters::EngineAdapters(uint32_t slotCount, ReplayClock* clock)
     : MonitorAdapters(slotCount, nullptr), m_Clock(clock) {
-    if (m_Clock) m_ClockSink = std::make_unique<ClockSink>(*m_Clock);
+    if (m_Clock) m_ClockSink = std::make_unique<ReplayClockSink>(*m_Clock);
 }
 
 void EngineAdapters::SetPacketSink(PacketSink* sink) {
@@ -95,20 +95,6 @@ uint64_t EngineAdapters::GetLostTotal() const {
 
 bool EngineAdapters::IsReplayFinished() const {
     return m_Clock && GetSet().IsReplayFinished();
-}
-
-void EngineAdapters::ClockSink::RefreshDue() {
-    m_NextDueNs = m_RunDueTimers ? m_RunDueTimers() : INT64_MAX;
-}
-
-bool EngineAdapters::ClockSink::AddPacket(Packet& packet) {
-    // Replay time never goes back: a frame stamped earlier than the clock counts at its time.
-    const uint64_t stamp = packet.GetTimeStamp().GetTicks();
-    const uint64_t now = m_Clock.AdvanceTo(stamp);
-    if (now != stamp) packet.SetTimeStamp(Timestamp(now));
-    // The tick that falls due by this frame's time comes before the frame, as it would live.
-    if (m_RunDueTimers && m_Clock.NowNanoseconds() >= m_NextDueNs) m_NextDueNs = m_RunDueTimers();
-    return m_Target && m_Target->AddPacket(packet);
 }
 
 } // namespace vq

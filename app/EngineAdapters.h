@@ -2,6 +2,7 @@
 
 #include "capture/Packet.h"
 #include "monitor/MonitorAdapters.h"
+#include "monitor/ReplayClockSink.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,32 +38,13 @@ public:
     uint64_t GetLostTotal() const override;
 
 private:
-    class ClockSink : public PacketSink {
-    public:
-        explicit ClockSink(ReplayClock& clock) : m_Clock(clock) {}
-        void SetTarget(PacketSink* target) { m_Target = target; }
-        void SetRunDueTimers(std::function<int64_t()> run) { m_RunDueTimers = std::move(run); }
-        // Asks the queue again when the next timer falls due: the monitor may have set one.
-        void RefreshDue();
-        bool AddPacket(Packet& packet) override;
-        void Prefetch(const Packet& packet) override {
-            if (m_Target) m_Target->Prefetch(packet);
-        }
-
-    private:
-        ReplayClock& m_Clock;
-        PacketSink* m_Target = nullptr;
-        std::function<int64_t()> m_RunDueTimers;
-        int64_t m_NextDueNs = INT64_MAX;
-    };
-
     void EndIfComplete();
     // Says, once per file, where a file that ends inside a record was cut.
     void ReportCuts();
 
     ReplayClock* m_Clock;
     // Between the adapters and the monitor's sink in a replay; null for live adapters.
-    std::unique_ptr<ClockSink> m_ClockSink;
+    std::unique_ptr<ReplayClockSink> m_ClockSink;
     std::function<void()> m_AtEnd;
     bool m_Released = false;
     bool m_Ended = false;

@@ -2,7 +2,7 @@
 
 #include "app/EngineFigures.h"
 #include "app/EngineOptions.h"
-#include "app/ReplayClock.h"
+#include "monitor/ReplayClock.h"
 
 #include <csignal>
 #include <deque>

@@ -3,9 +3,9 @@
 #include "app/EngineAdapters.h"
 #include "app/IpConversations.h"
 #include "app/RealTimeNudge.h"
-#include "app/ReplayClock.h"
 #include "monitor/LiveTraffic.h"
 #include "monitor/MonitorGlobals.h"
+#include "monitor/ReplayClock.h"
 #include "netmodel/Conversation.h"
 #include "netmodel/Environment.h"
 #include "netmodel/Traffic.h"
@@ -81,14 +81,6 @@ void EngineMonitor::OnThreadMessage(const QueueEntry& entry) {
         return;
     }
     Monitor::OnThreadMessage(entry);
-}
-
-int64_t EngineMonitor::RunDueTimers() {
-    MessageQueue& queue = MessageQueue::Current();
-    QueueEntry entry;
-    while (queue.Peek(entry, TargetFilter::Any(), MessageRange{WM_TIMER, WM_TIMER}))
-        Dispatch(entry);
-    return queue.NextTimerDue().value_or(INT64_MAX);
 }
 
 void EngineMonitor::EndReplay() {

@@ -18,8 +18,6 @@ class ReplayClock;
 // the figures of the run after that last tick, or as it exits when no replay ended.
 class EngineMonitor : public Monitor {
 public:
-    // Posted to this thread by the harness once its actions are installed: the replay may run.
-    static constexpr uint32_t kReplayGo = 0x0401;
     // Posted to the main thread once the last interval of a replay, or of a run stopped early
     // (kStopCounting), has closed and the history has written it.
     static constexpr uint32_t kReplayDone = kHistoryWritten;
@@ -55,8 +53,6 @@ protected:
 
 private:
     void EndReplay();
-    // Runs the timers due on the replay clock; answers when the next one falls due.
-    int64_t RunDueTimers();
     void TakeFigures();
     void CheckMemoryWhilePaused();
 

@@ -6,6 +6,8 @@
 #include "monitor/MonitorAdapters.h"
 #include "monitor/MonitorGlobals.h"
 #include "monitor/MonitorSummary.h"
+#include "monitor/ReplayClock.h"
+#include "monitor/ReplayClockSink.h"
 #include "monitor/TrafficStore.h"
 #include "netmodel/Environment.h"
 #include "netmodel/Traffic.h"
@@ -14,6 +16,7 @@
 #include "platform/sys/Heap.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
+#include "platform/time/Clock.h"
 #include "runtime/EngineGlobals.h"
 #include "runtime/GeneralThreadMessage.h"
 #include "runtime/MessageIds.h"
@@ -21,6 +24,7 @@
 #include "runtime/OsClass.h"
 #include "runtime/SystemText.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -93,6 +97,12 @@ bool Monitor::InitInstance() {
     // of tens of thousands of small objects: on large pages those reads miss the address cache far
     // less, and the model's growth faults far fewer pages in.
     AdviseLargePagesForThreadHeap();
+    if (m_ReplayClock) {
+        // Before any timer is set: every one of this thread runs on the file's time.
+        InstallThreadClock(m_ReplayClock);
+        MessageQueue::Current().SetTimerClock(m_ReplayClock);
+        m_JumpToNow = true;
+    }
     try {
         CreateWindowAndTimers();
         m_MemoryTimer->Enable();
@@ -110,7 +120,14 @@ bool Monitor::InitInstance() {
         m_DataSet->SetAdapters(*m_AdapterSet);
         m_HistorySpan = m_DataSet->GetRing()->GetSpan();
         // Reads are posted only once capture starts, well after this.
-        m_AdapterSet->SetPacketSink(m_DataSet.get());
+        if (m_ReplayClock) {
+            m_ClockSink = std::make_unique<ReplayClockSink>(*m_ReplayClock);
+            m_ClockSink->SetTarget(m_DataSet.get());
+            m_ClockSink->SetRunDueTimers([this] { return RunDueTimers(); });
+            m_AdapterSet->SetPacketSink(m_ClockSink.get());
+        } else {
+            m_AdapterSet->SetPacketSink(m_DataSet.get());
+        }
         if (!m_HistoryPath.empty()) StartHistory();
     } catch (const std::bad_alloc&) {
         return false;
@@ -141,6 +158,11 @@ int Monitor::ExitInstance() {
     m_DataSet.reset();
     ReleaseWhileHistoryEnds();
     JoinHistoryThread(m_History);
+    m_ClockSink.reset();
+    if (m_ReplayClock) {
+        MessageQueue::Current().SetTimerClock(nullptr);
+        InstallThreadClock(nullptr);
+    }
     return VQ_Thread::ExitInstance();
 }
 
@@ -151,7 +173,7 @@ int Monitor::GetMessageOrPacket(QueueEntry& message, int32_t& eventIndex, uint32
     // Only registered slots of receiving adapters are waited on; their numbers stay, so the lowest
     // signalled slot still wins. A replay waits once per ring of buffers: the list is made again
     // only when the adapters say it may have changed.
-    const bool receiving = m_AdapterSet && m_AdapterSet->IsReceiving();
+    const bool receiving = !m_ReplayHeld && m_AdapterSet && m_AdapterSet->IsReceiving();
     const uint64_t version = receiving ? m_AdapterSet->GetWaitSlotsVersion() : 0;
     if (version == 0 || version != m_WaitSlotsVersion) {
         m_WaitEvents.clear();
@@ -197,7 +219,9 @@ bool Monitor::PumpMessage() {
             // What the rings of buffers announce or reply reaches the other threads with one wake
             // each per few milliseconds, and at once when this thread goes to sleep.
             if (!m_Wakes) m_Wakes.emplace();
+            if (m_ClockSink) m_ClockSink->RefreshDue();
             m_AdapterSet->ServiceSlot(eventIndex);
+            CloseReplayedInterval();
             m_Wakes->WakeHeldAfter(kWakeDelayNs);
             CheckMemoryOnGrowth();
             break;
@@ -230,6 +254,24 @@ void Monitor::OnTick(const Timestamp& now) {
 void Monitor::CheckReplayEnd() {
     if (m_ReplayEndListener == 0 || !m_AdapterSet || !m_AdapterSet->HasCountedWholeReplay()) return;
     PostThreadMessage(std::exchange(m_ReplayEndListener, 0), kReplayEnded, 0, 0);
+}
+
+int64_t Monitor::RunDueTimers() {
+    MessageQueue& queue = MessageQueue::Current();
+    QueueEntry entry;
+    while (queue.Peek(entry, TargetFilter::Any(), MessageRange{WM_TIMER, WM_TIMER}))
+        Dispatch(entry);
+    return queue.NextTimerDue().value_or(INT64_MAX);
+}
+
+// Nothing but a frame moves the replay clock: without this move the last interval would stay open,
+// its tick never due.
+void Monitor::CloseReplayedInterval() {
+    if (!m_ClockSink || m_ReplayClosed || !m_DataSet || !m_AdapterSet->HasCountedWholeReplay()) return;
+    m_ReplayClosed = true;
+    uint64_t last = m_DataSet->GetRing()->GetEndTime().GetTicks();
+    if (m_TickTimer && m_TickTimer->IsRunning()) last = std::max(last, m_TickTimer->GetDueTime().GetTicks());
+    m_ReplayClock->AdvanceTo(last);
 }
 
 // The actions see the step just merged before the interval it belongs to closes.

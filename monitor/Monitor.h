@@ -28,6 +28,8 @@ class MonitorActionPool;
 class MonitorActionRequestMessage;
 class MonitorControlLookupMessage;
 class MonitorControlMessage;
+class ReplayClock;
+class ReplayClockSink;
 class MonitorControlResetMessage;
 class MonitorControlStartMessage;
 class StartupSummary;
@@ -47,6 +49,9 @@ public:
     // Posted once to the thread ReportReplayEnd names when every adapter replays a file and every
     // frame of the files has been counted.
     static constexpr uint32_t kReplayEnded = 0x0407;
+    // Posted to this thread once the actions that must see a held replay from its first frame are
+    // installed: the replay may run.
+    static constexpr uint32_t kReplayGo = 0x0401;
 
     // Results of GetMessageOrPacket.
     enum WaitCode : int {
@@ -65,6 +70,14 @@ public:
     void SetHistoryDatabase(std::string path, int32_t flags);
     // Set before the thread starts.
     void ReportReplayEnd(ThreadId listener) { m_ReplayEndListener = listener; }
+    // Set before the thread starts: the replay's buffers fill and wait, serviced only from
+    // kReplayGo on, so that what is installed before then counts the file from its first frame.
+    void HoldReplay() { m_ReplayHeld = true; }
+    // Set before the thread starts: this thread runs on the replay's clock, which the file's frames
+    // move, while the other threads keep theirs. Its timers, the intervals and the hosts' ages follow
+    // the file; the end of the file closes the open interval, and the clock stands still from then
+    // on. The caller keeps the clock alive while the thread runs.
+    void RunOnReplayClock(ReplayClock* clock) { m_ReplayClock = clock; }
 
     bool InitInstance() override;
     int ExitInstance() override;
@@ -170,6 +183,8 @@ protected:
     // history thread to ask.
     void AnswerOnceWritten(ThreadId requester);
     bool IsCountingStopped() const { return m_CountingStopped; }
+    // Runs the timers due on this thread's clock; answers when the next one falls due.
+    int64_t RunDueTimers();
 
     std::unique_ptr<CaptureAdapters> m_AdapterSet;
     std::unique_ptr<ActiveDataSet> m_DataSet;
@@ -192,6 +207,9 @@ private:
 
     void ResumeCounting(const CaptureAdapters::List& adapters);
     void CheckReplayEnd();
+    // Once every frame of the file on the replay clock was counted: the clock moves to the end of
+    // the open interval, or to the tick due after it, so that the last tick closes it.
+    void CloseReplayedInterval();
     // Whether the entry is the history's answer that AnswerOnceWritten waits for; takes it when it is.
     bool TakeWrittenAnswer(const QueueEntry& entry);
 
@@ -199,6 +217,11 @@ private:
     bool m_CountingStopped = false;
     // Told of the end of a replay, then 0.
     ThreadId m_ReplayEndListener = 0;
+    bool m_ReplayHeld = false;
+    ReplayClock* m_ReplayClock = nullptr;
+    // Between the adapters and the data set while this thread runs on the replay clock.
+    std::unique_ptr<ReplayClockSink> m_ClockSink;
+    bool m_ReplayClosed = false;
     // The threads waiting for the history's answer, in the order they asked; the marker sent to the
     // history carries this member's address.
     std::vector<ThreadId> m_WrittenRequesters;

@@ -64,6 +64,12 @@ void Monitor::OnThreadMessage(const QueueEntry& entry) {
         StopCounting(ThreadId(entry.wParam));
         return;
     }
+    if (entry.message == kReplayGo) {
+        m_ReplayHeld = false;
+        // A file with no frames completes no read that would tell of its end.
+        CloseReplayedInterval();
+        return;
+    }
     if (TakeWrittenAnswer(entry)) return;
     auto* message = reinterpret_cast<ThreadMessage*>(entry.lParam);
     if (!message) return;

@@ -12,6 +12,7 @@
 #include "events/TraceExec.h"
 #include "monitor/Monitor.h"
 #include "monitor/MonitorStateMessage.h"
+#include "monitor/ReplayClock.h"
 #include "platform/classlib/CommandLineInfo.h"
 #include "platform/classlib/DocManager.h"
 #include "platform/gui/DialogManager.h"

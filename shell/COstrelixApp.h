@@ -39,6 +39,7 @@ class LogDoc;
 class Monitor;
 class MonitorDataReply;
 class MonitorStateAdaptersMessage;
+class ReplayClock;
 class ReportDoc;
 class ShortcutWindow;
 class ThreadMessage;
@@ -219,6 +220,9 @@ public:
     // Monitor control. The monitor reports its adapters, which are matched against the configured
     // interfaces before monitoring is started on them.
     void StartMonitor();
+    // A replay runs once the start-up is done and the monitor runs: the displays of the restored
+    // layout have sent their requests by then, so they count the file from its first frame.
+    void LetReplayGo();
     // Counting stops and what was counted goes to the history as a last short interval, as at an
     // interval's end; answers once the history has handled it and everything sent before, stored
     // or given up. The program's messages are handled meanwhile. Does nothing without a monitor or
@@ -371,6 +375,8 @@ private:
     HeadlessApp m_ThreadObject;
     AppMacFilter m_MacFilter{m_ThreadObject};
     std::unique_ptr<CEventHandler> m_EventHandler;
+    // The replay's time, which the monitor thread runs on: made before the monitor, gone after it.
+    std::unique_ptr<ReplayClock> m_ReplayClock;
     std::unique_ptr<Monitor> m_Monitor;
     int m_MonitorState = 0;
     bool m_MonitorCreated = false;
@@ -420,6 +426,8 @@ private:
 
     DesktopOptions m_Options;
     bool m_ReplayEnded = false;
+    bool m_StartupDone = false;
+    bool m_ReplayLetGo = false;
     ClipboardRegistrar m_RegisterFormat;
     std::array<UINT, kClipboardFormatCount> m_ClipboardFormats{};
     HMENU m_ContextMenu = nullptr;

@@ -14,6 +14,7 @@
 #include "events/SystemEventInfo.h"
 #include "history/History.h"
 #include "monitor/AlarmThreshold.h"
+#include "monitor/ReplayClock.h"
 #include "monitor/Monitor.h"
 #include "monitor/MonitorActionMessage.h"
 #include "monitor/MonitorAlarmReply.h"
@@ -185,7 +186,13 @@ void COstrelixApp::StartMonitor() {
             Engine().m_State.m_AnnounceOptions[option] = 1;
         m_HistoryDatabasePath = MakeHistoryFilePath(m_HistoryFolder, m_HistoryName, m_HistoryRestart);
         m_Monitor->SetHistoryDatabase(m_HistoryDatabasePath, kHistoryOptions);
-        if (IsReplaying()) m_Monitor->ReportReplayEnd(CurrentThreadId());
+        if (IsReplaying()) {
+            m_Monitor->ReportReplayEnd(CurrentThreadId());
+            m_Monitor->HoldReplay();
+            m_ReplayClock = std::make_unique<ReplayClock>(
+                ReplayClock::FirstFrameTime(m_Options.replayFile, CurrentClock().FileTimeNow()));
+            m_Monitor->RunOnReplayClock(m_ReplayClock.get());
+        }
         // The recorder lives above the engine: the program says how the monitor makes it.
         TheMonitorGlobals().m_HistoryFactory = history::MakeHistory;
         // Set before the thread starts, which then reads it on its own.
@@ -196,6 +203,11 @@ void COstrelixApp::StartMonitor() {
     }
     if (!m_MonitorCreated) m_Monitor.reset();
     if (m_LogDoc) m_LogDoc->PostSystemEvent(m_MonitorCreated ? kMonitorStarted : kMonitorStartFailed, "");
+}
+
+void COstrelixApp::LetReplayGo() {
+    if (!IsReplaying() || m_ReplayLetGo || !m_StartupDone || m_MonitorState != 1 || !m_Monitor) return;
+    m_ReplayLetGo = PostThreadMessage(m_Monitor->GetThreadId(), Monitor::kReplayGo, 0, 0);
 }
 
 void COstrelixApp::WriteCountedTraffic() {
@@ -389,6 +401,7 @@ void COstrelixApp::OnMonitorStartReply(WPARAM, LPARAM message) {
         StartDataLogging();
         CreateReportDoc();
         m_FirstStartReply = false;
+        LetReplayGo();
     } else {
         SendLookupSetting();
     }

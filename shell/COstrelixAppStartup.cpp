@@ -179,6 +179,8 @@ BOOL COstrelixApp::InitInstance() {
     frame->GetShortcutWindow()->BuildBars();
     frame->GetOutputWindow()->RefreshTabs();
     if (m_Root) LoadRestartSchedule(*m_Root);
+    m_StartupDone = true;
+    LetReplayGo();
     ShowWindow(frame->m_hWnd, m_nCmdShow);
     UpdateWindow(frame->m_hWnd);
     m_ScreenshotPending = !m_Options.screenshotFile.empty();

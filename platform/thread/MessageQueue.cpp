@@ -110,7 +110,7 @@ bool MessageQueue::Get(QueueEntry& out, TargetFilter filter, MessageRange range)
                 sleeping_.store(false);
                 return out.message != WM_QUIT;
             }
-            wake = NextDueLocked(filter, range);
+            wake = WakeForTimerLocked(filter, range);
         }
         SleepUntil(wake);
     }
@@ -145,7 +145,7 @@ WaitResult MessageQueue::Wait(std::span<Event* const> events, std::uint32_t time
                 result = {WaitResult::Kind::Input, 0};
                 break;
             }
-            if (auto due = NextDueLocked(TargetFilter::Any(), {})) wake = wake ? std::min(*wake, *due) : *due;
+            if (auto due = WakeForTimerLocked(TargetFilter::Any(), {})) wake = wake ? std::min(*wake, *due) : *due;
         }
         auto ready = std::find_if(events.begin(), events.end(), [](Event* e) { return e->TryConsume(); });
         if (ready != events.end()) {
@@ -170,13 +170,14 @@ std::uint32_t MessageQueue::SetTimer(WindowHandle target, std::uint32_t id, std:
         std::lock_guard lock(mutex_);
         if (closed_) return 0;
         const std::int64_t now = MonotonicNow();
+        const std::int64_t due = TimerNowLocked(now) + interval;
         auto it = std::find_if(timers_.begin(), timers_.end(),
                                [&](const TimerSlot& t) { return t.target == target && t.id == id; });
         if (it == timers_.end()) {
-            timers_.push_back({target, id, interval, now + interval});
+            timers_.push_back({target, id, interval, due});
         } else {
             it->intervalNs = interval;
-            it->dueNs = now + interval;
+            it->dueNs = due;
         }
         PublishTimerDueLocked();
         SyncDescriptorLocked(now);
@@ -198,6 +199,13 @@ bool MessageQueue::KillTimer(WindowHandle target, std::uint32_t id) {
 std::optional<std::int64_t> MessageQueue::NextTimerDue() const {
     std::lock_guard lock(mutex_);
     return NextDueLocked(TargetFilter::Any(), {});
+}
+
+void MessageQueue::SetTimerClock(MonotonicClock* clock) {
+    std::lock_guard lock(mutex_);
+    timerClock_ = clock;
+    PublishTimerDueLocked();
+    SyncDescriptorLocked(MonotonicNow());
 }
 
 void MessageQueue::SetTargetResolver(std::function<WindowHandle(const QueueEntry&)> resolver) {
@@ -225,6 +233,7 @@ void MessageQueue::Reopen(ThreadId owner) {
     owner_.store(owner);
     closed_ = false;
     resolver_ = nullptr;
+    timerClock_ = nullptr;
     for (int* fd : {&epollFd_, &inputFd_, &timerFd_}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
@@ -293,9 +302,10 @@ bool MessageQueue::TakeLocked(QueueEntry& out, TargetFilter filter, MessageRange
     }
     if ((flags & PeekPostedOnly) || !range.Matches(WM_TIMER)) return false;
 
+    const std::int64_t timerNow = TimerNowLocked(now);
     TimerSlot* due = nullptr;
     for (TimerSlot& timer : timers_)
-        if (timer.dueNs <= now && filter.Matches(timer.target) && (!due || timer.dueNs < due->dueNs))
+        if (timer.dueNs <= timerNow && filter.Matches(timer.target) && (!due || timer.dueNs < due->dueNs))
             due = &timer;
     if (!due) return false;
     out = QueueEntry{};
@@ -306,7 +316,7 @@ bool MessageQueue::TakeLocked(QueueEntry& out, TargetFilter filter, MessageRange
     if (flags & PeekRemove) {
         // The countdown starts again when the tick is taken: a slow owner gets one tick, not a
         // backlog.
-        due->dueNs = now + due->intervalNs;
+        due->dueNs = timerNow + due->intervalNs;
         PublishTimerDueLocked();
         SyncDescriptorLocked(now);
     }
@@ -314,8 +324,14 @@ bool MessageQueue::TakeLocked(QueueEntry& out, TargetFilter filter, MessageRange
 }
 
 bool MessageQueue::HasInputLocked(std::int64_t now) const {
+    const std::int64_t timerNow = TimerNowLocked(now);
     return !entries_.empty() ||
-           std::any_of(timers_.begin(), timers_.end(), [now](const TimerSlot& t) { return t.dueNs <= now; });
+           std::any_of(timers_.begin(), timers_.end(), [timerNow](const TimerSlot& t) { return t.dueNs <= timerNow; });
+}
+
+std::optional<std::int64_t> MessageQueue::WakeForTimerLocked(TargetFilter filter, MessageRange range) const {
+    if (timerClock_) return std::nullopt;
+    return NextDueLocked(filter, range);
 }
 
 std::optional<std::int64_t> MessageQueue::NextDueLocked(TargetFilter filter, MessageRange range) const {
@@ -337,7 +353,7 @@ void MessageQueue::SyncDescriptorLocked(std::int64_t now) {
     // a manual clock does it through OnClockChanged.
     std::int64_t arm = 0;
     if (!input && !CurrentMonotonicClock().IsManual())
-        if (auto next = NextDueLocked(TargetFilter::Any(), {})) arm = *next;
+        if (auto next = WakeForTimerLocked(TargetFilter::Any(), {})) arm = *next;
     if (arm == timerArmedNs_) return;
     itimerspec expiry{};
     expiry.it_value.tv_sec = arm / 1'000'000'000;
@@ -348,7 +364,7 @@ void MessageQueue::SyncDescriptorLocked(std::int64_t now) {
 }
 
 void MessageQueue::PublishTimerDueLocked() {
-    const std::optional<std::int64_t> due = NextDueLocked(TargetFilter::Any(), {});
+    const std::optional<std::int64_t> due = WakeForTimerLocked(TargetFilter::Any(), {});
     timerDueNs_.store(due.value_or(kNoDeadline));
     if (due) NoteClockDue(*due);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/thread/MonotonicClock.h"
 #include "platform/thread/QueueEntry.h"
 #include "platform/thread/ThreadId.h"
 
@@ -68,8 +69,13 @@ public:
     // answers the id. Intervals are kept within the minimum and maximum above.
     std::uint32_t SetTimer(WindowHandle target, std::uint32_t id, std::int64_t milliseconds);
     bool KillTimer(WindowHandle target, std::uint32_t id);
-    // When the earliest running timer falls due on the monotonic clock.
+    // When the earliest running timer falls due on the monotonic clock, or on the timer clock.
     std::optional<std::int64_t> NextTimerDue() const;
+    // The timers run on `clock` (null: the monotonic clock again) while messages' times and wait
+    // time-outs stay on the monotonic clock. Only the owner moves that clock and looks at its timers
+    // after a move: no wait sleeps until a timer on it, and no other thread wakes the owner for one.
+    // Set by the owner while no timer runs; the caller keeps the clock alive meanwhile.
+    void SetTimerClock(MonotonicClock* clock);
 
     // How entries posted with an open target get their window when they are taken. Called with
     // the queue locked: it must not use the queue.
@@ -107,6 +113,10 @@ private:
     bool TakeLocked(QueueEntry& out, TargetFilter filter, MessageRange range, unsigned flags,
                     std::int64_t now);
     bool HasInputLocked(std::int64_t now) const;
+    // The time on the clock the timers run on, `now` being the monotonic clock's.
+    std::int64_t TimerNowLocked(std::int64_t now) const { return timerClock_ ? timerClock_->NowNanoseconds() : now; }
+    // When a sleep must end for a matching timer: never for timers on a clock of their own.
+    std::optional<std::int64_t> WakeForTimerLocked(TargetFilter filter, MessageRange range) const;
     // The earliest time a matching timer falls due, when one is running.
     std::optional<std::int64_t> NextDueLocked(TargetFilter filter, MessageRange range) const;
     void SyncDescriptorLocked(std::int64_t now);
@@ -128,6 +138,7 @@ private:
     std::deque<QueueEntry> entries_;
     std::vector<TimerSlot> timers_;
     std::function<WindowHandle(const QueueEntry&)> resolver_;
+    MonotonicClock* timerClock_ = nullptr;
     bool closed_ = false;
     // The watched descriptor: an epoll set over inputFd_ (written while input is queued) and
     // timerFd_ (armed for the next timer on the real clock). All -1 until asked for.

@@ -13,6 +13,8 @@ SystemClock& TheSystemClock() {
     return clock;
 }
 
+thread_local Clock* threadClock = nullptr;
+
 std::atomic<Clock*>& Installed() {
     static std::atomic<Clock*> installed{&TheSystemClock()};
     return installed;
@@ -54,7 +56,12 @@ void ManualClock::SetCounterFrequency(int64_t frequency) {
 }
 
 Clock& CurrentClock() noexcept {
+    if (threadClock) return *threadClock;
     return *Installed().load(std::memory_order_acquire);
+}
+
+void InstallThreadClock(Clock* clock) noexcept {
+    threadClock = clock;
 }
 
 Clock* InstallClock(Clock* clock) noexcept {

@@ -49,11 +49,15 @@ private:
     std::atomic<int64_t> m_Frequency;
 };
 
-// The installed clock; the system clock unless another was installed.
+// The calling thread's clock when it has one of its own, else the installed clock; the system clock
+// unless another was installed.
 Clock& CurrentClock() noexcept;
 // Installs `clock` (nullptr: the system clock) and answers the one it replaces. The caller keeps
 // ownership and keeps the clock alive while it is installed.
 Clock* InstallClock(Clock* clock) noexcept;
+// Gives the calling thread a clock of its own (nullptr: the installed one again), so that one thread
+// can run on another time than the rest of the process. The caller keeps the clock alive meanwhile.
+void InstallThreadClock(Clock* clock) noexcept;
 
 // Installs a clock for the lifetime of the guard, then puts back the one before.
 class ScopedClock {

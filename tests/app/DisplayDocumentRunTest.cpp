@@ -79,16 +79,6 @@ protected:
         DesktopAppTest::TearDown();
         TheMonitorGlobals().m_AdaptersFactory = {};
     }
-    // The program's replay adapter, held back until Release, as live traffic comes after the
-    // logging documents have asked for it.
-    void HoldTheReplay() {
-        const ThreadId main = CurrentThreadId();
-        TheMonitorGlobals().m_AdaptersFactory = [this, main](std::uint32_t slotCount) {
-            auto made = std::make_unique<HeldReplay>(slotCount, main, FrameCount(NamespaceCapture()));
-            m_Replay = made.get();
-            return std::unique_ptr<CaptureAdapters>(std::move(made));
-        };
-    }
     COstrelixApp& App() { return desktop->App(); }
     COstrelixSystemDoc& Model() { return App().GetSystemDoc(); }
 
@@ -131,22 +121,17 @@ protected:
         }
         return true;
     }
-
-    HeldReplay* m_Replay = nullptr;
 };
 
 TEST_F(DisplayDocumentRunTest, LoggingFollowsTheReplayAndADoubleClickOpensTheDevicesDisplay) {
-    HoldTheReplay();
     database->Close();
     desktop->WhileIdle({UntilTick(1), InProcessDesktop::UntilMonitorRuns(*desktop), UntilTick(10)});
     ASSERT_TRUE(desktop->Start(Replay()));
     ASSERT_EQ(App().GetDeviceLoggingTemplate()->GetDocuments().size(), 2u);
     ASSERT_EQ(App().GetNetworkLoggingTemplate()->GetDocuments().size(), 1u);
 
-    // The replay's traffic, and two seconds more, land in the files with their headers.
-    ASSERT_NE(m_Replay, nullptr);
-    // The monitor looks at its adapters again at its next timer.
-    m_Replay->Release();
+    // The replay, which runs once the logging documents have asked for it, and two seconds more,
+    // land in the files with their headers.
     EXPECT_TRUE(SecondsUntilLogged()) << "DevSum_pc7 " << Total("DevSum_pc7", 2) << ", NetSum_Lan "
                                       << Total("NetSum_Lan", 2) << ", DevProt_pc7 " << Total("DevProt_pc7", 3);
     desktop->AdvanceSeconds(2);
@@ -193,8 +178,9 @@ TEST_F(DisplayDocumentRunTest, LoggingFollowsTheReplayAndADoubleClickOpensTheDev
     EXPECT_EQ(summary->GetTree()->GetCellText(0, 0), pc7->GetDisplayName());
     EXPECT_EQ(OffscreenHarness::Pixel(summary->m_hWnd, 3, 3), CDisplaySummary::kBandColour);
 
-    // Once the clock passes the end of the five-minute interval, its row holds the whole replay:
-    // every frame of the capture is the device's, its frame check included.
+    // Opened once the file has ended, the display asks late: its hour holds the interval the end
+    // of the file closed, the whole replay, every frame of the capture being the device's with its
+    // frame check; the program's own time running on past five minutes changes nothing.
     for (int second = 0; second < 320; ++second) {
         desktop->AdvanceSeconds(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -202,11 +188,11 @@ TEST_F(DisplayDocumentRunTest, LoggingFollowsTheReplayAndADoubleClickOpensTheDev
     }
     InvalidateRect(summary->m_hWnd, nullptr, TRUE);
     desktop->Idle();
-    constexpr int kFiveMinuteRow = 3;
+    constexpr int kHourRow = 4;
     const CSummaryTreeCtrl& rows = *summary->GetTree();
-    EXPECT_EQ(rows.GetCellText(kFiveMinuteRow, 0), "5 Min.");
-    EXPECT_EQ(std::stoll(rows.GetCellText(kFiveMinuteRow, 2)), kAdapterTotal);
-    EXPECT_EQ(std::stoll(rows.GetCellText(kFiveMinuteRow, 3)), std::int64_t(FrameCount(NamespaceCapture())));
+    EXPECT_EQ(rows.GetCellText(kHourRow, 0), "1 Hour");
+    EXPECT_EQ(std::stoll(rows.GetCellText(kHourRow, 2)), kAdapterTotal);
+    EXPECT_EQ(std::stoll(rows.GetCellText(kHourRow, 3)), std::int64_t(FrameCount(NamespaceCapture())));
 
     // Its worksheet is the active one and its tab shows the device's name in dark letters.
     desktop->Frame().SendMessage(WM_COMMAND, ID_SHOW_TABS, 0);

@@ -4,7 +4,9 @@
 // by mouse. What the summaries count is what the engine counts of the same capture.
 #include "config/CCfgReport.h"
 #include "displays/CDisplaySummary.h"
+#include "displays/CDisplayTrend.h"
 #include "displays/CSummaryTreeCtrl.h"
+#include "displays/CTrendTreeCtrl.h"
 #include "displays/DisplayFrame.h"
 #include "editors/ConfigNetworkView.h"
 #include "editors/ConfigReportView.h"
@@ -22,6 +24,7 @@
 #include <QtCore/Qt>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -254,6 +257,106 @@ TEST_F(DisplaysRunTest, TheSummariesCountWhatTheEngineCountsAndTheDevicesDisplay
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.find("Server"), text.find_first_not_of(" \n")) << text;
     EXPECT_NE(text.find("5 Min."), std::string::npos) << text;
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// Started as a user starts it, the replay runs once the interface's display, open at start, has
+// asked for its figures: its Trends tab, which takes no past data, and its Summary count the whole
+// file, as the engine does.
+TEST_F(DisplaysRunTest, AReplayRunsOnceTheDisplaysOpenAtStartHaveAskedSoTheirTrendsAndSummaryFill) {
+    const Counts engine = EngineFiveMinutes(folders.File(""));
+    ASSERT_GT(engine.octets, 0) << "the engine's five-minute summary";
+    ASSERT_TRUE(StartReplaying());
+    auto* lan = OpenDocument<CDisplayDoc>(App().GetNetworkTemplate(), "Lan");
+    ASSERT_NE(lan, nullptr) << "the interface's display at start";
+    CDisplayTrend* trend = nullptr;
+    for (CView* view : lan->GetViews())
+        if (auto* shown = dynamic_cast<CDisplayTrend*>(view)) trend = shown;
+    ASSERT_NE(trend, nullptr);
+    ASSERT_NE(trend->GetTree(), nullptr);
+    const CSummaryTreeCtrl* tree = SummaryOf(lan)->GetTree();
+    ASSERT_NE(tree, nullptr);
+    const auto trendTotal = [trend] {
+        const std::string cell = trend->GetTree()->GetItemCell(trend->GetTree()->GetDevicesItem(), 2);
+        return Number(cell.substr(std::min(cell.size(), cell.find_first_not_of(' '))));
+    };
+    const auto fiveMinutes = [tree](int column) {
+        const int row = RowOf(*tree, "5 Min.");
+        return row < 0 ? -1 : Number(tree->GetCellText(row, column));
+    };
+    const auto filled = [&] { return trendTotal() == engine.octets && fiveMinutes(2) == engine.octets; };
+    // The file is read in real time: each second waits a little for it.
+    for (int second = 0; second < 120 && !filled(); ++second) {
+        desktop->AdvanceSeconds(1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (!filled() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            desktop->PumpInput();
+            desktop->Idle();
+        }
+    }
+    EXPECT_EQ(trendTotal(), engine.octets) << "the Trends tab's devices";
+    EXPECT_EQ(fiveMinutes(2), engine.octets);
+    EXPECT_EQ(fiveMinutes(3), engine.packets);
+    ShotOfDisplay(lan, "displays-run-replay-as-started.png");
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// A generated capture of sixteen minutes, four intervals of five, runs on its own clock: once it
+// has ended, the interface's Summary rows are the engine's last lines for the file, and six more
+// minutes of the program's own time leave them as they are.
+TEST_F(DisplaysRunTest, AReplayRunsOnTheFilesClockSoItsSummaryIsTheEnginesAndStaysSo) {
+    const std::string capture = folders.File("sixteen-minutes.pcap");
+    ASSERT_EQ(std::system(("'" + TestPath("VQ_GEN_TRAFFIC") + "' '" + capture +
+                           "' --frames 3000 --conversations 40 --seconds 960 >/dev/null")
+                              .c_str()),
+              0);
+    const std::string output = ShellOutput("'" + TestPath("VQ_ENGINE") + "' --replay '" + capture +
+                                           "' --no-dns --config '" + folders.File("engine.vqd") + "' --history '" +
+                                           folders.File("engine.vqh") + "' 2>&1");
+    std::smatch last;
+    const std::regex periods(R"(5 min: packets (\d+) octets (\d+) 60 min: packets (\d+) octets (\d+) 480 min: packets (\d+) octets (\d+))");
+    std::string summary;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("summary", 0) == 0) summary = line;
+    ASSERT_TRUE(std::regex_search(summary, last, periods)) << output;
+    // Packets and octets of "5 Min.", "1 Hour" and "8 Hour" as the engine ends.
+    const std::vector<std::pair<std::string, int>> rows = {{"5 Min.", 1}, {"1 Hour", 3}, {"8 Hour", 5}};
+
+    DesktopOptions options = Replay();
+    options.replayFile = capture;
+    database->Close();
+    desktop->WhileIdle({UntilTick(1), InProcessDesktop::UntilMonitorRuns(*desktop), UntilTick(10)});
+    ASSERT_TRUE(desktop->Start(options));
+    auto* lan = OpenDocument<CDisplayDoc>(App().GetNetworkTemplate(), "Lan");
+    ASSERT_NE(lan, nullptr);
+    const CSummaryTreeCtrl* tree = SummaryOf(lan)->GetTree();
+    ASSERT_NE(tree, nullptr);
+    const auto shown = [&](int column, const std::string& label) {
+        const int row = RowOf(*tree, label);
+        return row < 0 ? -1 : Number(tree->GetCellText(row, column));
+    };
+    const auto asTheEngine = [&] {
+        for (const auto& [label, group] : rows)
+            if (shown(3, label) != std::stoll(last[group]) || shown(2, label) != std::stoll(last[group + 1]))
+                return false;
+        return true;
+    };
+    for (int second = 0; second < 120 && !(App().HasReplayEnded() && asTheEngine()); ++second) {
+        desktop->AdvanceSeconds(1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (!(App().HasReplayEnded() && asTheEngine()) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            desktop->PumpInput();
+        }
+    }
+    EXPECT_TRUE(App().HasReplayEnded());
+    Seconds(360);
+    for (const auto& [label, group] : rows) {
+        EXPECT_EQ(shown(3, label), std::stoll(last[group])) << label;
+        EXPECT_EQ(shown(2, label), std::stoll(last[group + 1])) << label;
+    }
     EXPECT_EQ(desktop->Close(), 0);
 }
 

@@ -1,4 +1,4 @@
-#include "app/ReplayClock.h"
+#include "monitor/ReplayClock.h"
 
 #include <gtest/gtest.h>
 

@@ -238,6 +238,41 @@ TEST_F(MessageQueueTest, ATimerSetAfterTheClocksLookFallsDueAtItsOwnTime) {
     EXPECT_EQ(e.wParam, 2u);
 }
 
+// Timers on a clock of their own fall due by that clock alone, while a wait still times out on the
+// installed one; without it again they run on the installed clock.
+TEST_F(MessageQueueTest, TimersOnATimerClockFollowItAndWaitsKeepTheInstalledClock) {
+    ManualMonotonicClock own{5'000'000'000};
+    queue().SetTimerClock(&own);
+    SetTimer(kWindow, 3, 100);
+    EXPECT_TRUE(TicksAfter(1'000).empty()) << "the installed clock moves no timer on its own clock";
+    own.AdvanceMilliseconds(100);
+    QueueEntry e;
+    ASSERT_TRUE(queue().Peek(e));
+    EXPECT_EQ(e.message, WM_TIMER);
+    EXPECT_EQ(e.wParam, 3u);
+    EXPECT_EQ(queue().NextTimerDue(), own.NowNanoseconds() + 100'000'000);
+
+    Event event;
+    Event* events[] = {&event};
+    std::atomic<int> kind{-1};
+    PlatformThread waiter;
+    ASSERT_TRUE(waiter.Start([&] {
+        MessageQueue& waiting = MessageQueue::Current();
+        waiting.SetTimerClock(&own);
+        kind = int(waiting.Wait(events, 50).kind);
+        waiting.SetTimerClock(nullptr);
+    }));
+    while (kind.load() < 0)
+        clock.AdvanceMilliseconds(1);
+    waiter.Join();
+    EXPECT_EQ(kind.load(), int(WaitResult::Kind::Timeout));
+
+    queue().KillTimer(kWindow, 3);
+    queue().SetTimerClock(nullptr);
+    SetTimer(kWindow, 4, 100);
+    EXPECT_EQ(TicksAfter(100), std::vector<std::uintptr_t>{4u});
+}
+
 TEST_F(MessageQueueTest, EventSetFromAnotherThreadWakesTheWait) {
     Event event;
     Event* events[] = {&event};

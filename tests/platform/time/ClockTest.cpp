@@ -3,6 +3,7 @@
 #include "platform/time/FileTime.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace vq {
 namespace {
@@ -26,6 +27,20 @@ TEST(Clock, ScopedClockInstallsAndRestores) {
         EXPECT_EQ(CurrentClock().CounterFrequency(), 5'000'000);
     }
     EXPECT_NE(&CurrentClock(), &manual);
+}
+
+// A thread's own clock comes before the installed one for that thread alone, and goes with it.
+TEST(Clock, AThreadsOwnClockStandsBeforeTheInstalledOneForThatThreadOnly) {
+    ManualClock installed(UnixEpochTicks);
+    ManualClock own(UnixEpochTicks + TicksPerSecond);
+    ScopedClock scoped(installed);
+    InstallThreadClock(&own);
+    EXPECT_EQ(&CurrentClock(), &own);
+    Clock* elsewhere = nullptr;
+    std::thread([&elsewhere] { elsewhere = &CurrentClock(); }).join();
+    EXPECT_EQ(elsewhere, &installed);
+    InstallThreadClock(nullptr);
+    EXPECT_EQ(&CurrentClock(), &installed);
 }
 
 TEST(Clock, CounterPeriodFollowsTheInstalledClockOnly) {

@@ -1,4 +1,8 @@
-#include "app/ReplayClock.h"
+#include "monitor/ReplayClock.h"
+
+#include "platform/packet/CaptureFileReader.h"
+
+#include <system_error>
 
 namespace vq {
 
@@ -9,6 +13,17 @@ namespace {
 constexpr uint64_t kWakeStepTicks = 100'000; // 10 ms
 
 } // namespace
+
+uint64_t ReplayClock::FirstFrameTime(const std::string& path, uint64_t otherwise) {
+    try {
+        std::unique_ptr<CaptureFileReader> reader = CaptureFileReader::Open(path);
+        RecordedFrame frame;
+        if (reader && reader->Next(frame)) return frame.time;
+    } catch (const std::system_error&) {
+        // The adapter that reads the file reports why it cannot.
+    }
+    return otherwise;
+}
 
 uint64_t ReplayClock::StepEnd(uint64_t fileTime) {
     const uint64_t start = fileTime - fileTime % kWakeStepTicks;

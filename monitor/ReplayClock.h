@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace vq {
 
@@ -14,6 +15,9 @@ namespace vq {
 class ReplayClock final : public Clock, public MonotonicClock {
 public:
     explicit ReplayClock(uint64_t fileTime) : m_FileTime(fileTime), m_StepEnd(StepEnd(fileTime)) {}
+    // The time stamp of the first frame of the capture file; `otherwise` for a file that cannot be
+    // read or holds no frame.
+    static uint64_t FirstFrameTime(const std::string& path, uint64_t otherwise);
 
     uint64_t FileTimeNow() const override { return m_FileTime.load(); }
     int64_t CounterNow() const override { return NowNanoseconds(); }
