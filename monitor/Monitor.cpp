@@ -248,6 +248,13 @@ void Monitor::OnTick(const Timestamp& now) {
     CheckMemory();
     Update(now);
     CheckReplayEnd();
+    // The tick that closed the replay's last interval was the file's last: from now on the thread's
+    // time stands at the file's end, while its timers go on by the wall clock, so that requests made
+    // after the end are answered as live ones are.
+    if (m_ReplayClosed && !m_TimersOnWallClock) {
+        m_TimersOnWallClock = true;
+        MessageQueue::Current().SetTimerClock(nullptr);
+    }
 }
 
 // On the tick, after the update: the last frames counted are in the figures the end shows.

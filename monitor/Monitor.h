@@ -222,6 +222,7 @@ private:
     // Between the adapters and the data set while this thread runs on the replay clock.
     std::unique_ptr<ReplayClockSink> m_ClockSink;
     bool m_ReplayClosed = false;
+    bool m_TimersOnWallClock = false;
     // The threads waiting for the history's answer, in the order they asked; the marker sent to the
     // history carries this member's address.
     std::vector<ThreadId> m_WrittenRequesters;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/Packet.h"
+#include "monitor/Monitor.h"
 #include "monitor/MonitorAdapters.h"
 #include "monitor/MonitorGlobals.h"
 #include "platform/packet/CaptureFileReader.h"
@@ -37,8 +38,12 @@ public:
         m_Counter.m_Target = sink;
         MonitorAdapters::SetPacketSink(sink ? &m_Counter : nullptr);
     }
-    // The monitor looks again at its slots at its next message.
-    void Release() { m_Released.store(true); }
+    // The monitor looks again at its slots at its next message, which this sends.
+    void Release() {
+        m_Released.store(true);
+        if (Monitor* monitor = TheMonitorGlobals().m_Monitor.load())
+            PostThreadMessage(monitor->GetThreadId(), Monitor::kReplayGo, 0, 0);
+    }
 
 private:
     class Counter : public PacketSink {
