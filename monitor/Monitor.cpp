@@ -251,8 +251,8 @@ void Monitor::OnTick(const Timestamp& now) {
     // The tick that closed the replay's last interval was the file's last: from now on the thread's
     // time stands at the file's end, while its timers go on by the wall clock, so that requests made
     // after the end are answered as live ones are.
-    if (m_ReplayClosed && !m_TimersOnWallClock) {
-        m_TimersOnWallClock = true;
+    if (m_ReplayClosed && !m_ReplayOver) {
+        m_ReplayOver = true;
         MessageQueue::Current().SetTimerClock(nullptr);
     }
 }

@@ -78,6 +78,9 @@ public:
     // the file; the end of the file closes the open interval, and the clock stands still from then
     // on. The caller keeps the clock alive while the thread runs.
     void RunOnReplayClock(ReplayClock* clock) { m_ReplayClock = clock; }
+    // On this thread: the tick that closed the replay's last interval has run. The time stands at
+    // the file's end from then on, so no interval passes and the current one stays empty.
+    bool HasReplayEnded() const { return m_ReplayOver; }
 
     bool InitInstance() override;
     int ExitInstance() override;
@@ -222,7 +225,7 @@ private:
     // Between the adapters and the data set while this thread runs on the replay clock.
     std::unique_ptr<ReplayClockSink> m_ClockSink;
     bool m_ReplayClosed = false;
-    bool m_TimersOnWallClock = false;
+    bool m_ReplayOver = false;
     // The threads waiting for the history's answer, in the order they asked; the marker sent to the
     // history carries this member's address.
     std::vector<ThreadId> m_WrittenRequesters;

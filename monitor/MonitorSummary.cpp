@@ -38,6 +38,11 @@ DataSet* MonitorsLiveSet() {
     return monitor ? monitor->GetDataSet() : nullptr;
 }
 
+bool MonitorsReplayEnded() {
+    const Monitor* monitor = TheMonitorGlobals().m_Monitor.load();
+    return monitor && monitor->HasReplayEnded();
+}
+
 const SummaryElement* FirstElementOrTemplate(const MonitorAction& sub) {
     const MonitorActionArray* elements = sub.GetData();
     if (elements && elements->GetSize() > 0) return &static_cast<const SummaryElement&>(elements->Get(0));
@@ -201,6 +206,10 @@ void MonitorSummary::CollectHistory(DataSet& live) {
     const SummaryStatistic parameters = EntryParameters();
     SetCurrentSummary(&live.GetCurrent()->AddSummary(*this, parameters));
     if (collector) collector->GetList().CopyAll(m_CurrentSummary->GetStatistic(), true);
+    // A period counts the current interval and the closed ones before it. Once a replay has ended,
+    // the current interval stays empty for good: a period takes closed intervals only, so that a
+    // display opened late shows the figures the file's last interval ends with.
+    const uint32_t countsCurrent = MonitorsReplayEnded() ? 0 : 1;
 
     // A full ring wraps back onto the current slot: the walk ends at the oldest one.
     const int32_t earlier = (ring.GetCurrent() - ring.GetOldest() + ring.GetCount()) % ring.GetCount();
@@ -213,7 +222,7 @@ void MonitorSummary::CollectHistory(DataSet& live) {
             const IntervalSummary& entry = slot->AddSummary(*this, parameters);
             if (collector)
                 for (SummaryItem& item : collector->GetList())
-                    if (item.GetCounter() < item.GetPeriod() - 1) {
+                    if (item.GetCounter() + countsCurrent < item.GetPeriod()) {
                         item.Add(entry.GetStatistic());
                         item.CountInterval();
                     }
