@@ -72,6 +72,11 @@ MonitorData::MonitorData(const void* identifier, int32_t source, int32_t scope, 
       m_UpdateTime(FirstDueTime(m_CreateTime, period)), m_Repetitions(repetitions), m_Identifier(identifier),
       m_Scope(scope), m_Source(source), m_Name(std::move(name)) {}
 
+void MonitorData::TakeThisThreadsTime(bool dueNow) {
+    m_CreateTime = Timestamp::Now();
+    m_UpdateTime = dueNow ? m_CreateTime : FirstDueTime(m_CreateTime, m_Period);
+}
+
 MonitorData::MonitorData(const MonitorData& other)
     : Describable(), m_Target(other.m_Target), m_DataType(other.m_DataType), m_Period(other.m_Period),
       m_CreateTime(other.m_CreateTime), m_UpdateTime(other.m_UpdateTime), m_Repetitions(other.m_Repetitions),

@@ -44,6 +44,10 @@ public:
 
     void SetRange(const TimeRange& range) { m_Range = range; }
     void SetName(std::string name) { m_Name = std::move(name); }
+    // Made and first due again by this thread's clock: the thread that asked may keep another one,
+    // the wall clock where the monitor runs on a replayed file's. On a clock that stands still, at
+    // the end of a replay, only an action due at once is ever answered.
+    void TakeThisThreadsTime(bool dueNow);
 
     int32_t GetTarget() const { return m_Target; }
     int32_t GetDataType() const { return m_DataType; }

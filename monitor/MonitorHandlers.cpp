@@ -293,6 +293,7 @@ MonitorAction* Monitor::OnActionInstall(MonitorActionRequestMessage& message, Mo
     std::unique_ptr<MonitorAction> action = message.TakeAction();
     if (!action) return nullptr;
     MonitorAction& taken = *action;
+    taken.TakeThisThreadsTime(HasReplayEnded());
     try {
         taken.SetAdapters(*m_AdapterSet);
     } catch (...) {

@@ -302,19 +302,22 @@ TEST_F(DisplaysRunTest, AReplayRunsOnceTheDisplaysOpenAtStartHaveAskedSoTheirTre
     EXPECT_EQ(desktop->Close(), 0);
 }
 
-// A generated capture of sixteen minutes, four intervals of five, runs on its own clock: once it
-// has ended, the interface's Summary rows are the engine's last lines for the file, and six more
-// minutes of the program's own time leave them as they are.
-TEST_F(DisplaysRunTest, AReplayRunsOnTheFilesClockSoItsSummaryIsTheEnginesAndStaysSo) {
+// A generated capture of sixteen minutes in 2001, four intervals of five, runs on its own clock:
+// once it has ended, the interface's Summary rows are the engine's last lines for the file, six
+// more minutes of the program's own time leave them as they are, its Top Hosts reach every host of
+// the file, however old, and the history written is the engine's, row for row.
+TEST_F(DisplaysRunTest, AReplayRunsOnTheFilesClockSoItsSummaryHostsAndHistoryAreTheEngines) {
     const std::string capture = folders.File("sixteen-minutes.pcap");
     ASSERT_EQ(std::system(("'" + TestPath("VQ_GEN_TRAFFIC") + "' '" + capture +
-                           "' --frames 3000 --conversations 40 --seconds 960 >/dev/null")
+                           "' --frames 3000 --conversations 40 --seconds 960 --start 1000000000 >/dev/null")
                               .c_str()),
               0);
     const std::string output = ShellOutput("'" + TestPath("VQ_ENGINE") + "' --replay '" + capture +
                                            "' --no-dns --config '" + folders.File("engine.vqd") + "' --history '" +
                                            folders.File("engine.vqh") + "' 2>&1");
     std::smatch last;
+    std::smatch hosts;
+    ASSERT_TRUE(std::regex_search(output, hosts, std::regex(R"(\nhosts +(\d+))"))) << output;
     const std::regex periods(R"(5 min: packets (\d+) octets (\d+) 60 min: packets (\d+) octets (\d+) 480 min: packets (\d+) octets (\d+))");
     std::string summary;
     std::istringstream lines(output);
@@ -357,7 +360,28 @@ TEST_F(DisplaysRunTest, AReplayRunsOnTheFilesClockSoItsSummaryIsTheEnginesAndSta
         EXPECT_EQ(shown(3, label), std::stoll(last[group])) << label;
         EXPECT_EQ(shown(2, label), std::stoll(last[group + 1])) << label;
     }
+    EXPECT_EQ(lan->GetHostRecord().m_Hosts.GetSize(), std::stoul(hosts[1]));
+    const int topHosts = RowOf(*tree, "Top Hosts");
+    ASSERT_GE(topHosts, 0);
+    for (int row = topHosts + 1; row <= topHosts + CSummaryTreeCtrl::kTopRows; ++row)
+        EXPECT_FALSE(tree->GetCellText(row, 0).empty()) << "Top Hosts row " << row - topHosts;
     EXPECT_EQ(desktop->Close(), 0);
+    // The adapter's own row differs by design: the desktop gives the replay an address for its
+    // interface, the engine a link speed. Both name the file.
+    const auto historyRows = [&](const std::string& history) {
+        std::string kept;
+        std::istringstream dump(ShellOutput("sqlite3 '" + history + "' .dump"));
+        for (std::string line; std::getline(dump, line);) {
+            if (line.starts_with("INSERT INTO Interface "))
+                EXPECT_NE(line.find("'replay:" + capture + "?"), std::string::npos) << line;
+            else
+                kept += line + '\n';
+        }
+        return kept;
+    };
+    const std::string engineRows = historyRows(folders.File("engine.vqh"));
+    EXPECT_GT(std::count(engineRows.begin(), engineRows.end(), '\n'), 400);
+    EXPECT_EQ(historyRows(folders.DataFolder() + "/VorquelHistory.mdb"), engineRows);
 }
 
 // "Modify" from "Lan"'s context menu and Configure > Report, Edit on "Weekly": typed into, OK
