@@ -242,7 +242,8 @@ protected:
     // The close, with a second signal's give-up once the status bar shows the write; answers the
     // exit status and leaves what the bar said in `shown`.
     int CloseWhileTheHistoryIsHeld(bool giveUp) {
-        if (!StartReplaying()) return -1;
+        HeldReplay* replay = StartHoldingTheReplay();
+        if (!replay) return -1;
         history = desktop->App().GetHistoryDatabasePath();
         // The history thread makes its file as it starts, beside the monitor's start.
         for (int waited = 0; !fs::exists(history) && waited < 1000; ++waited)
@@ -250,6 +251,13 @@ protected:
         if (!fs::exists(history)) return -1;
         desktop->AdvanceSeconds(2);
         HeldHistory held(history);
+        // The end of the file closes its interval, whose write waits for the lock.
+        replay->Release();
+        for (int waited = 0; !desktop->App().HasReplayEnded() && waited < 1000; ++waited) {
+            std::this_thread::sleep_for(10ms);
+            desktop->PumpInput();
+        }
+        if (!desktop->App().HasReplayEnded()) return -1;
         TkCustomStatusBar& status = desktop->Frame().GetStatusBar();
         const std::vector<InProcessDesktop::Step> whileClosing = {
             // The last interval is with the history, which waits for the lock: two seconds pass.
