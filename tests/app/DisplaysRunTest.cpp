@@ -2,12 +2,18 @@
 // user reaches them: the interface's display open from the start, explorer double clicks and
 // context menus, the menu, F1, File > Print to a print server of the test's own, the layout drawn
 // by mouse. What the summaries count is what the engine counts of the same capture.
+#include "capture/ProtocolTable.h"
+#include "chart/ChartComponent.h"
 #include "config/CCfgReport.h"
+#include "displays/CDisplayConversations.h"
 #include "displays/CDisplaySummary.h"
 #include "displays/CDisplayTrend.h"
 #include "displays/CSummaryTreeCtrl.h"
 #include "displays/CTrendTreeCtrl.h"
+#include "displays/DeviceConversation.h"
+#include "displays/DeviceProtocol.h"
 #include "displays/DisplayFrame.h"
+#include "displays/NetworkFrm.h"
 #include "editors/ConfigNetworkView.h"
 #include "editors/ConfigReportView.h"
 #include "platform/classlib/DocTemplate.h"
@@ -24,10 +30,13 @@
 #include <QtCore/Qt>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -41,6 +50,10 @@ namespace fs = std::filesystem;
 constexpr int kNetworkPopup = 5;
 // The adapter of "Gateway" (10.77.0.1) in the capture.
 constexpr const char* kGatewayMac = "0a:2e:e7:65:61:32";
+// The generated capture's first second, in 2001.
+constexpr std::time_t kFileStart = 1'000'000'000;
+// The protocol table's layer of session protocols, the Protocols tab's first level.
+constexpr std::int32_t kSessionLayer = 3;
 
 struct Counts {
     long long packets = -1;
@@ -81,6 +94,26 @@ long long Number(const std::string& cell) {
     return cell.empty() ? -1 : std::stoll(cell);
 }
 
+// A time as the host lists show it, in local time.
+std::string FileTime(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%b %d, %H:%M:%S", &local);
+    return text;
+}
+
+// A history's sums by key, from a query of two columns: key and sum.
+std::map<std::string, long long> HistorySums(const std::string& history, const std::string& sql) {
+    std::map<std::string, long long> sums;
+    std::istringstream lines(ShellOutput("sqlite3 -separator ' ' '" + history + "' '" + sql + "'"));
+    std::string key;
+    double sum = 0;
+    while (lines >> key >> sum)
+        sums[key] = std::llround(sum);
+    return sums;
+}
+
 // The host configuration with report "Weekly" printed.
 class DisplaysRunTest : public ExplorerDesktopTest {
 protected:
@@ -111,6 +144,11 @@ protected:
                    ? dynamic_cast<DisplayFrame*>(document->GetViews().front()->GetParentFrame())
                    : nullptr;
     }
+    template <class View> static View* ViewOf(CDisplayDoc* document) {
+        for (CView* view : document->GetViews())
+            if (auto* found = dynamic_cast<View*>(view)) return found;
+        return nullptr;
+    }
     // Seconds on both clocks, the monitor thread given a little real time for each.
     void Seconds(int seconds) {
         for (int second = 0; second < seconds; ++second) {
@@ -129,6 +167,17 @@ protected:
             for (int x = std::max(screen.left, main.left); x < std::min(screen.right, main.right); ++x)
                 if (pass(shot.pixel(x - main.left, y - main.top))) ++counted;
         return counted;
+    }
+    // The pixels of a summary bar's fill along the middle of its row, in the main window's shot.
+    int BarLength(const std::string& shotName, const CDisplaySummary& summary, int measure, int bar) {
+        const RECT& plot = summary.GetBand().charts[std::size_t(measure)];
+        const int middle =
+            int(plot.bottom - double(plot.bottom - plot.top) / int(CDisplaySummary::kBars) * (bar + 0.5));
+        POINT origin{0, 0};
+        ClientToScreen(summary.m_hWnd, &origin);
+        const RECT row{origin.x + plot.left, origin.y + middle, origin.x + plot.right, origin.y + middle + 1};
+        const COLORREF fill = ChartSeriesColour(0);
+        return Count(shotName, row, [fill](QRgb p) { return RGB(qRed(p), qGreen(p), qBlue(p)) == fill; });
     }
     // The main window's shot, checked at the display's tab strip (its labels in dark letters) and at
     // the grey band atop its summary.
@@ -303,13 +352,16 @@ TEST_F(DisplaysRunTest, AReplayRunsOnceTheDisplaysOpenAtStartHaveAskedSoTheirTre
 }
 
 // A generated capture of sixteen minutes in 2001, four intervals of five, runs on its own clock:
-// once it has ended, the interface's Summary rows are the engine's last lines for the file, six
-// more minutes of the program's own time leave them as they are, its Top Hosts reach every host of
-// the file, however old, and the history written is the engine's, row for row.
+// once it has ended, the interface's Summary rows and bars are the engine's last lines for the
+// file, six more minutes of the program's own time leave them as they are, its Top Hosts reach
+// every host of the file, however old, its Conversations and Protocols tabs list what the
+// engine's history holds per host and per protocol, and the history written is the engine's, row
+// for row.
 TEST_F(DisplaysRunTest, AReplayRunsOnTheFilesClockSoItsSummaryHostsAndHistoryAreTheEngines) {
     const std::string capture = folders.File("sixteen-minutes.pcap");
     ASSERT_EQ(std::system(("'" + TestPath("VQ_GEN_TRAFFIC") + "' '" + capture +
-                           "' --frames 3000 --conversations 40 --seconds 960 --start 1000000000 >/dev/null")
+                           "' --frames 3000 --conversations 40 --seconds 960 --start " +
+                           std::to_string(kFileStart) + " >/dev/null")
                               .c_str()),
               0);
     const std::string output = ShellOutput("'" + TestPath("VQ_ENGINE") + "' --replay '" + capture +
@@ -365,6 +417,68 @@ TEST_F(DisplaysRunTest, AReplayRunsOnTheFilesClockSoItsSummaryHostsAndHistoryAre
     ASSERT_GE(topHosts, 0);
     for (int row = topHosts + 1; row <= topHosts + CSummaryTreeCtrl::kTopRows; ++row)
         EXPECT_FALSE(tree->GetCellText(row, 0).empty()) << "Top Hosts row " << row - topHosts;
+
+    // The Summary's bars: each period's packets and bytes a second as the engine counts them, on
+    // the chart's scale.
+    ShotOfDisplay(lan, "displays-run-replay-summary.png");
+    const CDisplaySummary& bars = *SummaryOf(lan);
+    for (int bar :
+         {CDisplaySummary::kFiveMinuteBar, CDisplaySummary::kHourBar, CDisplaySummary::kEightHourBar})
+        for (int measure : {CDisplaySummary::kPackets, CDisplaySummary::kBytes}) {
+            const std::string& counted = last[2 * bar - 1 + (measure == CDisplaySummary::kBytes)];
+            const double perSecond = double(std::stoll(counted)) / CDisplaySummary::kPeriodSeconds[bar - 1];
+            const RECT& plot = bars.GetBand().charts[std::size_t(measure)];
+            EXPECT_NEAR(BarLength("displays-run-replay-summary.png", bars, measure, bar),
+                        perSecond / bars.GetScale(measure) * double(plot.right - plot.left), 2)
+                << rows[std::size_t(bar - 1)].first
+                << (measure == CDisplaySummary::kBytes ? " bytes" : " packets");
+        }
+
+    // The Conversations tab lists every host with the frames it sent, the Protocols tab every
+    // session protocol, gathered as the protocol table gathers them, with its frames: the engine's
+    // history of the file holds the same sums. Nothing is new after the end.
+    const std::string engineHistory = folders.File("engine.vqh");
+    const std::map<std::string, long long> sent = HistorySums(
+        engineHistory, "SELECT ip.IpAddress, SUM(d.Packets) FROM Data d JOIN Tuple t USING (TupleIndex) "
+                       "JOIN Host h ON h.HostIndex = t.SrcHostIndex JOIN IP ip USING (IpIndex) GROUP BY 1");
+    EXPECT_EQ(sent.size(), std::stoul(hosts[1]));
+    std::map<std::string, long long> protocols;
+    for (const auto& [session, frames] :
+         HistorySums(engineHistory, "SELECT t.Session, SUM(d.Packets) FROM Data d "
+                                    "JOIN Tuple t USING (TupleIndex) GROUP BY 1")) {
+        std::int32_t gathering = 0;
+        const std::int32_t row = LookupProtocol(std::stoi(session), kSessionLayer, gathering);
+        protocols[GetProtocolName(gathering > 0 ? gathering : row)] += frames;
+    }
+    const struct {
+        int tab;
+        const char* name;
+        CDisplayConversations* view;
+        const std::map<std::string, long long>& totals;
+    } tabs[] = {{NetworkFrm::kConversationsTab, "conversations", ViewOf<DeviceConversation>(lan), sent},
+                {NetworkFrm::kProtocolsTab, "protocols", ViewOf<DeviceProtocol>(lan), protocols}};
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.name);
+        ASSERT_NE(t.view, nullptr);
+        FrameOf(lan)->GetTabWnd().ActivateTab(t.tab);
+        desktop->Idle();
+        ASSERT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd,
+                                                 std::string("displays-run-replay-") + t.name + ".png"));
+        // Cells read "164 (5%)": the figure, then its share.
+        std::map<std::string, long long> listed;
+        CListCtrl& list = t.view->GetList();
+        for (int row = 0; row < list.GetItemCount(); ++row) {
+            listed[list.GetItemText(row, 0)] = Number(list.GetItemText(row, 2));
+            EXPECT_EQ(Number(list.GetItemText(row, 1)), 0) << list.GetItemText(row, 0) << ": current";
+            // A host's last change is on the file's clock, in its last minute.
+            if (t.tab == NetworkFrm::kConversationsTab) {
+                const std::string changed = list.GetItemText(row, 3);
+                EXPECT_GE(changed, FileTime(kFileStart + 900)) << list.GetItemText(row, 0);
+                EXPECT_LE(changed, FileTime(kFileStart + 960)) << list.GetItemText(row, 0);
+            }
+        }
+        EXPECT_EQ(listed, t.totals);
+    }
     EXPECT_EQ(desktop->Close(), 0);
     // The adapter's own row differs by design: the desktop gives the replay an address for its
     // interface, the engine a link speed. Both name the file.
