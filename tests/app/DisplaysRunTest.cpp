@@ -149,6 +149,19 @@ protected:
             if (auto* found = dynamic_cast<View*>(view)) return found;
         return nullptr;
     }
+    // Seconds on both clocks until `done`, each second given a little real time for the monitor's
+    // answers, bounded at two minutes.
+    void SecondsUntil(const std::function<bool()>& done) {
+        for (int second = 0; second < 120 && !done(); ++second) {
+            desktop->AdvanceSeconds(1);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            while (!done() && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                desktop->PumpInput();
+                desktop->Idle();
+            }
+        }
+    }
     // Seconds on both clocks, the monitor thread given a little real time for each.
     void Seconds(int seconds) {
         for (int second = 0; second < seconds; ++second) {
@@ -335,15 +348,7 @@ TEST_F(DisplaysRunTest, AReplayRunsOnceTheDisplaysOpenAtStartHaveAskedSoTheirTre
     };
     const auto filled = [&] { return trendTotal() == engine.octets && fiveMinutes(2) == engine.octets; };
     // The file is read in real time: each second waits a little for it.
-    for (int second = 0; second < 120 && !filled(); ++second) {
-        desktop->AdvanceSeconds(1);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-        while (!filled() && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            desktop->PumpInput();
-            desktop->Idle();
-        }
-    }
+    SecondsUntil(filled);
     EXPECT_EQ(trendTotal(), engine.octets) << "the Trends tab's devices";
     EXPECT_EQ(fiveMinutes(2), engine.octets);
     EXPECT_EQ(fiveMinutes(3), engine.packets);
@@ -398,14 +403,7 @@ TEST_F(DisplaysRunTest, AReplayRunsOnTheFilesClockSoItsSummaryHostsAndHistoryAre
                 return false;
         return true;
     };
-    for (int second = 0; second < 120 && !(App().HasReplayEnded() && asTheEngine()); ++second) {
-        desktop->AdvanceSeconds(1);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-        while (!(App().HasReplayEnded() && asTheEngine()) && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            desktop->PumpInput();
-        }
-    }
+    SecondsUntil([&] { return App().HasReplayEnded() && asTheEngine(); });
     EXPECT_TRUE(App().HasReplayEnded());
     Seconds(360);
     for (const auto& [label, group] : rows) {
