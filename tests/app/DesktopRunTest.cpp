@@ -260,9 +260,11 @@ protected:
         if (!desktop->App().HasReplayEnded()) return -1;
         TkCustomStatusBar& status = desktop->Frame().GetStatusBar();
         const std::vector<InProcessDesktop::Step> whileClosing = {
-            // The last interval is with the history, which waits for the lock: two seconds pass.
+            // The last interval is with the history, which waits for the lock, and the monitor has
+            // taken the stop, so nothing more is to come: two seconds pass.
             InProcessDesktop::Bounded([&] {
-                if (TheMonitorGlobals().m_HistoryBacklog.Read().intervals == 0) return false;
+                const HistoryBacklog::State backlog = TheMonitorGlobals().m_HistoryBacklog.Read();
+                if (backlog.intervals == 0 || !backlog.countingStopped) return false;
                 desktop->AdvanceSeconds(3);
                 return true;
             }),
