@@ -176,10 +176,9 @@ std::unique_ptr<HistoryQueryData> HistoryDatabaseMapEntry::Query(const Timestamp
     for (int i = 0; i < interfaces.GetCount(); ++i)
         model.ImportInterface(*interfaces.GetAt(i));
     // The answer's tuple of each stored record, by the record's position.
-    const std::vector<StoredTuples::Record>& records = m_StoredTuples.Records();
-    std::vector<Tuple*> answered(records.size(), nullptr);
-    for (size_t i = 0; i < records.size(); ++i) {
-        const StoredTuples::Record& record = records[i];
+    std::vector<Tuple*> answered(m_StoredTuples.Size(), nullptr);
+    for (size_t i = 0; i < answered.size(); ++i) {
+        const StoredTuples::Record& record = m_StoredTuples.At(i);
         Tuple copied(record.source, record.destination, record.fields, 0);
         copied.SetKey(record.key);
         answered[i] = model.ImportTupleOnce(copied);

@@ -5,61 +5,78 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ranges>
 #include <stdexcept>
 
 namespace vq::history {
 
-size_t StoredTuples::HashOf(const HostAddress* source, const HostAddress* destination,
-                            const Tuple::Fields& fields) {
+uint64_t StoredTuples::HashOf(const HostAddress* source, const HostAddress* destination,
+                              const Tuple::Fields& fields) {
     uint64_t words[2];
     std::memcpy(words, fields.data(), sizeof(words));
     uint64_t h = MixBits(reinterpret_cast<uintptr_t>(source));
     h = MixBits(h ^ reinterpret_cast<uintptr_t>(destination));
     h = MixBits(h ^ words[0]);
-    return size_t(MixBits(h ^ words[1]));
+    return MixBits(h ^ words[1]);
 }
 
 size_t StoredTuples::SlotOf(const HostAddress* source, const HostAddress* destination,
-                            const Tuple::Fields& fields, size_t hash) const {
+                            const Tuple::Fields& fields, uint64_t hash) const {
     const size_t mask = m_First.size() - 1;
+    const auto hashed = uint32_t(hash);
     size_t i = hash & mask;
     for (; m_First[i] != kFree; i = (i + 1) & mask) {
-        const Record& record = m_Records[m_First[i]];
+        const Slot slot = m_First[i];
+        if (uint32_t(slot >> 32) != hashed) continue;
+        const Record& record = At(uint32_t(slot));
         if (record.source == source && record.destination == destination && record.fields == fields) break;
     }
     return i;
 }
 
 void StoredTuples::Rehash(size_t slots) {
-    std::vector<uint32_t> first(slots, kFree);
+    std::vector<Slot> first(slots, kFree);
     first.swap(m_First);
-    for (uint32_t position : first) {
-        if (position == kFree) continue;
-        const Record& record = m_Records[position];
-        size_t i = HashOf(record.source, record.destination, record.fields) & (slots - 1);
+    const size_t mask = slots - 1;
+    for (const Slot slot : first) {
+        if (slot == kFree) continue;
+        size_t i = size_t(slot >> 32) & mask;
         while (m_First[i] != kFree)
-            i = (i + 1) & (slots - 1);
-        m_First[i] = position;
+            i = (i + 1) & mask;
+        m_First[i] = slot;
     }
 }
 
+StoredTuples::Record& StoredTuples::Next() {
+    if (m_Size / kBlockRecords == m_Blocks.size()) {
+        auto block = std::make_unique<Record[]>(kBlockRecords);
+        m_Blocks.push_back(std::move(block));
+    }
+    return m_Blocks[m_Size / kBlockRecords][m_Size % kBlockRecords];
+}
+
 void StoredTuples::Add(const Record& record) {
-    if (!m_Records.empty() && record.row <= m_Records.back().row)
+    if (m_Size != 0 && record.row <= At(m_Size - 1).row)
         throw std::logic_error("a tuple row must come after the last one filed");
-    if (m_Records.size() >= kFree) throw std::length_error("too many tuple rows");
-    const size_t hash = HashOf(record.source, record.destination, record.fields);
-    const bool first =
-        m_First.empty() || m_First[SlotOf(record.source, record.destination, record.fields, hash)] == kFree;
-    if (first && 4 * (m_Keys + 1) > 3 * m_First.size())
+    if (m_Size >= kMostRecords) throw std::length_error("too many tuple rows");
+    const uint64_t hash = HashOf(record.source, record.destination, record.fields);
+    size_t slot = m_First.empty() ? 0 : SlotOf(record.source, record.destination, record.fields, hash);
+    const bool first = m_First.empty() || m_First[slot] == kFree;
+    // The room is made before anything is filed, so that running out of memory files nothing.
+    Record& stored = Next();
+    if (first && 4 * (m_Keys + 1) > 3 * m_First.size()) {
         Rehash(OpenTableSize(m_Keys + 1, std::max<size_t>(m_First.size(), 16)));
-    m_Records.push_back(record);
+        slot = SlotOf(record.source, record.destination, record.fields, hash);
+    }
+    stored = record;
+    const size_t position = m_Size++;
     if (!first) return;
-    m_First[SlotOf(record.source, record.destination, record.fields, hash)] = uint32_t(m_Records.size() - 1);
+    m_First[slot] = Slot(uint32_t(hash)) << 32 | position;
     ++m_Keys;
 }
 
 void StoredTuples::Reserve(size_t count) {
-    ReserveGrowing(m_Records, count);
+    ReserveGrowing(m_Blocks, (count + kBlockRecords - 1) / kBlockRecords);
     const size_t slots = OpenTableSize(count, std::max<size_t>(m_First.size(), 16));
     if (slots > m_First.size()) Rehash(slots);
 }
@@ -67,25 +84,26 @@ void StoredTuples::Reserve(size_t count) {
 std::optional<int64_t> StoredTuples::FirstRow(const HostAddress* source, const HostAddress* destination,
                                               const Tuple::Fields& fields) const {
     if (m_Keys == 0) return std::nullopt;
-    const uint32_t position =
-        m_First[SlotOf(source, destination, fields, HashOf(source, destination, fields))];
-    return position == kFree ? std::nullopt : std::optional<int64_t>(m_Records[position].row);
+    const Slot slot = m_First[SlotOf(source, destination, fields, HashOf(source, destination, fields))];
+    return slot == kFree ? std::nullopt : std::optional<int64_t>(At(uint32_t(slot)).row);
 }
 
 std::optional<size_t> StoredTuples::PositionOf(int64_t row) const {
-    if (m_Records.empty()) return std::nullopt;
+    if (m_Size == 0) return std::nullopt;
     // Unsigned, so a row below the first wraps to an offset past the end.
-    const uint64_t offset = uint64_t(row) - uint64_t(m_Records.front().row);
-    if (offset < m_Records.size() && m_Records[size_t(offset)].row == row) return size_t(offset);
-    auto at = std::lower_bound(m_Records.begin(), m_Records.end(), row,
-                               [](const Record& record, int64_t value) { return record.row < value; });
-    if (at == m_Records.end() || at->row != row) return std::nullopt;
-    return size_t(at - m_Records.begin());
+    const uint64_t offset = uint64_t(row) - uint64_t(At(0).row);
+    if (offset < m_Size && At(size_t(offset)).row == row) return size_t(offset);
+    const auto positions = std::views::iota(size_t(0), m_Size);
+    const auto at =
+        std::ranges::partition_point(positions, [this, row](size_t position) { return At(position).row < row; });
+    if (at == positions.end() || At(*at).row != row) return std::nullopt;
+    return *at;
 }
 
 void StoredTuples::Clear() {
-    std::vector<Record>().swap(m_Records);
-    std::vector<uint32_t>().swap(m_First);
+    std::vector<std::unique_ptr<Record[]>>().swap(m_Blocks);
+    m_Size = 0;
+    std::vector<Slot>().swap(m_First);
     m_Keys = 0;
 }
 
