@@ -249,11 +249,14 @@ private:
     // The row of the first stored tuple the checkpoint's tuple equals (hosts equal, fields the
     // same), as the search of a model's pool holding the stored tuples would find it; none when no
     // stored tuple does.
-    std::optional<int64_t> FindStoredRow(const ThawedTuple& tuple) const;
+    std::optional<int64_t> FindStoredRow(const ThawedTuple& tuple);
     std::optional<int64_t> FirstStoredRow(const HostAddress& source, const HostAddress& destination,
-                                          const Tuple::Fields& fields) const;
+                                          const Tuple::Fields& fields);
     // The stored hosts equal to a host of the checkpoint, the invalid host for one with no address.
-    void CollectStoredEquals(const HostAddress& host, std::vector<HostAddress*>& out) const;
+    void CollectStoredEquals(const HostAddress& host, std::vector<HostAddress*>& out);
+    // The host of the model a host of the checkpoint is: the one it became when the hosts were
+    // imported, else imported now.
+    HostAddress* OwnHostOf(const HostAddress& host);
 
     std::string m_Path;
     std::string m_OpenError;
@@ -268,10 +271,24 @@ private:
     ObjectMap<InterfaceInfo> m_InterfaceMap;
     // The stored tuples: the model holds their hosts, not the tuples themselves.
     StoredTuples m_StoredTuples;
-    // While a checkpoint is written: the host of the model each host of the checkpoint became.
-    FlatMap<const HostAddress*, HostAddress*, PointerHash> m_ImportedHosts;
+    // While a checkpoint is written: the host of the model each host of the checkpoint became, and
+    // the stored hosts equal to it, a run of m_KnownEquals, once a tuple asked for them. A host
+    // names a few tuples of a checkpoint, and its equals stay the same until the model's hosts
+    // change, which the tuples' step does not do but for a host that was not imported.
+    struct ImportedHost {
+        HostAddress* own = nullptr;
+        // The run is known while this is m_EqualsEpoch.
+        uint32_t epoch = 0;
+        uint32_t count = 0;
+        size_t first = 0;
+    };
+    FlatMap<const HostAddress*, ImportedHost, PointerHash> m_ImportedHosts;
+    std::vector<HostAddress*> m_KnownEquals;
+    uint32_t m_EqualsEpoch = 0;
+    // The model's filing generation the known equals were read at.
+    uint64_t m_EqualsGeneration = 0;
     // Reused by every search for a stored tuple.
-    mutable std::vector<HostAddress*> m_SourceEquals, m_DestinationEquals;
+    std::vector<HostAddress*> m_SourceEquals, m_DestinationEquals;
     std::array<int64_t, SlotCount> m_NextIndex;
     // Where the write in progress says how far it is; null when nobody asked.
     HistoryBacklog* m_Backlog = nullptr;

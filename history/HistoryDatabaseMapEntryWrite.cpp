@@ -225,7 +225,7 @@ void HistoryDatabaseMapEntry::WriteHosts(Environment& source, int64_t timeIndex)
         Walked();
         bool created = false;
         HostAddress* own = m_Environment->ImportHost(*host, &created);
-        *m_ImportedHosts.Emplace(host).first = own;
+        m_ImportedHosts.Emplace(host).first->own = own;
         if (!created) continue;
         const int64_t index = m_NextIndex[HostSlot]++;
         m_HostMap.Add(index, own);
@@ -280,8 +280,8 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, const FrozenConve
     auto rowOf = [&](const ThawedTuple& tuple) {
         Walked();
         if (const auto stored = FindStoredRow(tuple)) return *stored;
-        HostAddress* ownSource = m_Environment->ImportHost(HostOrInvalid(tuple.source));
-        HostAddress* ownDestination = m_Environment->ImportHost(HostOrInvalid(tuple.destination));
+        HostAddress* ownSource = OwnHostOf(HostOrInvalid(tuple.source));
+        HostAddress* ownDestination = OwnHostOf(HostOrInvalid(tuple.destination));
         const uint16_t interface = tuple.GetInterface();
         if (interface != NoInterface && numbered.insert(interface).second)
             m_Environment->ImportInterface(InterfaceInfo(int16_t(interface)));
@@ -299,6 +299,9 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, const FrozenConve
                         field(FieldReferenceSession), field(FieldPresentation), field(FieldApplication), timeIndex});
         return index;
     };
+    m_KnownEquals.clear();
+    ++m_EqualsEpoch;
+    m_EqualsGeneration = m_Environment->GetHostTable().GetEqualityIndex().GetFilingGeneration();
     const TuplePool& pool = source.GetTuplePool();
     const size_t thawed = frozen != nullptr ? frozen->GetTuples().size() : 0;
     rows.pooled.assign(size_t(pool.GetCount()), -1);
@@ -320,7 +323,7 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, const FrozenConve
 // equals the row it was read back from, so once the file is reopened it is looked for as that row
 // reads back, among the rows read: else every run would add the same row again. Rows written since
 // the file was read keep the fields they were written from, as before.
-std::optional<int64_t> HistoryDatabaseMapEntry::FindStoredRow(const ThawedTuple& tuple) const {
+std::optional<int64_t> HistoryDatabaseMapEntry::FindStoredRow(const ThawedTuple& tuple) {
     const HostAddress& source = HostOrInvalid(tuple.source);
     const HostAddress& destination = HostOrInvalid(tuple.destination);
     if (m_ReadTupleRows > 0 && tuple.fields[FieldSession] != tuple.fields[FieldReferenceSession]) {
@@ -334,7 +337,7 @@ std::optional<int64_t> HistoryDatabaseMapEntry::FindStoredRow(const ThawedTuple&
 
 std::optional<int64_t> HistoryDatabaseMapEntry::FirstStoredRow(const HostAddress& source,
                                                                const HostAddress& destination,
-                                                               const Tuple::Fields& fields) const {
+                                                               const Tuple::Fields& fields) {
     m_SourceEquals.clear();
     CollectStoredEquals(source, m_SourceEquals);
     if (m_SourceEquals.empty()) return std::nullopt;
@@ -362,7 +365,7 @@ bool SameImage(const HostAddress& a, const HostAddress& b) {
 
 } // namespace
 
-void HistoryDatabaseMapEntry::CollectStoredEquals(const HostAddress& host, std::vector<HostAddress*>& out) const {
+void HistoryDatabaseMapEntry::CollectStoredEquals(const HostAddress& host, std::vector<HostAddress*>& out) {
     auto collect = [&out](HostAddress& equal, uint64_t) { out.push_back(&equal); };
     const HostEqualityIndex& index = m_Environment->GetHostTable().GetEqualityIndex();
     if (host.GetValidVector() == 0) {
@@ -371,13 +374,38 @@ void HistoryDatabaseMapEntry::CollectStoredEquals(const HostAddress& host, std::
         out.push_back(&HostAddress::Invalid());
         return;
     }
+    ImportedHost* imported = m_ImportedHosts.Find(&host);
+    if (imported == nullptr) {
+        index.ForEachEqual(host, collect);
+        return;
+    }
+    if (index.GetFilingGeneration() != m_EqualsGeneration) {
+        m_KnownEquals.clear();
+        ++m_EqualsEpoch;
+        m_EqualsGeneration = index.GetFilingGeneration();
+    }
+    if (imported->epoch == m_EqualsEpoch) {
+        const auto known = m_KnownEquals.begin() + ptrdiff_t(imported->first);
+        out.insert(out.end(), known, known + ptrdiff_t(imported->count));
+        return;
+    }
     // The host a host of the checkpoint became, when it reads the same, has the same equals, which
     // the index keeps at hand for a host it holds.
-    HostAddress* const* own = m_ImportedHosts.Find(&host);
-    if (own != nullptr && *own != &HostAddress::Invalid() && SameImage(**own, host))
-        index.ForEachEqual(**own, collect);
+    const size_t before = out.size();
+    HostAddress* own = imported->own;
+    if (own != &HostAddress::Invalid() && SameImage(*own, host))
+        index.ForEachEqual(*own, collect);
     else
         index.ForEachEqual(host, collect);
+    imported->first = m_KnownEquals.size();
+    m_KnownEquals.insert(m_KnownEquals.end(), out.begin() + ptrdiff_t(before), out.end());
+    imported->count = uint32_t(out.size() - before);
+    imported->epoch = m_EqualsEpoch;
+}
+
+HostAddress* HistoryDatabaseMapEntry::OwnHostOf(const HostAddress& host) {
+    const ImportedHost* imported = m_ImportedHosts.Find(&host);
+    return imported != nullptr ? imported->own : m_Environment->ImportHost(host);
 }
 
 void HistoryDatabaseMapEntry::WriteData(const CheckpointSource& checkpoint, const TupleRows& tupleRows,
