@@ -254,6 +254,8 @@ private:
                                           const Tuple::Fields& fields);
     // The stored hosts equal to a host of the checkpoint, the invalid host for one with no address.
     void CollectStoredEquals(const HostAddress& host, std::vector<HostAddress*>& out);
+    // Every host's known equals go, read again at the model's current filing generation.
+    void ForgetKnownEquals();
     // The host of the model a host of the checkpoint is: the one it became when the hosts were
     // imported, else imported now.
     HostAddress* OwnHostOf(const HostAddress& host);

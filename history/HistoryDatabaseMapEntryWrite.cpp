@@ -299,9 +299,7 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, const FrozenConve
                         field(FieldReferenceSession), field(FieldPresentation), field(FieldApplication), timeIndex});
         return index;
     };
-    m_KnownEquals.clear();
-    ++m_EqualsEpoch;
-    m_EqualsGeneration = m_Environment->GetHostTable().GetEqualityIndex().GetFilingGeneration();
+    ForgetKnownEquals();
     const TuplePool& pool = source.GetTuplePool();
     const size_t thawed = frozen != nullptr ? frozen->GetTuples().size() : 0;
     rows.pooled.assign(size_t(pool.GetCount()), -1);
@@ -379,11 +377,7 @@ void HistoryDatabaseMapEntry::CollectStoredEquals(const HostAddress& host, std::
         index.ForEachEqual(host, collect);
         return;
     }
-    if (index.GetFilingGeneration() != m_EqualsGeneration) {
-        m_KnownEquals.clear();
-        ++m_EqualsEpoch;
-        m_EqualsGeneration = index.GetFilingGeneration();
-    }
+    if (index.GetFilingGeneration() != m_EqualsGeneration) ForgetKnownEquals();
     if (imported->epoch == m_EqualsEpoch) {
         const auto known = m_KnownEquals.begin() + ptrdiff_t(imported->first);
         out.insert(out.end(), known, known + ptrdiff_t(imported->count));
@@ -401,6 +395,13 @@ void HistoryDatabaseMapEntry::CollectStoredEquals(const HostAddress& host, std::
     m_KnownEquals.insert(m_KnownEquals.end(), out.begin() + ptrdiff_t(before), out.end());
     imported->count = uint32_t(out.size() - before);
     imported->epoch = m_EqualsEpoch;
+}
+
+void HistoryDatabaseMapEntry::ForgetKnownEquals() {
+    m_KnownEquals.clear();
+    // A fresh host's run is unknown at epoch 0, which is never the current one.
+    if (++m_EqualsEpoch == 0) ++m_EqualsEpoch;
+    m_EqualsGeneration = m_Environment->GetHostTable().GetEqualityIndex().GetFilingGeneration();
 }
 
 HostAddress* HistoryDatabaseMapEntry::OwnHostOf(const HostAddress& host) {
