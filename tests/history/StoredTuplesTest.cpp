@@ -15,34 +15,40 @@ Tuple::Fields Application(uint16_t application) {
     return fields;
 }
 
-// Rows come without gaps, with gaps (a file whose rows were deleted), or numbered from below zero.
-// Each must lead to its record, and nothing else to one.
+// Rows come without gaps, with gaps (a file whose rows were deleted), or numbered from below zero,
+// few or more than one block of records holds. Each must lead to its record, and nothing else to one.
 TEST(StoredTuplesTest, EveryRowLeadsToItsRecordWhateverTheGaps) {
     ScopedEngineGlobals globals;
     struct Case {
         const char* name;
         int64_t first;
         int64_t step;
+        int count;
     };
-    const Case cases[] = {{"without gaps", 0, 1}, {"with gaps", 5, 7}, {"from below zero", -300, 3}};
+    const Case cases[] = {{"without gaps", 0, 1, 300},
+                          {"with gaps", 5, 7, 300},
+                          {"from below zero", -300, 3, 300},
+                          {"with gaps, over several blocks", 5, 7, 10000}};
     HostAddress* none = &HostAddress::Invalid();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StoredTuples tuples;
-        for (int i = 0; i < 300; ++i)
+        for (int i = 0; i < c.count; ++i)
             tuples.Add({c.first + c.step * i, none, none, Application(uint16_t(i)), 0});
-        ASSERT_EQ(tuples.Size(), 300u);
-        for (size_t i = 0; i < 300; ++i) {
+        ASSERT_EQ(tuples.Size(), size_t(c.count));
+        for (size_t i = 0; i < size_t(c.count); ++i) {
             const int64_t row = c.first + c.step * int64_t(i);
             ASSERT_EQ(tuples.PositionOf(row), i) << row;
+            ASSERT_EQ(tuples.At(i).row, row);
             EXPECT_EQ(tuples.FirstRow(none, none, Application(uint16_t(i))), row);
         }
-        for (int64_t absent : {c.first - 1, c.first + c.step * 300, INT64_MIN, INT64_MAX})
+        for (int64_t absent : {c.first - 1, c.first + c.step * c.count, INT64_MIN, INT64_MAX})
             EXPECT_EQ(tuples.PositionOf(absent), std::nullopt) << absent;
         if (c.step > 1) {
             EXPECT_EQ(tuples.PositionOf(c.first + 1), std::nullopt);
+            EXPECT_EQ(tuples.PositionOf(c.first + c.step * (c.count - 1) - 1), std::nullopt);
         }
-        EXPECT_EQ(tuples.FirstRow(none, none, Application(300)), std::nullopt);
+        EXPECT_EQ(tuples.FirstRow(none, none, Application(uint16_t(c.count))), std::nullopt);
     }
 }
 
