@@ -203,9 +203,15 @@ std::optional<std::int64_t> MessageQueue::NextTimerDue() const {
 
 void MessageQueue::SetTimerClock(MonotonicClock* clock) {
     std::lock_guard lock(mutex_);
+    const std::int64_t now = MonotonicNow();
+    const std::int64_t onOld = TimerNowLocked(now);
     timerClock_ = clock;
+    const std::int64_t onNew = TimerNowLocked(now);
+    // The two clocks' readings have nothing in common: a running timer keeps the wait it had left.
+    for (TimerSlot& timer : timers_)
+        timer.dueNs = onNew + std::clamp(timer.dueNs - onOld, std::int64_t{0}, timer.intervalNs);
     PublishTimerDueLocked();
-    SyncDescriptorLocked(MonotonicNow());
+    SyncDescriptorLocked(now);
 }
 
 void MessageQueue::SetTargetResolver(std::function<WindowHandle(const QueueEntry&)> resolver) {

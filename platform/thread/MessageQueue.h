@@ -74,7 +74,8 @@ public:
     // The timers run on `clock` (null: the monotonic clock again) while messages' times and wait
     // time-outs stay on the monotonic clock. Only the owner moves that clock and looks at its timers
     // after a move: no wait sleeps until a timer on it, and no other thread wakes the owner for one.
-    // Set by the owner while no timer runs; the caller keeps the clock alive meanwhile.
+    // Set by the owner; a timer running at the change waits on the new clock what it had left to
+    // wait on the old one. The caller keeps the clock alive meanwhile.
     void SetTimerClock(MonotonicClock* clock);
 
     // How entries posted with an open target get their window when they are taken. Called with

@@ -239,7 +239,8 @@ TEST_F(MessageQueueTest, ATimerSetAfterTheClocksLookFallsDueAtItsOwnTime) {
 }
 
 // Timers on a clock of their own fall due by that clock alone, while a wait still times out on the
-// installed one; without it again they run on the installed clock.
+// installed one; without it again they run on the installed clock, and one running at the change
+// waits there what it had left.
 TEST_F(MessageQueueTest, TimersOnATimerClockFollowItAndWaitsKeepTheInstalledClock) {
     ManualMonotonicClock own{5'000'000'000};
     queue().SetTimerClock(&own);
@@ -268,9 +269,13 @@ TEST_F(MessageQueueTest, TimersOnATimerClockFollowItAndWaitsKeepTheInstalledCloc
     EXPECT_EQ(kind.load(), int(WaitResult::Kind::Timeout));
 
     queue().KillTimer(kWindow, 3);
+    SetTimer(kWindow, 5, 100);
+    own.AdvanceMilliseconds(40);
     queue().SetTimerClock(nullptr);
     SetTimer(kWindow, 4, 100);
-    EXPECT_EQ(TicksAfter(100), std::vector<std::uintptr_t>{4u});
+    EXPECT_TRUE(TicksAfter(59).empty());
+    EXPECT_EQ(TicksAfter(1), std::vector<std::uintptr_t>{5u});
+    EXPECT_EQ(TicksAfter(40), std::vector<std::uintptr_t>{4u});
 }
 
 TEST_F(MessageQueueTest, EventSetFromAnotherThreadWakesTheWait) {
