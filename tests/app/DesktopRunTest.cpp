@@ -271,10 +271,11 @@ protected:
             InProcessDesktop::Bounded([&] {
                 if (status.GetProgress() == nullptr) return false;
                 shown = status.GetPaneText(0);
-                if (!giveUp)
+                if (giveUp)
+                    desktop->App().GiveUpHistoryWriting();
+                else
                     EXPECT_TRUE(
                         InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "desktop-close-writing-history.png"));
-                if (giveUp) desktop->App().GiveUpHistoryWriting();
                 held.Release();
                 return true;
             }),
@@ -307,8 +308,8 @@ TEST_F(HistoryCloseTest, ASecondSignalWhileTheCloseWaitsGivesTheWriteUpAndEndsWi
     EXPECT_EQ(CloseWhileTheHistoryIsHeld(true), COstrelixApp::kWritingGivenUpStatus);
     EXPECT_EQ(HistoryLeftovers(history), std::vector<std::string>{});
     EXPECT_EQ(HistoryCounts(history), (Counted{0, 0}));
-    auto database = db::Database::Open(history, db::OpenMode::ReadOnly);
-    auto check = database->Prepare("PRAGMA integrity_check");
+    auto file = db::Database::Open(history, db::OpenMode::ReadOnly);
+    auto check = file->Prepare("PRAGMA integrity_check");
     ASSERT_TRUE(check.Step());
     EXPECT_EQ(check.GetText(0), "ok");
 }

@@ -167,11 +167,7 @@ TEST_F(DisplayDocumentRunTest, LoggingFollowsTheReplayAndADoubleClickOpensTheDev
     ASSERT_NE(summary, nullptr);
     EXPECT_TRUE(summary->IsInitialized());
     ASSERT_NE(summary->GetTree(), nullptr);
-    for (int second = 0; second < 10 && display->GetSummaries().empty(); ++second) {
-        desktop->AdvanceSeconds(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        desktop->PumpInput();
-    }
+    desktop->RunSecondsUntil(10, [&] { return !display->GetSummaries().empty(); });
     ASSERT_FALSE(display->GetSummaries().empty()) << "the device's summaries answered";
     InvalidateRect(summary->m_hWnd, nullptr, TRUE);
     desktop->Idle();
@@ -181,11 +177,7 @@ TEST_F(DisplayDocumentRunTest, LoggingFollowsTheReplayAndADoubleClickOpensTheDev
     // Opened once the file has ended, the display asks late: its hour holds the interval the end
     // of the file closed, the whole replay, every frame of the capture being the device's with its
     // frame check; the program's own time running on past five minutes changes nothing.
-    for (int second = 0; second < 320; ++second) {
-        desktop->AdvanceSeconds(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        desktop->PumpInput();
-    }
+    desktop->RunSeconds(320);
     InvalidateRect(summary->m_hWnd, nullptr, TRUE);
     desktop->Idle();
     constexpr int kHourRow = 4;

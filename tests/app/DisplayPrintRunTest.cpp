@@ -59,16 +59,6 @@ protected:
         CDisplayDoc* lan = Lan();
         return lan ? dynamic_cast<CDisplaySummary*>(lan->GetSummaryView()) : nullptr;
     }
-    // Seconds on both clocks, the monitor thread given a little real time for each, until `done`.
-    void SecondsUntil(int seconds, const std::function<bool()>& done = [] { return false; }) {
-        for (int second = 0; second < seconds && !done(); ++second) {
-            desktop->AdvanceSeconds(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            desktop->PumpInput();
-        }
-        desktop->Idle();
-    }
-
     // The main window's shot, and in it the Summary's band as the view laid it out: every name
     // beside its bar, every value written, no text over another, nothing dark outside the texts.
     void ExpectReadableBand(CDisplaySummary* summary, const std::string& shotName) {
@@ -191,22 +181,27 @@ protected:
     HeldReplay* m_Replay = nullptr;
 };
 
-// Once the replayed file has ended, the current sample has figures and every interval shows the
-// sums it holds instead of saying it is not complete, since the file will never complete it; five
-// minutes on, the five-minute bars hold the replay's figures. Both times every bar reads with its
-// period beside it and its value at its end.
+// Once the replayed file has ended, every interval shows the sums it holds instead of saying it is
+// not complete, since the file will never complete it; five minutes on, the five-minute bars still
+// hold the replay's figures. Both times every bar reads with its period beside it and its value at
+// its end. (The current sample of a file this short has passed by the time its end is known: the
+// live test below reads that bar.)
 TEST_F(DisplayPrintRunTest, TheSummaryReadsBarByBarWhileTheTrafficRunsAndAfterItsFiveMinutes) {
     m_Replay = StartHoldingTheReplay();
     ASSERT_NE(m_Replay, nullptr);
     ASSERT_NE(Summary(), nullptr);
     m_Replay->Release();
-    SecondsUntil(30, [&] { return Summary()->GetBarValue(CDisplaySummary::kBytes, CDisplaySummary::kCurrentBar) > 0; });
+    const auto fiveMinutesShown = [&] {
+        return Summary()->GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar) !=
+                   CDisplaySummary::kNotComplete &&
+               Summary()->GetBarValue(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar) > 0;
+    };
+    ASSERT_TRUE(desktop->RunSecondsUntil(120, [&] { return App().HasReplayEnded() && fiveMinutesShown(); }));
     CDisplaySummary& summary = *Summary();
-    EXPECT_GT(summary.GetBarValue(CDisplaySummary::kBytes, CDisplaySummary::kCurrentBar), 0) << "the current sample";
-    EXPECT_NE(summary.GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar), CDisplaySummary::kNotComplete);
     ExpectReadableBand(Summary(), "summary-live.png");
 
-    SecondsUntil(320);
+    desktop->RunSeconds(320);
+    desktop->Idle();
     EXPECT_NE(summary.GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar), CDisplaySummary::kNotComplete);
     EXPECT_GT(summary.GetBarValue(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar), 0);
     EXPECT_NE(summary.GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kHourBar), CDisplaySummary::kNotComplete);
@@ -264,7 +259,8 @@ TEST_F(DisplayPrintRunTest, TheSummaryOfALiveInterfaceReadsBarByBar) {
     for (int tick = 0; tick < 40 && !sampled(); ++tick) {
         veth.SendFromPeer(second);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        SecondsUntil(1);
+        desktop->RunSeconds(1);
+        desktop->Idle();
     }
     ASSERT_TRUE(sampled()) << "the current sample of the live traffic";
     EXPECT_EQ(summary->GetBarText(CDisplaySummary::kBytes, CDisplaySummary::kFiveMinuteBar), CDisplaySummary::kNotComplete);
@@ -288,7 +284,9 @@ TEST_F(DisplayPrintRunTest, EveryTabPrintsInsideTheMarginsAndPreviewsAsItPrints)
     m_Replay = StartHoldingTheReplay();
     ASSERT_NE(m_Replay, nullptr);
     m_Replay->Release();
-    SecondsUntil(25);
+    ASSERT_TRUE(desktop->RunSecondsUntil(120, [&] { return App().HasReplayEnded(); }));
+    desktop->RunSeconds(25);
+    desktop->Idle();
     CDisplayDoc* lan = Lan();
     NetworkFrm* frame = Frame();
     ASSERT_NE(frame, nullptr);

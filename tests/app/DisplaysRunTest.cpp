@@ -149,27 +149,6 @@ protected:
             if (auto* found = dynamic_cast<View*>(view)) return found;
         return nullptr;
     }
-    // Seconds on both clocks until `done`, each second given a little real time for the monitor's
-    // answers, bounded at two minutes.
-    void SecondsUntil(const std::function<bool()>& done) {
-        for (int second = 0; second < 120 && !done(); ++second) {
-            desktop->AdvanceSeconds(1);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-            while (!done() && std::chrono::steady_clock::now() < until) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                desktop->PumpInput();
-                desktop->Idle();
-            }
-        }
-    }
-    // Seconds on both clocks, the monitor thread given a little real time for each.
-    void Seconds(int seconds) {
-        for (int second = 0; second < seconds; ++second) {
-            desktop->AdvanceSeconds(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            desktop->PumpInput();
-        }
-    }
     // The pixels of a rectangle (screen coordinates) of the main window's shot that pass.
     int Count(const std::string& shotName, const RECT& screen, const std::function<bool(QRgb)>& pass) {
         const QImage shot(QString::fromStdString(TestOutputFile(shotName)));
@@ -254,7 +233,7 @@ TEST_F(DisplaysRunTest, TheSummariesCountWhatTheEngineCountsAndTheDevicesDisplay
 
     // The device's hosts are asked for by its Conversations tab's view, made with the window.
     ASSERT_TRUE(server->AreConversationsInstalled());
-    Seconds(320);
+    desktop->RunSeconds(320);
     for (CDisplayDoc* document : {lan, server}) {
         SCOPED_TRACE(document->GetObjectName());
         const CSummaryTreeCtrl* tree = SummaryOf(document)->GetTree();
@@ -348,7 +327,7 @@ TEST_F(DisplaysRunTest, AReplayRunsOnceTheDisplaysOpenAtStartHaveAskedSoTheirTre
     };
     const auto filled = [&] { return trendTotal() == engine.octets && fiveMinutes(2) == engine.octets; };
     // The file is read in real time: each second waits a little for it.
-    SecondsUntil(filled);
+    desktop->RunSecondsUntil(120, filled);
     EXPECT_EQ(trendTotal(), engine.octets) << "the Trends tab's devices";
     EXPECT_EQ(fiveMinutes(2), engine.octets);
     EXPECT_EQ(fiveMinutes(3), engine.packets);
@@ -403,9 +382,9 @@ TEST_F(DisplaysRunTest, AReplayRunsOnTheFilesClockSoItsSummaryHostsAndHistoryAre
                 return false;
         return true;
     };
-    SecondsUntil([&] { return App().HasReplayEnded() && asTheEngine(); });
+    desktop->RunSecondsUntil(120, [&] { return App().HasReplayEnded() && asTheEngine(); });
     EXPECT_TRUE(App().HasReplayEnded());
-    Seconds(360);
+    desktop->RunSeconds(360);
     for (const auto& [label, group] : rows) {
         EXPECT_EQ(shown(3, label), std::stoll(last[group])) << label;
         EXPECT_EQ(shown(2, label), std::stoll(last[group + 1])) << label;
@@ -552,7 +531,7 @@ TEST_F(DisplaysRunTest, TheInterfaceAndReportEditorsStoreWhatIsTypedAndPrintNowR
     click(printNow);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (cupsd.KeptDocuments() < 3 && std::chrono::steady_clock::now() < deadline)
-        Seconds(1);
+        desktop->RunSeconds(1);
     EXPECT_EQ(cupsd.KeptDocuments(), 3);
     // Each job ends with a form feed.
     std::string printed = cupsd.WaitForOutput(1);

@@ -207,6 +207,27 @@ void InProcessDesktop::AdvanceSeconds(int seconds) {
     }
 }
 
+void InProcessDesktop::RunSeconds(int seconds) {
+    for (int second = 0; second < seconds; ++second) {
+        AdvanceSeconds(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        PumpInput();
+    }
+}
+
+bool InProcessDesktop::RunSecondsUntil(int seconds, const Step& done, std::chrono::milliseconds answerTime) {
+    for (int second = 0; second < seconds && !done(); ++second) {
+        AdvanceSeconds(1);
+        const auto until = std::chrono::steady_clock::now() + answerTime;
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            PumpInput();
+            Idle();
+        }
+    }
+    return done();
+}
+
 int InProcessDesktop::Close() {
     if (!m_App || m_Closed) return -1;
     m_Closed = true;

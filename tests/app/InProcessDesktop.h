@@ -11,6 +11,7 @@
 
 #include <QTimer>
 #include <cstdint>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,6 +69,13 @@ public:
 
     // Seconds on both clocks, each running the timers and messages that fall due.
     void AdvanceSeconds(int seconds);
+    // Seconds on both clocks, the monitor thread given a little real time after each for its answers.
+    void RunSeconds(int seconds);
+    // Seconds on both clocks until `done`, at most `seconds` of them; after each the monitor thread
+    // is given real time for its answers, up to `answerTime`, and the program runs what they bring.
+    // Answers whether `done` came.
+    bool RunSecondsUntil(int seconds, const Step& done,
+                         std::chrono::milliseconds answerTime = std::chrono::milliseconds(100));
     // Runs what is queued until nothing is left.
     void Idle();
     // Runs the queued input as the program's loop does: the windows see it before it is dispatched.

@@ -44,7 +44,6 @@
 #include <functional>
 #include <map>
 #include <sstream>
-#include <thread>
 
 namespace vq::test {
 namespace {
@@ -594,15 +593,7 @@ protected:
     // answers, until the legend shows what `shown` looks for: the first update after the replay
     // is counted, bounded at two update rates.
     void UntilUpdated(const std::function<bool()>& shown) {
-        for (int second = 0; second < 2 * kUpdateRate && !shown(); ++second) {
-            desktop->AdvanceSeconds(1);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-            while (!shown() && std::chrono::steady_clock::now() < until) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                desktop->PumpInput();
-                desktop->Idle();
-            }
-        }
+        desktop->RunSecondsUntil(2 * kUpdateRate, shown, std::chrono::milliseconds(200));
     }
     static std::string Trimmed(std::string text) {
         text.erase(0, text.find_first_not_of(' '));
