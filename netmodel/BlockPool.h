@@ -137,4 +137,19 @@ private:
     static inline thread_local constinit BlockPool::ThreadBlocks t_Blocks{};
 };
 
+// Class-specific allocation for a class whose objects come from the pool of its own size, one
+// that the model holds by the million: the C library's allocator would add a header to each and
+// round it up to 16 bytes. A derived class of another size gets the global operator new's blocks.
+template <typename T> struct PooledBySize {
+    static void* Allocate(size_t size) {
+        return size == sizeof(T) ? PooledBlocks<sizeof(T)>::Allocate() : ::operator new(size);
+    }
+    static void Free(void* block, size_t size) noexcept {
+        if (size == sizeof(T))
+            PooledBlocks<sizeof(T)>::Free(block);
+        else
+            ::operator delete(block);
+    }
+};
+
 } // namespace vq

@@ -39,14 +39,11 @@ Conversation::~Conversation() {
 }
 
 void* Conversation::operator new(size_t size) {
-    // Conversation is final: every size asked for is its own.
-    (void)size;
-    return PooledBlocks<sizeof(Conversation)>::Allocate();
+    return PooledBySize<Conversation>::Allocate(size);
 }
 
 void Conversation::operator delete(void* block, size_t size) noexcept {
-    (void)size;
-    PooledBlocks<sizeof(Conversation)>::Free(block);
+    PooledBySize<Conversation>::Free(block, size);
 }
 
 bool Conversation::OwnsTuple() const {

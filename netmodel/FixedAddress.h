@@ -1,5 +1,6 @@
 #pragma once
 
+#include "netmodel/BlockPool.h"
 #include "netmodel/NameEntry.h"
 
 #include <array>
@@ -36,6 +37,11 @@ public:
     void SetKind(int kind) { kind_ = kind; }
 
     friend bool operator==(const Derived& a, const Derived& b) { return a.bytes_ == b.bytes_; }
+
+    // From a pool of their size: a scan learns a MAC and an IP address for nearly every frame, and
+    // every checkpoint copies them.
+    static void* operator new(size_t size) { return PooledBySize<Derived>::Allocate(size); }
+    static void operator delete(void* block, size_t size) noexcept { PooledBySize<Derived>::Free(block, size); }
 
 protected:
     FixedAddress() = default;

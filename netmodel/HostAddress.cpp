@@ -1,5 +1,7 @@
 #include "netmodel/HostAddress.h"
 
+#include "netmodel/BlockPool.h"
+
 #include <algorithm>
 
 namespace vq {
@@ -116,6 +118,14 @@ HostAddress::~HostAddress() {
     ReleaseOwned(m_MAC, this);
     ReleaseOwned(m_IP, this);
     ReleaseOwned(m_IPX, this);
+}
+
+void* HostAddress::operator new(size_t size) {
+    return PooledBySize<HostAddress>::Allocate(size);
+}
+
+void HostAddress::operator delete(void* block, size_t size) noexcept {
+    PooledBySize<HostAddress>::Free(block, size);
 }
 
 HostAddress& HostAddress::Invalid() {

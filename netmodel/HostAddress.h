@@ -78,6 +78,10 @@ public:
     HostAddress(IpAddress& address, int state, bool copy);
     HostAddress(IpxAddress& address, int state, bool copy);
     ~HostAddress() override;
+    // From a pool of their size: a scan learns a host for nearly every frame, and every checkpoint
+    // copies it.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
     HostAddress(const HostAddress&) = delete;
     HostAddress& operator=(const HostAddress&) = delete;
 

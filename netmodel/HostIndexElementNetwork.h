@@ -13,6 +13,10 @@ class HostIndexElementNetwork {
 public:
     enum ListKind : int { Auth = 0, Prov, Misrouted, Duplicate, ListCount };
 
+    // From a pool of their size: a scan files a new address for nearly every frame.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
+
     // Null while the list holds no host.
     const HostAddressList* GetList(ListKind kind) const { return m_Lists[kind].empty() ? nullptr : &m_Lists[kind]; }
     HostAddressList* GetList(ListKind kind) { return m_Lists[kind].empty() ? nullptr : &m_Lists[kind]; }
