@@ -56,8 +56,12 @@ Frame ScanFrame(uint32_t n) {
     return f;
 }
 
+// The allocator maps a block of more than its threshold on its own, outside the heap's arena, and
+// raises that threshold to the size of every such block freed: a table that doubles is then mapped
+// each time, and the arena's count alone would leave out the model's largest tables.
 size_t HeapInUse() {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
 }
 
 void Row(const char* part, double bytes, size_t conversations) {
