@@ -52,26 +52,34 @@ bool StrictMemoryAccounting() {
     return policy >> mode && mode == 2;
 }
 
-// The advice covers the heap a thread starts with and the room it grows into: blocks allocated
-// long after the call, once the heap has grown by tens of megabytes, lie on advised pages too. The
-// room is usable from the call on, so that it faults in whole large pages.
+constexpr uintmax_t kHeapSize = uintmax_t(64) << 20;
+
+// The advice covers the heap a thread starts with and the room it grows into, and the heaps the
+// thread is given once that one is full: blocks allocated long after the call, in a heap that did
+// not exist then, lie on advised pages too. The room is usable from the call on, so that it faults
+// in whole large pages.
 TEST(HeapTest, AThreadHeapIsAdvisedAsItStandsAndAsItGrows) {
     if (kSanitizerHeap) GTEST_SKIP() << "the sanitizer's allocator keeps heaps of its own";
     bool advised = false;
     uintmax_t usableAfterFirst = 0;
     bool firstAdvised = false;
     bool lastAdvised = false;
+    bool heapsApart = false;
     bool otherThreadAdvised = true;
     std::thread([&] {
         advised = AdviseLargePagesForThreadHeap();
         if (!advised) return;
         std::vector<std::unique_ptr<char[]>> blocks;
         blocks.push_back(std::make_unique<char[]>(240));
-        usableAfterFirst = MappingOf(blocks.front().get()).end - reinterpret_cast<uintmax_t>(blocks.front().get());
-        for (int i = 1; i < 100'000; ++i)
+        usableAfterFirst =
+            MappingOf(blocks.front().get()).end - reinterpret_cast<uintmax_t>(blocks.front().get());
+        // Past one heap's 64 MB.
+        for (int i = 1; i < 320'000; ++i)
             blocks.push_back(std::make_unique<char[]>(240));
         firstAdvised = AdvisedForLargePages(blocks.front().get());
         lastAdvised = AdvisedForLargePages(blocks.back().get());
+        heapsApart = reinterpret_cast<uintmax_t>(blocks.front().get()) / kHeapSize !=
+                     reinterpret_cast<uintmax_t>(blocks.back().get()) / kHeapSize;
         // A thread that asked nothing keeps a heap the advice never reached.
         std::thread([&] {
             const auto block = std::make_unique<char[]>(240);
@@ -83,8 +91,29 @@ TEST(HeapTest, AThreadHeapIsAdvisedAsItStandsAndAsItGrows) {
         EXPECT_GE(usableAfterFirst, uintmax_t(32) << 20);
     }
     EXPECT_TRUE(firstAdvised);
+    EXPECT_TRUE(heapsApart);
     EXPECT_TRUE(lastAdvised);
     EXPECT_FALSE(otherThreadAdvised);
+}
+
+// A block of several large pages (a table of a large model) is advised whichever thread makes it,
+// so that it faults in a large page at a time; a smaller one keeps small pages.
+TEST(HeapTest, ABlockOfSeveralLargePagesIsAdvisedWherever) {
+    if (kSanitizerHeap) GTEST_SKIP() << "the sanitizer's allocator answers operator new itself";
+    bool largePages = false;
+    std::thread([&] { largePages = AdviseLargePagesForThreadHeap(); }).join();
+    if (!largePages) GTEST_SKIP() << "this system has no large pages to advise";
+    struct Case {
+        size_t bytes;
+        bool advised;
+    };
+    const Case cases[] = {{size_t(16) << 20, true}, {size_t(5) << 20, true}, {size_t(1) << 20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const auto block = std::make_unique<char[]>(c.bytes);
+        // The middle lies inside the block's whole large pages, if it has any.
+        EXPECT_EQ(AdvisedForLargePages(block.get() + c.bytes / 2), c.advised);
+    }
 }
 
 } // namespace
