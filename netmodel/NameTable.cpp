@@ -35,10 +35,10 @@ void NameTable::Clear(bool) {
     // The request table goes first: its look-ups refer to the entries.
     requests_.reset();
     ++changes_;
-    // The nodes list every filed entry, whether the map is kept or not.
+    // The nodes list every filed entry, whether the index is kept or not.
     for (const Node& node : nodes_)
         if (node.entry != nullptr) DeleteOwned(node.entry);
-    map_ = {};
+    index_.Release();
     nodes_ = {};
     freeNodes_ = Nil;
     unfiled_ = 0;
@@ -72,31 +72,30 @@ void NameTable::Unlink(uint32_t index) {
 
 bool NameTable::Add(NameEntry* entry, bool request) {
     if (entry == nullptr) return false;
-    // Without the map an entry filed already under the key would not be found, and both would be
+    // Without the index an entry filed already under the key would not be found, and both would be
     // listed.
     if (released_) throw std::logic_error("an entry is filed into a table whose look-up was released");
     entry->Adopt(this);
     const NameKey key = GetKey(*entry);
     // A free node first, even for a key filed already (the node waits for the next one): running
-    // out of memory then leaves no slot without one, and the key is looked up once.
+    // out of memory then leaves no slot without one.
     if (freeNodes_ == Nil) {
         nodes_.emplace_back();
         freeNodes_ = uint32_t(nodes_.size() - 1);
     }
-    auto [filed, added] = map_.Emplace(key);
-    if (!added) {
-        if (filed->entry != entry) {
+    const size_t hash = NameKeyHash{}(key);
+    if (const uint32_t filed = FindNode(key, hash); filed != Nil) {
+        NameEntry*& current = nodes_[filed].entry;
+        if (current != entry) {
             ++changes_;
-            if (filed->entry->IsOwnedBy(this)) displaced_.insert(filed->entry);
-            filed->entry = entry;
-            nodes_[filed->node].entry = entry;
+            if (current->IsOwnedBy(this)) displaced_.insert(current);
+            current = entry;
         }
     } else {
         const uint32_t index = freeNodes_;
+        index_.Insert(hash, index);
         freeNodes_ = nodes_[index].next;
         nodes_[index] = Node{entry, Nil, Nil, NameKeyBucket(key) % BucketCount};
-        filed->entry = entry;
-        filed->node = index;
         Link(index);
     }
     if (!displaced_.empty()) displaced_.erase(entry);
@@ -111,37 +110,44 @@ bool NameTable::Add(NameEntry* entry, bool request) {
 }
 
 void NameTable::Reserve(size_t count) {
-    map_.Reserve(count);
+    index_.Reserve(count);
     ReserveGrowing(nodes_, count);
 }
 
 void NameTable::ReleaseLookup() {
     // No key finds its entry any more.
     ++changes_;
-    unfiled_ += map_.Size();
-    map_ = {};
+    unfiled_ += index_.Size();
+    index_.Release();
     released_ = true;
 }
 
+uint32_t NameTable::FindNode(const NameKey& key, size_t hash) const {
+    // A key found costs the node and the entry beside the slot. Frames of known streams seldom look
+    // here (the stream table and the step of the host they named answer them); a new address does,
+    // and passes the other keys of its run on their hash bits. A displaced entry's node names the
+    // entry that displaced it, under the same key.
+    const uint32_t node = index_.Find(hash, NodeOf(key));
+    return node == NumberIndex::kNone ? Nil : node;
+}
+
 NameEntry* NameTable::Find(const NameKey& key) const {
-    const Filed* found = map_.Find(key);
-    return found != nullptr ? found->entry : nullptr;
+    const uint32_t node = FindNode(key, NameKeyHash{}(key));
+    return node != Nil ? nodes_[node].entry : nullptr;
 }
 
 bool NameTable::Remove(const NameEntry* entry) {
     if (entry == nullptr) return false;
     if (released_) throw std::logic_error("an entry is unfiled from a table whose look-up was released");
     const NameKey key = GetKey(*entry);
-    Filed* found = map_.Find(key);
-    if (found == nullptr) return false;
+    const uint32_t node = index_.Erase(NameKeyHash{}(key), NodeOf(key));
+    if (node == NumberIndex::kNone) return false;
     ++changes_;
-    const uint32_t node = found->node;
     Unlink(node);
     nodes_[node] = Node{nullptr, Nil, freeNodes_, 0};
     freeNodes_ = node;
-    map_.Erase(key);
-    if (map_.IsEmpty()) {
-        map_ = {};
+    if (index_.Size() == 0) {
+        index_.Release();
         nodes_ = {};
         freeNodes_ = Nil;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "netmodel/FlatMap.h"
 #include "netmodel/NameEntry.h"
 #include "netmodel/NameKey.h"
+#include "netmodel/NumberIndex.h"
 #include "netmodel/WinSockIf.h"
 
 #include <array>
@@ -46,7 +46,7 @@ public:
     NameEntry* Find(const NameKey& key) const;
     // Room for `count` entries in all, so that filing up to them never grows the table.
     void Reserve(size_t count);
-    // Keeps the entries in their order but no longer files them by key, and gives the map's room
+    // Keeps the entries in their order but no longer files them by key, and gives the index's room
     // back: for a table whose entries are only listed from now on. Find then finds none, and Add and
     // Remove refuse, until a Clear.
     void ReleaseLookup();
@@ -55,7 +55,7 @@ public:
     // A reply to one of this table's look-ups; true when it belonged to a request.
     bool OnReply(uint32_t identifier, uint32_t value);
 
-    int GetCount() const { return static_cast<int>(map_.Size() + unfiled_); }
+    int GetCount() const { return static_cast<int>(index_.Size() + unfiled_); }
     // Moves on whenever a key stops finding the entry it found: a removal, a displacement, a clear.
     // New keys leave it: what was found before is found still.
     uint64_t GetChanges() const { return changes_; }
@@ -91,17 +91,20 @@ private:
         return node == Nil ? nullptr : reinterpret_cast<Position>(uintptr_t(node) + 1);
     }
 
-    // The entry sits beside its key, so that a frame's look-up reads one slot; the node keeps the
-    // entry's place in the iteration order.
-    struct Filed {
-        NameEntry* entry = nullptr;
-        uint32_t node = Nil;
-    };
-    FlatMap<NameKey, Filed, NameKeyHash> map_;
+    // The node of the entry filed under a key, or Nil.
+    uint32_t FindNode(const NameKey& key, size_t hash) const;
+    // Whether a node's entry is filed under the key, for the index's probes.
+    auto NodeOf(const NameKey& key) const {
+        return [this, &key](uint32_t node) { return GetKey(*nodes_[node].entry) == key; };
+    }
+
+    // Files each entry by the number of its node, the key read from the entry: a word a key, where
+    // slots holding the key, the entry and the node took four.
+    NumberIndex index_;
     std::vector<Node> nodes_;
     // Nodes of removed entries, linked by `next` and taken again before `nodes_` grows.
     uint32_t freeNodes_ = Nil;
-    // Entries listed while the map is released: a table with the map gone counts them here.
+    // Entries listed while the index is released: a table with the index gone counts them here.
     size_t unfiled_ = 0;
     bool released_ = false;
     std::array<uint32_t, BucketCount> heads_;
