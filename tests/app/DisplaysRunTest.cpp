@@ -8,6 +8,7 @@
 #include "displays/CDisplayConversations.h"
 #include "displays/CDisplaySummary.h"
 #include "displays/CDisplayTrend.h"
+#include "displays/CDynamicTrendData.h"
 #include "displays/CSummaryTreeCtrl.h"
 #include "displays/CTrendTreeCtrl.h"
 #include "displays/DeviceConversation.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -473,6 +475,75 @@ TEST_F(DisplaysRunTest, AReplayRunsOnTheFilesClockSoItsSummaryHostsAndHistoryAre
     const std::string engineRows = historyRows(folders.File("engine.vqh"));
     EXPECT_GT(std::count(engineRows.begin(), engineRows.end(), '\n'), 400);
     EXPECT_EQ(historyRows(folders.DataFolder() + "/VorquelHistory.mdb"), engineRows);
+}
+
+// At the file's own pace a replay looks like live capture: the interface's Trends tab plots a
+// minute's file as the minute passes, not all at once, and ends with what the engine counts of it.
+// Each second of the program's clock is given a second of real time, as the file is read in it.
+TEST_F(DisplaysRunTest, AReplayAtTheFilesOwnPaceIsPlottedAsItsTimePasses) {
+    const std::string capture = folders.File("one-minute.pcap");
+    ASSERT_EQ(std::system(("'" + TestPath("VQ_GEN_TRAFFIC") + "' '" + capture +
+                           "' --frames 600 --conversations 10 --seconds 60 --start " + std::to_string(kFileStart) +
+                           " >/dev/null")
+                              .c_str()),
+              0);
+    long long octets = -1;
+    std::istringstream engine(ShellOutput("'" + TestPath("VQ_ENGINE") + "' --replay '" + capture +
+                                          "' --no-dns --config '" + folders.File("engine.vqd") + "' --history '" +
+                                          folders.File("engine.vqh") + "' 2>&1"));
+    for (std::string line; std::getline(engine, line);)
+        if (line.rfind("octets ", 0) == 0) octets = std::stoll(line.substr(7));
+    ASSERT_GT(octets, 0) << "the engine's count of the file";
+
+    DesktopOptions options = Replay();
+    options.replayFile = capture;
+    options.pace = 1.0;
+    database->Close();
+    desktop->WhileIdle({UntilTick(1), InProcessDesktop::UntilMonitorRuns(*desktop), UntilTick(10)});
+    ASSERT_TRUE(desktop->Start(options));
+    const auto started = std::chrono::steady_clock::now();
+    auto* lan = OpenDocument<CDisplayDoc>(App().GetNetworkTemplate(), "Lan");
+    ASSERT_NE(lan, nullptr);
+    CDisplayTrend* trend = ViewOf<CDisplayTrend>(lan);
+    ASSERT_NE(trend, nullptr);
+    ASSERT_NE(trend->GetTree(), nullptr);
+    const auto total = [trend] {
+        const std::string cell = trend->GetTree()->GetItemCell(trend->GetTree()->GetDevicesItem(), 2);
+        const size_t digits = cell.find_first_not_of(' ');
+        return digits == std::string::npos ? 0LL : Number(cell.substr(digits));
+    };
+    // The points of every plotted series that carry traffic: the series are rings that start empty.
+    const auto points = [trend] {
+        int carrying = 0;
+        for (int index = 0; index < trend->GetSeries()->GetSeriesCount(); ++index)
+            if (const CDynamicTrendData* series = trend->GetSeries()->GetSeries(index))
+                for (int at = 0; at < series->GetCapacity(); ++at)
+                    carrying += series->PeekElement(u32(at)) != 0.0;
+        return carrying;
+    };
+    const auto never = [] { return false; };
+    constexpr auto kRealSecond = std::chrono::milliseconds(1000);
+    // The total and the points with traffic each quarter of the file.
+    std::vector<std::pair<long long, int>> quarters;
+    for (int quarter = 1; quarter <= 3; ++quarter) {
+        desktop->RunSecondsUntil(15, never, kRealSecond);
+        quarters.emplace_back(total(), points());
+        EXPECT_FALSE(App().HasReplayEnded()) << "quarter " << quarter;
+    }
+    desktop->RunSecondsUntil(60, [&] { return App().HasReplayEnded() && total() == octets; }, kRealSecond);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    RecordProperty("paced_replay_wall_seconds", std::to_string(seconds));
+    std::printf("a replay of 60 s of frames at pace 1 took %.1f s from the start of the program's loop\n", seconds);
+    EXPECT_TRUE(App().HasReplayEnded());
+    EXPECT_EQ(total(), octets);
+    EXPECT_GT(quarters[0].first, 0);
+    for (size_t quarter = 1; quarter < quarters.size(); ++quarter) {
+        EXPECT_GT(quarters[quarter].first, quarters[quarter - 1].first) << "quarter " << quarter + 1;
+        EXPECT_GT(quarters[quarter].second, quarters[quarter - 1].second) << "quarter " << quarter + 1;
+    }
+    EXPECT_LT(quarters.back().first, octets);
+    ShotOfDisplay(lan, "displays-run-replay-paced.png");
+    EXPECT_EQ(desktop->Close(), 0);
 }
 
 // "Modify" from "Lan"'s context menu and Configure > Report, Edit on "Weekly": typed into, OK
