@@ -7,13 +7,17 @@
 #include "tests/support/TestPaths.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <gtest/gtest.h>
 #include <optional>
+#include <regex>
 #include <thread>
 #include <vector>
 
@@ -658,6 +662,156 @@ TEST(VorquelXvfbTest, LogActivityClickedOnTheDrawnMenuListsTheReplaysTransaction
     EXPECT_EQ(SanitizerReport(run->Log()), "");
 }
 
+
+// The Summary's bars of one colour in the picture, by their row: the charts of packets, bytes and
+// bandwidth are stacked, four rows each (8 Hour, 1 Hour, 5 Min., 10 Secs) at one pitch, and the
+// topmost bar is taken as row 0. A bar is a stretch of at least four rows of pixels whose run of the
+// colour starts at the column where most such stretches start; its length is read along its middle
+// row.
+std::map<int, int> SummaryBarsByRow(const QImage& image, QRgb fill) {
+    struct Bar {
+        int left = 0, top = 0, bottom = 0;
+    };
+    const auto filled = [&](int x, int y) { return (image.pixel(x, y) & 0xFFFFFF) == (fill & 0xFFFFFF); };
+    std::vector<Bar> bars;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (!filled(x, y)) continue;
+            const auto open =
+                std::find_if(bars.begin(), bars.end(), [&](const Bar& bar) { return bar.left == x && bar.bottom == y - 1; });
+            if (open == bars.end())
+                bars.push_back({x, y, y});
+            else
+                open->bottom = y;
+            while (x < image.width() && filled(x, y))
+                ++x;
+        }
+    std::erase_if(bars, [](const Bar& bar) { return bar.bottom - bar.top < 3; });
+    // Every bar starts at its plots' common left edge; an icon of the colour elsewhere does not.
+    std::map<int, int> lefts;
+    for (const Bar& bar : bars)
+        ++lefts[bar.left];
+    const auto edge = std::max_element(lefts.begin(), lefts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (edge != lefts.end()) std::erase_if(bars, [&](const Bar& bar) { return bar.left != edge->first; });
+    std::sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.top < b.top; });
+    std::map<int, int> rows;
+    if (bars.size() < 2) return rows;
+    int pitch = image.height();
+    for (std::size_t bar = 1; bar < bars.size(); ++bar)
+        pitch = std::min(pitch, bars[bar].top - bars[bar - 1].top);
+    if (pitch <= 0) return rows;
+    for (const Bar& bar : bars) {
+        const int middle = (bar.top + bar.bottom) / 2;
+        int end = bar.left;
+        while (end < image.width() && filled(end, middle))
+            ++end;
+        rows[int(std::lround(double(bar.top - bars.front().top) / pitch))] = end - bar.left;
+    }
+    return rows;
+}
+
+// A generated capture of sixteen minutes in 2001 replayed by the built program as a user starts it:
+// once the file has ended, the interface's display, open at start, shows on its Summary's bars the
+// packets and bytes a second of the engine's last lines for the file, every period on one scale,
+// and they stay so; the history holds what the engine counts.
+TEST(VorquelXvfbTest, AReplayedFilesSummaryBarsAreTheEnginesLastFigures) {
+    const XvfbServer server(TestPath("VQ_XVFB"));
+    XDisplay display(server.Display());
+    DesktopFolders folders;
+    {
+        TemplateDatabase database(folders.DefaultDatabase());
+        ASSERT_TRUE(database.AddNetwork("Lan", "02:00:00:00:00:01"));
+        database.Close();
+    }
+    const std::string capture = folders.File("sixteen-minutes.pcap");
+    ASSERT_EQ(std::system(("'" + TestPath("VQ_GEN_TRAFFIC") + "' '" + capture +
+                           "' --frames 30000 --conversations 40 --seconds 960 --start 1000000000 >/dev/null")
+                              .c_str()),
+              0);
+    const std::string engine = ShellOutput("'" + TestPath("VQ_ENGINE") + "' --replay '" + capture +
+                                           "' --no-dns --json --config '" + folders.File("engine.vqd") +
+                                           "' --history '" + folders.File("engine.vqh") + "' 2>/dev/null");
+    // The engine's last summary: packets and octets of its 5, 60 and 480 minutes.
+    const std::regex summaries(R"("5min":\{"packets":(\d+),"octets":(\d+)\},"60min":\{"packets":(\d+),"octets":(\d+)\},)"
+                               R"("480min":\{"packets":(\d+),"octets":(\d+)\})");
+    std::smatch last;
+    for (auto match = std::sregex_iterator(engine.begin(), engine.end(), summaries); match != std::sregex_iterator();
+         ++match)
+        last = *match;
+    ASSERT_FALSE(last.empty()) << engine;
+    std::smatch totals;
+    ASSERT_TRUE(std::regex_search(engine, totals, std::regex(R"(\{"frames":(\d+),"octets":(\d+),)"))) << engine;
+
+    ProgramStart start = folders.VorquelStart({folders.DefaultDatabase(), "--replay", capture});
+    const std::vector<std::string> client = server.ClientEnvironment();
+    start.environment.insert(start.environment.end(), client.begin(), client.end());
+    ProgramRun run(start);
+    const auto window = display.WaitForWindow("Vorquel", kStartLimit);
+    ASSERT_TRUE(window) << run.Log();
+    const auto area = display.Area(*window);
+    ASSERT_TRUE(area);
+
+    // Per measure (packets, bytes), the rates a second of 8 Hour, 1 Hour and 5 Min., the order of
+    // their rows.
+    constexpr std::array<int, 3> kSeconds = {28800, 3600, 300};
+    constexpr int kRowsPerChart = 4;
+    std::array<std::array<double, 3>, 2> rates{};
+    for (int measure = 0; measure < 2; ++measure)
+        for (int period = 0; period < 3; ++period)
+            rates[measure][period] = std::stod(last[1 + measure + 2 * (2 - period)]) / kSeconds[period];
+    // Each chart's bars on one scale, taken from its 5 Min. bar: every bar within two pixels of its
+    // rate on it.
+    const auto asTheEngine = [&](const QImage& image) {
+        const std::map<int, int> rows = SummaryBarsByRow(image, qRgb(255, 0, 0));
+        for (int measure = 0; measure < 2; ++measure) {
+            const int first = measure * kRowsPerChart;
+            if (!rows.contains(first) || !rows.contains(first + 1) || !rows.contains(first + 2)) return false;
+            const double scale = rows.at(first + 2) / rates[measure][2];
+            for (int period = 0; period < 3; ++period)
+                if (std::abs(rows.at(first + period) - rates[measure][period] * scale) > 2.0) return false;
+        }
+        return true;
+    };
+    // The bars keep their proportions while the scale grows with the traffic: the file's figures
+    // are those that stay.
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    QImage ended = display.GrabUntil(*area, asTheEngine, kStartLimit);
+    for (;;) {
+        std::this_thread::sleep_for(3s);
+        QImage next = display.Grab(*area);
+        const bool settled = asTheEngine(next) && SummaryBarsByRow(next, qRgb(255, 0, 0)) ==
+                                                      SummaryBarsByRow(ended, qRgb(255, 0, 0));
+        ended = std::move(next);
+        if (settled || std::chrono::steady_clock::now() >= deadline) break;
+    }
+    ended.save(QString::fromStdString(TestPath("VQ_TEST_OUTPUT_DIR") + "/vorquel-xvfb-replay-summary.png"));
+    const auto described = [&](const std::map<int, int>& rows) {
+        std::string text = "bars by row:";
+        for (const auto& [row, length] : rows)
+            text += " " + std::to_string(row) + ":" + std::to_string(length);
+        text += "; the engine's rates:";
+        for (const auto& measure : rates)
+            for (const double rate : measure)
+                text += " " + std::to_string(rate);
+        return text;
+    };
+    ASSERT_TRUE(asTheEngine(ended)) << "the Summary's bars are not the engine's figures: "
+                                    << described(SummaryBarsByRow(ended, qRgb(255, 0, 0)));
+    std::this_thread::sleep_for(20s);
+    const std::map<int, int> shown = SummaryBarsByRow(ended, qRgb(255, 0, 0));
+    const std::map<int, int> later = SummaryBarsByRow(display.Grab(*area), qRgb(255, 0, 0));
+    for (const int row : {0, 1, 2, kRowsPerChart, kRowsPerChart + 1, kRowsPerChart + 2})
+        EXPECT_EQ(later.contains(row) ? later.at(row) : -1, shown.at(row)) << "row " << row;
+
+    display.RequestClose(*window);
+    const auto status = run.WaitForExit(kEndLimit);
+    ASSERT_TRUE(status) << "the close request did not end it";
+    EXPECT_EQ(DescribeStatus(*status), "status 0");
+    EXPECT_EQ(SanitizerReport(run.Log()), "");
+    const std::string history = folders.DataFolder() + "/VorquelHistory.mdb";
+    EXPECT_EQ(HistoryCounts(history), (Counted{std::stoll(totals[1]), std::stoll(totals[2])}));
+}
 
 // The trace as a user runs it in the built program, which the test starts inside the near end of a
 // small network: this end, a router, a far host.
