@@ -10,6 +10,7 @@
 #include "shell/COstrelixApp.h"
 #include "tests/support/LocalTicks.h"
 
+#include <QImage>
 #include <cctype>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -382,13 +383,18 @@ std::string InProcessDesktop::ControlText(HWND dialog, UINT id) {
 int InProcessDesktop::DarkPixels(HWND window, const RECT& area) {
     RECT frame{};
     GetWindowRect(window, &frame);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    // One picture of the window for the whole area: a control that Qt paints makes its picture anew
+    // for every pixel asked of it.
+    const QImage seen = OffscreenHarness::Composite(window);
     int dark = 0;
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x) {
-            POINT at{x, y};
-            ClientToScreen(window, &at);
-            const COLORREF pixel = OffscreenHarness::Pixel(window, at.x - frame.left, at.y - frame.top);
-            dark += GetRValue(pixel) < 0x60 && GetGValue(pixel) < 0x60 && GetBValue(pixel) < 0x60;
+            const int column = origin.x - frame.left + x, line = origin.y - frame.top + y;
+            if (!seen.valid(column, line)) continue;
+            const QRgb pixel = seen.pixel(column, line);
+            dark += qRed(pixel) < 0x60 && qGreen(pixel) < 0x60 && qBlue(pixel) < 0x60;
         }
     return dark;
 }
