@@ -151,6 +151,11 @@ protected:
             if (auto* found = dynamic_cast<View*>(view)) return found;
         return nullptr;
     }
+    // The total of a Trends tab's "Devices" row; -1 while it shows none.
+    static long long DevicesTotal(CDisplayTrend& trend) {
+        const std::string cell = trend.GetTree()->GetItemCell(trend.GetTree()->GetDevicesItem(), 2);
+        return Number(cell.substr(std::min(cell.size(), cell.find_first_not_of(' '))));
+    }
     // The pixels of a rectangle (screen coordinates) of the main window's shot that pass.
     int Count(const std::string& shotName, const RECT& screen, const std::function<bool(QRgb)>& pass) {
         const QImage shot(QString::fromStdString(TestOutputFile(shotName)));
@@ -319,10 +324,7 @@ TEST_F(DisplaysRunTest, AReplayRunsOnceTheDisplaysOpenAtStartHaveAskedSoTheirTre
     ASSERT_NE(trend->GetTree(), nullptr);
     const CSummaryTreeCtrl* tree = SummaryOf(lan)->GetTree();
     ASSERT_NE(tree, nullptr);
-    const auto trendTotal = [trend] {
-        const std::string cell = trend->GetTree()->GetItemCell(trend->GetTree()->GetDevicesItem(), 2);
-        return Number(cell.substr(std::min(cell.size(), cell.find_first_not_of(' '))));
-    };
+    const auto trendTotal = [trend] { return DevicesTotal(*trend); };
     const auto fiveMinutes = [tree](int column) {
         const int row = RowOf(*tree, "5 Min.");
         return row < 0 ? -1 : Number(tree->GetCellText(row, column));
@@ -507,11 +509,7 @@ TEST_F(DisplaysRunTest, AReplayAtTheFilesOwnPaceIsPlottedAsItsTimePasses) {
     CDisplayTrend* trend = ViewOf<CDisplayTrend>(lan);
     ASSERT_NE(trend, nullptr);
     ASSERT_NE(trend->GetTree(), nullptr);
-    const auto total = [trend] {
-        const std::string cell = trend->GetTree()->GetItemCell(trend->GetTree()->GetDevicesItem(), 2);
-        const size_t digits = cell.find_first_not_of(' ');
-        return digits == std::string::npos ? 0LL : Number(cell.substr(digits));
-    };
+    const auto total = [trend] { return DevicesTotal(*trend); };
     // The points of every plotted series that carry traffic: the series are rings that start empty.
     const auto points = [trend] {
         int carrying = 0;
