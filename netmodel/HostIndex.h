@@ -1,10 +1,12 @@
 #pragma once
 
-#include "netmodel/FlatMap.h"
 #include "netmodel/NameKey.h"
+#include "netmodel/NumberIndex.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -12,37 +14,56 @@ namespace vq {
 
 // Elements filed under the table key of one address family. Hashed on the whole key; `Ordered`
 // gives the elements in the order of the design's 256-bucket map (bucket by bucket, the most
-// recently filed first), which the dump and the integrity check keep.
+// recently filed first), which the dump and the integrity check keep. An element stays where it was
+// made until it is erased, whatever is filed after it.
 template <typename Element> class HostIndex {
 public:
     Element* Find(const NameKey& key) const {
-        const Slot* slot = m_Elements.Find(key);
-        return slot == nullptr ? nullptr : slot->element.get();
+        const uint32_t number = m_Index.Find(NameKeyHash{}(key), RecordOf(key));
+        return number == NumberIndex::kNone ? nullptr : &RecordAt(number).element;
     }
+    // Strong guarantee: out of memory leaves the index as it was.
     Element& Create(const NameKey& key) {
-        if (Element* found = Find(key)) return *found;
-        // The element before its slot: running out of memory leaves no slot without one.
-        auto element = std::make_unique<Element>();
-        Slot& slot = *m_Elements.Emplace(key).first;
-        slot.element = std::move(element);
-        slot.sequence = m_NextSequence++;
-        return *slot.element;
+        const size_t hash = NameKeyHash{}(key);
+        const uint32_t found = m_Index.Find(hash, RecordOf(key));
+        if (found != NumberIndex::kNone) return RecordAt(found).element;
+        const uint32_t number = TakeRecord();
+        try {
+            m_Index.Insert(hash, number);
+        } catch (...) {
+            GiveBack(number);
+            throw;
+        }
+        Record& record = RecordAt(number);
+        record.key = key;
+        record.sequence = m_NextSequence++;
+        return record.element;
     }
-    void Erase(const NameKey& key) { m_Elements.Erase(key); }
     void EraseIfEmpty(const NameKey& key) {
-        const Slot* slot = m_Elements.Find(key);
-        if (slot != nullptr && slot->element->IsEmpty()) m_Elements.Erase(key);
+        const size_t hash = NameKeyHash{}(key);
+        const uint32_t number = m_Index.Find(hash, RecordOf(key));
+        if (number == NumberIndex::kNone || !RecordAt(number).element.IsEmpty()) return;
+        m_Index.Erase(hash, RecordOf(key));
+        GiveBack(number);
     }
-    void Clear() { m_Elements = {}; }
-    int GetCount() const { return int(m_Elements.Size()); }
+    void Clear() {
+        m_Index.Release();
+        std::vector<std::unique_ptr<Record[]>>().swap(m_Blocks);
+        m_Made = 0;
+        m_FreeRecords = NumberIndex::kNone;
+    }
+    int GetCount() const { return int(m_Index.Size()); }
 
     std::vector<std::pair<NameKey, Element*>> Ordered() const {
         std::vector<std::pair<uint64_t, std::pair<NameKey, Element*>>> rows;
-        rows.reserve(m_Elements.Size());
-        m_Elements.ForEach([&](const NameKey& key, const Slot& slot) {
-            rows.push_back({uint64_t(NameKeyBucket(key)) << 56 | (~slot.sequence & ((uint64_t(1) << 56) - 1)),
-                            {key, slot.element.get()}});
-        });
+        rows.reserve(m_Index.Size());
+        for (uint32_t number = 0; number < m_Made; ++number) {
+            Record& record = RecordAt(number);
+            if (record.key == FreeKey()) continue;
+            rows.push_back(
+                {uint64_t(NameKeyBucket(record.key)) << 56 | (~record.sequence & ((uint64_t(1) << 56) - 1)),
+                 {record.key, &record.element}});
+        }
         std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<std::pair<NameKey, Element*>> result;
         result.reserve(rows.size());
@@ -52,16 +73,58 @@ public:
     }
 
 private:
-    struct Slot {
-        std::unique_ptr<Element> element;
+    // The key, the order it was filed in and the element, together: the index keeps a word per key
+    // (its number here and its hash's low bits), where a slot holding the key, the order and a
+    // pointer to the element took four at three eighths to three quarters full.
+    struct Record {
+        NameKey key = FreeKey();
+        // While the record is free: the number of the next free one.
         uint64_t sequence = 0;
+        Element element;
     };
+    // Records come in blocks of this many that never move, so that an element stays where it is.
+    static constexpr uint32_t kBlockBits = 8;
+    static constexpr uint32_t kBlockSize = uint32_t(1) << kBlockBits;
+
     // Hosts are filed by MAC, IP or IPX keys, whose extension holds at most the IPX key's 16 bits:
-    // a key with every extension bit set marks a free slot, which is then 32 bytes instead of 40.
-    struct KeyHash : NameKeyHash {
-        template <typename K> static K FreeKey() { return K{0, ~uint64_t(0)}; }
-    };
-    FlatMap<NameKey, Slot, KeyHash> m_Elements;
+    // a key with every extension bit set marks a free record.
+    static constexpr NameKey FreeKey() { return NameKey{0, ~uint64_t(0)}; }
+
+    Record& RecordAt(uint32_t number) const {
+        return m_Blocks[number >> kBlockBits][number & (kBlockSize - 1)];
+    }
+    auto RecordOf(const NameKey& key) const {
+        return [this, &key](uint32_t number) { return RecordAt(number).key == key; };
+    }
+    // A free record's number, a new block made when none is left. Out of memory changes nothing.
+    uint32_t TakeRecord() {
+        if (m_FreeRecords != NumberIndex::kNone) {
+            const uint32_t number = m_FreeRecords;
+            m_FreeRecords = uint32_t(RecordAt(number).sequence);
+            return number;
+        }
+        if (m_Made % kBlockSize == 0) {
+            if (m_Made >= NumberIndex::kMostKeys) throw std::bad_alloc();
+            m_Blocks.reserve(m_Blocks.size() + 1);
+            m_Blocks.push_back(std::make_unique<Record[]>(kBlockSize));
+        }
+        return m_Made++;
+    }
+    // Empties the record, giving its element's room back, and keeps it for the next Create.
+    void GiveBack(uint32_t number) {
+        Record& record = RecordAt(number);
+        record.element = Element();
+        record.key = FreeKey();
+        record.sequence = m_FreeRecords;
+        m_FreeRecords = number;
+    }
+
+    NumberIndex m_Index;
+    std::vector<std::unique_ptr<Record[]>> m_Blocks;
+    // Records made so far, in use or free.
+    uint32_t m_Made = 0;
+    // The first free record below `m_Made`, linked through their sequence.
+    uint32_t m_FreeRecords = NumberIndex::kNone;
     uint64_t m_NextSequence = 0;
 };
 

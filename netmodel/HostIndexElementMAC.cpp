@@ -1,7 +1,5 @@
 #include "netmodel/HostIndexElementMAC.h"
 
-#include "netmodel/BlockPool.h"
-
 #include <algorithm>
 
 namespace vq {
@@ -22,14 +20,6 @@ bool MapContains(const HostIndexElementMAC::AddressMap& map, const HostAddress* 
 }
 
 } // namespace
-
-void* HostIndexElementMAC::operator new(size_t size) {
-    return PooledBySize<HostIndexElementMAC>::Allocate(size);
-}
-
-void HostIndexElementMAC::operator delete(void* block, size_t size) noexcept {
-    PooledBySize<HostIndexElementMAC>::Free(block, size);
-}
 
 HostAddressList* HostIndexElementMAC::AddressMap::Find(const NameKey& key) {
     if (m_Index) {

@@ -16,10 +16,6 @@ namespace vq {
 // hold the hosts with this MAC by network address. Each part exists only while it holds a host.
 class HostIndexElementMAC {
 public:
-    // From a pool of their size: a scan files a new MAC for nearly every frame.
-    static void* operator new(size_t size);
-    static void operator delete(void* block, size_t size) noexcept;
-
     // The lists of one MAC by network address. Nearly every MAC has one or two addresses, kept in
     // one small array and searched there; a MAC with many (a router's) gets a hash index beside
     // them. No node per address.

@@ -1,18 +1,8 @@
 #include "netmodel/HostIndexElementNetwork.h"
 
-#include "netmodel/BlockPool.h"
-
 #include <algorithm>
 
 namespace vq {
-
-void* HostIndexElementNetwork::operator new(size_t size) {
-    return PooledBySize<HostIndexElementNetwork>::Allocate(size);
-}
-
-void HostIndexElementNetwork::operator delete(void* block, size_t size) noexcept {
-    PooledBySize<HostIndexElementNetwork>::Free(block, size);
-}
 
 bool HostIndexElementNetwork::RemoveFrom(ListKind kind, const HostAddress* host) {
     HostAddressList& list = m_Lists[kind];

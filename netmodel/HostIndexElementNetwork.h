@@ -7,15 +7,11 @@
 namespace vq {
 
 // The hosts of one IP or IPX address, in one list per learning state. The lists are held in place:
-// nearly every address has one host in one list, which then costs no allocation beside the
-// element's own. A list that holds no host counts as absent.
+// nearly every address has one host in one list, which then costs no allocation of its own. A
+// list that holds no host counts as absent.
 class HostIndexElementNetwork {
 public:
     enum ListKind : int { Auth = 0, Prov, Misrouted, Duplicate, ListCount };
-
-    // From a pool of their size: a scan files a new address for nearly every frame.
-    static void* operator new(size_t size);
-    static void operator delete(void* block, size_t size) noexcept;
 
     // Null while the list holds no host.
     const HostAddressList* GetList(ListKind kind) const { return m_Lists[kind].empty() ? nullptr : &m_Lists[kind]; }

@@ -1,8 +1,11 @@
 #include "FailingAllocations.h"
+#include "netmodel/HostIndex.h"
 #include "netmodel/HostIndexElementMAC.h"
+#include "netmodel/HostIndexElementNetwork.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -110,6 +113,95 @@ TEST(HostIndexElementTest, AddressListsKeepTheirHostsInOrderAcrossEveryShape) {
         }
         EXPECT_EQ(list.size(), size_t(size + 1));
         EXPECT_EQ(list[size_t(size)], Host(20));
+    }
+}
+
+// Keys spread over the dump buckets, several to a bucket.
+NameKey SpreadKey(int n) {
+    return NameKey{uint64_t(n) * 0x9E3779B1u, 0};
+}
+
+// Elements are filed in records that never move and are taken again once erased: an element stays
+// where it was made while others come and go, an erased key is found no more, one filed again is
+// the most recent of its bucket, and the listing stays bucket by bucket, newest first.
+TEST(HostIndexElementTest, HostIndexKeepsElementsInPlaceAndListsThemInBucketOrder) {
+    HostIndex<HostIndexElementNetwork> index;
+    std::vector<std::pair<NameKey, uint64_t>> filed; // key, order filed in
+    uint64_t order = 0;
+    std::vector<HostIndexElementNetwork*> made;
+    auto create = [&](int n) {
+        HostIndexElementNetwork& element = index.Create(SpreadKey(n));
+        element.List(HostIndexElementNetwork::Auth).push_back(Host(1));
+        filed.push_back({SpreadKey(n), order++});
+        return &element;
+    };
+    // Past two blocks of records.
+    for (int n = 0; n < 600; ++n)
+        made.push_back(create(n));
+    for (int n = 0; n < 600; ++n) {
+        ASSERT_EQ(&index.Create(SpreadKey(n)), made[n]) << n;
+        if (n % 2 == 0) made[n]->Remove(Host(1));
+        index.EraseIfEmpty(SpreadKey(n));
+    }
+    index.EraseIfEmpty(SpreadKey(5000));
+    ASSERT_EQ(index.GetCount(), 300);
+    for (int n = 0; n < 600; ++n)
+        ASSERT_EQ(index.Find(SpreadKey(n)), n % 2 == 0 ? nullptr : made[n]) << n;
+
+    // The odd keys as they were filed, then new keys in the erased records and an erased key again.
+    filed.clear();
+    order = 0;
+    for (int n = 1; n < 600; n += 2)
+        filed.push_back({SpreadKey(n), order++});
+    for (int n = 1000; n < 1150; ++n)
+        create(n);
+    HostIndexElementNetwork* again = create(0);
+    for (int n = 1; n < 600; n += 2)
+        ASSERT_EQ(index.Find(SpreadKey(n)), made[n]) << n;
+    EXPECT_EQ(index.Find(SpreadKey(0)), again);
+    EXPECT_EQ(index.GetCount(), 451);
+
+    std::sort(filed.begin(), filed.end(), [](const auto& a, const auto& b) {
+        const unsigned bucketA = NameKeyBucket(a.first), bucketB = NameKeyBucket(b.first);
+        return bucketA != bucketB ? bucketA < bucketB : a.second > b.second;
+    });
+    const auto listed = index.Ordered();
+    ASSERT_EQ(listed.size(), filed.size());
+    for (size_t i = 0; i < listed.size(); ++i) {
+        ASSERT_EQ(listed[i].first, filed[i].first) << i;
+        ASSERT_EQ(listed[i].second, index.Find(filed[i].first)) << i;
+    }
+
+    index.Clear();
+    EXPECT_EQ(index.GetCount(), 0);
+    EXPECT_EQ(index.Find(SpreadKey(1)), nullptr);
+    EXPECT_TRUE(index.Ordered().empty());
+    EXPECT_TRUE(index.Create(SpreadKey(1)).IsEmpty());
+    EXPECT_EQ(index.GetCount(), 1);
+}
+
+// Running out of memory while filing a key, when the index grows (12 keys) or a new block of records
+// is made (256), leaves the index as it was.
+TEST(HostIndexElementTest, HostIndexFailedCreateLeavesTheIndexAsItWas) {
+    for (int count : {12, 256}) {
+        HostIndex<HostIndexElementMAC> index;
+        for (int n = 0; n < count; ++n)
+            index.Create(SpreadKey(n)).Primary().push_back(Host(1));
+        for (int failAt = 0;; ++failAt) {
+            try {
+                test::FailingAllocations failing(failAt);
+                index.Create(SpreadKey(9999));
+                break;
+            } catch (const std::bad_alloc&) {
+                ASSERT_EQ(index.GetCount(), count) << failAt;
+                ASSERT_EQ(index.Find(SpreadKey(9999)), nullptr) << failAt;
+                ASSERT_EQ(index.Ordered().size(), size_t(count)) << failAt;
+                for (int n = 0; n < count; ++n)
+                    ASSERT_NE(index.Find(SpreadKey(n)), nullptr) << count << " " << failAt << " " << n;
+            }
+        }
+        EXPECT_EQ(index.GetCount(), count + 1);
+        EXPECT_TRUE(index.Find(SpreadKey(9999))->IsEmpty());
     }
 }
 
