@@ -22,8 +22,21 @@ public:
         const uint32_t number = m_Index.Find(NameKeyHash{}(key), RecordOf(key));
         return number == NumberIndex::kNone ? nullptr : &RecordAt(number).element;
     }
-    // Strong guarantee: out of memory leaves the index as it was.
-    Element& Create(const NameKey& key) {
+    // Each element carries a stamp for its owner, given when it is made and moved on by Stamp.
+    const uint64_t* StampOf(const NameKey& key) const {
+        const uint32_t number = m_Index.Find(NameKeyHash{}(key), RecordOf(key));
+        return number == NumberIndex::kNone ? nullptr : &RecordAt(number).stamp;
+    }
+    // False when nothing is filed under the key.
+    bool Stamp(const NameKey& key, uint64_t stamp) {
+        const uint32_t number = m_Index.Find(NameKeyHash{}(key), RecordOf(key));
+        if (number == NumberIndex::kNone) return false;
+        RecordAt(number).stamp = stamp;
+        return true;
+    }
+    // The element filed under the key, made with the stamp when new. Strong guarantee: out of memory
+    // leaves the index as it was.
+    Element& Create(const NameKey& key, uint64_t stamp) {
         const size_t hash = NameKeyHash{}(key);
         const uint32_t found = m_Index.Find(hash, RecordOf(key));
         if (found != NumberIndex::kNone) return RecordAt(found).element;
@@ -37,6 +50,7 @@ public:
         Record& record = RecordAt(number);
         record.key = key;
         record.sequence = m_NextSequence++;
+        record.stamp = stamp;
         return record.element;
     }
     void EraseIfEmpty(const NameKey& key) {
@@ -73,13 +87,14 @@ public:
     }
 
 private:
-    // The key, the order it was filed in and the element, together: the index keeps a word per key
-    // (its number here and its hash's low bits), where a slot holding the key, the order and a
-    // pointer to the element took four at three eighths to three quarters full.
+    // The key, the order it was filed in, the stamp and the element, together: the index keeps a word
+    // per key (its number here and its hash's low bits), where a slot holding the key, the order and
+    // a pointer to the element took four at three eighths to three quarters full.
     struct Record {
         NameKey key = FreeKey();
         // While the record is free: the number of the next free one.
         uint64_t sequence = 0;
+        uint64_t stamp = 0;
         Element element;
     };
     // Records come in blocks of this many that never move, so that an element stays where it is.

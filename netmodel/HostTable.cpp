@@ -104,18 +104,40 @@ HostAddress* HostTable::Learn(const FrameView& frame, FrameView::Side side, cons
         Unsettle();
         throw;
     }
-    if (m_Generation == before) {
+    if (m_Generation == before)
         Remember(key, result);
-    } else {
-        try {
-            for (const void* address : {key.Mac(), key.Network()})
-                if (address != nullptr) *m_Touched.Emplace(address).first = m_Generation;
-        } catch (const std::bad_alloc&) {
-            // Without the mark the answers of this address cannot be judged: none is trusted.
-            Unsettle();
-        }
-    }
+    else
+        MarkChanged(seen);
     return result;
+}
+
+void HostTable::MarkChanged(const HostAddress::Seen& seen) {
+    m_LastMarked = m_Generation;
+    try {
+        if (seen.mac != nullptr) MarkAddress(m_MacIndex, *seen.mac);
+        if (seen.ip != nullptr) MarkAddress(m_IpIndex, *seen.ip);
+        if (seen.ipx != nullptr) MarkAddress(m_IpxIndex, *seen.ipx);
+    } catch (const std::bad_alloc&) {
+        // Without the mark the answers of this address cannot be judged: none is trusted.
+        Unsettle();
+    }
+}
+
+template <typename Element, typename Address>
+void HostTable::MarkAddress(HostIndex<Element>& index, const Address& address) {
+    // Marked under the object's own address, as the step key holds it.
+    if (!index.Stamp(address.Address::GetTableKey(), m_Generation))
+        *m_Touched.Emplace(static_cast<const void*>(&address)).first = m_Generation;
+}
+
+template <typename Address, typename Element>
+uint64_t HostTable::ChangedAt(const HostIndex<Element>& index, const void* address) const {
+    if (address == nullptr) return 0;
+    // An element's stamp, set when it was made, is at least every mark its address had without one.
+    const auto* object = static_cast<const Address*>(address);
+    if (const uint64_t* stamp = index.StampOf(object->Address::GetTableKey())) return *stamp;
+    const uint64_t* at = m_Touched.Find(address);
+    return at != nullptr ? *at : 0;
 }
 
 bool HostTable::StepKeyFromHost(const FrameView& frame, FrameView::Side side, const HostAddress& host,
@@ -154,7 +176,12 @@ HostAddress* HostTable::Recall(const StepKey& key) {
     if (m_Macless > 0) return nullptr;
     const StepAnswer* answer = m_Steps.Find(key);
     if (answer == nullptr || answer->generation < m_Unsettled) return nullptr;
-    if (TouchedAt(key.Mac()) > answer->generation || TouchedAt(key.Network()) > answer->generation) return nullptr;
+    // No mark is later than the last one given: while the model holds still, no address is read.
+    if (answer->generation >= m_LastMarked) return answer->host;
+    const uint64_t networkChanged = key.Family() == 2 ? ChangedAt<IpxAddress>(m_IpxIndex, key.Network())
+                                                      : ChangedAt<IpAddress>(m_IpIndex, key.Network());
+    if (ChangedAt<MacAddress>(m_MacIndex, key.Mac()) > answer->generation || networkChanged > answer->generation)
+        return nullptr;
     return answer->host;
 }
 
@@ -271,7 +298,7 @@ HostAddress* HostTable::OfferMac(Candidate* candidate, HostAddress* host, bool l
     if (element == nullptr) {
         if (lookupOnly) return host;
         Touch();
-        element = &m_MacIndex.Create(key);
+        element = &m_MacIndex.Create(key, m_Generation);
     }
     try {
         return AddToMacElement(*element, candidate, host);
@@ -383,7 +410,7 @@ HostAddress* HostTable::OfferNetwork(bool ipx, HostAddress* host) {
             return nullptr;
         }
         Touch();
-        element = &index.Create(key);
+        element = &index.Create(key, m_Generation);
         try {
             HostAddress* result = NetworkListFindOrAdd(element->List(kind), host, appended);
             setState(newState);

@@ -105,6 +105,8 @@ private:
         }
         const void* Mac() const { return reinterpret_cast<const void*>(macAndHow & ~kHowBits); }
         const void* Network() const { return reinterpret_cast<const void*>(networkAndHow & ~kHowBits); }
+        // The family of the network address: 1 IP, 2 IPX.
+        uint32_t Family() const { return uint32_t(networkAndHow & kHowBits); }
 
         static constexpr uintptr_t kHowBits = 3;
         uintptr_t macAndHow = 0;
@@ -131,10 +133,12 @@ private:
     // The answer of an earlier step with the same key, while nothing it read has changed since.
     HostAddress* Recall(const StepKey& key);
     void Remember(const StepKey& key, HostAddress* host);
-    uint64_t TouchedAt(const void* address) const {
-        const uint64_t* at = m_Touched.Find(address);
-        return at != nullptr ? *at : 0;
-    }
+    // The generation a step last changed something under the address at, 0 when none did.
+    template <typename Address, typename Element>
+    uint64_t ChangedAt(const HostIndex<Element>& index, const void* address) const;
+    // After a step that changed something: marks its addresses with the generation it did so at.
+    void MarkChanged(const HostAddress::Seen& seen);
+    template <typename Element, typename Address> void MarkAddress(HostIndex<Element>& index, const Address& address);
     // A change that no learning step accounts for: every answer kept so far is void.
     void Unsettle() {
         Touch();
@@ -197,12 +201,17 @@ private:
     bool m_TakingNew = true;
     // A step reads the MAC element of its MAC, the network element of its address and the hosts there
     // that can match it, which hold that MAC; it changes nothing else. So an answer holds until a
-    // step on the same MAC or address changes something (the generation it did so at is kept per
-    // address object), or a change from outside learning unsettles every answer. A host without a
-    // MAC matches across MACs, which this does not follow: while the table holds one, every step
-    // runs in full.
+    // step on the same MAC or address changes something (the generation it did so at is kept as the
+    // stamp of the address's index element), or a change from outside learning unsettles every
+    // answer. A host without a MAC matches across MACs, which this does not follow: while the table
+    // holds one, every step runs in full.
     FlatMap<StepKey, StepAnswer, StepKeyHash> m_Steps;
+    // The marks of addresses no index element holds (a MAC learned lookup-only, an address the step
+    // did not file). An element is only ever taken out of an index with every answer unsettled.
     FlatMap<const void*, uint64_t, PointerHash> m_Touched;
+    // The generation of the last step that marked its addresses. An element made outside a step is
+    // stamped only after unsettling every answer, so no stamp or mark voids an answer given since.
+    uint64_t m_LastMarked = 0;
     uint64_t m_Unsettled = 0;
     uint64_t m_AddressChanges = 0;
     int m_Macless = 0;

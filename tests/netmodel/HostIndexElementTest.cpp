@@ -123,14 +123,15 @@ NameKey SpreadKey(int n) {
 
 // Elements are filed in records that never move and are taken again once erased: an element stays
 // where it was made while others come and go, an erased key is found no more, one filed again is
-// the most recent of its bucket, and the listing stays bucket by bucket, newest first.
+// the most recent of its bucket, and the listing stays bucket by bucket, newest first. Each element
+// keeps the stamp it was made with until stamped again.
 TEST(HostIndexElementTest, HostIndexKeepsElementsInPlaceAndListsThemInBucketOrder) {
     HostIndex<HostIndexElementNetwork> index;
     std::vector<std::pair<NameKey, uint64_t>> filed; // key, order filed in
     uint64_t order = 0;
     std::vector<HostIndexElementNetwork*> made;
     auto create = [&](int n) {
-        HostIndexElementNetwork& element = index.Create(SpreadKey(n));
+        HostIndexElementNetwork& element = index.Create(SpreadKey(n), uint64_t(n));
         element.List(HostIndexElementNetwork::Auth).push_back(Host(1));
         filed.push_back({SpreadKey(n), order++});
         return &element;
@@ -139,11 +140,14 @@ TEST(HostIndexElementTest, HostIndexKeepsElementsInPlaceAndListsThemInBucketOrde
     for (int n = 0; n < 600; ++n)
         made.push_back(create(n));
     for (int n = 0; n < 600; ++n) {
-        ASSERT_EQ(&index.Create(SpreadKey(n)), made[n]) << n;
+        ASSERT_EQ(&index.Create(SpreadKey(n), 0), made[n]) << n;
+        ASSERT_EQ(*index.StampOf(SpreadKey(n)), uint64_t(n)) << n;
         if (n % 2 == 0) made[n]->Remove(Host(1));
         index.EraseIfEmpty(SpreadKey(n));
     }
     index.EraseIfEmpty(SpreadKey(5000));
+    EXPECT_EQ(index.StampOf(SpreadKey(5000)), nullptr);
+    EXPECT_FALSE(index.Stamp(SpreadKey(5000), 1));
     ASSERT_EQ(index.GetCount(), 300);
     for (int n = 0; n < 600; ++n)
         ASSERT_EQ(index.Find(SpreadKey(n)), n % 2 == 0 ? nullptr : made[n]) << n;
@@ -156,9 +160,16 @@ TEST(HostIndexElementTest, HostIndexKeepsElementsInPlaceAndListsThemInBucketOrde
     for (int n = 1000; n < 1150; ++n)
         create(n);
     HostIndexElementNetwork* again = create(0);
-    for (int n = 1; n < 600; n += 2)
+    for (int n = 1; n < 600; n += 2) {
         ASSERT_EQ(index.Find(SpreadKey(n)), made[n]) << n;
+        ASSERT_EQ(*index.StampOf(SpreadKey(n)), uint64_t(n)) << n;
+    }
     EXPECT_EQ(index.Find(SpreadKey(0)), again);
+    // A record taken again carries its new key's stamp, not the erased key's.
+    EXPECT_EQ(*index.StampOf(SpreadKey(1000)), 1000u);
+    EXPECT_TRUE(index.Stamp(SpreadKey(1000), 7777));
+    EXPECT_EQ(*index.StampOf(SpreadKey(1000)), 7777u);
+    EXPECT_EQ(*index.StampOf(SpreadKey(1001)), 1001u);
     EXPECT_EQ(index.GetCount(), 451);
 
     std::sort(filed.begin(), filed.end(), [](const auto& a, const auto& b) {
@@ -176,7 +187,7 @@ TEST(HostIndexElementTest, HostIndexKeepsElementsInPlaceAndListsThemInBucketOrde
     EXPECT_EQ(index.GetCount(), 0);
     EXPECT_EQ(index.Find(SpreadKey(1)), nullptr);
     EXPECT_TRUE(index.Ordered().empty());
-    EXPECT_TRUE(index.Create(SpreadKey(1)).IsEmpty());
+    EXPECT_TRUE(index.Create(SpreadKey(1), 0).IsEmpty());
     EXPECT_EQ(index.GetCount(), 1);
 }
 
@@ -186,11 +197,11 @@ TEST(HostIndexElementTest, HostIndexFailedCreateLeavesTheIndexAsItWas) {
     for (int count : {12, 256}) {
         HostIndex<HostIndexElementMAC> index;
         for (int n = 0; n < count; ++n)
-            index.Create(SpreadKey(n)).Primary().push_back(Host(1));
+            index.Create(SpreadKey(n), 0).Primary().push_back(Host(1));
         for (int failAt = 0;; ++failAt) {
             try {
                 test::FailingAllocations failing(failAt);
-                index.Create(SpreadKey(9999));
+                index.Create(SpreadKey(9999), 0);
                 break;
             } catch (const std::bad_alloc&) {
                 ASSERT_EQ(index.GetCount(), count) << failAt;
