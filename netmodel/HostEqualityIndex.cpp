@@ -10,15 +10,14 @@ namespace vq {
 
 namespace {
 
-void Erase(std::vector<HostAddress*>& list, HostAddress* host) {
-    auto it = std::find(list.begin(), list.end(), host);
+void Erase(std::vector<uint32_t>& list, uint32_t entry) {
+    auto it = std::find(list.begin(), list.end(), entry);
     if (it != list.end()) list.erase(it);
 }
 
 } // namespace
 
 HostEqualityIndex::Bucket HostEqualityIndex::BucketOf(const Key& key) {
-    constexpr int kDigestBits = 57;
     const uint64_t folded = key.macAndShape * 0x9E3779B97F4A7C15ULL ^ key.ipx * 0xC2B2AE3D27D4EB4FULL ^
                             key.ipAndIpx * 0x165667B19E3779F9ULL;
     const uint64_t digest = MixBits(folded + 0x9E3779B97F4A7C15ULL) & ((uint64_t(1) << kDigestBits) - 1);
@@ -26,6 +25,14 @@ HostEqualityIndex::Bucket HostEqualityIndex::BucketOf(const Key& key) {
     // key, both families non-empty when filed.
     const uint64_t shape = (key.macAndShape >> 48 & 15) | (key.macAndShape >> 56 & 7) << 4;
     return shape << kDigestBits | digest;
+}
+
+bool HostEqualityIndex::FiledUnder(uint32_t index, Bucket bucket) const {
+    const Entry& entry = entries_[index];
+    const auto common = uint8_t(bucket >> kDigestBits & 15);
+    const auto families = uint8_t(bucket >> (kDigestBits + 4));
+    return entry.values.Families() == families && MarkOf(entry.shape, common) == (common & kNetworkMark) &&
+           BucketOf(Project(entry.values, common, families)) == bucket;
 }
 
 HostEqualityIndex::~HostEqualityIndex() {
@@ -82,7 +89,7 @@ void HostEqualityIndex::Reserve(size_t hosts, size_t keys) {
     handles_.Reserve(hosts);
     networks_.Reserve(hosts);
     keyed_.Reserve(keys);
-    ReserveGrowing(entries_, hosts);
+    entries_.reserve(hosts);
     ReserveGrowing(wild_, hosts);
     ReserveGrowing(waiting_, hosts);
     ReserveGrowing(free_, hosts);
@@ -94,11 +101,10 @@ size_t HostEqualityIndex::KeyCountOf(const HostAddress& host) {
 }
 
 void HostEqualityIndex::Remove(HostAddress& host) {
-    const Handle* handle = handles_.Find(&host);
-    if (handle == nullptr) return;
+    const uint32_t index = EntryOf(host);
+    if (index == kNoEntry) return;
     ++generation_;
     ++widenings_;
-    const uint32_t index = handle->entry;
     if (!HoldsMac(entries_[index].values)) --macless_;
     Unfile(index);
     host.RemoveObserver(this);
@@ -115,12 +121,12 @@ void HostEqualityIndex::Clear() {
     ++generation_;
     ++widenings_;
     macless_ = 0;
-    for (Entry& entry : entries_)
-        if (entry.host != nullptr) entry.host->RemoveObserver(this);
+    for (uint32_t at = 0; at < entries_.size(); ++at)
+        if (entries_[at].host != nullptr) entries_[at].host->RemoveObserver(this);
     handles_ = {};
     entries_.clear();
     free_.clear();
-    keyed_ = {};
+    keyed_.Release();
     more_ = {};
     networks_ = {};
     std::fill(&shapes_[0][0], &shapes_[0][0] + std::size(shapes_) * std::size(shapes_[0]), 0);
@@ -131,7 +137,7 @@ void HostEqualityIndex::Clear() {
 
 void HostEqualityIndex::Release() {
     Clear();
-    entries_ = std::vector<Entry>();
+    entries_.release();
     free_ = {};
     wild_ = {};
     empty_ = {};
@@ -151,14 +157,13 @@ HostAddress* HostEqualityIndex::FindFirstEqual(const HostAddress& host) const {
 }
 
 void HostEqualityIndex::OnHostChanged(HostAddress& host) {
-    const Handle* handle = handles_.Find(&host);
-    if (handle == nullptr) return;
+    const uint32_t index = EntryOf(host);
+    if (index == kNoEntry) return;
     ++generation_;
-    const Key before = entries_[handle->entry].values, after = ValuesOf(host);
+    const Key before = entries_[index].values, after = ValuesOf(host);
     macless_ += size_t(!HoldsMac(after)) - size_t(!HoldsMac(before));
     // A host waiting since memory ran out was filed with values no longer known.
-    if (!handle->settled || !OnlyGained(before, after)) ++widenings_;
-    const uint32_t index = handle->entry;
+    if (!handles_.Find(&host)->settled || !OnlyGained(before, after)) ++widenings_;
     Unfile(index);
     try {
         File(index);
@@ -270,10 +275,10 @@ void HostEqualityIndex::File(uint32_t index, bool alone) {
     entry.values = ValuesOf(host);
     switch (entry.shape) {
     case Shape::Empty:
-        empty_.push_back(&host);
+        empty_.push_back(index);
         break;
     case Shape::Wild:
-        wild_.push_back(&host);
+        wild_.push_back(index);
         break;
     case Shape::Keyed:
     case Shape::Network: {
@@ -282,11 +287,10 @@ void HostEqualityIndex::File(uint32_t index, bool alone) {
             if ((common & ~families) != 0) continue;
             const auto shape = uint8_t(common | MarkOf(entry.shape, common));
             const Bucket bucket = BucketOf(Project(entry.values, shape, families));
-            auto [first, created] = keyed_.Emplace(bucket);
-            if (created)
-                *first = &host;
+            if (FirstIn(bucket) == kNoEntry)
+                keyed_.Insert(bucket, index);
             else
-                more_.Emplace(bucket).first->push_back(&host);
+                more_.Emplace(bucket).first->push_back(index);
             ++shapes_[shape][families];
         }
         if ((families & HostAddress::IpValid) != 0) LinkNetwork(index);
@@ -353,21 +357,20 @@ void HostEqualityIndex::Untie(uint32_t index) {
 void HostEqualityIndex::Wait(uint32_t index) {
     Entry& entry = entries_[index];
     entry.shape = Shape::Wild;
-    wild_.push_back(entry.host);
-    waiting_.push_back(entry.host);
+    wild_.push_back(index);
+    waiting_.push_back(index);
 }
 
 void HostEqualityIndex::Unfile(uint32_t index) {
     Entry& entry = entries_[index];
-    HostAddress* host = entry.host;
     Untie(index);
-    Erase(waiting_, host);
+    Erase(waiting_, index);
     switch (entry.shape) {
     case Shape::Empty:
-        Erase(empty_, host);
+        Erase(empty_, index);
         return;
     case Shape::Wild:
-        Erase(wild_, host);
+        Erase(wild_, index);
         return;
     case Shape::Keyed:
     case Shape::Network:
@@ -379,19 +382,19 @@ void HostEqualityIndex::Unfile(uint32_t index) {
         if ((common & ~families) != 0) continue;
         const auto shape = uint8_t(common | MarkOf(entry.shape, common));
         const Bucket bucket = BucketOf(Project(entry.values, shape, families));
-        HostAddress** first = keyed_.Find(bucket);
-        if (first == nullptr) continue;
-        std::vector<HostAddress*>* more = more_.Find(bucket);
-        if (*first == host) {
-            if (more == nullptr || more->empty()) {
-                keyed_.Erase(bucket);
-            } else {
-                *first = more->front();
+        const uint32_t first = FirstIn(bucket);
+        if (first == kNoEntry) continue;
+        std::vector<uint32_t>* more = more_.Find(bucket);
+        if (first == index) {
+            keyed_.Erase(bucket, [&](uint32_t filed) { return filed == index; });
+            // The slot just freed takes the next host back: filing it cannot grow the index.
+            if (more != nullptr && !more->empty()) {
+                keyed_.Insert(bucket, more->front());
                 more->erase(more->begin());
             }
         } else {
             if (more == nullptr) continue;
-            auto it = std::find(more->begin(), more->end(), host);
+            auto it = std::find(more->begin(), more->end(), index);
             if (it == more->end()) continue;
             more->erase(it);
         }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "netmodel/BlockVector.h"
 #include "netmodel/FlatMap.h"
 #include "netmodel/HostAddress.h"
 #include "netmodel/NameKey.h"
+#include "netmodel/NumberIndex.h"
 
 #include <cstdint>
 #include <memory>
@@ -44,7 +46,7 @@ public:
     // Room for `hosts` hosts filed under `keys` keys in all, so that filing up to them never grows
     // a table.
     void Reserve(size_t hosts, size_t keys);
-    bool Contains(const HostAddress& host) const { return handles_.Find(&host) != nullptr; }
+    bool Contains(const HostAddress& host) const { return EntryOf(host) != kNoEntry; }
     size_t Size() const { return handles_.Size(); }
     // How many keys the host would be filed under.
     static size_t KeyCountOf(const HostAddress& host);
@@ -90,7 +92,14 @@ private:
     // the one asked about, and a host filed once per shape is never met by two probes. A filed key
     // always names a common family, so the zero bucket marks a free slot.
     using Bucket = uint64_t;
+    static constexpr int kDigestBits = 57;
     static Bucket BucketOf(const Key& key);
+    // Whether the entry is filed under the bucket: it holds the bucket's families, the network mark
+    // where the bucket's shape has it, and a key of that shape whose bucket it is.
+    bool FiledUnder(uint32_t entry, Bucket bucket) const;
+    uint32_t FirstIn(Bucket bucket) const {
+        return keyed_.Find(bucket, [&](uint32_t entry) { return FiledUnder(entry, bucket); });
+    }
     struct BucketHash {
         // The digest is mixed already.
         size_t operator()(Bucket bucket) const noexcept { return size_t(bucket); }
@@ -113,7 +122,7 @@ private:
         uint32_t settled : 1 = 0;
     };
     static_assert(sizeof(Handle) == 16, "the tie count and its flag share a word");
-    static constexpr uint32_t kNoEntry = ~uint32_t(0);
+    static constexpr uint32_t kNoEntry = NumberIndex::kNone;
     struct Entry {
         HostAddress* host = nullptr; // null while the entry is free
         uint64_t order = 0;
@@ -128,6 +137,11 @@ private:
         Shape shape = Shape::Empty;
         bool networked = false; // in its network's list
     };
+    // The entry of a held host, or kNoEntry.
+    uint32_t EntryOf(const HostAddress& host) const {
+        const Handle* handle = handles_.Find(&host);
+        return handle == nullptr ? kNoEntry : handle->entry;
+    }
     // The entry's ties, made empty when it has none yet.
     std::vector<Link>& EqualsOf(uint32_t entry);
 
@@ -149,7 +163,9 @@ private:
     // held host has a MAC.
     bool OnlyGained(const Key& before, const Key& after) const;
     static bool HoldsMac(const Key& values) { return (values.Families() & HostAddress::MacValid) != 0; }
-    uint64_t OrderOf(const HostAddress* host) const { return handles_.Find(host)->order; }
+    template <typename Visit> void VisitEntry(uint32_t entry, Visit& visit) const {
+        visit(*entries_[entry].host, entries_[entry].order);
+    }
     // `alone`: the host is known to equal none held, so there are no ties to search for.
     void File(uint32_t entry, bool alone = false);
     void Unfile(uint32_t entry);
@@ -164,14 +180,16 @@ private:
     template <typename Visit> void VisitBucket(const Key& key, Visit& visit) const;
 
     FlatMap<const HostAddress*, Handle, PointerHash> handles_;
-    // Entries stay where they are, so that ties name them by number; freed ones are reused.
-    std::vector<Entry> entries_;
+    // Entries stay where they are, so that ties name them by number; freed ones are reused. A block
+    // holds 64 KB of them.
+    BlockVector<Entry, 10> entries_;
     std::vector<uint32_t> free_;
     // Probed by every host filed and every look-up of a host not held here (a checkpoint's hosts):
-    // one array, no node per key. A key holds the first host filed under it; the few keys that hold
-    // more (the MAC of a router, behind which many IP addresses live) list the others in `more_`.
-    FlatMap<Bucket, HostAddress*, BucketHash> keyed_;
-    FlatMap<Bucket, std::vector<HostAddress*>, BucketHash> more_;
+    // one word a key, the entry of the first host filed under it, whose values give the key back; the
+    // few keys that hold more (the MAC of a router, behind which many IP addresses live) list the
+    // others' entries in `more_`.
+    NumberIndex keyed_;
+    FlatMap<Bucket, std::vector<uint32_t>, BucketHash> more_;
     // Keys filed per (common with the network mark, families): a probe of a shape nobody has is
     // skipped, so a model whose hosts all hold the same families costs one probe per query.
     int shapes_[16][8]{};
@@ -182,10 +200,11 @@ private:
         template <typename K> static K FreeKey() { return ~K{}; }
     };
     FlatMap<uint32_t, uint32_t, NetworkHash> networks_;
-    std::vector<HostAddress*> wild_;
-    std::vector<HostAddress*> empty_;
+    // The lists below name hosts by their entries.
+    std::vector<uint32_t> wild_;
+    std::vector<uint32_t> empty_;
     // Hosts that changed while memory ran out: in `wild_`, tied to nobody, checked by every query.
-    std::vector<HostAddress*> waiting_;
+    std::vector<uint32_t> waiting_;
     uint64_t generation_ = 0;
     uint64_t widenings_ = 0;
     // Hosts filed over the index's life: an arrival moves neither generation.
@@ -196,12 +215,12 @@ private:
 
 template <typename Visit> void HostEqualityIndex::VisitBucket(const Key& key, Visit& visit) const {
     const Bucket bucket = BucketOf(key);
-    HostAddress* const* first = keyed_.Find(bucket);
-    if (first == nullptr) return;
-    visit(**first, OrderOf(*first));
-    if (const std::vector<HostAddress*>* more = more_.Find(bucket))
-        for (HostAddress* host : *more)
-            visit(*host, OrderOf(host));
+    const uint32_t first = FirstIn(bucket);
+    if (first == kNoEntry) return;
+    VisitEntry(first, visit);
+    if (const std::vector<uint32_t>* more = more_.Find(bucket))
+        for (uint32_t entry : *more)
+            VisitEntry(entry, visit);
 }
 
 template <typename Visit> void HostEqualityIndex::SearchEqual(const HostAddress& host, Visit& visit) const {
@@ -212,15 +231,15 @@ template <typename Visit> void HostEqualityIndex::SearchEqual(const HostAddress&
     const Shape shape = ShapeOf(host);
     switch (shape) {
     case Shape::Empty:
-        for (HostAddress* candidate : empty_)
-            visit(*candidate, OrderOf(candidate));
+        for (uint32_t entry : empty_)
+            VisitEntry(entry, visit);
         // A host that lost its addresses while memory ran out waits among the wildcards.
-        for (HostAddress* candidate : wild_)
-            verified(*candidate, OrderOf(candidate));
+        for (uint32_t entry : wild_)
+            VisitEntry(entry, verified);
         return;
     case Shape::Wild:
-        for (const Entry& entry : entries_)
-            if (entry.host != nullptr) verified(*entry.host, entry.order);
+        for (uint32_t at = 0, count = uint32_t(entries_.size()); at < count; ++at)
+            if (entries_[at].host != nullptr) VisitEntry(at, verified);
         return;
     case Shape::Keyed:
     case Shape::Network:
@@ -247,8 +266,8 @@ template <typename Visit> void HostEqualityIndex::SearchEqual(const HostAddress&
         if (const uint32_t* first = networks_.Find(IpOf(values)))
             for (uint32_t at = *first; at != kNoEntry; at = entries_[at].networkNext)
                 verified(*entries_[at].host, entries_[at].order);
-    for (HostAddress* candidate : wild_)
-        verified(*candidate, OrderOf(candidate));
+    for (uint32_t entry : wild_)
+        VisitEntry(entry, verified);
 }
 
 template <typename Visit> void HostEqualityIndex::ForEachEqual(const HostAddress& host, Visit&& visit) const {
@@ -260,9 +279,9 @@ template <typename Visit> void HostEqualityIndex::ForEachEqual(const HostAddress
     visit(const_cast<HostAddress&>(host), handle->order);
     if (handle->ties != 0)
         for (const Link& tie : *entries_[handle->entry].equals)
-            visit(*entries_[tie.other].host, entries_[tie.other].order);
-    for (HostAddress* candidate : waiting_)
-        if (candidate->Compare(host) == 0) visit(*candidate, OrderOf(candidate));
+            VisitEntry(tie.other, visit);
+    for (uint32_t waiting : waiting_)
+        if (entries_[waiting].host->Compare(host) == 0) VisitEntry(waiting, visit);
 }
 
 } // namespace vq
