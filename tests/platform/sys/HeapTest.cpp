@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -107,12 +108,16 @@ TEST(HeapTest, ABlockOfSeveralLargePagesIsAdvisedWherever) {
         size_t bytes;
         bool advised;
     };
-    const Case cases[] = {{size_t(16) << 20, true}, {size_t(5) << 20, true}, {size_t(1) << 20, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.bytes);
-        const auto block = std::make_unique<char[]>(c.bytes);
+    // The small block first, and every block held to the end: a block made where a freed large one
+    // lay would sit on that one's advised pages or not by where the heap happened to start.
+    const Case cases[] = {{size_t(1) << 20, false}, {size_t(5) << 20, true}, {size_t(16) << 20, true}};
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (const Case& c : cases)
+        blocks.push_back(std::make_unique<char[]>(c.bytes));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].bytes);
         // The middle lies inside the block's whole large pages, if it has any.
-        EXPECT_EQ(AdvisedForLargePages(block.get() + c.bytes / 2), c.advised);
+        EXPECT_EQ(AdvisedForLargePages(blocks[i].get() + cases[i].bytes / 2), cases[i].advised);
     }
 }
 
