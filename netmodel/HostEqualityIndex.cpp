@@ -157,13 +157,14 @@ HostAddress* HostEqualityIndex::FindFirstEqual(const HostAddress& host) const {
 }
 
 void HostEqualityIndex::OnHostChanged(HostAddress& host) {
-    const uint32_t index = EntryOf(host);
-    if (index == kNoEntry) return;
+    const Handle* handle = handles_.Find(&host);
+    if (handle == nullptr) return;
+    const uint32_t index = handle->entry;
     ++generation_;
     const Key before = entries_[index].values, after = ValuesOf(host);
     macless_ += size_t(!HoldsMac(after)) - size_t(!HoldsMac(before));
     // A host waiting since memory ran out was filed with values no longer known.
-    if (!handles_.Find(&host)->settled || !OnlyGained(before, after)) ++widenings_;
+    if (!handle->settled || !OnlyGained(before, after)) ++widenings_;
     Unfile(index);
     try {
         File(index);
