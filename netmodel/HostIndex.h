@@ -120,7 +120,6 @@ private:
         }
         if (m_Made % kBlockSize == 0) {
             if (m_Made >= NumberIndex::kMostKeys) throw std::bad_alloc();
-            m_Blocks.reserve(m_Blocks.size() + 1);
             m_Blocks.push_back(std::make_unique<Record[]>(kBlockSize));
         }
         return m_Made++;
