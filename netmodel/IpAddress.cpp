@@ -48,7 +48,6 @@ void IpAddress::SetBytes(const uint8_t* bytes, bool classify) {
         SetLookupState(LookupInvalid);
     else if (classify)
         kind_ = ClassifyBytes(bytes_.data());
-    SetCachedText(FormatText());
 }
 
 int32_t IpAddress::ClassifyBytes(const uint8_t* bytes) {

@@ -35,7 +35,6 @@ void IpxAddress::SetBytes(const uint8_t* bytes, bool classify) {
         kind_ = std::all_of(GetNode(), GetNode() + NodeLength, [](uint8_t b) { return b == 0xFF; })
                     ? BroadcastNode
                     : Ordinary;
-    SetCachedText(FormatText());
 }
 
 namespace {
@@ -64,7 +63,6 @@ bool ParseIpx(std::string_view text, uint8_t* bytes) {
 bool IpxAddress::SetText(const char* text, bool classify) {
     bytes_.fill(0);
     kind_ = Unclassified;
-    SetCachedText({});
     const std::string_view given = text != nullptr ? std::string_view(text) : std::string_view();
     uint8_t bytes[Length] = {};
     if (!given.empty() && given != "?" && !ParseIpx(given, bytes)) return false;

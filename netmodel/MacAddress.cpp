@@ -38,7 +38,6 @@ void MacAddress::SetBytes(const uint8_t* bytes, bool classify) {
     std::memcpy(bytes_.data(), bytes, Length);
     kind_ = Unclassified;
     if (classify) Classify();
-    SetCachedText(FormatText());
 }
 
 int32_t MacAddress::ClassifyBytes(const uint8_t* bytes) {
@@ -66,7 +65,6 @@ void MacAddress::Classify() {
 bool MacAddress::SetText(const char* text, bool classify) {
     bytes_.fill(0);
     kind_ = Unclassified;
-    SetCachedText({});
     std::string_view rest = SkipBlanks(text != nullptr ? std::string_view(text) : std::string_view());
     if (rest.empty()) return false;
 

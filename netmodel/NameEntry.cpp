@@ -16,29 +16,22 @@ std::unique_ptr<std::vector<std::string>> CopyOf(const std::unique_ptr<std::vect
 } // namespace
 
 NameEntry::NameEntry(const NameEntry& other) : SafeObject(other) {
-    if (other.IsValid()) {
-        text_ = other.text_;
-        names_ = CopyOf(other.names_);
-    }
+    if (other.IsValid()) names_ = CopyOf(other.names_);
     lookupState_ = other.lookupState_;
 }
 
 NameEntry& NameEntry::operator=(const NameEntry& other) {
     if (this == &other) return *this;
-    if (other.IsValid()) {
-        text_ = other.text_;
+    if (other.IsValid())
         names_ = CopyOf(other.names_);
-    } else {
-        text_.clear();
+    else
         names_.reset();
-    }
     lookupState_ = other.lookupState_;
     return *this;
 }
 
 void NameEntry::Reset(int lookupState) {
     lookupState_ = lookupState;
-    text_.clear();
     names_.reset();
 }
 
@@ -50,13 +43,7 @@ std::vector<std::string>& NameEntry::Names() const {
 bool NameEntry::MakeInvalidConstant() {
     SetObjectState(ObjectConstant);
     Names().assign(1, "unknown");
-    GetText(); // formatted now, so that readers on other threads never write the cache
     return true;
-}
-
-const std::string& NameEntry::GetText() const {
-    if (text_.empty()) text_ = FormatText();
-    return text_;
 }
 
 std::string NameEntry::GetName(int index) const {

@@ -27,7 +27,7 @@ public:
 
     ~NameEntry() override = default;
 
-    // Zeroes the address bytes, sets the lookup state, forgets the cached text and every name.
+    // Zeroes the address bytes, sets the lookup state, forgets every name.
     virtual void Reset(int lookupState);
     virtual const uint8_t* GetAddressBytes() const = 0;
     virtual int GetAddressLength() const = 0;
@@ -37,7 +37,10 @@ public:
     // Mode with both low bits set: "name(address)"; any other mode: the address text.
     virtual std::string GetDisplayText(int mode) const;
 
-    const std::string& GetText() const;
+    // Formatted from the address on every call rather than kept: a model holds millions of addresses
+    // whose text is read now and then, and an object that never writes itself on a read may be read
+    // from any thread.
+    std::string GetText() const { return FormatText(); }
     std::string GetName(int index) const;
     std::string GetNameAt(int index) const;
     void SetNameAt(std::string_view name, int index);
@@ -58,7 +61,6 @@ protected:
     NameEntry(const NameEntry& other);
     NameEntry& operator=(const NameEntry& other);
 
-    void SetCachedText(std::string text) const { text_ = std::move(text); }
     // Turns a freshly made invalid entry into its family's shared constant; true for static chaining.
     bool MakeInvalidConstant();
     void ClearNames() { names_.reset(); }
@@ -70,7 +72,6 @@ private:
 
     // First, in the word the object's state leaves free.
     int32_t lookupState_ = LookupNone;
-    mutable std::string text_;
     mutable std::unique_ptr<std::vector<std::string>> names_;
 };
 

@@ -17,7 +17,7 @@ NbAddress::NbAddress(const char* text, bool classify) {
     SetText(text, classify);
 }
 
-NbAddress::NbAddress(const NbAddress& other) : NameEntry(other), bytes_(other.bytes_) {
+NbAddress::NbAddress(const NbAddress& other) : NameEntry(other), bytes_(other.bytes_), text_(other.text_) {
     if (!other.IsValid()) Reset(LookupInvalid);
 }
 
@@ -25,6 +25,7 @@ NbAddress& NbAddress::operator=(const NbAddress& other) {
     if (this == &other) return *this;
     NameEntry::operator=(other);
     bytes_ = other.bytes_;
+    text_ = other.text_;
     if (!other.IsValid()) Reset(LookupInvalid);
     return *this;
 }
@@ -32,7 +33,7 @@ NbAddress& NbAddress::operator=(const NbAddress& other) {
 NbAddress& NbAddress::Invalid() {
     static NbAddress invalid;
     static const bool ready = [] {
-        invalid.SetCachedText(std::string(NameLength, '0'));
+        invalid.text_.assign(NameLength, '0');
         return invalid.MakeInvalidConstant();
     }();
     (void)ready;
@@ -42,6 +43,7 @@ NbAddress& NbAddress::Invalid() {
 void NbAddress::Reset(int lookupState) {
     NameEntry::Reset(lookupState);
     bytes_.fill(0);
+    text_.clear();
 }
 
 NameKey NbAddress::KeyFromBytes(const uint8_t* bytes) {
@@ -64,7 +66,7 @@ void NbAddress::SetBytes(const uint8_t* bytes, bool) {
     const auto* chars = reinterpret_cast<const char*>(bytes_.data());
     std::string name(chars, static_cast<size_t>(std::find(chars, chars + Length, '\0') - chars));
     SetNameAt(name, 0);
-    SetCachedText(std::move(name));
+    text_ = std::move(name);
 }
 
 bool NbAddress::SetText(const char* text, bool classify) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace vq {
 
@@ -25,7 +26,7 @@ public:
     void Reset(int lookupState) override;
     const uint8_t* GetAddressBytes() const override { return bytes_.data(); }
     int GetAddressLength() const override { return Length; }
-    std::string FormatText() const override { return {}; }
+    std::string FormatText() const override { return text_; }
     NameKey GetTableKey() const override { return KeyFromBytes(bytes_.data()); }
     // The table key of an address given as raw bytes.
     static NameKey KeyFromBytes(const uint8_t* bytes);
@@ -45,6 +46,9 @@ public:
 
 private:
     std::array<uint8_t, Length> bytes_{};
+    // The name as its bytes gave it, kept: unlike an address's digits it cannot be told from the
+    // bytes alone once the entry is invalid.
+    std::string text_;
 };
 
 struct NbAddressLess {
