@@ -329,6 +329,51 @@ void BM_MonitorKnownInStep(benchmark::State& state) {
 }
 BENCHMARK(BM_MonitorKnownInStep)->Apply(AtEveryModelSize);
 
+// Frames that each open a conversation: a station never seen before, to a station seen before, played
+// as a capture's frames are (the frame eight on looked at first) into a model already holding the
+// tuples of range(0) stations. What such a frame costs at 10,000 tuples against 1,000,000 is the
+// growth of a scan's per-frame cost; the timed frames are few beside the model (a half at 10,000
+// tuples), so that it stays near its size while they run.
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*PlayTimedFrame*'
+void BM_MonitorNewConversation(benchmark::State& state) {
+    constexpr int kNewStations = 5'000;
+    const int stations = int(state.range(0));
+    LiveMonitor live(4);
+    BenchAdapter adapter;
+    const Timestamp time = Timestamp::Now();
+    {
+        // Ticked as often as the other benchmarks tick, so that the running step holds what a
+        // step holds and the open interval and the totals hold every conversation.
+        const PlayedFrames known(Frames(stations), 7919);
+        for (size_t index = 0; index < known.lengths.size(); ++index) {
+            PlayFrame(live, adapter, known, index, time);
+            if ((index + 1) % kFramesPerStep == 0) live.data.Tick(Timestamp::Now());
+        }
+        live.data.Tick(Timestamp::Now());
+    }
+    // Each to a station the model knows, anywhere in it, as a scan's frames go to hosts seen before.
+    std::vector<Frame> fresh;
+    std::mt19937 pick(7);
+    for (int host = stations; host < stations + kNewStations; ++host) {
+        Frame frame = StationFrame(host, host % 4, host % 4 == 3, 60);
+        const Frame known = StationFrame(int(pick() % uint32_t(stations)), 0, false, 0);
+        std::copy(known.begin() + 6, known.begin() + 12, frame.begin());
+        std::copy(known.begin() + 26, known.begin() + 30, frame.begin() + 30);
+        fresh.push_back(std::move(frame));
+    }
+    const PlayedFrames played(fresh, 1);
+
+    size_t next = 0;
+    for (auto _ : state) {
+        PlayTimedFrame(live, adapter, played, next, time);
+        ++next;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["tuples"] = double(TheMonitorGlobals().m_Environment->GetTuplePool().GetCount());
+}
+// The frames eight on from the last timed ones are looked at too, and are new as well.
+BENCHMARK(BM_MonitorNewConversation)->Arg(2500)->Arg(250000)->Iterations(5'000 - 8);
+
 // The tick alone, with churn. Each step counts a window of conversations, in an order shuffled
 // once, that moves on by a quarter of its size, so that conversations come and go between steps;
 // every 64th tick the interval closes and the next one makes its conversations again, while the
