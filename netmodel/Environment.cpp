@@ -667,7 +667,7 @@ template <typename VisitHosts> void Environment::ReserveHosts(const VisitHosts& 
     m_HostTable.Reserve(hosts.Size(), keys);
 }
 
-void Environment::ReserveFrozenHosts(const TrafficSnapshot& source) {
+void Environment::ReserveFrozenHosts(const TrafficSnapshot& source, bool recorded) {
     size_t hosts = 0, keys = 0, macs = 0, ips = 0, ipxs = 0;
     for (size_t number = 0; number < source.GetHostCount(); ++number) {
         const HostAddress& host = *source.GetHost(uint32_t(number));
@@ -678,7 +678,7 @@ void Environment::ReserveFrozenHosts(const TrafficSnapshot& source) {
         ips += host.HasIp() ? 1 : 0;
         ipxs += host.HasIpx() ? 1 : 0;
     }
-    m_Imports[HostMap]->Reserve(m_Imports[HostMap]->Size() + hosts);
+    if (recorded) m_Imports[HostMap]->Reserve(m_Imports[HostMap]->Size() + hosts);
     m_HostTable.Reserve(size_t(m_HostTable.GetCount()) + hosts, keys);
     m_MacTable.Reserve(size_t(m_MacTable.GetCount()) + macs);
     m_IpTable.Reserve(size_t(m_IpTable.GetCount()) + ips);
@@ -723,7 +723,7 @@ void Environment::ImportSnapshot(const TrafficSnapshot& source, Traffic& target)
 void Environment::ImportSnapshot(const TrafficSnapshot& source, const AbsorbEntry& absorb) {
     const ImportScope import(*this);
     const std::vector<TrafficSnapshot::TupleKey>& keys = source.GetTuples();
-    if (m_ImportFresh) ReserveFrozenHosts(source);
+    if (m_ImportFresh) ReserveFrozenHosts(source, true);
     std::vector<Tuple*> imported(keys.size(), nullptr);
     // A fresh import finds each frozen host's copy again by its number, as the host map would by
     // the host: the snapshot holds each source host once.
@@ -743,7 +743,7 @@ void Environment::ThawSpentSnapshot(TrafficSnapshot& source, std::vector<ThawedT
     const ImportScope import(*this);
     if (!m_ImportFresh) throw std::logic_error("a snapshot is thawed into an empty model only");
     const std::vector<TrafficSnapshot::TupleKey>& keys = source.GetTuples();
-    ReserveFrozenHosts(source);
+    ReserveFrozenHosts(source, false);
     constexpr uint32_t none = UINT32_MAX;
     std::vector<uint32_t> thawed(keys.size(), none);
     std::vector<HostAddress*> hosts(source.GetHostCount(), nullptr);

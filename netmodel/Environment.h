@@ -256,8 +256,10 @@ private:
     // `visit` calls its argument with each tuple's source and destination host.
     template <typename VisitHosts> void ReserveHosts(const VisitHosts& visit);
     // The same for a fresh import of a snapshot, which lists each of its hosts once: its list sizes
-    // the host and address tables without a pass over the tuples. Nothing is listed in the host map.
-    void ReserveFrozenHosts(const TrafficSnapshot& source);
+    // the host and address tables without a pass over the tuples. Nothing is listed in the host map;
+    // it is sized for the hosts only when `recorded`: a thaw that adopts the snapshot's hosts records
+    // none of them, and the room would be faulted in for nothing.
+    void ReserveFrozenHosts(const TrafficSnapshot& source, bool recorded);
     // Drops what no longer fits the model's size, before an import adds to it.
     void BoundImportMemory();
     void* Recorded(int map, const void* foreign) const;
