@@ -224,7 +224,7 @@ void HistoryDatabaseMapEntry::WriteHosts(Environment& source, int64_t timeIndex)
     for (HostAddress* host : source.GetHostTable().GetHosts()) {
         Walked();
         bool created = false;
-        HostAddress* own = m_Environment->ImportHost(*host, &created);
+        HostAddress* own = m_Environment->ImportHostOnce(*host, &created);
         m_ImportedHosts.Emplace(host).first->own = own;
         if (!created) continue;
         const int64_t index = m_NextIndex[HostSlot]++;

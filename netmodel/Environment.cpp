@@ -543,11 +543,19 @@ InterfaceInfo* Environment::ImportInterface(const InterfaceInfo& interface, bool
 }
 
 HostAddress* Environment::ImportHost(const HostAddress& host, bool* created) {
+    return ImportHost(host, created, !m_ImportFresh);
+}
+
+HostAddress* Environment::ImportHostOnce(const HostAddress& host, bool* created) {
+    return ImportHost(host, created, false);
+}
+
+HostAddress* Environment::ImportHost(const HostAddress& host, bool* created, bool remembered) {
     if (created != nullptr) *created = false;
     if (host.GetValidVector() == 0) return &HostAddress::Invalid();
     if (auto* recorded = static_cast<HostAddress*>(Recorded(HostMap, &host))) return recorded;
     HostImage image;
-    if (!m_ImportFresh) {
+    if (remembered) {
         image.Take(host);
         const ImportedHost* known = m_HostImports.Find(image);
         // The remembered host took every family the image has when it was imported, so the search
@@ -584,7 +592,7 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created) {
     }
     // Taken after the host gained the image's families: the first equal host still, as no host held
     // before it became equal to the image.
-    if (!m_ImportFresh) RememberImport(image, target);
+    if (remembered) RememberImport(image, target);
     Record(HostMap, &host, target);
     return target;
 }

@@ -107,6 +107,11 @@ public:
     Tuple* ImportTupleOnce(const Tuple& tuple, bool* created = nullptr);
     InterfaceInfo* ImportInterface(const InterfaceInfo& interface, bool* created = nullptr);
     HostAddress* ImportHost(const HostAddress& host, bool* created = nullptr);
+    // ImportHost for an importer that keeps what each host became itself and meets every host of a
+    // source once (the history, a checkpoint at a time): the host images of earlier imports are
+    // neither read nor kept. A scan's hosts are nearly all new, so remembering their images costs a
+    // slot each and a search that finds nothing, and a host met again is searched for once either way.
+    HostAddress* ImportHostOnce(const HostAddress& host, bool* created = nullptr);
     MacAddress* ImportMacAddress(const MacAddress& address, bool* created = nullptr);
     IpAddress* ImportIpAddress(const IpAddress& address, bool* created = nullptr);
     IpxAddress* ImportIpxAddress(const IpxAddress& address, bool* created = nullptr);
@@ -217,6 +222,8 @@ private:
     // The import of the interface of that number, as a tuple names it.
     InterfaceInfo* ImportInterfaceNumber(int16_t number);
     template <typename A, typename Table> A* ImportAddress(const A& address, Table& table, bool* created);
+    // ImportHost, with the images of earlier imports read and kept when `remembered`.
+    HostAddress* ImportHost(const HostAddress& host, bool* created, bool remembered);
     // The image's entry, numbered when new. May run out of memory, with nothing changed.
     ImportedHost& RememberImage(const HostImage& image);
     // False, with nothing to look up, when memory runs out numbering an image.

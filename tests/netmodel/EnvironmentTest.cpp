@@ -219,17 +219,23 @@ HostAddress* FirstEqualHost(Environment& model, const HostAddress& host) {
 // A host import remembers its answer across imports. A stored host that gains the address of an
 // image without a MAC comes to equal it, and ranks before the answer remembered; an image with a MAC
 // keeps its answer, whatever others gain.
-TEST_F(EnvironmentTest, RepeatedHostImportsFollowHostsThatGainAddresses) {
-    Environment model(0);
+// A model holding a MAC-only host (early), and foreign hosts to import into it: one of another MAC
+// with an IP address (full), one of the early host's MAC with that IP address (gains), and a host of
+// that IP address alone.
+struct GainingHosts {
+    Environment model{0};
     HostAddress* early = model.GetHostTable().LearnSource(MacFrame("00:00:00:00:00:05", "00:00:00:00:00:09"));
-    Environment foreign(0);
-    HostTable& hosts = foreign.GetHostTable();
-    const HostAddress* full =
-        hosts.LearnSource(IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2"));
-    const HostAddress* gains =
-        hosts.LearnSource(IpFrame("00:00:00:00:00:05", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2"));
-    const HostAddress ipOnly(*foreign.FindOrAddIpAddress(IpOf("10.0.0.1").data(), false), HostAddress::AUTH,
-                             false);
+    Environment foreign{0};
+    const HostAddress* full = foreign.GetHostTable().LearnSource(
+        IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2"));
+    const HostAddress* gains = foreign.GetHostTable().LearnSource(
+        IpFrame("00:00:00:00:00:05", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2"));
+    const HostAddress ipOnly{*foreign.FindOrAddIpAddress(IpOf("10.0.0.1").data(), false), HostAddress::AUTH, false};
+};
+
+TEST_F(EnvironmentTest, RepeatedHostImportsFollowHostsThatGainAddresses) {
+    GainingHosts fixture;
+    auto& [model, early, foreign, full, gains, ipOnly] = fixture;
 
     HostAddress* copy = ImportHostAlone(model, *full);
     ASSERT_NE(copy, early);
@@ -244,6 +250,40 @@ TEST_F(EnvironmentTest, RepeatedHostImportsFollowHostsThatGainAddresses) {
     EXPECT_EQ(ImportHostAlone(model, ipOnly), early);
     EXPECT_EQ(ImportHostAlone(model, *full), copy);
     EXPECT_EQ(model.GetHostTable().GetCount(), 2);
+}
+
+// An import that keeps no host images (the history's, a checkpoint at a time) answers the first equal
+// host as a remembering one does, and what it changes reaches the answers remembered by others: the
+// early host that takes an IP address through it, not the copy remembered before, is then the first
+// equal of the IP-only image.
+TEST_F(EnvironmentTest, HostImportsThatKeepNoImagesAnswerAsRememberingOnesDo) {
+    for (const bool once : {false, true}) {
+        SCOPED_TRACE(once ? "once" : "remembering");
+        GainingHosts fixture;
+        auto& [model, early, foreign, full, gains, ipOnly] = fixture;
+        auto import = [&model, once](const HostAddress& host, bool* created = nullptr) {
+            model.BeginImport();
+            HostAddress* own = once ? model.ImportHostOnce(host, created) : model.ImportHost(host, created);
+            model.EndImport();
+            return own;
+        };
+
+        bool created = false;
+        HostAddress* copy = import(*full, &created);
+        EXPECT_TRUE(created);
+        ASSERT_NE(copy, early);
+        EXPECT_EQ(ImportHostAlone(model, ipOnly), copy);
+        ASSERT_EQ(import(*gains, &created), early);
+        EXPECT_FALSE(created);
+        ASSERT_TRUE(early->HasIp());
+        for (const HostAddress* image : {&ipOnly, full}) {
+            SCOPED_TRACE(image->GetText(false));
+            EXPECT_EQ(ImportHostAlone(model, *image), FirstEqualHost(model, *image));
+            EXPECT_EQ(import(*image), FirstEqualHost(model, *image));
+        }
+        EXPECT_EQ(model.GetHostTable().GetCount(), 2);
+        EXPECT_TRUE(model.CheckIntegrity(0, true)) << IntegrityText();
+    }
 }
 
 // Within one import, a later tuple whose source reads as an earlier one's (another foreign object of
