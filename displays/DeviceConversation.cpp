@@ -49,13 +49,6 @@ std::int64_t Measure(const TrafficData& traffic, int type) {
     return traffic.Get(type == 1 ? TrafficData::Octets : TrafficData::Packets);
 }
 
-// The host's first address text: IP, then IPX, then MAC.
-std::string FirstAddress(const HostAddress& host) {
-    if (host.HasIp() && !host.GetIp().GetText().empty()) return host.GetIp().GetText();
-    if (host.HasIpx() && !host.GetIpx().GetText().empty()) return host.GetIpx().GetText();
-    return host.HasMac() ? host.GetMac().GetText() : std::string();
-}
-
 // The text after the second-to-last dot; the whole name with fewer dots.
 std::string LastTwoLabels(const std::string& name) {
     const auto last = name.rfind('.');
@@ -205,7 +198,7 @@ void DeviceConversation::Relabel(Row& row) {
         SetLabel(row, row.key, false);
         break;
     case 1:
-        SetLabel(row, FirstAddress(host), !host.HasIp() && !host.HasIpx());
+        SetLabel(row, FirstAddressText(host), !host.HasIp() && !host.HasIpx());
         break;
     case 2:
         SetLabel(row, HostDisplayName(host), false);
@@ -369,7 +362,7 @@ bool DeviceConversation::CreateDevice(bool withView) {
         return false;
     }
     const HostAddress& host = *row->host;
-    record->SetAddress(FirstAddress(host));
+    record->SetAddress(FirstAddressText(host));
     record->SetAddressType(host.HasIp() ? 2 : host.HasIpx() ? 4 : host.HasMac() ? 1 : 0);
     if (withView)
         App()->GetViewAdmin().OpenDeviceView(device);

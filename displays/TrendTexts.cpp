@@ -60,13 +60,16 @@ std::string HostDisplayName(const HostAddress& host) {
     return {};
 }
 
-namespace {
-
 std::string FirstAddressText(const HostAddress& host) {
-    if (host.HasIp() && !host.GetIp().GetText().empty()) return host.GetIp().GetText();
-    if (host.HasIpx() && !host.GetIpx().GetText().empty()) return host.GetIpx().GetText();
+    // An address formats its text on every call: each is formatted once here.
+    if (host.HasIp())
+        if (std::string text = host.GetIp().GetText(); !text.empty()) return text;
+    if (host.HasIpx())
+        if (std::string text = host.GetIpx().GetText(); !text.empty()) return text;
     return host.HasMac() ? host.GetMac().GetText() : std::string();
 }
+
+namespace {
 
 std::string MacText(const HostAddress& host) { return host.HasMac() ? host.GetMac().GetText() : std::string(); }
 

@@ -15,6 +15,8 @@ std::string DomainSummary(const std::string& name, const std::string& ipText);
 
 // The first non-empty name of the host, trying IP, then IPX, then MAC.
 std::string HostDisplayName(const HostAddress& host);
+// The host's first address text: IP, then IPX, then MAC.
+std::string FirstAddressText(const HostAddress& host);
 
 // The label of a host under a name type; type 4 shows the configured device's name when given.
 std::string HostLabel(const HostAddress* host, int nameType, const std::string& deviceName);

@@ -202,7 +202,8 @@ void HistoryDatabaseMapEntry::WriteAddresses(Family<Address> family, Environment
             family.names.Add(*nameIndex, name);
         }
         if (created) {
-            const std::string& text = own->GetText().empty() ? placeholder.GetText() : own->GetText();
+            std::string text = own->GetText();
+            if (text.empty()) text = placeholder.GetText();
             Writing(family.addressTable)
                 .AppendRow({addressIndex, text, int64_t(uint8_t(own->GetKind())), *nameIndex, timeIndex});
             family.addresses.Insert(addressIndex, own);
