@@ -216,9 +216,6 @@ HostAddress* FirstEqualHost(Environment& model, const HostAddress& host) {
     return nullptr;
 }
 
-// A host import remembers its answer across imports. A stored host that gains the address of an
-// image without a MAC comes to equal it, and ranks before the answer remembered; an image with a MAC
-// keeps its answer, whatever others gain.
 // A model holding a MAC-only host (early), and foreign hosts to import into it: one of another MAC
 // with an IP address (full), one of the early host's MAC with that IP address (gains), and a host of
 // that IP address alone.
@@ -233,6 +230,9 @@ struct GainingHosts {
     const HostAddress ipOnly{*foreign.FindOrAddIpAddress(IpOf("10.0.0.1").data(), false), HostAddress::AUTH, false};
 };
 
+// A host import remembers its answer across imports. A stored host that gains the address of an
+// image without a MAC comes to equal it, and ranks before the answer remembered; an image with a MAC
+// keeps its answer, whatever others gain.
 TEST_F(EnvironmentTest, RepeatedHostImportsFollowHostsThatGainAddresses) {
     GainingHosts fixture;
     auto& [model, early, foreign, full, gains, ipOnly] = fixture;
