@@ -335,8 +335,8 @@ BENCHMARK(BM_MonitorKnownInStep)->Apply(AtEveryModelSize);
 // growth of a scan's per-frame cost; the timed frames are few beside the model (a half at 10,000
 // tuples), so that it stays near its size while they run.
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*PlayTimedFrame*'
+constexpr int kNewStations = 5'000;
 void BM_MonitorNewConversation(benchmark::State& state) {
-    constexpr int kNewStations = 5'000;
     const int stations = int(state.range(0));
     LiveMonitor live(4);
     BenchAdapter adapter;
@@ -372,7 +372,7 @@ void BM_MonitorNewConversation(benchmark::State& state) {
     state.counters["tuples"] = double(TheMonitorGlobals().m_Environment->GetTuplePool().GetCount());
 }
 // The frames eight on from the last timed ones are looked at too, and are new as well.
-BENCHMARK(BM_MonitorNewConversation)->Arg(2500)->Arg(250000)->Iterations(5'000 - 8);
+BENCHMARK(BM_MonitorNewConversation)->Arg(2500)->Arg(250000)->Iterations(kNewStations - 8);
 
 // The tick alone, with churn. Each step counts a window of conversations, in an order shuffled
 // once, that moves on by a quarter of its size, so that conversations come and go between steps;
