@@ -9,6 +9,7 @@
 #include "netmodel/Traffic.h"
 #include "netmodel/TrafficSnapshot.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -362,6 +363,8 @@ IpxAddress* Environment::FindOrAddIpxAddress(const uint8_t* bytes, bool request)
 }
 
 void Environment::BeginImport() {
+    // An import searches the hosts, the thaw's deferred ones too.
+    m_HostTable.FileDeferred();
     try {
         for (auto& map : m_Imports)
             map = std::make_unique<ImportMap>();
@@ -554,6 +557,7 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created, boo
     if (created != nullptr) *created = false;
     if (host.GetValidVector() == 0) return &HostAddress::Invalid();
     if (auto* recorded = static_cast<HostAddress*>(Recorded(HostMap, &host))) return recorded;
+    StopDeferringEquality();
     HostImage image;
     if (remembered) {
         image.Take(host);
@@ -597,12 +601,88 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created, boo
     return target;
 }
 
+bool Environment::FindDeferredEqual(const HostAddress& host, HostAddress*& equal) const {
+    equal = nullptr;
+    if (!HostEqualityIndex::IsKeyed(host)) return false;
+    // Two keyed hosts are equal only where they hold the same values, which the tables file once:
+    // a held host equal to this one holds one of the addresses found here.
+    std::array<HostAddress*, 3> holders{};
+    size_t count = 0;
+    uint8_t held = 0;
+    auto holderOf = [&](const void* address, uint8_t family) {
+        if (address == nullptr) return true;
+        void* const* holder = m_Holders.Find(address);
+        // Held before the thaw, or by several hosts: only a search knows which equal it.
+        if (holder == nullptr || *holder == nullptr) return false;
+        holders[count++] = static_cast<HostAddress*>(*holder);
+        held |= family;
+        return true;
+    };
+    if (!holderOf(host.HasMac() ? m_MacTable.Find(host.GetMac()) : nullptr, HostAddress::MacValid) ||
+        !holderOf(host.HasIp() ? m_IpTable.Find(host.GetIp()) : nullptr, HostAddress::IpValid) ||
+        !holderOf(host.HasIpx() ? m_IpxTable.Find(host.GetIpx()) : nullptr, HostAddress::IpxValid))
+        return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (holders[i]->Compare(host) != 0) continue;
+        if (equal != nullptr && equal != holders[i]) return false;
+        equal = holders[i];
+    }
+    // Merged, the equal host gains only values no host holds, so it equals no other host then
+    // either: each family it gains differs from every host's that holds the family.
+    return equal == nullptr || (host.GetValidVector() & ~equal->GetValidVector() & held) == 0;
+}
+
+void Environment::Hold(const void* address, HostAddress* holder) {
+    const auto [slot, added] = m_Holders.Emplace(address);
+    *slot = added ? holder : nullptr;
+}
+
+HostAddress* Environment::MergeDeferred(HostAddress& equal, const HostAddress& host) {
+    // What ImportHost does with the equal host its search finds.
+    const auto families = uint8_t(host.GetValidVector() & ~equal.GetValidVector());
+    if (families & HostAddress::MacValid) {
+        MacAddress* own = ImportMacAddress(host.GetMac());
+        equal.SetMac(*own, host.GetMacState());
+        Hold(own, &equal);
+    }
+    if (families & HostAddress::IpValid) {
+        IpAddress* own = ImportIpAddress(host.GetIp());
+        equal.SetIp(*own, host.GetIpState());
+        Hold(own, &equal);
+    }
+    if (families & HostAddress::IpxValid) {
+        IpxAddress* own = ImportIpxAddress(host.GetIpx());
+        equal.SetIpx(*own, host.GetIpxState());
+        Hold(own, &equal);
+    }
+    if (families != 0) m_HostTable.Refile(&equal);
+    return &equal;
+}
+
+void Environment::StopDeferringEquality() {
+    if (!m_DeferringEquality && !m_HostTable.HasDeferred()) return;
+    if (m_DeferringEquality) {
+        m_DeferringEquality = false;
+        m_Holders = {};
+        m_HostTable.Reserve(m_DeferredRoom.hosts, m_DeferredRoom.keys);
+    }
+    m_HostTable.FileDeferred();
+}
+
 HostAddress* Environment::AdoptHost(std::unique_ptr<HostAddress> host) {
     if (host->GetValidVector() == 0) return &HostAddress::Invalid();
-    if (m_HostTable.FindEqual(*host) != nullptr) {
-        HostAddress* own = ImportHost(*host);
-        if (m_Imports[HostMap]) m_Imports[HostMap]->Erase(host.get());
-        return own;
+    // While every held host is keyed and no two are equal, the hosts holding a keyed host's values
+    // tell which equals it: the search, and the index it would need, wait until they cannot.
+    HostAddress* equal = nullptr;
+    const bool deferred = m_DeferringEquality && FindDeferredEqual(*host, equal);
+    if (deferred && equal != nullptr) return MergeDeferred(*equal, *host);
+    if (!deferred) {
+        StopDeferringEquality();
+        if (m_HostTable.FindEqual(*host) != nullptr) {
+            HostAddress* own = ImportHost(*host);
+            if (m_Imports[HostMap]) m_Imports[HostMap]->Erase(host.get());
+            return own;
+        }
     }
     // As ImportHost would: the tables take the addresses they lack in the same order, and each state
     // is set once more, so that the host reads as the copy it makes would.
@@ -630,8 +710,16 @@ HostAddress* Environment::AdoptHost(std::unique_ptr<HostAddress> host) {
         adopt(host->GetIpx(), m_IpxTable, &HostAddress::SetIpx, &HostAddress::SetIpxState, host->GetIpxState());
     host->SetOwner(&m_HostTable);
     // No held host equals it, and its addresses are what it held.
-    m_HostTable.InsertUnequal(host.get());
-    return host.release();
+    if (!deferred) {
+        m_HostTable.InsertUnequal(host.get());
+        return host.release();
+    }
+    m_HostTable.InsertDeferred(host.get());
+    HostAddress* own = host.release();
+    if (own->HasMac()) Hold(&own->GetMac(), own);
+    if (own->HasIp()) Hold(&own->GetIp(), own);
+    if (own->HasIpx()) Hold(&own->GetIpx(), own);
+    return own;
 }
 
 template <typename A, typename Table>
@@ -675,7 +763,7 @@ template <typename VisitHosts> void Environment::ReserveHosts(const VisitHosts& 
     m_HostTable.Reserve(hosts.Size(), keys);
 }
 
-void Environment::ReserveFrozenHosts(const TrafficSnapshot& source, bool recorded) {
+Environment::HostRoom Environment::ReserveFrozenHosts(const TrafficSnapshot& source, bool recorded, bool equality) {
     size_t hosts = 0, keys = 0, macs = 0, ips = 0, ipxs = 0;
     for (size_t number = 0; number < source.GetHostCount(); ++number) {
         const HostAddress& host = *source.GetHost(uint32_t(number));
@@ -687,10 +775,15 @@ void Environment::ReserveFrozenHosts(const TrafficSnapshot& source, bool recorde
         ipxs += host.HasIpx() ? 1 : 0;
     }
     if (recorded) m_Imports[HostMap]->Reserve(m_Imports[HostMap]->Size() + hosts);
-    m_HostTable.Reserve(size_t(m_HostTable.GetCount()) + hosts, keys);
+    const HostRoom room{size_t(m_HostTable.GetCount()) + hosts, keys};
+    if (equality)
+        m_HostTable.Reserve(room.hosts, room.keys);
+    else
+        m_HostTable.ReserveList(room.hosts);
     m_MacTable.Reserve(size_t(m_MacTable.GetCount()) + macs);
     m_IpTable.Reserve(size_t(m_IpTable.GetCount()) + ips);
     m_IpxTable.Reserve(size_t(m_IpxTable.GetCount()) + ipxs);
+    return room;
 }
 
 void Environment::ImportTraffic(const Traffic& source, Traffic& target, int createdMode) {
@@ -731,7 +824,7 @@ void Environment::ImportSnapshot(const TrafficSnapshot& source, Traffic& target)
 void Environment::ImportSnapshot(const TrafficSnapshot& source, const AbsorbEntry& absorb) {
     const ImportScope import(*this);
     const std::vector<TrafficSnapshot::TupleKey>& keys = source.GetTuples();
-    if (m_ImportFresh) ReserveFrozenHosts(source, true);
+    if (m_ImportFresh) ReserveFrozenHosts(source, true, true);
     std::vector<Tuple*> imported(keys.size(), nullptr);
     // A fresh import finds each frozen host's copy again by its number, as the host map would by
     // the host: the snapshot holds each source host once.
@@ -751,7 +844,18 @@ void Environment::ThawSpentSnapshot(TrafficSnapshot& source, std::vector<ThawedT
     const ImportScope import(*this);
     if (!m_ImportFresh) throw std::logic_error("a snapshot is thawed into an empty model only");
     const std::vector<TrafficSnapshot::TupleKey>& keys = source.GetTuples();
-    ReserveFrozenHosts(source, false);
+    const std::vector<HostAddress*>& held = m_HostTable.GetHosts();
+    m_DeferringEquality = std::all_of(
+        held.begin(), held.end(), [](const HostAddress* host) { return HostEqualityIndex::IsKeyed(*host); });
+    // Ends with the thaw, whichever way it ends; the hosts deferred by then stay unfiled.
+    struct DeferringEnds {
+        Environment& model;
+        ~DeferringEnds() {
+            model.m_DeferringEquality = false;
+            model.m_Holders = {};
+        }
+    } deferringEnds{*this};
+    m_DeferredRoom = ReserveFrozenHosts(source, false, !m_DeferringEquality);
     constexpr uint32_t none = UINT32_MAX;
     std::vector<uint32_t> thawed(keys.size(), none);
     std::vector<HostAddress*> hosts(source.GetHostCount(), nullptr);

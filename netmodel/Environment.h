@@ -266,7 +266,24 @@ private:
     // the host and address tables without a pass over the tuples. Nothing is listed in the host map;
     // it is sized for the hosts only when `recorded`: a thaw that adopts the snapshot's hosts records
     // none of them, and the room would be faulted in for nothing.
-    void ReserveFrozenHosts(const TrafficSnapshot& source, bool recorded);
+    // The host table's room: the hosts it will hold and their equality keys.
+    struct HostRoom {
+        size_t hosts = 0;
+        size_t keys = 0;
+    };
+    // `equality`: the equality index is sized too; else only the list, and the room it would need
+    // is answered.
+    HostRoom ReserveFrozenHosts(const TrafficSnapshot& source, bool recorded, bool equality);
+    // While deferring: false when only a search can tell which held host equals the host; else
+    // true, with `equal` the held host it equals, or null for none.
+    bool FindDeferredEqual(const HostAddress& host, HostAddress*& equal) const;
+    // While deferring: the held address is held by `holder` as well.
+    void Hold(const void* address, HostAddress* holder);
+    // While deferring: the equal held host takes the families of the host it equals.
+    HostAddress* MergeDeferred(HostAddress& equal, const HostAddress& host);
+    // Files the hosts deferred by equality, first sizing the index for the thaw's hosts if it was
+    // deferring: what every search and every host that is not deferred needs.
+    void StopDeferringEquality();
     // Drops what no longer fits the model's size, before an import adds to it.
     void BoundImportMemory();
     void* Recorded(int map, const void* foreign) const;
@@ -306,6 +323,14 @@ private:
     SimilarTupleFinder::EqualHostMemo m_EqualHosts;
     bool m_ImportOpen = false;
     bool m_ImportFresh = false;
+    // While a spent snapshot is thawed and every host held is keyed: hosts that surely equal none
+    // held are listed without filing them by equality (HostTable::InsertDeferred). A scan's hosts
+    // all do, so a checkpoint that is only written never builds the index nor searches it.
+    bool m_DeferringEquality = false;
+    HostRoom m_DeferredRoom;
+    // While deferring, the host holding each address the thaw's hosts hold; null for an address
+    // several hosts hold.
+    ImportMap m_Holders;
     const AdapterList* m_Adapters = nullptr;
 };
 

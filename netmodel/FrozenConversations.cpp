@@ -26,7 +26,7 @@ namespace {
 // fold takes some 20 MB beside the model.
 class KeptTuples {
 public:
-    KeptTuples(const HostEqualityIndex& hosts, const std::vector<ThawedTuple>& tuples, size_t most)
+    KeptTuples(const HostTable& hosts, const std::vector<ThawedTuple>& tuples, size_t most)
         : m_Hosts(hosts), m_All(tuples) {
         // At most half full, so that a search for a key nobody holds ends soon.
         size_t slots = 16;
@@ -69,7 +69,7 @@ public:
         const auto kept = uint32_t(m_Kept.size());
         // A destination the model does not hold (the host with no address) is judged by an index
         // of its own, as the pool's search judges such hosts.
-        if (destination != nullptr && !m_Hosts.Contains(*destination)) m_Strays.Insert(*destination, 0);
+        if (destination != nullptr && !m_Hosts.Holds(*destination)) m_Strays.Insert(*destination, 0);
         m_Kept.push_back(number);
         m_Earlier.push_back(slot);
         slot = kept;
@@ -107,7 +107,7 @@ private:
         if (m_Strays.Size() != 0) m_Strays.ForEachEqual(destination, collect);
     }
 
-    const HostEqualityIndex& m_Hosts;
+    const HostTable& m_Hosts;
     // Every thawed tuple, by number; it grows while the fold goes on.
     const std::vector<ThawedTuple>& m_All;
     HostEqualityIndex m_Strays;
@@ -132,7 +132,7 @@ void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
     std::vector<uint32_t> folded;
     std::vector<Fold> folds;
     // Each frozen tuple is kept at most once, in the order its conversation would have been filed.
-    KeptTuples kept(model.GetHostTable().GetEqualityIndex(), tuples, frozen.GetTuples().size());
+    KeptTuples kept(model.GetHostTable(), tuples, frozen.GetTuples().size());
     uint32_t position = 0;
     model.ThawSpentSnapshot(frozen, tuples, [&](const Entry& entry, uint32_t number) {
         const auto [place, found] = kept.FindOrKeep(number);

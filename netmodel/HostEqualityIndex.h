@@ -50,6 +50,10 @@ public:
     size_t Size() const { return handles_.Size(); }
     // How many keys the host would be filed under.
     static size_t KeyCountOf(const HostAddress& host);
+    // Whether the host's equality is plain: it holds an address, none of which stands for others
+    // (an IP network address, an IPX node of zero). Two such hosts are equal exactly where they
+    // hold a family in common and the same values in every family they share.
+    static bool IsKeyed(const HostAddress& host) { return ShapeOf(host) == Shape::Keyed; }
     // Moves on whenever a held host changes or goes, so that answers about who equals whom can be
     // kept until then. A host coming in leaves the answers about the hosts held before it as they
     // were, so it moves nothing.

@@ -504,19 +504,33 @@ void HostTable::Announce(HostAddress& host, const Timestamp& changeTime) {
     }
 }
 
-void HostTable::Append(HostAddress* host, bool unequal) {
+void HostTable::Append(HostAddress* host, Filing filing) {
+    // A host filed by a search must find the deferred ones, and the deferred ones keep the orders
+    // that follow each other.
+    if (filing != Filing::Deferred) FileDeferred();
     Touch();
     m_Hosts.push_back(host);
     try {
-        if (unequal)
+        if (filing == Filing::Deferred) {
+            if (m_Deferred++ == 0) m_DeferredOrder = m_NextOrder;
+            ++m_NextOrder;
+        } else if (filing == Filing::Unequal) {
             m_Equal.InsertUnequal(*host, m_NextOrder++);
-        else
+        } else {
             m_Equal.Insert(*host, m_NextOrder++);
+        }
     } catch (...) {
         m_Hosts.pop_back();
         throw;
     }
     if (!host->HasMac()) ++m_Macless;
+}
+
+void HostTable::FileDeferred() {
+    // Each deferred host equals none before it, so none is searched for; one filed leaves the
+    // deferred ones, so that a failure resumes where it stopped.
+    for (; m_Deferred != 0; --m_Deferred, ++m_DeferredOrder)
+        m_Equal.InsertUnequal(*m_Hosts[m_Hosts.size() - m_Deferred], m_DeferredOrder);
 }
 
 void HostTable::File(HostAddress* host) {
@@ -528,19 +542,23 @@ void HostTable::File(HostAddress* host) {
 }
 
 bool HostTable::Insert(HostAddress* host) {
-    return Store(host, false);
+    return Store(host, Filing::Search);
 }
 
 bool HostTable::InsertUnequal(HostAddress* host) {
-    return Store(host, true);
+    return Store(host, Filing::Unequal);
 }
 
-bool HostTable::Store(HostAddress* host, bool unequal) {
+bool HostTable::InsertDeferred(HostAddress* host) {
+    return Store(host, Filing::Deferred);
+}
+
+bool HostTable::Store(HostAddress* host, Filing filing) {
     host->SetOwner(this);
     try {
         File(host);
         // Filing in the address indexes may merge into stored hosts, which could then equal it.
-        Append(host, unequal && !m_Indexed);
+        Append(host, m_Indexed ? Filing::Search : filing);
     } catch (...) {
         Unfile(host);
         throw;
@@ -577,6 +595,8 @@ void HostTable::Unfile(HostAddress* host) {
 }
 
 void HostTable::IndexAll() {
+    // Learning may merge hosts, after which a deferred one could equal another.
+    FileDeferred();
     m_Indexed = true;
     try {
         for (HostAddress* host : m_Hosts)
@@ -595,6 +615,8 @@ void HostTable::IndexAll() {
 bool HostTable::Remove(HostAddress* host) {
     auto it = std::find(m_Hosts.begin(), m_Hosts.end(), host);
     if (it == m_Hosts.end()) return false;
+    // The deferred hosts stay the list's last ones.
+    FileDeferred();
     Unfile(host);
     Touch();
     m_Equal.Remove(*host);
@@ -614,12 +636,17 @@ void HostTable::Reserve(size_t hosts, size_t keys) {
     m_Equal.Reserve(hosts, keys);
 }
 
+void HostTable::ReserveList(size_t hosts) {
+    ReserveGrowing(m_Hosts, hosts);
+}
+
 void HostTable::Clear() {
     Unsettle();
     m_Steps = {};
     m_Touched = {};
     m_Macless = 0;
     m_Equal.Clear();
+    m_Deferred = 0;
     m_MacIndex.Clear();
     m_IpIndex.Clear();
     m_IpxIndex.Clear();
@@ -633,6 +660,7 @@ void HostTable::Clear() {
 
 void HostTable::ReleaseEqualityIndex() {
     Unsettle();
+    m_Deferred = 0;
     m_Equal.Release();
 }
 

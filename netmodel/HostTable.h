@@ -59,6 +59,24 @@ public:
     // Insert for an imported host that FindEqual, asked for it just before, found no equal of: the
     // equality index files it without repeating that search.
     bool InsertUnequal(HostAddress* host);
+    // Insert for an imported host its importer knows to equal no stored host, nor any host stored
+    // after it until FileDeferred: the equality index is not told of it yet, so that a model whose
+    // hosts are never searched for (a checkpoint that is only written) never builds one. Searches
+    // do not find it until FileDeferred; any other insertion files it first.
+    bool InsertDeferred(HostAddress* host);
+    // Files the hosts inserted deferred by equality, in their order, before a search needs them.
+    void FileDeferred();
+    bool HasDeferred() const { return m_Deferred != 0; }
+    // Whether the host is one of the table's, deferred or filed.
+    bool Holds(const HostAddress& host) const { return host.IsOwnedBy(this); }
+    // The equality index's ForEachEqual, deferred hosts included: such a host equals no other.
+    template <typename Visit> void ForEachEqual(const HostAddress& host, Visit&& visit) const {
+        if (HasDeferred() && Holds(host) && !m_Equal.Contains(host)) {
+            visit(const_cast<HostAddress&>(host), uint64_t(0));
+            return;
+        }
+        m_Equal.ForEachEqual(host, visit);
+    }
     // Unfiles and unlists the host without deleting it; false when it is not stored.
     bool Remove(HostAddress* host);
     // Files a stored host again after it gained addresses, keeping its place in the list.
@@ -74,6 +92,8 @@ public:
     // Room for `hosts` hosts filed under `keys` equality keys in all (see HostEqualityIndex), for a
     // table about to take that many.
     void Reserve(size_t hosts, size_t keys);
+    // Room in the list only, for hosts that may all be inserted deferred.
+    void ReserveList(size_t hosts);
 
     int GetCount() const { return int(m_Hosts.size()); }
     const std::vector<HostAddress*>& GetHosts() const { return m_Hosts; }
@@ -168,9 +188,9 @@ private:
     HostAddress* NetworkListFindOrAdd(HostAddressList& list, HostAddress* host, bool& appended);
 
     void Announce(HostAddress& host, const Timestamp& changeTime);
-    // `unequal`: no stored host equals it, as the caller's search found.
-    void Append(HostAddress* host, bool unequal = false);
-    bool Store(HostAddress* host, bool unequal);
+    enum class Filing { Search, Unequal, Deferred };
+    void Append(HostAddress* host, Filing filing = Filing::Search);
+    bool Store(HostAddress* host, Filing filing);
     void Unfile(HostAddress* host);
     void File(HostAddress* host);
 
@@ -195,6 +215,10 @@ private:
     // the hosts, as every copy of a host would carry room for a check rarely run.
     std::unordered_map<const HostAddress*, CheckMarks> m_CheckMarks;
     uint64_t m_NextOrder = 0;
+    // The last m_Deferred hosts of the list are not filed by equality yet; the first of them was
+    // given the order m_DeferredOrder, and each after it the next.
+    size_t m_Deferred = 0;
+    uint64_t m_DeferredOrder = 0;
     uint64_t m_Generation = 0;
     // Whether the address indexes hold the listed hosts; until then File and Unfile leave them be.
     bool m_Indexed = false;

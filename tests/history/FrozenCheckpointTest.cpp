@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -38,7 +39,23 @@ std::string Rows(const std::string& path) {
 // that only the import makes equal: a MAC-only host and an IP-only one stay apart until a host with
 // both merges into the first, after which a conversation to the IP-only host, from a host that
 // merges into A, joins the one to the MAC-only host, the earlier of the two that it now matches.
-struct MixedInterval : CheckpointBuilder {
+// An interval built stream by stream, with hosts of an IP address only.
+struct StreamsInterval : CheckpointBuilder {
+    HostAddress* IpOnly(uint32_t ip) {
+        const uint8_t bytes[4] = {uint8_t(ip >> 24), uint8_t(ip >> 16), uint8_t(ip >> 8), uint8_t(ip)};
+        auto* host = new HostAddress(uint8_t(0));
+        host->SetIp(*Model().FindOrAddIpAddress(bytes, false), HostAddress::AUTH);
+        Model().AddHost(host, false);
+        return host;
+    }
+    void Fill() {
+        for (size_t i = 0; i < streams.size(); ++i)
+            Count(streams[i], int64_t(100 * (i + 1)), int64_t(i + 1));
+    }
+    std::vector<Tuple*> streams;
+};
+
+struct MixedInterval : StreamsInterval {
     MixedInterval() {
         a = Host(1, 0x0A000001, "alpha");
         b = Host(2, 0x0A000002);
@@ -63,20 +80,8 @@ struct MixedInterval : CheckpointBuilder {
                                        Stream(Host(1), ipOnlyNine, 2, 25)});
         Fill();
     }
-    HostAddress* IpOnly(uint32_t ip) {
-        const uint8_t bytes[4] = {uint8_t(ip >> 24), uint8_t(ip >> 16), uint8_t(ip >> 8), uint8_t(ip)};
-        auto* host = new HostAddress(uint8_t(0));
-        host->SetIp(*Model().FindOrAddIpAddress(bytes, false), HostAddress::AUTH);
-        Model().AddHost(host, false);
-        return host;
-    }
-    void Fill() {
-        for (size_t i = 0; i < streams.size(); ++i)
-            Count(streams[i], int64_t(100 * (i + 1)), int64_t(i + 1));
-    }
     HostAddress* a;
     HostAddress* b;
-    std::vector<Tuple*> streams;
 };
 
 class FrozenCheckpointTest : public HistoryTest {};
@@ -148,6 +153,74 @@ TEST_F(FrozenCheckpointTest, AThawedCheckpointStoresTheRowsOfOneBuiltAtOnce) {
     EXPECT_EQ(Rows(thawedPath), Rows(builtPath));
     EXPECT_EQ(Rows(writtenPath), Rows(builtPath));
     EXPECT_EQ(DanglingReferences(thawedPath), 0);
+    EXPECT_TRUE(Reports().empty());
+}
+
+// A thaw that meets only new hosts need not search among them; a host that may equal one met
+// before is searched for, and merges with it, however the hosts before it were taken. Each case
+// names its hosts in the order their streams come; `mac` 0 is a host of an IP address only.
+TEST_F(FrozenCheckpointTest, HostsThatMayEqualOnesMetBeforeMergeWithThem) {
+    struct HostOf {
+        uint32_t mac;
+        uint32_t ip;
+    };
+    struct Case {
+        const char* name;
+        std::vector<HostOf> hosts;
+        size_t merged; // hosts that merge with one met before
+    };
+    const std::vector<Case> cases = {
+        {"all new, one source to two destinations",
+         {{1, 0x0A000001}, {2, 0x0A000002}, {3, 0x0A000003}, {4, 0x0A000004}},
+         0},
+        {"a host met before", {{1, 0x0A000001}, {2, 0x0A000002}, {3, 0x0A000003}, {1, 0x0A000001}}, 1},
+        {"a MAC met before", {{1, 0x0A000001}, {2, 0x0A000002}, {3, 0x0A000003}, {2, 0}}, 1},
+        {"an IP address met before", {{1, 0x0A000001}, {2, 0x0A000002}, {0, 0x0A000002}, {3, 0x0A000003}}, 1},
+        {"a MAC met before, with an IP address new",
+         {{1, 0x0A000001}, {2, 0}, {3, 0x0A000003}, {2, 0x0A000002}},
+         1},
+        {"a MAC and an IP address, each met before on its own",
+         {{1, 0x0A000001}, {2, 0}, {0, 0x0A000002}, {2, 0x0A000002}, {3, 0x0A000003}},
+         1},
+        {"a network address after a host of its network",
+         {{1, 0x0A000001}, {2, 0xC0A80107}, {0, 0xC0A80100}, {3, 0x0A000003}},
+         1},
+        {"a host of a network after its network address",
+         {{1, 0x0A000001}, {0, 0xC0A80100}, {2, 0xC0A80107}, {3, 0x0A000003}},
+         1},
+    };
+    for (size_t number = 0; number < cases.size(); ++number) {
+        const Case& c = cases[number];
+        SCOPED_TRACE(c.name);
+        StreamsInterval interval;
+        std::vector<HostAddress*> hosts;
+        for (const HostOf& host : c.hosts)
+            hosts.push_back(host.mac == 0 ? interval.IpOnly(host.ip) : interval.Host(host.mac, host.ip));
+        // Each host to the next: the first two streams share their source and fields, not their
+        // destinations, where the hosts are all new.
+        for (size_t i = 0; i + 1 < hosts.size(); ++i)
+            interval.streams.push_back(interval.Stream(hosts[i == 1 ? 0 : i], hosts[i + 1], 0, 80));
+        interval.Fill();
+        const Timestamp end = Utc(2026, 3, 3, 14, 5);
+        CheckpointSource source = interval.At(end);
+        DatabaseCheckpoint atOnce(0, &source.m_Traffic, end, Minutes(5), source.m_Environment);
+        DatabaseCheckpoint forWriting(
+            0, std::make_unique<TrafficSnapshot>(&source.m_Traffic, source.m_Environment.GetInterfaceTable()),
+            end, Minutes(5));
+        forWriting.ThawForWriting();
+        EXPECT_EQ(size_t(forWriting.GetEnvironment().GetHostTable().GetCount()),
+                  std::set<const HostAddress*>(hosts.begin(), hosts.end()).size() - c.merged);
+        const std::string builtPath = m_Dir.File("built" + std::to_string(number) + ".db");
+        const std::string writtenPath = m_Dir.File("written" + std::to_string(number) + ".db");
+        HistoryDatabaseMapEntry built;
+        HistoryDatabaseMapEntry written;
+        ASSERT_TRUE(built.Open(builtPath, OPEN_LOAD | OPEN_READ | OPEN_WRITE | OPEN_CREATE));
+        ASSERT_TRUE(written.Open(writtenPath, OPEN_LOAD | OPEN_READ | OPEN_WRITE | OPEN_CREATE));
+        ASSERT_TRUE(built.WriteCheckpoint({end, Minutes(5), atOnce.GetEnvironment(), atOnce.GetTraffic()}));
+        ASSERT_TRUE(written.WriteCheckpoint({end, Minutes(5), forWriting.GetEnvironment(),
+                                             forWriting.GetTraffic(), &forWriting.GetFrozenConversations()}));
+        EXPECT_EQ(Rows(writtenPath), Rows(builtPath));
+    }
     EXPECT_TRUE(Reports().empty());
 }
 
