@@ -33,12 +33,6 @@ std::string Rows(const std::string& path) {
     return text;
 }
 
-// What an import must get right: an interface and a tuple naming one host, two equal hosts whose
-// copies merge (and so do their conversations), two hosts sharing one IP address, a host with a
-// MAC address only, a tuple on an interface the model lacks and one naming no host. Last, hosts
-// that only the import makes equal: a MAC-only host and an IP-only one stay apart until a host with
-// both merges into the first, after which a conversation to the IP-only host, from a host that
-// merges into A, joins the one to the MAC-only host, the earlier of the two that it now matches.
 // An interval built stream by stream, with hosts of an IP address only.
 struct StreamsInterval : CheckpointBuilder {
     HostAddress* IpOnly(uint32_t ip) {
@@ -55,6 +49,12 @@ struct StreamsInterval : CheckpointBuilder {
     std::vector<Tuple*> streams;
 };
 
+// What an import must get right: an interface and a tuple naming one host, two equal hosts whose
+// copies merge (and so do their conversations), two hosts sharing one IP address, a host with a
+// MAC address only, a tuple on an interface the model lacks and one naming no host. Last, hosts
+// that only the import makes equal: a MAC-only host and an IP-only one stay apart until a host with
+// both merges into the first, after which a conversation to the IP-only host, from a host that
+// merges into A, joins the one to the MAC-only host, the earlier of the two that it now matches.
 struct MixedInterval : StreamsInterval {
     MixedInterval() {
         a = Host(1, 0x0A000001, "alpha");
