@@ -580,11 +580,7 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created, boo
         made->SetOwner(&m_HostTable);
         target = made.get();
     }
-    if (families & HostAddress::MacValid)
-        target->SetMac(*ImportMacAddress(host.GetMac()), host.GetMacState());
-    if (families & HostAddress::IpValid) target->SetIp(*ImportIpAddress(host.GetIp()), host.GetIpState());
-    if (families & HostAddress::IpxValid)
-        target->SetIpx(*ImportIpxAddress(host.GetIpx()), host.GetIpxState());
+    TakeAddresses(*target, host, families);
     if (made) {
         // The search above found no equal host, and the copy holds the same addresses.
         m_HostTable.InsertUnequal(made.get());
@@ -640,23 +636,22 @@ void Environment::Hold(const void* address, HostAddress* holder) {
 HostAddress* Environment::MergeDeferred(HostAddress& equal, const HostAddress& host) {
     // What ImportHost does with the equal host its search finds.
     const auto families = uint8_t(host.GetValidVector() & ~equal.GetValidVector());
-    if (families & HostAddress::MacValid) {
-        MacAddress* own = ImportMacAddress(host.GetMac());
-        equal.SetMac(*own, host.GetMacState());
-        Hold(own, &equal);
-    }
-    if (families & HostAddress::IpValid) {
-        IpAddress* own = ImportIpAddress(host.GetIp());
-        equal.SetIp(*own, host.GetIpState());
-        Hold(own, &equal);
-    }
-    if (families & HostAddress::IpxValid) {
-        IpxAddress* own = ImportIpxAddress(host.GetIpx());
-        equal.SetIpx(*own, host.GetIpxState());
-        Hold(own, &equal);
-    }
+    TakeAddresses(equal, host, families);
+    HoldAddresses(equal, families);
     if (families != 0) m_HostTable.Refile(&equal);
     return &equal;
+}
+
+void Environment::TakeAddresses(HostAddress& target, const HostAddress& host, uint8_t families) {
+    if (families & HostAddress::MacValid) target.SetMac(*ImportMacAddress(host.GetMac()), host.GetMacState());
+    if (families & HostAddress::IpValid) target.SetIp(*ImportIpAddress(host.GetIp()), host.GetIpState());
+    if (families & HostAddress::IpxValid) target.SetIpx(*ImportIpxAddress(host.GetIpx()), host.GetIpxState());
+}
+
+void Environment::HoldAddresses(HostAddress& holder, uint8_t families) {
+    if (families & HostAddress::MacValid) Hold(&holder.GetMac(), &holder);
+    if (families & HostAddress::IpValid) Hold(&holder.GetIp(), &holder);
+    if (families & HostAddress::IpxValid) Hold(&holder.GetIpx(), &holder);
 }
 
 void Environment::StopDeferringEquality() {
@@ -716,9 +711,7 @@ HostAddress* Environment::AdoptHost(std::unique_ptr<HostAddress> host) {
     }
     m_HostTable.InsertDeferred(host.get());
     HostAddress* own = host.release();
-    if (own->HasMac()) Hold(&own->GetMac(), own);
-    if (own->HasIp()) Hold(&own->GetIp(), own);
-    if (own->HasIpx()) Hold(&own->GetIpx(), own);
+    HoldAddresses(*own, own->GetValidVector());
     return own;
 }
 

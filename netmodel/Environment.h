@@ -262,15 +262,15 @@ private:
     // grow on the way. Lists each host in the host map unanswered, which an import then answers.
     // `visit` calls its argument with each tuple's source and destination host.
     template <typename VisitHosts> void ReserveHosts(const VisitHosts& visit);
-    // The same for a fresh import of a snapshot, which lists each of its hosts once: its list sizes
-    // the host and address tables without a pass over the tuples. Nothing is listed in the host map;
-    // it is sized for the hosts only when `recorded`: a thaw that adopts the snapshot's hosts records
-    // none of them, and the room would be faulted in for nothing.
     // The host table's room: the hosts it will hold and their equality keys.
     struct HostRoom {
         size_t hosts = 0;
         size_t keys = 0;
     };
+    // The same for a fresh import of a snapshot, which lists each of its hosts once: its list sizes
+    // the host and address tables without a pass over the tuples. Nothing is listed in the host map;
+    // it is sized for the hosts only when `recorded`: a thaw that adopts the snapshot's hosts records
+    // none of them, and the room would be faulted in for nothing.
     // `equality`: the equality index is sized too; else only the list, and the room it would need
     // is answered.
     HostRoom ReserveFrozenHosts(const TrafficSnapshot& source, bool recorded, bool equality);
@@ -281,6 +281,10 @@ private:
     void Hold(const void* address, HostAddress* holder);
     // While deferring: the equal held host takes the families of the host it equals.
     HostAddress* MergeDeferred(HostAddress& equal, const HostAddress& host);
+    // The target takes the host's addresses of those families, imported, with the host's states.
+    void TakeAddresses(HostAddress& target, const HostAddress& host, uint8_t families);
+    // While deferring: the holder's addresses of those families are held by it as well.
+    void HoldAddresses(HostAddress& holder, uint8_t families);
     // Files the hosts deferred by equality, first sizing the index for the thaw's hosts if it was
     // deferring: what every search and every host that is not deferred needs.
     void StopDeferringEquality();
