@@ -76,26 +76,42 @@ void HostIndexElementMAC::AddressMap::DropEmptyLists() {
         *m_Index->Emplace(m_Entries[i].first).first = i;
 }
 
+HostAddressList& HostIndexElementMAC::IpxList(const NameKey& key) {
+    if (!m_IpxMap) m_IpxMap = std::make_unique<AddressMap>();
+    try {
+        return (*m_IpxMap)[key];
+    } catch (...) {
+        DropEmptyIpxMap();
+        throw;
+    }
+}
+
 void HostIndexElementMAC::Remove(const HostAddress* host) {
     EraseFrom(m_Primary, host);
-    for (AddressMap* map : {&m_IpMap, &m_IpxMap}) {
-        map->RemoveHost(host);
-        map->DropEmptyLists();
-    }
+    m_IpMap.RemoveHost(host);
+    m_IpMap.DropEmptyLists();
+    if (m_IpxMap) m_IpxMap->RemoveHost(host);
+    DropEmptyIpxMap();
 }
 
 void HostIndexElementMAC::DropEmptyParts() {
     m_IpMap.DropEmptyLists();
-    m_IpxMap.DropEmptyLists();
+    DropEmptyIpxMap();
+}
+
+void HostIndexElementMAC::DropEmptyIpxMap() {
+    if (!m_IpxMap) return;
+    m_IpxMap->DropEmptyLists();
+    if (m_IpxMap->empty()) m_IpxMap.reset();
 }
 
 bool HostIndexElementMAC::Contains(const HostAddress* host) const {
     if (std::find(m_Primary.begin(), m_Primary.end(), host) != m_Primary.end()) return true;
-    return MapContains(m_IpMap, host) || MapContains(m_IpxMap, host);
+    return MapContains(m_IpMap, host) || (m_IpxMap && MapContains(*m_IpxMap, host));
 }
 
 int HostIndexElementMAC::Count() const {
-    return int(m_Primary.size() + m_IpMap.size() + m_IpxMap.size());
+    return int(m_Primary.size() + m_IpMap.size() + (m_IpxMap ? m_IpxMap->size() : 0));
 }
 
 } // namespace vq

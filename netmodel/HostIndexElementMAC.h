@@ -51,9 +51,10 @@ public:
     const HostAddressList* GetPrimary() const { return m_Primary.empty() ? nullptr : &m_Primary; }
     HostAddressList& Primary() { return m_Primary; }
     const AddressMap* GetIpMap() const { return m_IpMap.empty() ? nullptr : &m_IpMap; }
-    const AddressMap* GetIpxMap() const { return m_IpxMap.empty() ? nullptr : &m_IpxMap; }
+    const AddressMap* GetIpxMap() const { return m_IpxMap && !m_IpxMap->empty() ? m_IpxMap.get() : nullptr; }
     HostAddressList& IpList(const NameKey& key) { return m_IpMap[key]; }
-    HostAddressList& IpxList(const NameKey& key) { return m_IpxMap[key]; }
+    // Strong guarantee, as the map's own.
+    HostAddressList& IpxList(const NameKey& key);
 
     // Takes the host out of every part, dropping parts that become empty.
     void Remove(const HostAddress* host);
@@ -62,14 +63,18 @@ public:
     bool Contains(const HostAddress* host) const;
     // Hosts in the lists plus keys in the maps.
     int Count() const;
-    bool IsEmpty() const { return m_Primary.empty() && m_IpMap.empty() && m_IpxMap.empty(); }
+    bool IsEmpty() const { return m_Primary.empty() && m_IpMap.empty() && GetIpxMap() == nullptr; }
 
 private:
+    // Drops the IPX map's empty lists, and the map once it holds none; never allocates.
+    void DropEmptyIpxMap();
+
     // In place: an element is made for a host, and nearly every host fills the primary list and
     // one address list at once.
     HostAddressList m_Primary;
     AddressMap m_IpMap;
-    AddressMap m_IpxMap;
+    // IPX is rare: a map of its own only where a MAC has an IPX address, null while it has none.
+    std::unique_ptr<AddressMap> m_IpxMap;
 };
 
 } // namespace vq

@@ -70,6 +70,7 @@ bool HostTable::MacOnlyReporting() {
     return TheGlobalState().m_MacOnlyReporting.load(std::memory_order_relaxed);
 }
 
+static_assert(alignof(HostAddress) >= 2, "a host list marks its own array in the low bit of a host's address");
 static_assert(alignof(MacAddress) >= 4 && alignof(IpAddress) >= 4 && alignof(IpxAddress) >= 4,
               "a step key keeps two bits in the low bits of each address object's address");
 

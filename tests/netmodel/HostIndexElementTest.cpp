@@ -12,9 +12,9 @@
 namespace vq {
 namespace {
 
-// Lists only compare host pointers, so stand-ins that are never read will do.
+// Lists only compare host pointers, so stand-ins that are never read will do, aligned as hosts are.
 HostAddress* Host(int n) {
-    static char storage[64];
+    static void* storage[64];
     return reinterpret_cast<HostAddress*>(&storage[n]);
 }
 
@@ -70,6 +70,38 @@ TEST(HostIndexElementTest, FailedAddLeavesTheMapAsItWas) {
         }
         EXPECT_EQ(map.size(), size_t(count + 1));
         EXPECT_NE(map.Find(Key(100)), nullptr);
+    }
+}
+
+// A MAC's IPX lists live apart, made with the first IPX address: an add that runs out of memory at
+// any point leaves the element as it was, and the last IPX host to leave takes the lists with it.
+TEST(HostIndexElementTest, IpxListsComeAndGoWithTheirHosts) {
+    for (bool withIp : {false, true}) {
+        SCOPED_TRACE(withIp ? "beside an IP list" : "alone");
+        HostIndexElementMAC element;
+        if (withIp) element.IpList(Key(1)).push_back(Host(1));
+        for (int failAt = 0;; ++failAt) {
+            try {
+                test::FailingAllocations failing(failAt);
+                element.IpxList(Key(2)).push_back(Host(2));
+                break;
+            } catch (const std::bad_alloc&) {
+                element.DropEmptyParts();
+                ASSERT_EQ(element.GetIpxMap(), nullptr) << failAt;
+                ASSERT_EQ(element.IsEmpty(), !withIp) << failAt;
+            }
+        }
+        element.IpxList(Key(3)).push_back(Host(3));
+        ASSERT_NE(element.GetIpxMap(), nullptr);
+        EXPECT_EQ(element.GetIpxMap()->size(), 2u);
+        EXPECT_TRUE(element.Contains(Host(3)));
+        EXPECT_EQ(element.Count(), (withIp ? 1 : 0) + 2);
+        element.Remove(Host(2));
+        EXPECT_EQ(element.GetIpxMap()->size(), 1u);
+        element.Remove(Host(3));
+        EXPECT_EQ(element.GetIpxMap(), nullptr);
+        EXPECT_FALSE(element.Contains(Host(3)));
+        EXPECT_EQ(element.IsEmpty(), !withIp);
     }
 }
 
