@@ -153,6 +153,22 @@ NameKey SpreadKey(int n) {
     return NameKey{uint64_t(n) * 0x9E3779B1u, 0};
 }
 
+// The index lists its keys bucket by bucket, the last filed first: `filed` holds each key and the
+// order it was filed in.
+template <typename Element>
+void ExpectListedInBucketOrder(const HostIndex<Element>& index, std::vector<std::pair<NameKey, uint64_t>> filed) {
+    std::sort(filed.begin(), filed.end(), [](const auto& a, const auto& b) {
+        const unsigned bucketA = NameKeyBucket(a.first), bucketB = NameKeyBucket(b.first);
+        return bucketA != bucketB ? bucketA < bucketB : a.second > b.second;
+    });
+    const auto listed = index.Ordered();
+    ASSERT_EQ(listed.size(), filed.size());
+    for (size_t i = 0; i < listed.size(); ++i) {
+        ASSERT_EQ(listed[i].first, filed[i].first) << i;
+        ASSERT_EQ(listed[i].second, index.Find(filed[i].first)) << i;
+    }
+}
+
 // Elements are filed in records that never move and are taken again once erased: an element stays
 // where it was made while others come and go, an erased key is found no more, one filed again is
 // the most recent of its bucket, and the listing stays bucket by bucket, newest first. Each element
@@ -204,16 +220,7 @@ TEST(HostIndexElementTest, HostIndexKeepsElementsInPlaceAndListsThemInBucketOrde
     EXPECT_EQ(*index.StampOf(SpreadKey(1001)), 1001u);
     EXPECT_EQ(index.GetCount(), 451);
 
-    std::sort(filed.begin(), filed.end(), [](const auto& a, const auto& b) {
-        const unsigned bucketA = NameKeyBucket(a.first), bucketB = NameKeyBucket(b.first);
-        return bucketA != bucketB ? bucketA < bucketB : a.second > b.second;
-    });
-    const auto listed = index.Ordered();
-    ASSERT_EQ(listed.size(), filed.size());
-    for (size_t i = 0; i < listed.size(); ++i) {
-        ASSERT_EQ(listed[i].first, filed[i].first) << i;
-        ASSERT_EQ(listed[i].second, index.Find(filed[i].first)) << i;
-    }
+    ExpectListedInBucketOrder(index, filed);
 
     index.Clear();
     EXPECT_EQ(index.GetCount(), 0);
@@ -246,6 +253,50 @@ TEST(HostIndexElementTest, HostIndexFailedCreateLeavesTheIndexAsItWas) {
         EXPECT_EQ(index.GetCount(), count + 1);
         EXPECT_TRUE(index.Find(SpreadKey(9999))->IsEmpty());
     }
+}
+
+} // namespace
+
+class HostIndexTestAccess {
+public:
+    // As if that many records had been filed before.
+    template <typename Element> static void SetNextOrder(HostIndex<Element>& index, uint64_t order) {
+        index.m_NextOrder = order;
+    }
+    template <typename Element> static uint64_t LastOrder(const HostIndex<Element>&) {
+        return HostIndex<Element>::kFreeOrder - 1;
+    }
+};
+
+namespace {
+
+// Keys that differ in their extension alone are filed apart, every extension bit kept; and once the
+// orders run out the records filed are numbered again from the start, the listing still bucket by
+// bucket, newest first, and later keys still after earlier ones.
+TEST(HostIndexElementTest, HostIndexKeepsKeysApartAndInOrderPastTheLastOrder) {
+    HostIndex<HostIndexElementMAC> index;
+    std::vector<NameKey> filed; // oldest first
+    auto create = [&](NameKey key) {
+        ASSERT_EQ(index.Find(key), nullptr);
+        index.Create(key, 0).Primary().push_back(Host(1));
+        filed.push_back(key);
+    };
+    for (int n = 0; n < 20; ++n)
+        for (uint64_t extension : {uint64_t(0), uint64_t(1), uint64_t(0xFFFF)})
+            create(NameKey{SpreadKey(n).value, extension});
+    for (int n = 0; n < 20; n += 3) {
+        index.Find(filed[size_t(n)])->Remove(Host(1));
+        index.EraseIfEmpty(filed[size_t(n)]);
+    }
+    std::erase_if(filed, [&](const NameKey& key) { return index.Find(key) == nullptr; });
+    HostIndexTestAccess::SetNextOrder(index, HostIndexTestAccess::LastOrder(index) - 3);
+    for (int n = 20; n < 30; ++n)
+        create(NameKey{SpreadKey(n).value, uint64_t(n) << 8});
+
+    std::vector<std::pair<NameKey, uint64_t>> expected;
+    for (size_t at = 0; at < filed.size(); ++at)
+        expected.push_back({filed[at], at});
+    ExpectListedInBucketOrder(index, expected);
 }
 
 } // namespace
