@@ -12,6 +12,7 @@
 #include "runtime/TimeUnits.h"
 
 #include <sqlite3.h>
+#include <algorithm>
 #include <stdexcept>
 #include <cstring>
 #include <unordered_map>
@@ -219,13 +220,29 @@ void HistoryDatabaseMapEntry::WriteHosts(Environment& source, int64_t timeIndex)
         Writing(Host_Number).AppendRow({index, int64_t(0), int64_t(0), int64_t(0), int64_t(0)});
         m_HostMap.Add(index, &HostAddress::Invalid());
     }
+    HostTable& hosts = source.GetHostTable();
     m_ImportedHosts = {};
-    m_ImportedHosts.Reserve(source.GetHostTable().GetHosts().size());
-    BeginStep(HistoryBacklog::Step::Hosts, source.GetHostTable().GetHosts().size());
-    for (HostAddress* host : source.GetHostTable().GetHosts()) {
+    m_ImportedHosts.Reserve(hosts.GetHosts().size());
+    BeginStep(HistoryBacklog::Step::Hosts, hosts.GetHosts().size());
+    // The checkpoint's model is freed once written, so a new host of it becomes the model's here
+    // rather than be copied; unless a tuple or an interface of that model names it, as they read
+    // their hosts when they go, perhaps after this model has dropped them. The checkpoint lists the
+    // hosts it kept, whichever way the write ends.
+    const bool giving = source.GetTuplePool().GetCount() == 0;
+    std::vector<const HostAddress*> named;
+    InterfaceTable& interfaces = source.GetInterfaceTable();
+    for (int i = 0; i < interfaces.GetCount(); ++i)
+        named.push_back(interfaces.GetAt(i)->GetHost());
+    struct Kept {
+        HostTable& hosts;
+        ~Kept() { hosts.DropReleased(); }
+    } kept{hosts};
+    for (HostAddress* host : hosts.GetHosts()) {
         Walked();
         bool created = false;
-        HostAddress* own = m_Environment->ImportHostOnce(*host, &created);
+        HostAddress* own = giving && std::find(named.begin(), named.end(), host) == named.end()
+                               ? m_Environment->TakeHostOnce(*host, hosts, &created)
+                               : m_Environment->ImportHostOnce(*host, &created);
         m_ImportedHosts.Emplace(host).first->own = own;
         if (!created) continue;
         const int64_t index = m_NextIndex[HostSlot]++;

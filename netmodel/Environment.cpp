@@ -569,32 +569,61 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created, boo
             return known->host;
         }
     }
-    HostAddress* found = m_HostTable.FindEqual(host);
-    std::unique_ptr<HostAddress> made;
-    HostAddress* target = found;
-    uint8_t families = host.GetValidVector();
-    if (found != nullptr) {
-        families &= uint8_t(~found->GetValidVector());
+    HostAddress* target = m_HostTable.FindEqual(host);
+    if (target != nullptr) {
+        MergeImported(*target, host);
     } else {
-        made = std::make_unique<HostAddress>(host, NullCopy);
+        auto made = std::make_unique<HostAddress>(host, NullCopy);
         made->SetOwner(&m_HostTable);
-        target = made.get();
-    }
-    TakeAddresses(*target, host, families);
-    if (made) {
+        TakeAddresses(*made, host, host.GetValidVector());
         // The search above found no equal host, and the copy holds the same addresses.
         m_HostTable.InsertUnequal(made.get());
-        made.release();
+        target = made.release();
         if (created != nullptr) *created = true;
-    } else if (families != 0) {
-        // Filed again under its new addresses, so that a later frame with them finds it.
-        m_HostTable.Refile(found);
     }
     // Taken after the host gained the image's families: the first equal host still, as no host held
     // before it became equal to the image.
     if (remembered) RememberImport(image, target);
     Record(HostMap, &host, target);
     return target;
+}
+
+HostAddress* Environment::TakeHostOnce(HostAddress& host, HostTable& giver, bool* created) {
+    if (created != nullptr) *created = false;
+    if (host.GetValidVector() == 0) return &HostAddress::Invalid();
+    if (auto* recorded = static_cast<HostAddress*>(Recorded(HostMap, &host))) return recorded;
+    StopDeferringEquality();
+    HostAddress* target = m_HostTable.FindEqual(host);
+    if (target != nullptr) {
+        MergeImported(*target, host);
+    } else {
+        giver.Release(host);
+        try {
+            // As the copy ImportHost makes: no time added, each address this model's, and each
+            // state set once more.
+            host.SetAddedTime(Timestamp());
+            TakeAddresses(host, host, host.GetValidVector());
+            // No held host equals it, and it holds the same addresses still.
+            m_HostTable.InsertUnequal(&host);
+        } catch (...) {
+            // Back to the giver, which frees it with the rest: without addresses, as those it holds
+            // now may be this model's, which may go first.
+            host.Copy(HostAddress::Invalid(), NullCopy);
+            host.SetOwner(&giver);
+            throw;
+        }
+        target = &host;
+        if (created != nullptr) *created = true;
+    }
+    Record(HostMap, &host, target);
+    return target;
+}
+
+void Environment::MergeImported(HostAddress& found, const HostAddress& host) {
+    const auto families = uint8_t(host.GetValidVector() & ~found.GetValidVector());
+    TakeAddresses(found, host, families);
+    // Filed again under its new addresses, so that a later frame with them finds it.
+    if (families != 0) m_HostTable.Refile(&found);
 }
 
 bool Environment::FindDeferredEqual(const HostAddress& host, HostAddress*& equal) const {

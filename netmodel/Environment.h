@@ -112,6 +112,11 @@ public:
     // neither read nor kept. A scan's hosts are nearly all new, so remembering their images costs a
     // slot each and a search that finds nothing, and a host met again is searched for once either way.
     HostAddress* ImportHostOnce(const HostAddress& host, bool* created = nullptr);
+    // ImportHostOnce for a host whose model gives it up, as a written checkpoint's is about to be
+    // freed: where no held host equals it, the host itself, released by `giver`, becomes this
+    // model's, its addresses replaced by this model's own, rather than a copy of it. It reads as the
+    // copy would. The giver must DropReleased before anything else is listed in it or it is freed.
+    HostAddress* TakeHostOnce(HostAddress& host, HostTable& giver, bool* created = nullptr);
     MacAddress* ImportMacAddress(const MacAddress& address, bool* created = nullptr);
     IpAddress* ImportIpAddress(const IpAddress& address, bool* created = nullptr);
     IpxAddress* ImportIpxAddress(const IpxAddress& address, bool* created = nullptr);
@@ -283,6 +288,8 @@ private:
     HostAddress* MergeDeferred(HostAddress& equal, const HostAddress& host);
     // The target takes the host's addresses of those families, imported, with the host's states.
     void TakeAddresses(HostAddress& target, const HostAddress& host, uint8_t families);
+    // The held host equal to the imported one takes the families it lacks, and is filed again.
+    void MergeImported(HostAddress& found, const HostAddress& host);
     // While deferring: the holder's addresses of those families are held by it as well.
     void HoldAddresses(HostAddress& holder, uint8_t families);
     // Files the hosts deferred by equality, first sizing the index for the thaw's hosts if it was

@@ -627,6 +627,24 @@ bool HostTable::Remove(HostAddress* host) {
     return true;
 }
 
+void HostTable::Release(HostAddress& host) {
+    Unfile(&host);
+    m_Equal.Remove(host);
+    if (!m_CheckMarks.empty()) m_CheckMarks.erase(&host);
+    host.SetOwner(nullptr);
+}
+
+void HostTable::DropReleased() {
+    const auto released = [this](const HostAddress* host) { return !Holds(*host); };
+    // The deferred hosts stay the list's last ones, in order, whichever of them leave.
+    m_Deferred -= size_t(std::count_if(m_Hosts.end() - ptrdiff_t(m_Deferred), m_Hosts.end(), released));
+    std::erase_if(m_Hosts, [&](const HostAddress* host) {
+        if (!released(host)) return false;
+        if (!host->HasMac() && m_Macless > 0) --m_Macless;
+        return true;
+    });
+}
+
 void HostTable::Refile(HostAddress* host) {
     Unfile(host);
     File(host);

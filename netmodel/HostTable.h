@@ -79,6 +79,11 @@ public:
     }
     // Unfiles and unlists the host without deleting it; false when it is not stored.
     bool Remove(HostAddress* host);
+    // Remove for many hosts of a large table at once, each in constant time: the host is unfiled and
+    // no longer owned, for whoever takes it over, and stays listed until DropReleased.
+    void Release(HostAddress& host);
+    // Unlists the released hosts in one pass, keeping the others' order.
+    void DropReleased();
     // Files a stored host again after it gained addresses, keeping its place in the list.
     void Refile(HostAddress* host);
     // The first stored host equal to the given one.
