@@ -224,6 +224,57 @@ TEST_F(FrozenCheckpointTest, HostsThatMayEqualOnesMetBeforeMergeWithThem) {
     EXPECT_TRUE(Reports().empty());
 }
 
+// The history takes a written checkpoint's new hosts over rather than copying them, and later
+// checkpoints must find them as they would the copies: met again, gaining an address from a host
+// equal to them, or matched by a host of an IP address only. Each round is a checkpoint of its own;
+// `mac` 0 is a host of an IP address only.
+TEST_F(FrozenCheckpointTest, HostsTakenOverAreFoundByLaterCheckpoints) {
+    struct HostOf {
+        uint32_t mac;
+        uint32_t ip;
+    };
+    struct Round {
+        std::vector<HostOf> hosts;
+        int kept; // hosts equal to ones the history had, which the checkpoint keeps
+    };
+    const std::vector<Round> rounds = {
+        {{{1, 0x0A000001}, {2, 0}, {3, 0x0A000003}}, 0},
+        {{{2, 0x0A000002}, {3, 0x0A000003}, {4, 0x0A000004}}, 2},
+        {{{0, 0x0A000002}, {1, 0x0A000001}, {0, 0x0A000004}, {5, 0}}, 3},
+    };
+    const std::string builtPath = m_Dir.File("built.db");
+    const std::string writtenPath = m_Dir.File("written.db");
+    HistoryDatabaseMapEntry built;
+    HistoryDatabaseMapEntry written;
+    ASSERT_TRUE(built.Open(builtPath, OPEN_LOAD | OPEN_READ | OPEN_WRITE | OPEN_CREATE));
+    ASSERT_TRUE(written.Open(writtenPath, OPEN_LOAD | OPEN_READ | OPEN_WRITE | OPEN_CREATE));
+    for (size_t round = 0; round < rounds.size(); ++round) {
+        SCOPED_TRACE(round);
+        StreamsInterval interval;
+        std::vector<HostAddress*> hosts;
+        for (const HostOf& host : rounds[round].hosts)
+            hosts.push_back(host.mac == 0 ? interval.IpOnly(host.ip) : interval.Host(host.mac, host.ip));
+        for (size_t i = 0; i + 1 < hosts.size(); ++i)
+            interval.streams.push_back(interval.Stream(hosts[i], hosts[i + 1], 0, 80));
+        interval.Fill();
+        const Timestamp end = Utc(2026, 3, 3, 14, 5) + Minutes(5 * int(round));
+        CheckpointSource source = interval.At(end);
+        DatabaseCheckpoint atOnce(0, &source.m_Traffic, end, Minutes(5), source.m_Environment);
+        auto forWriting = std::make_unique<DatabaseCheckpoint>(
+            0, std::make_unique<TrafficSnapshot>(&source.m_Traffic, source.m_Environment.GetInterfaceTable()),
+            end, Minutes(5));
+        forWriting->ThawForWriting();
+        ASSERT_TRUE(built.WriteCheckpoint({end, Minutes(5), atOnce.GetEnvironment(), atOnce.GetTraffic()}));
+        ASSERT_TRUE(written.WriteCheckpoint({end, Minutes(5), forWriting->GetEnvironment(),
+                                             forWriting->GetTraffic(), &forWriting->GetFrozenConversations()}));
+        EXPECT_EQ(forWriting->GetEnvironment().GetHostTable().GetCount(), rounds[round].kept);
+        forWriting.reset();
+    }
+    EXPECT_EQ(Rows(writtenPath), Rows(builtPath));
+    EXPECT_EQ(DanglingReferences(writtenPath), 0);
+    EXPECT_TRUE(Reports().empty());
+}
+
 // The history thread frees a checkpoint's model, with its traffic, as soon as the write has read
 // them, and writes the conversations it kept after: the file holds what it would otherwise. A
 // write that fails before it has read the model never says it has.
