@@ -149,11 +149,15 @@ private:
     // outgrows its room (one host talking to many in one step).
     //
     // One entry per TAO under the hash of its group, open addressing with linear probing and no
-    // removals: the entries of one hash lie along its run in list order.
+    // removals: the entries of one hash lie along its run in list order. An entry is one word, the
+    // low half of the hash (which also places it) and the TAO's place in the list: the list only
+    // grows while groups are filed, and any removal files the finder first. A pool merged into on
+    // every tick keeps its groups for good, a table of one to three entries per conversation.
     struct GroupEntry {
-        uint64_t hash = 0;
-        TAO* tao = nullptr;
-        bool IsFree() const { return tao == nullptr; }
+        uint32_t hash = 0;
+        // The position in the list plus one; 0 marks a free entry.
+        uint32_t place = 0;
+        bool IsFree() const { return place == 0; }
     };
     static constexpr size_t kGroupRoom = 4;
     static uint64_t GroupHashOf(const Tuple& tuple) {
@@ -196,14 +200,15 @@ private:
         GroupWalk walk;
         for (walk.slot = hash & mask; !m_Groups[walk.slot].IsFree(); walk.slot = (walk.slot + 1) & mask) {
             const GroupEntry& entry = m_Groups[walk.slot];
-            if (entry.hash != hash) continue;
-            const Tuple& member = *entry.tao->GetTuple();
-            if (member.GetSource() != tuple.GetSource()) continue;
-            if (member.Matches(tuple, -1)) {
-                walk.match = entry.tao;
+            if (entry.hash != uint32_t(hash)) continue;
+            TAO* member = m_List[entry.place - 1];
+            const Tuple& memberTuple = *member->GetTuple();
+            if (memberTuple.GetSource() != tuple.GetSource()) continue;
+            if (memberTuple.Matches(tuple, -1)) {
+                walk.match = member;
                 return walk;
             }
-            if (member.GetFields() == tuple.GetFields()) ++walk.members;
+            if (memberTuple.GetFields() == tuple.GetFields()) ++walk.members;
         }
         return walk;
     }
@@ -246,7 +251,7 @@ private:
     // Lists the TAO and files it in the free entry `slot` of the groups under `hash`.
     void AddGrouped(TAO* tao, uint64_t hash, size_t slot) {
         Enlist(tao);
-        m_Groups[slot] = GroupEntry{hash, tao};
+        m_Groups[slot] = GroupEntry{uint32_t(hash), uint32_t(m_List.size())};
         ++m_Grouped;
         m_FinderFiled = false;
     }
