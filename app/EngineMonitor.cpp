@@ -34,7 +34,7 @@ void AddTraffic(const DataRoot& root, EngineFigures& figures, IpConversations* p
     const Traffic* traffic = root.GetTraffic() ? root.GetTraffic()->GetConversations() : nullptr;
     if (!traffic) return;
     for (const TAO* tao : traffic->GetList()) {
-        const TrafficData& counts = static_cast<const Conversation*>(tao)->GetTraffic();
+        const TrafficCounters& counts = static_cast<const Conversation*>(tao)->GetTraffic();
         figures.frames += uint64_t(counts.Get(TrafficData::Packets));
         figures.octets += uint64_t(counts.Get(TrafficData::Octets));
     }

@@ -28,8 +28,8 @@ void IpConversations::Add(const Traffic& traffic) {
         IpConversationFigures& pair = m_Pairs[key];
         pair.a = key.first;
         pair.b = key.second;
-        pair.frames += uint64_t(conversation->GetTraffic().Get(TrafficData::Packets));
-        pair.octets += uint64_t(conversation->GetTraffic().Get(TrafficData::Octets));
+        pair.frames += uint64_t(conversation->GetTraffic().Get(TrafficCounters::Packets));
+        pair.octets += uint64_t(conversation->GetTraffic().Get(TrafficCounters::Octets));
     }
 }
 

@@ -43,7 +43,7 @@ struct Counts {
     int64_t octets = 0;
 };
 
-Counts Add(Counts counts, const TrafficData& data) {
+Counts Add(Counts counts, const TrafficCounters& data) {
     counts.packets += data.Get(TrafficData::Packets);
     counts.octets += data.Get(TrafficData::Octets);
     return counts;

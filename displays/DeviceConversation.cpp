@@ -45,7 +45,7 @@ namespace {
 constexpr const char* kColumns[] = {"Device", "Data In", "Time In", "Data Out", "Time Out", "Total In", "Total Out"};
 constexpr const char* kTimeFormat = "%b %d, %H:%M:%S";
 
-std::int64_t Measure(const TrafficData& traffic, int type) {
+std::int64_t Measure(const TrafficCounters& traffic, int type) {
     return traffic.Get(type == 1 ? TrafficData::Octets : TrafficData::Packets);
 }
 

@@ -28,7 +28,7 @@ namespace {
 constexpr const char* kColumns[] = {"Protocol", "Data In", "Data Out", "Total In", "Total Out"};
 constexpr int kLevels = 5;
 
-std::int64_t Measure(const TrafficData& traffic, int type) {
+std::int64_t Measure(const TrafficCounters& traffic, int type) {
     return traffic.Get(type == 1 ? TrafficData::Octets : TrafficData::Packets);
 }
 

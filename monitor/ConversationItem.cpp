@@ -69,7 +69,7 @@ void ConversationItem::SetEvaluation(const ActionEvaluation& evaluation, double 
 }
 
 bool ConversationItem::IsStale(const TimeSpan& maxAge, const Timestamp& now) const {
-    auto seenWithin = [&](const TrafficData& direction) {
+    auto seenWithin = [&](const TrafficCounters& direction) {
         return (now - direction.m_LastTime).Compare(maxAge) == 1;
     };
     return !seenWithin(m_Primary) && !seenWithin(m_Secondary);

@@ -31,8 +31,8 @@ void IntervalData::RestartClear() {
 IntervalSummary& IntervalData::AddSummary(const MonitorAction& action, const SummaryStatistic& parameters) {
     IntervalSummary& entry = m_Summaries.Add(std::make_unique<IntervalSummary>(&action, parameters));
     if (const TrafficStore* traffic = GetTraffic())
-        traffic->ForEachConversation([&](const Tuple* tuple, const TrafficData& counts) {
-            if (IsWatchedBy(tuple, action)) entry.GetStatistic().TrafficData::Add(counts);
+        traffic->ForEachConversation([&](const Tuple* tuple, const TrafficCounters& counts) {
+            if (IsWatchedBy(tuple, action)) entry.GetStatistic().TrafficCounters::Add(counts);
         });
     return entry;
 }

@@ -9,7 +9,7 @@ namespace vq {
 class CaptureAdapters;
 class FrameView;
 class Traffic;
-class TrafficData;
+class TrafficCounters;
 class Tuple;
 
 // The counters of one data root: the network model's traffic, one conversation per tuple.
@@ -47,7 +47,7 @@ public:
     // The heir, when given, is an emptied store of the same factory that fills next with about as
     // many conversations: it may take over the room that packing leaves unused.
     virtual void Seal(TrafficStore* /*heir*/ = nullptr) {}
-    using Visit = std::function<void(const Tuple* tuple, const TrafficData& traffic)>;
+    using Visit = std::function<void(const Tuple* tuple, const TrafficCounters& traffic)>;
     // Each conversation's tuple and counters, in the order of GetConversations, without making
     // sealed conversations again.
     virtual void ForEachConversation(const Visit& visit) const;

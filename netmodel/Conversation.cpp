@@ -56,7 +56,7 @@ void Conversation::ReleaseTuple() {
     m_CopiedTuple = false;
 }
 
-void Conversation::SetTraffic(const TrafficData& traffic) {
+void Conversation::SetTraffic(const TrafficCounters& traffic) {
     m_Traffic.Copy(traffic);
     TakeTimes();
 }

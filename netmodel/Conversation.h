@@ -1,7 +1,7 @@
 #pragma once
 
 #include "netmodel/TAO.h"
-#include "netmodel/TrafficData.h"
+#include "netmodel/TrafficCounters.h"
 
 #include <cstdint>
 
@@ -42,16 +42,16 @@ public:
 
     void ResetTraffic() { m_Traffic.Reset(); }
     void ClearTraffic() { m_Traffic.Clear(); }
-    void SetTraffic(const TrafficData& traffic);
+    void SetTraffic(const TrafficCounters& traffic);
     // Copy mode 4 shares the other's tuple; any other mode makes an owned copy in that mode.
     void SetFrom(const Conversation& other, int copyMode);
     // Inline: the tick's merges add every conversation of the step.
-    void AddTraffic(const TrafficData& traffic) {
+    void AddTraffic(const TrafficCounters& traffic) {
         m_Traffic.AddCounters(traffic);
         TakeTimes();
     }
     void AddConversation(const Conversation& other) { AddTraffic(other.m_Traffic); }
-    void SubtractTraffic(const TrafficData& traffic) { m_Traffic.Subtract(traffic); }
+    void SubtractTraffic(const TrafficCounters& traffic) { m_Traffic.Subtract(traffic); }
     void SubtractConversation(const Conversation& other) { m_Traffic.Subtract(other.m_Traffic); }
     void AddPacket(const FrameView& frame);
     // What a copy of this conversation (any copy mode) would hold: kinds 0, times of the counters.
@@ -62,7 +62,7 @@ public:
         TakeTimes();
     }
 
-    const TrafficData& GetTraffic() const { return m_Traffic; }
+    const TrafficCounters& GetTraffic() const { return m_Traffic; }
     // A conversation's own times are its traffic's, kept once: the last always, the first once
     // the conversation took its traffic's times (a copy, a merge, a settle, stored counters);
     // before that, no time.
@@ -78,7 +78,7 @@ private:
     Tuple* m_Tuple = nullptr;
     // The one-byte members that follow sit in the counters' last word, beside their kind: every
     // interval and the total hold a conversation per tuple.
-    [[no_unique_address]] TrafficData m_Traffic;
+    [[no_unique_address]] TrafficCounters m_Traffic;
 
 public:
     uint8_t m_Kind = 0;

@@ -18,11 +18,11 @@ using packed::TakeDistance;
 using packed::TakeNumber;
 
 // A record's numbers (tuple, head, two times, up to eleven counters) take at most ten bytes each.
-constexpr size_t kMostRecordBytes = (4 + TrafficData::CounterCount) * packed::kMostNumberBytes;
+constexpr size_t kMostRecordBytes = (4 + TrafficCounters::CounterCount) * packed::kMostNumberBytes;
 
 // The head of a record: which counters follow (one bit each, counter order), whether the
 // conversation took its traffic's times, then the two kinds.
-constexpr int kTimesTakenShift = TrafficData::CounterCount;
+constexpr int kTimesTakenShift = TrafficCounters::CounterCount;
 constexpr int kConversationKindShift = kTimesTakenShift + 1;
 constexpr int kTrafficKindShift = kConversationKindShift + 8;
 
@@ -44,7 +44,7 @@ struct Record {
 // Writes one record: the tuple, the head, the traffic's two times, then the counters that are not 0.
 // The conversation's own times are the traffic's (see Conversation::GetFirstTime): the head's bit
 // says whether it took them.
-uint8_t* PutRecord(uint8_t* out, const Conversation& conversation, const TrafficData& counts, bool timesTaken,
+uint8_t* PutRecord(uint8_t* out, const Conversation& conversation, const TrafficCounters& counts, bool timesTaken,
                    Neighbour& before) {
     const auto tuple = reinterpret_cast<uint64_t>(conversation.GetTuple());
     const uint64_t first = counts.m_FirstTime.GetTicks();
@@ -65,7 +65,7 @@ uint8_t* PutRecord(uint8_t* out, const Conversation& conversation, const Traffic
 }
 
 // Reads one conversation's fields and fills `traffic` with its counters, times and kind.
-Record TakeRecord(const uint8_t*& at, TrafficData& traffic, Neighbour& before) {
+Record TakeRecord(const uint8_t*& at, TrafficCounters& traffic, Neighbour& before) {
     const uint64_t tuple = TakeDistance(at, before.tuple);
     const uint64_t head = TakeNumber(at);
     const uint64_t first = TakeDistance(at, before.first);
@@ -115,7 +115,7 @@ void PackedConversations::UnpackInto(Traffic& traffic) const {
 }
 
 void PackedConversations::ForEach(const Visit& visit) const {
-    TrafficData traffic;
+    TrafficCounters traffic;
     Neighbour before;
     for (PackedRecords::Cursor records(m_Records); records.More();) {
         const Record record = TakeRecord(records.At(), traffic, before);

@@ -9,7 +9,7 @@
 namespace vq {
 
 class Traffic;
-class TrafficData;
+class TrafficCounters;
 class Tuple;
 
 // The conversations of a closed container, packed into a few runs of bytes: a container kept for
@@ -18,7 +18,7 @@ class Tuple;
 // tuples stay where they are; every counter, time and kind is kept exactly.
 class PackedConversations {
 public:
-    using Visit = std::function<void(const Tuple* tuple, const TrafficData& traffic)>;
+    using Visit = std::function<void(const Tuple* tuple, const TrafficCounters& traffic)>;
 
     // Replaces what was packed by the traffic's conversations, in their order. False, with nothing
     // packed, when a conversation owns its tuple. Out of memory leaves nothing packed and is passed on.

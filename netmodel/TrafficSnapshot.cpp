@@ -31,7 +31,7 @@ public:
         while (const Conversation* conversation = traffic.GetNextConversation(position)) {
             const Tuple* tuple = conversation->GetTuple();
             if (tuple == nullptr) continue;
-            const TrafficData& counts = conversation->GetTraffic();
+            const TrafficCounters& counts = conversation->GetTraffic();
             m_Snapshot.m_Entries.Add(
                 Entry{FreezeTuple(*tuple), counts.m_Counters, counts.m_FirstTime, counts.m_LastTime});
         }

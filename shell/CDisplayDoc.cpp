@@ -548,12 +548,12 @@ void SetChange(MonitorDataStatistic& change, const MonitorDataStatistic& now,
     if (change.HasNegativeCounter()) change.Reset();
 }
 
-bool HasOctets(const TrafficData& traffic) {
+bool HasOctets(const TrafficCounters& traffic) {
     return traffic.Get(TrafficData::Octets) > 0;
 }
 
 bool IsMoving(const CConvData& record) {
-    const auto moving = [](const TrafficData& change) {
+    const auto moving = [](const TrafficCounters& change) {
         return change.Get(TrafficData::Octets) != 0 || change.Get(TrafficData::Packets) != 0;
     };
     return moving(record.m_PrimaryChange) || moving(record.m_SecondaryChange);

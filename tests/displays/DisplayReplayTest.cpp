@@ -46,7 +46,7 @@ std::string CapturePath(const char* name = "namespace.pcap") {
     return test::TestPath("VQ_TEST_DATA_DIR") + "/captures/" + name;
 }
 
-Traffic Of(const TrafficData& traffic) {
+Traffic Of(const TrafficCounters& traffic) {
     return {traffic.Get(TrafficData::Packets), traffic.Get(TrafficData::Octets)};
 }
 

@@ -202,7 +202,7 @@ TEST_F(LiveCountingTest, AClosedIntervalReadsAsItClosedWhetherPackedOrNot) {
     IntervalData& closed = *data.GetFromCurrent(-1);
 
     std::vector<std::string> visited;
-    closed.GetTraffic()->ForEachConversation([&](const Tuple* tuple, const TrafficData& counts) {
+    closed.GetTraffic()->ForEachConversation([&](const Tuple* tuple, const TrafficCounters& counts) {
         visited.push_back(tuple->GetSource()->GetIp().GetText() + " " +
                           std::to_string(counts.Get(TrafficData::Packets)));
     });
@@ -247,7 +247,7 @@ TEST_F(LiveCountingTest, EachOpenedIntervalStartsEmptyAndEachClosedOneKeepsItsCo
 // Each source's packets in a root, in the order of its conversations.
 std::vector<std::pair<std::string, int64_t>> PacketsBySource(const DataRoot& root) {
     std::vector<std::pair<std::string, int64_t>> packets;
-    root.GetTraffic()->ForEachConversation([&](const Tuple* tuple, const TrafficData& counts) {
+    root.GetTraffic()->ForEachConversation([&](const Tuple* tuple, const TrafficCounters& counts) {
         packets.emplace_back(tuple->GetSource()->GetIp().GetText(), counts.Get(TrafficData::Packets));
     });
     return packets;

@@ -80,7 +80,7 @@ TEST_F(PackedConversationsTest, EveryFieldComesBackExactlyInItsOrder) {
     packed.UnpackInto(unpacked);
     ASSERT_EQ(unpacked.GetCount(), traffic.GetCount());
     std::vector<const Tuple*> visited;
-    packed.ForEach([&](const Tuple* tuple, const TrafficData& counts) {
+    packed.ForEach([&](const Tuple* tuple, const TrafficCounters& counts) {
         const auto& original = static_cast<const Conversation&>(*traffic.GetList()[visited.size()]);
         EXPECT_EQ(tuple, original.GetTuple());
         EXPECT_EQ(counts.m_Counters, original.GetTraffic().m_Counters);
@@ -126,7 +126,7 @@ TEST_F(PackedConversationsTest, TuplesListedInAnyOrderComeBack) {
         PackedConversations packed;
         ASSERT_TRUE(packed.Pack(listed));
         std::vector<const Tuple*> visited;
-        packed.ForEach([&](const Tuple* tuple, const TrafficData& counts) {
+        packed.ForEach([&](const Tuple* tuple, const TrafficCounters& counts) {
             visited.push_back(tuple);
             EXPECT_EQ(counts.Get(TrafficData::Packets), 1);
         });

@@ -298,7 +298,7 @@ std::vector<std::vector<int64_t>> Contents(const Traffic& pool, const std::vecto
     size_t position = 0;
     while (const Conversation* conversation = pool.GetNextConversation(position)) {
         const auto tuple = std::find(tuples.begin(), tuples.end(), conversation->GetTuple());
-        const TrafficData& traffic = conversation->GetTraffic();
+        const TrafficCounters& traffic = conversation->GetTraffic();
         auto& row = rows.emplace_back(1, int64_t(tuple - tuples.begin()));
         row.insert(row.end(), traffic.m_Counters.begin(), traffic.m_Counters.end());
         row.push_back(int64_t(traffic.m_FirstTime.GetTicks()));
@@ -614,7 +614,7 @@ TEST(TrafficCountingTest, StepPoolsShrinkTheirGroupsAfterABusyStep) {
 
 // Everything a conversation shows, beside its counters: kinds, times, tuple, owner and state.
 std::vector<int64_t> Shown(const Conversation& conversation) {
-    const TrafficData& traffic = conversation.GetTraffic();
+    const TrafficCounters& traffic = conversation.GetTraffic();
     std::vector<int64_t> shown = {conversation.m_Kind,
                                   traffic.GetKind(),
                                   int64_t(traffic.m_FirstTime.GetTicks()),
