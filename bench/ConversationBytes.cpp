@@ -1,6 +1,9 @@
 // What one conversation of a scan costs in memory, byte by byte: 100,000 frames, each from a source
 // never seen to one server, go through the monitor's path in stages, and the heap in use after each
 // stage, less before it, is shared out over the conversations. Prints one JSON line per row.
+// Names are not looked up, as the throughput comparison runs the engine, and the hosts the model
+// announces are taken off this thread's queue after each stage, as the engine's main thread takes
+// them: neither is part of a conversation.
 //
 // Usage: vq_conversation_bytes [CONVERSATIONS]
 
@@ -9,13 +12,17 @@
 #include "capture/PacketAdapter.h"
 #include "monitor/ActiveDataSet.h"
 #include "monitor/LiveTraffic.h"
+#include "monitor/MonitorControlMessage.h"
 #include "monitor/MonitorGlobals.h"
 #include "netmodel/Environment.h"
 #include "netmodel/HostAddress.h"
 #include "netmodel/IpAddress.h"
 #include "netmodel/MacAddress.h"
 #include "netmodel/Tuple.h"
+#include "platform/thread/MessageQueue.h"
 #include "runtime/EngineGlobals.h"
+#include "runtime/MessageIds.h"
+#include "runtime/ThreadMessage.h"
 #include "runtime/TimeUnits.h"
 
 #include <malloc.h>
@@ -60,6 +67,9 @@ Frame ScanFrame(uint32_t n) {
 // raises that threshold to the size of every such block freed: a table that doubles is then mapped
 // each time, and the arena's count alone would leave out the model's largest tables.
 size_t HeapInUse() {
+    QueueEntry entry;
+    while (MessageQueue::Current().Peek(entry))
+        if (entry.message == WM_State_Address) delete reinterpret_cast<ThreadMessage*>(entry.lParam);
     const struct mallinfo2 heap = mallinfo2();
     return heap.uordblks + heap.hblkhd;
 }
@@ -74,6 +84,7 @@ int Run(size_t count) {
     ActiveDataSet data(TimeSpan(8, Unit::Hours), TimeSpan(), TimeSpan(),
                        LiveTrafficFactory(*TheMonitorGlobals().m_Environment));
     Environment& model = *TheMonitorGlobals().m_Environment;
+    model.SetLookup(MonitorControlLookupMessage::kAllTables, false);
     BenchAdapter adapter;
     std::vector<Frame> frames;
     frames.reserve(count);
