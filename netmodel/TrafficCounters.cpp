@@ -4,9 +4,8 @@ namespace vq {
 namespace {
 
 // Counters wrap in 64 bits as the stored history expects; done unsigned to stay defined.
-int64_t Wrapped(int64_t a, int64_t b, bool subtract) {
-    const uint64_t x = uint64_t(a), y = uint64_t(b);
-    return int64_t(subtract ? x - y : x + y);
+int64_t WrappedDifference(int64_t a, int64_t b) {
+    return int64_t(uint64_t(a) - uint64_t(b));
 }
 
 } // namespace
@@ -30,7 +29,7 @@ void TrafficCounters::Reset() {
 
 void TrafficCounters::Subtract(const TrafficCounters& other) {
     for (size_t i = 0; i < m_Counters.size(); ++i)
-        m_Counters[i] = Wrapped(m_Counters[i], other.m_Counters[i], true);
+        m_Counters[i] = WrappedDifference(m_Counters[i], other.m_Counters[i]);
 }
 
 bool TrafficCounters::HasNegativeCounter() const {
