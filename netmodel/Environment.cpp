@@ -591,7 +591,6 @@ HostAddress* Environment::ImportHost(const HostAddress& host, bool* created, boo
 HostAddress* Environment::TakeHostOnce(HostAddress& host, HostTable& giver, bool* created) {
     if (created != nullptr) *created = false;
     if (host.GetValidVector() == 0) return &HostAddress::Invalid();
-    if (auto* recorded = static_cast<HostAddress*>(Recorded(HostMap, &host))) return recorded;
     StopDeferringEquality();
     HostAddress* target = m_HostTable.FindEqual(host);
     if (target != nullptr) {
@@ -615,7 +614,6 @@ HostAddress* Environment::TakeHostOnce(HostAddress& host, HostTable& giver, bool
         target = &host;
         if (created != nullptr) *created = true;
     }
-    Record(HostMap, &host, target);
     return target;
 }
 
@@ -634,18 +632,18 @@ bool Environment::FindDeferredEqual(const HostAddress& host, HostAddress*& equal
     std::array<HostAddress*, 3> holders{};
     size_t count = 0;
     uint8_t held = 0;
-    auto holderOf = [&](const void* address, uint8_t family) {
-        if (address == nullptr) return true;
-        void* const* holder = m_Holders.Find(address);
+    auto holderOf = [&](uint32_t number, const std::vector<HostAddress*>& family, uint8_t valid) {
+        if (number == NameTable::NoNumber) return true;
+        HostAddress* holder = number < family.size() ? family[number] : nullptr;
         // Held before the thaw, or by several hosts: only a search knows which equal it.
-        if (holder == nullptr || *holder == nullptr) return false;
-        holders[count++] = static_cast<HostAddress*>(*holder);
-        held |= family;
+        if (holder == nullptr || holder == &HostAddress::Invalid()) return false;
+        holders[count++] = holder;
+        held |= valid;
         return true;
     };
-    if (!holderOf(host.HasMac() ? m_MacTable.Find(host.GetMac()) : nullptr, HostAddress::MacValid) ||
-        !holderOf(host.HasIp() ? m_IpTable.Find(host.GetIp()) : nullptr, HostAddress::IpValid) ||
-        !holderOf(host.HasIpx() ? m_IpxTable.Find(host.GetIpx()) : nullptr, HostAddress::IpxValid))
+    if ((host.HasMac() && !holderOf(m_MacTable.NumberOf(host.GetMac()), m_Holders[0], HostAddress::MacValid)) ||
+        (host.HasIp() && !holderOf(m_IpTable.NumberOf(host.GetIp()), m_Holders[1], HostAddress::IpValid)) ||
+        (host.HasIpx() && !holderOf(m_IpxTable.NumberOf(host.GetIpx()), m_Holders[2], HostAddress::IpxValid)))
         return false;
     for (size_t i = 0; i < count; ++i) {
         if (holders[i]->Compare(host) != 0) continue;
@@ -657,9 +655,13 @@ bool Environment::FindDeferredEqual(const HostAddress& host, HostAddress*& equal
     return equal == nullptr || (host.GetValidVector() & ~equal->GetValidVector() & held) == 0;
 }
 
-void Environment::Hold(const void* address, HostAddress* holder) {
-    const auto [slot, added] = m_Holders.Emplace(address);
-    *slot = added ? holder : nullptr;
+void Environment::Hold(std::vector<HostAddress*>& family, uint32_t number, HostAddress* holder) {
+    // The thaw's tables only grow, so the numbers they list their addresses at stay theirs. An
+    // address not filed has no holder known, which only a search can stand for.
+    if (number == NameTable::NoNumber) return;
+    if (number >= family.size()) family.resize(size_t(number) + 1, nullptr);
+    HostAddress*& slot = family[number];
+    slot = slot == nullptr ? holder : &HostAddress::Invalid();
 }
 
 HostAddress* Environment::MergeDeferred(HostAddress& equal, const HostAddress& host) {
@@ -678,9 +680,9 @@ void Environment::TakeAddresses(HostAddress& target, const HostAddress& host, ui
 }
 
 void Environment::HoldAddresses(HostAddress& holder, uint8_t families) {
-    if (families & HostAddress::MacValid) Hold(&holder.GetMac(), &holder);
-    if (families & HostAddress::IpValid) Hold(&holder.GetIp(), &holder);
-    if (families & HostAddress::IpxValid) Hold(&holder.GetIpx(), &holder);
+    if (families & HostAddress::MacValid) Hold(m_Holders[0], m_MacTable.NumberOf(holder.GetMac()), &holder);
+    if (families & HostAddress::IpValid) Hold(m_Holders[1], m_IpTable.NumberOf(holder.GetIp()), &holder);
+    if (families & HostAddress::IpxValid) Hold(m_Holders[2], m_IpxTable.NumberOf(holder.GetIpx()), &holder);
 }
 
 void Environment::StopDeferringEquality() {

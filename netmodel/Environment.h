@@ -116,6 +116,8 @@ public:
     // freed: where no held host equals it, the host itself, released by `giver`, becomes this
     // model's, its addresses replaced by this model's own, rather than a copy of it. It reads as the
     // copy would. The giver must DropReleased before anything else is listed in it or it is freed.
+    // The host map is neither asked nor told: the caller meets each host once and keeps what it
+    // became, and a scan's checkpoint would otherwise fill a map of a slot per host every write.
     HostAddress* TakeHostOnce(HostAddress& host, HostTable& giver, bool* created = nullptr);
     MacAddress* ImportMacAddress(const MacAddress& address, bool* created = nullptr);
     IpAddress* ImportIpAddress(const IpAddress& address, bool* created = nullptr);
@@ -282,8 +284,8 @@ private:
     // While deferring: false when only a search can tell which held host equals the host; else
     // true, with `equal` the held host it equals, or null for none.
     bool FindDeferredEqual(const HostAddress& host, HostAddress*& equal) const;
-    // While deferring: the held address is held by `holder` as well.
-    void Hold(const void* address, HostAddress* holder);
+    // While deferring: the address its family's table lists at that number is held by `holder` as well.
+    static void Hold(std::vector<HostAddress*>& family, uint32_t number, HostAddress* holder);
     // While deferring: the equal held host takes the families of the host it equals.
     HostAddress* MergeDeferred(HostAddress& equal, const HostAddress& host);
     // The target takes the host's addresses of those families, imported, with the host's states.
@@ -339,9 +341,11 @@ private:
     // all do, so a checkpoint that is only written never builds the index nor searches it.
     bool m_DeferringEquality = false;
     HostRoom m_DeferredRoom;
-    // While deferring, the host holding each address the thaw's hosts hold; null for an address
-    // several hosts hold.
-    ImportMap m_Holders;
+    // While deferring, by family (MAC, IP, IPX) and by the number its table lists it at, the host
+    // holding each address the thaw's hosts hold: null for one none of them holds, the invalid host
+    // for one several hold. Arrays filled in the order the tables grow, where a map by address
+    // took a slot a random line away, and grew by rehashing, for every address of a checkpoint.
+    std::array<std::vector<HostAddress*>, 3> m_Holders;
     const AdapterList* m_Adapters = nullptr;
 };
 

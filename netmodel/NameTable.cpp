@@ -136,6 +136,11 @@ NameEntry* NameTable::Find(const NameKey& key) const {
     return node != Nil ? nodes_[node].entry : nullptr;
 }
 
+uint32_t NameTable::NumberOf(const NameKey& key) const {
+    static_assert(NoNumber == Nil);
+    return FindNode(key, NameKeyHash{}(key));
+}
+
 bool NameTable::Remove(const NameEntry* entry) {
     if (entry == nullptr) return false;
     if (released_) throw std::logic_error("an entry is unfiled from a table whose look-up was released");

@@ -44,6 +44,11 @@ public:
     // hosts and look-ups may still point at it, and is deleted with the others.
     bool Add(NameEntry* entry, bool request);
     NameEntry* Find(const NameKey& key) const;
+    // The number the entry filed under the key is listed at, or NoNumber. Numbers are dense from 0
+    // and one is given again only after its entry is removed, so a caller that removes nothing can
+    // keep what it knows of each entry in an array by number rather than a map by entry.
+    static constexpr uint32_t NoNumber = UINT32_MAX;
+    uint32_t NumberOf(const NameKey& key) const;
     // Room for `count` entries in all, so that filing up to them never grows the table.
     void Reserve(size_t count);
     // Keeps the entries in their order but no longer files them by key, and gives the index's room
@@ -119,8 +124,10 @@ private:
 template <typename Address> class AddressTable : public NameTable {
 public:
     using NameTable::Find;
+    using NameTable::NumberOf;
 
     Address* Find(const Address& address) const { return static_cast<Address*>(Find(address.GetTableKey())); }
+    uint32_t NumberOf(const Address& address) const { return NumberOf(address.GetTableKey()); }
     Address* Find(const uint8_t* bytes) const {
         return static_cast<Address*>(Find(Address::KeyFromBytes(bytes)));
     }
