@@ -40,14 +40,18 @@ HostEqualityIndex::~HostEqualityIndex() {
 }
 
 void HostEqualityIndex::Insert(HostAddress& host, uint64_t order) {
-    Add(host, order, false);
+    Add(host, order, Filing::Search);
 }
 
 void HostEqualityIndex::InsertUnequal(HostAddress& host, uint64_t order) {
-    Add(host, order, true);
+    Add(host, order, Filing::Alone);
 }
 
-void HostEqualityIndex::Add(HostAddress& host, uint64_t order, bool alone) {
+void HostEqualityIndex::InsertApart(HostAddress& host, uint64_t order) {
+    Add(host, order, Filing::Apart);
+}
+
+void HostEqualityIndex::Add(HostAddress& host, uint64_t order, Filing filing) {
     if (Contains(host)) return;
     // Room for every host in the checked lists, where a host goes that cannot be filed again, and
     // in the free list, so that undoing and releasing never allocate.
@@ -74,7 +78,7 @@ void HostEqualityIndex::Add(HostAddress& host, uint64_t order, bool alone) {
     entries_[index].host = &host;
     entries_[index].order = order;
     try {
-        File(index, alone);
+        File(index, filing);
         host.AddObserver(this);
     } catch (...) {
         Unfile(index);
@@ -128,6 +132,8 @@ void HostEqualityIndex::Clear() {
     free_.clear();
     keyed_.Release();
     more_ = {};
+    apart_.Release();
+    apartList_ = {};
     networks_ = {};
     std::fill(&shapes_[0][0], &shapes_[0][0] + std::size(shapes_) * std::size(shapes_[0]), 0);
     wild_.clear();
@@ -269,36 +275,96 @@ bool HostEqualityIndex::OnlyGained(const Key& before, const Key& after) const {
            Project(before, had, had) == Project(after, had, had);
 }
 
-void HostEqualityIndex::File(uint32_t index, bool alone) {
+void HostEqualityIndex::File(uint32_t index, Filing filing) {
     Entry& entry = entries_[index];
     HostAddress& host = *entry.host;
     entry.shape = ShapeOf(host);
     entry.values = ValuesOf(host);
-    switch (entry.shape) {
-    case Shape::Empty:
-        empty_.push_back(index);
-        break;
-    case Shape::Wild:
-        wild_.push_back(index);
-        break;
-    case Shape::Keyed:
-    case Shape::Network: {
-        const uint8_t families = entry.values.Families();
-        for (uint8_t common = 1; common < 8; ++common) {
-            if ((common & ~families) != 0) continue;
-            const auto shape = uint8_t(common | MarkOf(entry.shape, common));
-            const Bucket bucket = BucketOf(Project(entry.values, shape, families));
-            if (FirstIn(bucket) == kNoEntry)
-                keyed_.Insert(bucket, index);
-            else
-                more_.Emplace(bucket).first->push_back(index);
-            ++shapes_[shape][families];
+    if (filing == Filing::Apart && HoldsMac(entry.values) && ApartWith(MacOf(entry.values)) == kNoEntry) {
+        // The list drops the entries that left it when it would double, so it stays within twice
+        // the hosts held apart.
+        if (apartList_.size() >= 2 * apart_.Size() + 64)
+            std::erase_if(apartList_, [&](uint32_t at) { return !entries_[at].apart; });
+        apartList_.push_back(index);
+        apart_.Insert(ApartHash(MacOf(entry.values)), index);
+        entry.apart = true;
+        Tie(index, true);
+        return;
+    }
+    // A search for a host without a MAC meets the hosts held apart by reading every entry: they are
+    // filed first, so that an importer's searches read them once.
+    if (filing == Filing::Search && !HoldsMac(entry.values)) FileApart();
+    FileByShape(index);
+    Tie(index, filing != Filing::Search);
+}
+
+void HostEqualityIndex::FileByShape(uint32_t index) {
+    Entry& entry = entries_[index];
+    try {
+        switch (entry.shape) {
+        case Shape::Empty:
+            empty_.push_back(index);
+            break;
+        case Shape::Wild:
+            wild_.push_back(index);
+            break;
+        case Shape::Keyed:
+        case Shape::Network: {
+            const uint8_t families = entry.values.Families();
+            for (uint8_t common = 1; common < 8; ++common) {
+                if ((common & ~families) != 0) continue;
+                const auto shape = uint8_t(common | MarkOf(entry.shape, common));
+                const Bucket bucket = BucketOf(Project(entry.values, shape, families));
+                if (FirstIn(bucket) == kNoEntry)
+                    keyed_.Insert(bucket, index);
+                else
+                    more_.Emplace(bucket).first->push_back(index);
+                ++shapes_[shape][families];
+            }
+            if ((families & HostAddress::IpValid) != 0) LinkNetwork(index);
+            break;
         }
-        if ((families & HostAddress::IpValid) != 0) LinkNetwork(index);
-        break;
+        }
+    } catch (...) {
+        UnfileByShape(index);
+        throw;
     }
+}
+
+void HostEqualityIndex::FileApart() {
+    if (apart_.Size() == 0) {
+        apartList_.clear();
+        return;
     }
-    Tie(index, alone);
+    // In the order they came, as they would have been filed; an entry freed and held apart again
+    // is listed twice and filed once.
+    std::sort(apartList_.begin(), apartList_.end(),
+              [&](uint32_t a, uint32_t b) { return entries_[a].order < entries_[b].order; });
+    for (uint32_t entry : apartList_)
+        if (entries_[entry].apart) FileApart(entry);
+    apartList_.clear();
+}
+
+bool HostEqualityIndex::FileApartForSearch() const {
+    // The index itself is never a const object.
+    try {
+        const_cast<HostEqualityIndex*>(this)->FileApart();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void HostEqualityIndex::FileApart(uint32_t index) {
+    // Filed before it leaves `apart_`, so that a failure leaves it held apart; it keeps its ties.
+    FileByShape(index);
+    LeaveApart(index);
+}
+
+void HostEqualityIndex::LeaveApart(uint32_t index) {
+    Entry& entry = entries_[index];
+    apart_.Erase(ApartHash(MacOf(entry.values)), [&](uint32_t filed) { return filed == index; });
+    entry.apart = false;
 }
 
 void HostEqualityIndex::Tie(uint32_t index, bool alone) {
@@ -366,6 +432,15 @@ void HostEqualityIndex::Unfile(uint32_t index) {
     Entry& entry = entries_[index];
     Untie(index);
     Erase(waiting_, index);
+    if (entry.apart) {
+        LeaveApart(index);
+        return;
+    }
+    UnfileByShape(index);
+}
+
+void HostEqualityIndex::UnfileByShape(uint32_t index) {
+    Entry& entry = entries_[index];
     switch (entry.shape) {
     case Shape::Empty:
         Erase(empty_, index);

@@ -25,6 +25,10 @@ namespace vq {
 // Each stored host also keeps the list of the other stored hosts equal to it, made when it is
 // filed, so that asking for the equals of a stored host (what every frame does) is one look-up.
 // Hosts are watched, so a host that gains an address is filed again.
+// A host with a MAC that its caller knows to equal no other when it comes (a station new to a model
+// that only learns) is held apart, under its MAC alone, and not searched for: two hosts that both
+// hold a MAC are equal only with the same MAC, so a query with a MAC meets it there, and one without
+// reads every entry. A model that meets a new station at every frame so files one key a station.
 class HostEqualityIndex : private HostObserver {
 public:
     HostEqualityIndex() = default;
@@ -38,6 +42,12 @@ public:
     // Insert for a host that equals no stored host, as a search just made for it found: filed
     // without searching again for the hosts it would be tied to.
     void InsertUnequal(HostAddress& host, uint64_t order);
+    // InsertUnequal for a host with a MAC: held apart (see above) until it changes, a host without a
+    // MAC is filed with a search, or FileApart.
+    void InsertApart(HostAddress& host, uint64_t order);
+    // Files every host held apart, for an importer about to search for many hosts.
+    void FileApart();
+    bool HasApart() const { return apart_.Size() != 0; }
     void Remove(HostAddress& host);
     void Clear();
     // What Clear does, and the room kept for hosts to come goes too: for a model that will not
@@ -76,7 +86,10 @@ private:
     // node of zero, or one waiting since memory ran out.
     enum class Shape : uint8_t { Keyed, Network, Wild, Empty };
 
-    void Add(HostAddress& host, uint64_t order, bool alone);
+    // Search: tied to the equal hosts a search finds; Alone: known to equal none; Apart: known to
+    // equal none and to hold a MAC that none holds.
+    enum class Filing : uint8_t { Search, Alone, Apart };
+    void Add(HostAddress& host, uint64_t order, Filing filing);
     // A host's values, and their projections on a set of families, packed into three words: the
     // MAC's 48 bits share one with the two family sets, the IP address one with the 16 bits of the
     // IPX key that do not fit in its value. A projection of a network address's host on families
@@ -140,6 +153,7 @@ private:
         uint32_t networkPrevious = kNoEntry;
         Shape shape = Shape::Empty;
         bool networked = false; // in its network's list
+        bool apart = false;     // held apart, filed under its MAC in `apart_` only
     };
     // The entry of a held host, or kNoEntry.
     uint32_t EntryOf(const HostAddress& host) const {
@@ -170,9 +184,28 @@ private:
     template <typename Visit> void VisitEntry(uint32_t entry, Visit& visit) const {
         visit(*entries_[entry].host, entries_[entry].order);
     }
-    // `alone`: the host is known to equal none held, so there are no ties to search for.
-    void File(uint32_t entry, bool alone = false);
+    void File(uint32_t entry, Filing filing = Filing::Search);
+    // Files the entry as its shape says, tied to nobody yet; undoes what it did when it fails.
+    void FileByShape(uint32_t entry);
     void Unfile(uint32_t entry);
+    void UnfileByShape(uint32_t entry);
+    // A MAC's key and digest in `apart_`.
+    static uint64_t MacOf(const Key& values) { return values.macAndShape & 0xFFFF'FFFF'FFFF; }
+    static size_t ApartHash(uint64_t mac) { return size_t(MixBits(mac)); }
+    // The entry held apart under the MAC, or kNoEntry.
+    uint32_t ApartWith(uint64_t mac) const {
+        return apart_.Find(ApartHash(mac),
+                           [&](uint32_t entry) { return MacOf(entries_[entry].values) == mac; });
+    }
+    // Files one host held apart under every key of its shape.
+    void FileApart(uint32_t entry);
+    // The entry is no longer held apart under its MAC; it is filed otherwise, or unfiled.
+    void LeaveApart(uint32_t entry);
+    // FileApart for a search, which moves no host from one answer to another: false when memory
+    // ran out.
+    bool FileApartForSearch() const;
+    // Visits, through `visit`, the hosts held apart that may equal a host of these values.
+    template <typename Visit> void VisitApart(const Key& values, Visit& visit) const;
     void Tie(uint32_t entry, bool alone);
     void Untie(uint32_t entry);
     void Wait(uint32_t entry);
@@ -194,6 +227,10 @@ private:
     // others' entries in `more_`.
     NumberIndex keyed_;
     FlatMap<Bucket, std::vector<uint32_t>, BucketHash> more_;
+    // The entries held apart, one per MAC, by the MAC; and the same entries in the order they were
+    // held, with some that have left since, so that filing them reads only them.
+    NumberIndex apart_;
+    std::vector<uint32_t> apartList_;
     // Keys filed per (common with the network mark, families): a probe of a shape nobody has is
     // skipped, so a model whose hosts all hold the same families costs one probe per query.
     int shapes_[16][8]{};
@@ -250,6 +287,7 @@ template <typename Visit> void HostEqualityIndex::SearchEqual(const HostAddress&
         break;
     }
     const Key values = ValuesOf(host);
+    VisitApart(values, verified);
     const uint8_t lacking = uint8_t(~own & 7);
     for (uint8_t common = 1; common < 8; ++common) {
         if ((common & ~own) != 0) continue;
@@ -272,6 +310,19 @@ template <typename Visit> void HostEqualityIndex::SearchEqual(const HostAddress&
                 verified(*entries_[at].host, entries_[at].order);
     for (uint32_t entry : wild_)
         VisitEntry(entry, verified);
+}
+
+template <typename Visit> void HostEqualityIndex::VisitApart(const Key& values, Visit& visit) const {
+    if (apart_.Size() == 0) return;
+    if (HoldsMac(values)) {
+        if (const uint32_t entry = ApartWith(MacOf(values)); entry != kNoEntry) VisitEntry(entry, visit);
+        return;
+    }
+    // A host without a MAC may equal any of them: they are filed under all their keys, once each,
+    // and the search below meets them there. Short of memory to file them, every one is read.
+    if (FileApartForSearch()) return;
+    for (uint32_t at = 0, count = uint32_t(entries_.size()); at < count; ++at)
+        if (entries_[at].apart) VisitEntry(at, visit);
 }
 
 template <typename Visit> void HostEqualityIndex::ForEachEqual(const HostAddress& host, Visit&& visit) const {

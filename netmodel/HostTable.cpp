@@ -210,7 +210,12 @@ HostAddress* HostTable::LearnSeen(const HostAddress::Seen& seen, FrameView::Side
         }
         if (side == FrameView::Source && result != candidate.stored) PromoteSource(*result, scratch);
         if (result == candidate.stored) {
-            Append(result);
+            // Every other host of a table that only learned holds a MAC, filed under its element or
+            // learned lookup-only: a host whose MAC had neither equals no host held.
+            const bool apart =
+                m_LearnedOnly && candidate.newMac &&
+                (m_LookupOnly.empty() || !m_LookupOnly.contains(result->GetMac().GetTableKey()));
+            Append(result, apart ? Filing::Apart : Filing::Search);
             result->SetAddedTime(Timestamp::Now());
         } else if (candidate.stored != nullptr) {
             // Filed in a list and then merged further on: an index refers to it, so it stays.
@@ -300,6 +305,7 @@ HostAddress* HostTable::OfferMac(Candidate* candidate, HostAddress* host, bool l
         if (lookupOnly) return host;
         Touch();
         element = &m_MacIndex.Create(key, m_Generation);
+        if (candidate != nullptr) candidate->newMac = true;
     }
     try {
         return AddToMacElement(*element, candidate, host);
@@ -508,7 +514,7 @@ void HostTable::Announce(HostAddress& host, const Timestamp& changeTime) {
 void HostTable::Append(HostAddress* host, Filing filing) {
     // A host filed by a search must find the deferred ones, and the deferred ones keep the orders
     // that follow each other.
-    if (filing != Filing::Deferred) FileDeferred();
+    if (filing != Filing::Deferred) FileDeferredList();
     Touch();
     m_Hosts.push_back(host);
     try {
@@ -517,6 +523,8 @@ void HostTable::Append(HostAddress* host, Filing filing) {
             ++m_NextOrder;
         } else if (filing == Filing::Unequal) {
             m_Equal.InsertUnequal(*host, m_NextOrder++);
+        } else if (filing == Filing::Apart) {
+            m_Equal.InsertApart(*host, m_NextOrder++);
         } else {
             m_Equal.Insert(*host, m_NextOrder++);
         }
@@ -528,6 +536,11 @@ void HostTable::Append(HostAddress* host, Filing filing) {
 }
 
 void HostTable::FileDeferred() {
+    FileDeferredList();
+    m_Equal.FileApart();
+}
+
+void HostTable::FileDeferredList() {
     // Each deferred host equals none before it, so none is searched for; one filed leaves the
     // deferred ones, so that a failure resumes where it stopped.
     for (; m_Deferred != 0; --m_Deferred, ++m_DeferredOrder)
@@ -555,6 +568,7 @@ bool HostTable::InsertDeferred(HostAddress* host) {
 }
 
 bool HostTable::Store(HostAddress* host, Filing filing) {
+    m_LearnedOnly = false;
     host->SetOwner(this);
     try {
         File(host);
@@ -597,7 +611,7 @@ void HostTable::Unfile(HostAddress* host) {
 
 void HostTable::IndexAll() {
     // Learning may merge hosts, after which a deferred one could equal another.
-    FileDeferred();
+    FileDeferredList();
     m_Indexed = true;
     try {
         for (HostAddress* host : m_Hosts)
@@ -617,21 +631,24 @@ bool HostTable::Remove(HostAddress* host) {
     auto it = std::find(m_Hosts.begin(), m_Hosts.end(), host);
     if (it == m_Hosts.end()) return false;
     // The deferred hosts stay the list's last ones.
-    FileDeferred();
-    Unfile(host);
+    FileDeferredList();
+    Forget(*host);
     Touch();
-    m_Equal.Remove(*host);
     m_Hosts.erase(it);
-    if (!m_CheckMarks.empty()) m_CheckMarks.erase(host);
     if (!host->HasMac() && m_Macless > 0) --m_Macless;
     return true;
 }
 
 void HostTable::Release(HostAddress& host) {
+    Forget(host);
+    host.SetOwner(nullptr);
+}
+
+void HostTable::Forget(HostAddress& host) {
+    m_LearnedOnly = false;
     Unfile(&host);
     m_Equal.Remove(host);
     if (!m_CheckMarks.empty()) m_CheckMarks.erase(&host);
-    host.SetOwner(nullptr);
 }
 
 void HostTable::DropReleased() {
@@ -646,6 +663,7 @@ void HostTable::DropReleased() {
 }
 
 void HostTable::Refile(HostAddress* host) {
+    m_LearnedOnly = false;
     Unfile(host);
     File(host);
 }
@@ -675,9 +693,11 @@ void HostTable::Clear() {
     for (HostAddress* host : m_Hosts)
         delete host;
     m_Hosts.clear();
+    m_LearnedOnly = true;
 }
 
 void HostTable::ReleaseEqualityIndex() {
+    m_LearnedOnly = false;
     Unsettle();
     m_Deferred = 0;
     m_Equal.Release();

@@ -64,9 +64,10 @@ public:
     // hosts are never searched for (a checkpoint that is only written) never builds one. Searches
     // do not find it until FileDeferred; any other insertion files it first.
     bool InsertDeferred(HostAddress* host);
-    // Files the hosts inserted deferred by equality, in their order, before a search needs them.
+    // Files the hosts inserted deferred by equality, in their order, and the learned ones the
+    // equality index holds apart, before an import searches for many hosts.
     void FileDeferred();
-    bool HasDeferred() const { return m_Deferred != 0; }
+    bool HasDeferred() const { return m_Deferred != 0 || m_Equal.HasApart(); }
     // Whether the host is one of the table's, deferred or filed.
     bool Holds(const HostAddress& host) const { return host.IsOwnedBy(this); }
     // The equality index's ForEachEqual, deferred hosts included: such a host equals no other.
@@ -117,6 +118,8 @@ private:
     struct Candidate {
         HostAddress* scratch = nullptr;
         HostAddress* stored = nullptr;
+        // The step made the MAC's index element: no host was filed under the MAC before it.
+        bool newMac = false;
     };
 
     // What one learning step is given: the address objects the frame named, the side, whether the
@@ -193,10 +196,16 @@ private:
     HostAddress* NetworkListFindOrAdd(HostAddressList& list, HostAddress* host, bool& appended);
 
     void Announce(HostAddress& host, const Timestamp& changeTime);
-    enum class Filing { Search, Unequal, Deferred };
+    // Apart: learned with a MAC that no host held (see HostEqualityIndex::InsertApart).
+    enum class Filing { Search, Unequal, Deferred, Apart };
     void Append(HostAddress* host, Filing filing = Filing::Search);
+    // Files the hosts inserted deferred, in their order.
+    void FileDeferredList();
     bool Store(HostAddress* host, Filing filing);
     void Unfile(HostAddress* host);
+    // What Remove and Release both do: the host is no longer filed, by address or by equality, nor
+    // marked by a check; it stays listed.
+    void Forget(HostAddress& host);
     void File(HostAddress* host);
 
     enum Mark : size_t { MacMark = 0, IpMark, IpxMark, MarkCount };
@@ -228,6 +237,10 @@ private:
     // Whether the address indexes hold the listed hosts; until then File and Unfile leave them be.
     bool m_Indexed = false;
     bool m_TakingNew = true;
+    // Every host was learned since the table was last empty: none came from outside, none went, and
+    // learning never takes a MAC from a host, nor gives one to a host filed without. Each host with
+    // a MAC is then in its MAC's index element, or learned lookup-only.
+    bool m_LearnedOnly = true;
     // A step reads the MAC element of its MAC, the network element of its address and the hosts there
     // that can match it, which hold that MAC; it changes nothing else. So an answer holds until a
     // step on the same MAC or address changes something (the generation it did so at is kept as the

@@ -56,11 +56,14 @@ Expected(const std::vector<std::pair<HostAddress*, uint64_t>>& stored, const Hos
     return equal;
 }
 
+// How a host that a search finds no equal of comes in: with the search again, as an import brings
+// it (InsertUnequal), or held apart under its MAC as a learned station new to the model is.
+enum class Arrival { Searched, Imported, Apart };
+
 // Hosts come, go and change their addresses (gaining, losing and swapping families, wildcards
 // among them) in a seeded order; after every step each host, stored or not, finds exactly the
-// stored hosts a scan finds, and the first of them by rank. `asImported`: a host comes as an
-// import brings it, through InsertUnequal whenever a search for it finds no equal.
-void CheckEqualsAgainstAScan(bool asImported) {
+// stored hosts a scan finds, and the first of them by rank.
+void CheckEqualsAgainstAScan(Arrival arrival) {
     std::mt19937 random(7);
     Addresses addresses(&random);
     std::vector<std::unique_ptr<HostAddress>> hosts;
@@ -71,16 +74,20 @@ void CheckEqualsAgainstAScan(bool asImported) {
     uint64_t nextOrder = 0;
 
     for (int step = 0; step < 3000; ++step) {
+        // An importer files every host held apart before its searches.
+        if (arrival == Arrival::Apart && random() % 40 == 0) index.FileApart();
         HostAddress& host = *hosts[random() % hosts.size()];
         auto it = std::find_if(stored.begin(), stored.end(),
                                [&](const auto& entry) { return entry.first == &host; });
         switch (random() % 3) {
         case 0:
             if (it == stored.end()) {
-                if (asImported && index.FindFirstEqual(host) == nullptr)
+                if (arrival == Arrival::Searched || index.FindFirstEqual(host) != nullptr)
+                    index.Insert(host, nextOrder);
+                else if (arrival == Arrival::Imported)
                     index.InsertUnequal(host, nextOrder);
                 else
-                    index.Insert(host, nextOrder);
+                    index.InsertApart(host, nextOrder);
                 stored.push_back({&host, nextOrder++});
             }
             break;
@@ -109,12 +116,18 @@ void CheckEqualsAgainstAScan(bool asImported) {
 }
 
 TEST(HostEqualityIndexTest, EqualsOfEveryHostStayThoseOfAScanWhileHostsComeGoAndChange) {
-    CheckEqualsAgainstAScan(false);
+    CheckEqualsAgainstAScan(Arrival::Searched);
 }
 
 // A host filed without its search still takes the ties of hosts that come or change after it.
 TEST(HostEqualityIndexTest, HostsInsertedAsUnequalKeepTheirEqualsThroughLaterChanges) {
-    CheckEqualsAgainstAScan(true);
+    CheckEqualsAgainstAScan(Arrival::Imported);
+}
+
+// A host held apart is met by every query that may equal it, and tied to every host that comes or
+// changes to equal it, until it changes itself or is filed.
+TEST(HostEqualityIndexTest, HostsHeldApartKeepTheirEqualsThroughLaterChanges) {
+    CheckEqualsAgainstAScan(Arrival::Apart);
 }
 
 // The widening generation vouches that no stored host holding a MAC came to equal a host stored

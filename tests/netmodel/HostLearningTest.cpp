@@ -1,12 +1,14 @@
 #include "ModelFixtures.h"
 #include "netmodel/Environment.h"
 #include "netmodel/HostTable.h"
+#include "netmodel/ImportScope.h"
 #include "netmodel/IntegrityText.h"
 #include "runtime/EngineGlobals.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
+#include <set>
 
 namespace vq {
 
@@ -288,6 +290,89 @@ TEST_F(HostLearningTest, RememberedStepsAnswerWhatFullStepsAnswer) {
         EXPECT_EQ(announcements.received[i].host->GetText(false), fullAnnouncements.received[i].host->GetText(false));
     }
     EXPECT_TRUE(hosts.CheckIntegrity(true)) << IntegrityText();
+}
+
+// What the equality index answers for learned hosts is what comparing them all answers. Stations
+// new to the table are held apart under their MACs until equals meet them: a broadcast host and
+// then a MAC-only host of one MAC, IPX and MAC-only frames beside IP ones, and, halfway, a host
+// imported without a MAC, which a station learned later equals. Probes from outside the
+// table, with a MAC and without, must meet the hosts held apart too.
+TEST_F(HostLearningTest, EqualsOfLearnedHostsAreThoseOfAScan) {
+    auto check = [&](const HostAddress& probe) {
+        std::set<const HostAddress*> found;
+        hosts.GetEqualityIndex().ForEachEqual(probe,
+                                              [&](HostAddress& equal, uint64_t) { found.insert(&equal); });
+        std::set<const HostAddress*> expected;
+        const HostAddress* first = nullptr;
+        for (const HostAddress* host : Access::Hosts(hosts))
+            if (host->Compare(probe) == 0) {
+                expected.insert(host);
+                if (first == nullptr) first = host;
+            }
+        ASSERT_EQ(found, expected) << probe.GetText(false);
+        ASSERT_EQ(hosts.FindEqual(probe), first) << probe.GetText(false);
+    };
+    auto checkAll = [&] {
+        for (const HostAddress* host : Access::Hosts(hosts))
+            check(*host);
+        for (const HostAddress* host : Access::Hosts(hosts)) {
+            // Probes of the host's addresses one at a time, as a foreign model holds them.
+            if (host->HasMac())
+                check(HostAddress(const_cast<MacAddress&>(host->GetMac()), HostAddress::AUTH, true));
+            if (host->HasIp())
+                check(HostAddress(const_cast<IpAddress&>(host->GetIp()), HostAddress::AUTH, true));
+        }
+    };
+    Learn(IpFrame(SourceMac, "10.0.0.7", "00:00:00:00:01:01", "10.0.0.255"));
+    Learn(MacFrame(SourceMac, "00:00:00:00:01:01", 0x80d5));
+    checkAll();
+
+    std::mt19937 random(5);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    for (int i = 0; i < 3000; ++i) {
+        char mac[2][32], ip[2][32];
+        for (int side = 0; side < 2; ++side) {
+            // Stations 60 to 63 come only after the import, which holds the address of 62, in a
+            // network of their own: no host of 192.168.0.0 equals it.
+            const int station = pick(i > 1500 ? 64 : 60);
+            std::snprintf(mac[side], sizeof mac[side], "00:00:00:00:00:%02x", station);
+            if (station >= 60)
+                std::snprintf(ip[side], sizeof ip[side], "172.16.0.%d", station);
+            else
+                std::snprintf(ip[side], sizeof ip[side], "192.168.0.%d",
+                              pick(10) == 0  ? 255
+                              : pick(4) == 0 ? pick(60)
+                                             : station + 1);
+        }
+        FakeFrame frame = IpFrame(mac[0], ip[0], mac[1], ip[1]);
+        switch (pick(6)) {
+        case 0:
+            frame.SetEtherType(0x80d5);
+            break;
+        case 1:
+            frame.SetEtherType(0x8137);
+            for (const FrameView::Side side : {FrameView::Source, FrameView::Destination}) {
+                Ipx ipx{};
+                ipx[3] = 1;
+                std::copy(frame.MacAt(side).begin(), frame.MacAt(side).end(), ipx.begin() + 4);
+                frame.SetIpx(side, ipx);
+            }
+            break;
+        default:
+            break;
+        }
+        hosts.LearnSource(frame);
+        hosts.LearnDestination(frame);
+        if (i == 1500) {
+            const ImportScope scope(model);
+            IpAddress ip("172.16.0.62", false);
+            model.ImportHost(HostAddress(ip, HostAddress::AUTH, true));
+            // Its station, new to the table, takes the MAC over to the imported host and equals it.
+            hosts.LearnSource(IpFrame("00:00:00:00:00:3e", "172.16.0.62", SourceMac, "10.0.0.7"));
+        }
+        if (i % 250 == 0) checkAll();
+    }
+    checkAll();
 }
 
 TEST_F(HostLearningTest, IntegrityCheckIsSkippedUnlessSwitchedOnOrForced) {

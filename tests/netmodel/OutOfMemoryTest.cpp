@@ -155,41 +155,50 @@ TEST_F(OutOfMemoryTest, FailedFrameUndoesWhatItAppendedAndKeepsMerges) {
 }
 
 // The equality index watches its hosts: one that gains an address while memory runs out is still
-// found by each of its addresses, and the change never fails for it.
+// found by each of its addresses, and the change never fails for it, filed or held apart.
 TEST_F(OutOfMemoryTest, HostThatGainsAnAddressStaysFindable) {
-    MacAddress mac(MacA, false);
-    IpAddress ip("10.0.0.1", false);
-    // Held elsewhere, so that the hosts do not take them over.
-    mac.SetOwner(this);
-    ip.SetOwner(this);
-    HostAddress byMac(mac, HostAddress::AUTH, true), byIp(ip, HostAddress::AUTH, true);
-    MacAddress peerMac(MacB, false);
-    HostAddress peer(peerMac, HostAddress::AUTH, true);
-    // Equal to the host once it has its address, so that filing it again ties the two.
-    HostAddress ipPeer(ip, HostAddress::AUTH, true);
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart ? "held apart" : "filed");
+        MacAddress mac(MacA, false);
+        IpAddress ip("10.0.0.1", false);
+        // Held elsewhere, so that the hosts do not take them over.
+        mac.SetOwner(this);
+        ip.SetOwner(this);
+        HostAddress byMac(mac, HostAddress::AUTH, true), byIp(ip, HostAddress::AUTH, true);
+        MacAddress peerMac(MacB, false);
+        HostAddress peer(peerMac, HostAddress::AUTH, true);
+        // Equal to the host once it has its address, so that filing it again ties the two.
+        HostAddress ipPeer(ip, HostAddress::AUTH, true);
 
-    const int64_t failures = ForEachFailingAllocation([&](int64_t n) {
-        SCOPED_TRACE(n);
-        HostAddress host(mac, HostAddress::AUTH, false);
-        HostEqualityIndex index;
-        index.Insert(peer, 0);
-        index.Insert(host, 1);
-        index.Insert(ipPeer, 2);
-        bool reached = false;
-        {
-            FailingAllocations failing(n);
-            EXPECT_NO_THROW(host.SetIp(ip, HostAddress::AUTH));
-            reached = failing.Failed();
-        }
-        EXPECT_EQ(index.FindFirstEqual(byMac), &host);
-        EXPECT_EQ(index.FindFirstEqual(byIp), &host);
-        EXPECT_EQ(index.FindFirstEqual(host), &host);
-        index.Remove(host);
-        EXPECT_EQ(index.FindFirstEqual(byIp), &ipPeer);
-        EXPECT_EQ(index.FindFirstEqual(byMac), nullptr);
-        return reached;
-    });
-    EXPECT_GT(failures, 0);
+        const int64_t failures = ForEachFailingAllocation([&](int64_t n) {
+            SCOPED_TRACE(n);
+            HostAddress host(mac, HostAddress::AUTH, false);
+            HostEqualityIndex index;
+            index.Insert(peer, 0);
+            if (apart) {
+                // Filed before it, so that the host is still apart when it changes.
+                index.Insert(ipPeer, 2);
+                index.InsertApart(host, 1);
+            } else {
+                index.Insert(host, 1);
+                index.Insert(ipPeer, 2);
+            }
+            bool reached = false;
+            {
+                FailingAllocations failing(n);
+                EXPECT_NO_THROW(host.SetIp(ip, HostAddress::AUTH));
+                reached = failing.Failed();
+            }
+            EXPECT_EQ(index.FindFirstEqual(byMac), &host);
+            EXPECT_EQ(index.FindFirstEqual(byIp), &host);
+            EXPECT_EQ(index.FindFirstEqual(host), &host);
+            index.Remove(host);
+            EXPECT_EQ(index.FindFirstEqual(byIp), &ipPeer);
+            EXPECT_EQ(index.FindFirstEqual(byMac), nullptr);
+            return reached;
+        });
+        EXPECT_GT(failures, 0);
+    }
 }
 
 // Each tuple's packets in the pool, in the pool's order, by the tuple's place in `tuples`.
