@@ -2,6 +2,7 @@
 
 #include "netmodel/GrowingRoom.h"
 
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -90,28 +91,31 @@ void ReferenceSessionMap::Push(const Tuple* tuple, Held& held, uint64_t key) {
     if (!held.Place(key)) m_MoreKeys.Find(tuple)->push_back(key);
 }
 
-void ReferenceSessionMap::Tie(Tuple* tuple) {
+ReferenceSessionMap::Held& ReferenceSessionMap::HeldBy(uint32_t number) {
+    while (m_Held.size() <= number)
+        m_Held.emplace_back();
+    return m_Held[number];
+}
+
+void ReferenceSessionMap::Tie(Tuple* tuple, uint32_t number) {
     // Out of the address range an entry can name, the tuple is refused as if memory had run out.
     if (!Entry::CanHold(tuple)) throw std::bad_alloc();
+    // Found once: making room for the keys below leaves the entries where they are.
+    Entry* entries[std::size(m_Pending)];
     size_t changing = 0;
     for (int i = 0; i < m_PendingCount; ++i) {
-        const Entry* entry = m_Entries.Find(m_Pending[i]);
-        if (entry != nullptr && entry->GetTuple() != tuple) ++changing;
+        entries[i] = m_Entries.Find(m_Pending[i]);
+        if (entries[i] != nullptr && entries[i]->GetTuple() != tuple) ++changing;
     }
     // Room for the keys first: running out of memory leaves every entry as it was, still pending.
+    // Places made for lower numbers on the way hold no key, as if their tuples had stored none.
     Held* keys = nullptr;
     if (tuple != nullptr && changing > 0) {
-        auto [held, created] = m_ByTuple.Emplace(tuple);
-        try {
-            Reserve(tuple, *held, changing);
-        } catch (...) {
-            if (created) m_ByTuple.Erase(tuple);
-            throw;
-        }
-        keys = held;
+        keys = &HeldBy(number);
+        Reserve(tuple, *keys, changing);
     }
     for (int i = 0; i < m_PendingCount; ++i) {
-        Entry* entry = m_Entries.Find(m_Pending[i]);
+        Entry* entry = entries[i];
         if (entry == nullptr || entry->GetTuple() == tuple) continue;
         entry->SetTuple(tuple);
         if (keys != nullptr) Push(tuple, *keys, m_Pending[i]);
@@ -130,9 +134,9 @@ void ReferenceSessionMap::Abandon() {
     }
 }
 
-void ReferenceSessionMap::Untie(const Tuple* tuple) {
-    const Held* held = m_ByTuple.Find(tuple);
-    if (held == nullptr) return;
+void ReferenceSessionMap::Untie(const Tuple* tuple, uint32_t number) {
+    if (number >= m_Held.size()) return;
+    Held& held = m_Held[number];
     auto drop = [&](uint64_t key) {
         const Entry* entry = m_Entries.Find(key);
         if (entry != nullptr && entry->GetTuple() == tuple) {
@@ -140,18 +144,27 @@ void ReferenceSessionMap::Untie(const Tuple* tuple) {
             Altered(key);
         }
     };
-    held->ForEachInPlace(drop);
-    if (held->HasMore()) {
+    held.ForEachInPlace(drop);
+    if (held.HasMore()) {
         for (uint64_t key : *m_MoreKeys.Find(tuple))
             drop(key);
         m_MoreKeys.Erase(tuple);
     }
-    m_ByTuple.Erase(tuple);
+    held = Held();
+}
+
+void ReferenceSessionMap::Renumber(const std::vector<uint32_t>& earlier) {
+    BlockVector<Held, 12> renumbered;
+    renumbered.reserve(earlier.size());
+    // Reserved: nothing below allocates, so nothing has changed when memory runs out.
+    for (const uint32_t number : earlier)
+        renumbered.emplace_back() = number < m_Held.size() ? m_Held[number] : Held();
+    m_Held = std::move(renumbered);
 }
 
 void ReferenceSessionMap::Clear() {
     m_Entries = {};
-    m_ByTuple = {};
+    m_Held.release();
     m_MoreKeys = {};
     m_PendingCount = 0;
     ++m_Clears;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "netmodel/BlockVector.h"
 #include "netmodel/FlatMap.h"
 #include "netmodel/FrameView.h"
 
@@ -15,20 +16,26 @@ class Tuple;
 // The reference-session id of TCP and UDP endpoints: once either end of a conversation is known,
 // every later frame of that end inherits the id stored for it, normally the service port. Each entry
 // is tied to the tuple of the frame that last stored (created or changed) it and leaves with that
-// tuple.
+// tuple. The caller names each tuple by a number of its own as well, small and dense (its pool
+// numbers its tuples in the order they came), under which the map keeps the keys the tuple stored.
 class ReferenceSessionMap {
 public:
     std::optional<uint16_t> Lookup(uint32_t address, uint16_t port) const;
     void Set(uint32_t address, uint16_t port, uint16_t id);
     // The id of a frame; the entries it stores wait for Tie.
     uint16_t Compute(const FrameView& frame);
-    // Ties the entries the last Compute stored to the tuple of that frame.
-    void Tie(Tuple* tuple);
+    // Ties the entries the last Compute stored to the tuple of that frame, numbered `number`.
+    void Tie(Tuple* tuple, uint32_t number);
     // For a frame that failed: drops the entries the last Compute created; changed ones keep their
     // new id and their tuple.
     void Abandon();
-    // Drops the entries still tied to the tuple.
-    void Untie(const Tuple* tuple);
+    // Drops the entries still tied to the tuple numbered `number`.
+    void Untie(const Tuple* tuple, uint32_t number);
+    // From now on the tuple numbered `earlier[n]` is numbered n; the numbers left out are those of
+    // tuples gone. Out of memory it throws with nothing changed.
+    void Renumber(const std::vector<uint32_t>& earlier);
+    // For a caller whose tuples have all left, each untied: their numbers may start again.
+    void ForgetNumbers() { m_Held.release(); }
     void Clear();
     size_t GetCount() const { return m_Entries.Size(); }
     // Moves whenever a stored entry of one of the frame's ends changes its id or leaves (or one
@@ -91,7 +98,7 @@ private:
     // The keys one tuple stored. Nearly every tuple stores the two ends of its first frame and no
     // more, so those two 48-bit keys sit in place, packed into two words with a mark for each key
     // taken and one for further keys, which the rare tuple that stores them keeps in `m_MoreKeys`:
-    // a slot is 24 bytes, one per tuple that stored a key.
+    // 16 bytes a tuple, by its number.
     class Held {
     public:
         int InPlace() const { return int(Taken(0)) + int(Taken(1)); }
@@ -118,12 +125,14 @@ private:
     // Room for `extra` keys beyond those the tuple holds, so that adding them cannot fail halfway.
     void Reserve(const Tuple* tuple, Held& held, size_t extra);
     void Push(const Tuple* tuple, Held& held, uint64_t key);
+    // The keys of the tuple numbered `number`, made with those of every lower number.
+    Held& HeldBy(uint32_t number);
 
     // Looked up for every TCP and UDP frame: one array, no node per endpoint.
     FlatMap<uint64_t, Entry, KeyHash> m_Entries;
-    // The keys each tuple stored last, to find them again when the tuple leaves. A new tuple files
-    // here, so it is one array as well: no node and no list of its own per tuple.
-    FlatMap<const Tuple*, Held, PointerHash> m_ByTuple;
+    // The keys each tuple stored last, to find them again when the tuple leaves, by the tuple's
+    // number: a new tuple takes the next place, with no hash, probe or growing table to move.
+    BlockVector<Held, 12> m_Held;
     // The keys beyond the two in place, of the tuples whose Held is marked.
     FlatMap<const Tuple*, std::vector<uint64_t>, PointerHash> m_MoreKeys;
     std::array<uint64_t, size_t(1) << kShareBits> m_EndAlterations{};

@@ -114,7 +114,7 @@ void SimilarTupleFinder::GrowSlots() {
 void SimilarTupleFinder::Reserve(size_t taos) {
     ReserveTable(m_Slots, taos, [](const Slot& slot) { return HashOf(slot); });
     m_Fields.Reserve(taos);
-    m_SourceFields.Reserve(taos);
+    if (m_SourceFieldsCounted) m_SourceFields.Reserve(taos);
 }
 
 void SimilarTupleFinder::PartCounts::Reserve() {
@@ -167,12 +167,33 @@ uint64_t SimilarTupleFinder::FieldsHashOf(const Tuple::Fields& fields) {
 
 void SimilarTupleFinder::AddParts(const Tuple& tuple) {
     m_Fields.Add(FieldsHashOf(tuple.GetFields()));
-    m_SourceFields.Add(SourceFieldsHashOf(tuple.GetSource(), tuple.GetFields()));
+    if (m_SourceFieldsCounted) m_SourceFields.Add(SourceFieldsHashOf(tuple.GetSource(), tuple.GetFields()));
 }
 
 void SimilarTupleFinder::RemoveParts(const Tuple& tuple) {
     m_Fields.Remove(FieldsHashOf(tuple.GetFields()));
-    m_SourceFields.Remove(SourceFieldsHashOf(tuple.GetSource(), tuple.GetFields()));
+    if (m_SourceFieldsCounted) m_SourceFields.Remove(SourceFieldsHashOf(tuple.GetSource(), tuple.GetFields()));
+}
+
+bool SimilarTupleFinder::LacksSourceFields(const HostAddress* source, const Tuple::Fields& fields) const {
+    if (!m_SourceFieldsCounted) {
+        try {
+            // Every TAO held is in a slot or shadowed by one.
+            m_SourceFields.Reserve(m_Used + m_Shadowed.size());
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        auto count = [this](const TAO& tao) {
+            const Tuple& tuple = *tao.GetTuple();
+            m_SourceFields.Add(SourceFieldsHashOf(tuple.GetSource(), tuple.GetFields()));
+        };
+        for (const Slot& slot : m_Slots)
+            if (!slot.IsFree()) count(*slot.GetTAO());
+        for (const auto& [hash, tao] : m_Shadowed)
+            count(*tao);
+        m_SourceFieldsCounted = true;
+    }
+    return !m_SourceFields.Contains(SourceFieldsHashOf(source, fields));
 }
 
 void SimilarTupleFinder::Hold(HostAddress* host) {
@@ -205,7 +226,7 @@ void SimilarTupleFinder::Add(TAO& tao) {
     // Both tables grow first, so that filing the TAO below cannot fail half-way.
     GrowSlots();
     m_Fields.Reserve();
-    m_SourceFields.Reserve();
+    if (m_SourceFieldsCounted) m_SourceFields.Reserve();
     // The hosts first and undone on failure, so that running out of memory leaves nothing behind.
     Hold(tuple->GetSource());
     try {
@@ -309,7 +330,7 @@ TAO* SimilarTupleFinder::Find(const HostAddress* source, const HostAddress* dest
         CollectEqual(destination, m_NullDestinations > 0, m_Destinations);
     } else {
         if (destination == nullptr) return nullptr;
-        if (!m_SourceFields.Contains(SourceFieldsHashOf(source, fields))) return nullptr;
+        if (LacksSourceFields(source, fields)) return nullptr;
         m_Sources.push_back(source);
         CollectEqual(destination, false, m_Destinations);
         if (std::find(m_Destinations.begin(), m_Destinations.end(), destination) == m_Destinations.end())

@@ -202,6 +202,10 @@ private:
     }
     void AddParts(const Tuple& tuple);
     void RemoveParts(const Tuple& tuple);
+    // Whether no TAO has the key's very source and fields, from the source-field counts, which the
+    // first Matching search makes. False when memory runs out making them: the search then finds
+    // the same without them.
+    bool LacksSourceFields(const HostAddress* source, const Tuple::Fields& fields) const;
     void Hold(HostAddress* host);
     void Drop(HostAddress* host);
     // The hosts similarity accepts for `host` (and null, when a pool tuple lacks that side).
@@ -228,7 +232,11 @@ private:
     // emptied pool, a tuple new to a model) ends the search before the equals of its hosts are
     // collected and probed.
     PartCounts m_Fields;
-    PartCounts m_SourceFields;
+    // Only pools searched by Matching read these, and the model's own, which files a tuple for
+    // every new stream, never is: the counts are made at the first such search and kept from then
+    // on, also when the finder is emptied.
+    mutable PartCounts m_SourceFields;
+    mutable bool m_SourceFieldsCounted = false;
     // Move on with every TAO added, and every TAO removed or reference taken.
     uint64_t m_Adds = 0;
     uint64_t m_Removes = 0;

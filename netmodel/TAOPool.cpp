@@ -108,6 +108,7 @@ void TAOPool::FileListed(TAO& tao) {
 }
 
 void TAOPool::Rerank() {
+    OnReranking();
     for (size_t i = 0; i < m_List.size(); ++i)
         m_List[i]->m_PoolOrder = uint32_t(i);
     m_NextOrder = uint32_t(m_List.size());

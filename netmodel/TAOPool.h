@@ -95,6 +95,12 @@ protected:
     void FileIndexes() const;
     // Called before a removed TAO is deleted.
     virtual void OnRemoving(TAO&) {}
+    // Called before the listed TAOs are ranked again from 0 in list order (see Rerank); out of
+    // memory it throws, with nothing changed.
+    virtual void OnReranking() {}
+    // The TAO's rank among those of the pool, and the rank the next TAO listed will take.
+    static uint32_t OrderOf(const TAO& tao) { return tao.m_PoolOrder; }
+    uint32_t GetNextOrder() const { return m_NextOrder; }
     // Tells OnRemoving of every TAO of an emptied pool, then deletes them; a pool may keep their
     // room for the TAOs to come.
     virtual void Discard(const std::vector<TAO*>& leaving) {

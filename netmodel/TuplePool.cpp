@@ -52,14 +52,14 @@ Tuple* TuplePool::FindOrAddForFields(HostAddress* source, HostAddress* destinati
         if (TAO* found = StillFound(earlier, source, destination, fields)
                              ? earlier.tuple
                              : FindSimilarFields(source, destination, fields)) {
-            m_ReferenceSessions.Tie(found->GetTuple());
+            m_ReferenceSessions.Tie(found->GetTuple(), NumberOf(*found));
             return found->GetTuple();
         }
         if (!m_TakingNew) throw ModelFull();
         auto made = std::make_unique<LiveTuple>(source, destination, fields);
         Add(made.get());
         tuple = made.release();
-        m_ReferenceSessions.Tie(tuple);
+        m_ReferenceSessions.Tie(tuple, NumberOf(*tuple));
     } catch (...) {
         // Nothing of a failed frame stays: the frame's new hosts may go with it, so its new tuple
         // must, and so must the reference sessions it began.
@@ -102,8 +102,24 @@ void TuplePool::Reset() {
 }
 
 void TuplePool::OnRemoving(TAO& tao) {
-    m_ReferenceSessions.Untie(tao.GetTuple());
+    m_ReferenceSessions.Untie(tao.GetTuple(), NumberOf(tao));
     if (!m_CheckMarks.empty()) m_CheckMarks.erase(tao.GetTuple());
+}
+
+void TuplePool::OnReranking() {
+    std::vector<uint32_t> earlier;
+    earlier.reserve(m_List.size());
+    for (const TAO* tao : m_List)
+        earlier.push_back(NumberOf(*tao));
+    m_ReferenceSessions.Renumber(earlier);
+    m_FirstOrder = 0;
+}
+
+void TuplePool::Discard(const std::vector<TAO*>& leaving) {
+    TAOPool::Discard(leaving);
+    // Every tuple has left, each untied on its way: numbering starts again at the next rank.
+    m_ReferenceSessions.ForgetNumbers();
+    m_FirstOrder = GetNextOrder();
 }
 
 std::string TuplePool::Dump() const {

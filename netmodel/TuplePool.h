@@ -65,6 +65,12 @@ private:
     friend class TuplePoolTestAccess;
 
     void OnRemoving(TAO& tao) override;
+    void OnReranking() override;
+    void Discard(const std::vector<TAO*>& leaving) override;
+    // A tuple's number in the reference sessions: its rank, counted from the first rank listed
+    // since the pool was last emptied or ranked again, so that the numbers stay as dense as the
+    // list.
+    uint32_t NumberOf(const TAO& tao) const { return OrderOf(tao) - m_FirstOrder; }
     bool StillFound(const FoundEarlier& earlier, const HostAddress* source, const HostAddress* destination,
                     const Tuple::Fields& fields) const;
     void Offer(Tuple& tuple);
@@ -75,6 +81,7 @@ private:
     bool m_TakingNew = true;
     TupleOfferSink* m_Offers;
     ReferenceSessionMap m_ReferenceSessions;
+    uint32_t m_FirstOrder = 0;
     // Where the last integrity check found each tuple in each index, for the dump: kept here, not in
     // the tuples, as every tuple of every model and copy would carry room for a check rarely run.
     std::unordered_map<const Tuple*, CheckMarks> m_CheckMarks;

@@ -294,11 +294,11 @@ TEST(ReferenceSessionTest, EntriesLeaveWithTheTupleThatStoredThem) {
     ReferenceSessionMap map;
     Tuple first(uint8_t(0)), second(uint8_t(0));
     map.Compute(IpFrame("00:00:00:00:00:01", "10.0.0.2", "00:00:00:00:00:02", "10.0.0.1", 40000, 80));
-    map.Tie(&first);
+    map.Tie(&first, 0);
     map.Compute(IpFrame("00:00:00:00:00:01", "10.0.0.3", "00:00:00:00:00:02", "10.0.0.1", 40001, 80));
-    map.Tie(&second);
+    map.Tie(&second, 1);
     ASSERT_EQ(map.GetCount(), 3u);
-    map.Untie(&first);
+    map.Untie(&first, 0);
     EXPECT_FALSE(map.Lookup(HostOrder(IpOf("10.0.0.2")), 40000).has_value());
     EXPECT_EQ(map.Lookup(HostOrder(IpOf("10.0.0.3")), 40001), 80);
     EXPECT_EQ(map.GetCount(), 1u);
@@ -312,7 +312,7 @@ TEST(ReferenceSessionTest, AFramesEndsAlterOnlyWithTheirOwnEntries) {
     Tuple served(uint8_t(0)), other(uint8_t(0));
     const auto frame = IpFrame("00:00:00:00:00:01", "10.0.0.2", "00:00:00:00:00:02", "10.0.0.1", 40000, 80);
     map.Compute(frame);
-    map.Tie(&served);
+    map.Tie(&served, 0);
     struct Step {
         const char* what;
         std::function<void()> run;
@@ -323,13 +323,13 @@ TEST(ReferenceSessionTest, AFramesEndsAlterOnlyWithTheirOwnEntries) {
          [&] {
              map.Compute(
                  IpFrame("00:00:00:00:00:03", "10.0.0.3", "00:00:00:00:00:02", "10.0.0.1", 40001, 80));
-             map.Tie(&other);
+             map.Tie(&other, 1);
          },
          false},
         {"its id changed", [&] { map.Set(HostOrder(IpOf("10.0.0.3")), 40001, 25); }, false},
-        {"it left", [&] { map.Untie(&other); }, false},
+        {"it left", [&] { map.Untie(&other, 1); }, false},
         {"the client's own id changed", [&] { map.Set(HostOrder(IpOf("10.0.0.2")), 40000, 443); }, true},
-        {"the server's entry left", [&] { map.Untie(&served); }, true},
+        {"the server's entry left", [&] { map.Untie(&served, 0); }, true},
         {"the map cleared", [&] { map.Clear(); }, true},
     };
     for (const Step& step : steps) {
@@ -349,10 +349,10 @@ TEST(ReferenceSessionTest, AnIdOfAnyBitsAndItsTupleLeaveEachOtherAlone) {
         map.Set(HostOrder(IpOf("10.0.0.1")), 80, id);
         EXPECT_EQ(map.Compute(IpFrame("00:00:00:00:00:01", "10.0.0.2", "00:00:00:00:00:02", "10.0.0.1", 40000, 80)),
                   id);
-        map.Tie(&tuple);
+        map.Tie(&tuple, 0);
         EXPECT_EQ(map.Lookup(HostOrder(IpOf("10.0.0.2")), 40000), id);
         // The entry set from outside belongs to no tuple and stays.
-        map.Untie(&tuple);
+        map.Untie(&tuple, 0);
         EXPECT_FALSE(map.Lookup(HostOrder(IpOf("10.0.0.2")), 40000).has_value());
         EXPECT_EQ(map.Lookup(HostOrder(IpOf("10.0.0.1")), 80), id);
     }
@@ -376,15 +376,15 @@ TEST(ReferenceSessionTest, EndpointsOfEveryBitLeaveWithTheirTupleAndNoOther) {
         ReferenceSessionMap map;
         Tuple tuple(uint8_t(0)), other(uint8_t(0));
         map.Compute(IpFrame("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:00:02", "10.0.0.2", 40000, 40001));
-        map.Tie(&other);
+        map.Tie(&other, 1);
         map.Compute(IpFrame("00:00:00:00:00:01", ends.from, "00:00:00:00:00:02", ends.to, ends.fromPort, ends.toPort));
-        map.Tie(&tuple);
+        map.Tie(&tuple, 0);
         ASSERT_EQ(map.GetCount(), 4u);
-        map.Untie(&tuple);
+        map.Untie(&tuple, 0);
         EXPECT_FALSE(map.Lookup(HostOrder(IpOf(ends.from)), ends.fromPort).has_value());
         EXPECT_FALSE(map.Lookup(HostOrder(IpOf(ends.to)), ends.toPort).has_value());
         EXPECT_EQ(map.GetCount(), 2u);
-        map.Untie(&other);
+        map.Untie(&other, 1);
         EXPECT_EQ(map.GetCount(), 0u);
     }
 }
@@ -397,18 +397,18 @@ TEST(ReferenceSessionTest, ATupleThatStoredManyEndpointsTakesThemAllAlong) {
     uint16_t port = 40000;
     for (const char* client : clients) {
         map.Compute(IpFrame("00:00:00:00:00:01", client, "00:00:00:00:00:02", "10.0.0.1", port++, 80));
-        map.Tie(&busy);
+        map.Tie(&busy, 0);
     }
     map.Compute(IpFrame("00:00:00:00:00:01", "10.0.0.7", "00:00:00:00:00:02", "10.0.0.1", port, 80));
-    map.Tie(&other);
+    map.Tie(&other, 1);
     ASSERT_EQ(map.GetCount(), 7u);
-    map.Untie(&busy);
+    map.Untie(&busy, 0);
     EXPECT_EQ(map.GetCount(), 1u);
     EXPECT_FALSE(map.Lookup(HostOrder(IpOf("10.0.0.1")), 80).has_value());
     EXPECT_FALSE(map.Lookup(HostOrder(IpOf("10.0.0.6")), 40004).has_value());
     EXPECT_EQ(map.Lookup(HostOrder(IpOf("10.0.0.7")), port), 80);
-    map.Untie(&busy);
-    map.Untie(&other);
+    map.Untie(&busy, 0);
+    map.Untie(&other, 1);
     EXPECT_EQ(map.GetCount(), 0u);
 }
 

@@ -7,11 +7,18 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace vq {
+
+class TAOPoolTestAccess {
+public:
+    static void SetNextOrder(TAOPool& pool, uint32_t order) { pool.m_NextOrder = order; }
+};
+
 namespace {
 
 using namespace test;
@@ -106,6 +113,35 @@ TEST_F(TuplePoolTest, RemoveOfAForeignTupleChangesNothing) {
     EXPECT_TRUE(pool.Remove(stored));
     EXPECT_EQ(pool.GetCount(), 0);
     EXPECT_TRUE(pool.CheckIntegrity(true)) << IntegrityText();
+}
+
+// The reference sessions know a tuple by its rank in the pool: when the ranks run out and start
+// again, every tuple keeps the endpoints it stored, and takes them, and no other, when it leaves.
+TEST_F(TuplePoolTest, TuplesTakeTheirEndpointsAlongAcrossANewRanking) {
+    TAOPoolTestAccess::SetNextOrder(pool, std::numeric_limits<uint32_t>::max() - 3);
+    pool.Reset();
+    // Hosts of their own for every stream, so that each makes a tuple.
+    auto learn = [&](const char* client, const char* clientIp, const char* server, const char* serverIp) {
+        return model.TupleForPacket(IpFrame(client, clientIp, server, serverIp, 40000, 80));
+    };
+    const ReferenceSessionMap& sessions = pool.GetReferenceSessions();
+    Tuple* gone = learn("00:00:00:00:00:01", "10.0.0.1", "00:00:00:00:01:01", "10.0.1.1");
+    Tuple* first = learn("00:00:00:00:00:02", "10.0.0.2", "00:00:00:00:01:02", "10.0.1.2");
+    Tuple* second = learn("00:00:00:00:00:03", "10.0.0.3", "00:00:00:00:01:03", "10.0.1.3");
+    ASSERT_TRUE(pool.Remove(gone));
+    // The last rank: the pool ranks its tuples again before it lists this one.
+    Tuple* third = learn("00:00:00:00:00:04", "10.0.0.4", "00:00:00:00:01:04", "10.0.1.4");
+    ASSERT_EQ(pool.GetCount(), 3);
+    ASSERT_EQ(sessions.GetCount(), 6u);
+
+    ASSERT_TRUE(pool.Remove(second));
+    EXPECT_EQ(sessions.GetCount(), 4u);
+    EXPECT_FALSE(sessions.Lookup(HostOrder(IpOf("10.0.1.3")), 80).has_value());
+    EXPECT_EQ(sessions.Lookup(HostOrder(IpOf("10.0.1.2")), 80), 80);
+    EXPECT_EQ(sessions.Lookup(HostOrder(IpOf("10.0.1.4")), 80), 80);
+    ASSERT_TRUE(pool.Remove(first));
+    ASSERT_TRUE(pool.Remove(third));
+    EXPECT_EQ(sessions.GetCount(), 0u);
 }
 
 TEST_F(TuplePoolTest, HostlessTuplesPassTheIntegrityCheck) {
