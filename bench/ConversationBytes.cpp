@@ -67,9 +67,13 @@ Frame ScanFrame(uint32_t n) {
 // raises that threshold to the size of every such block freed: a table that doubles is then mapped
 // each time, and the arena's count alone would leave out the model's largest tables.
 size_t HeapInUse() {
+    // Only the announcements are taken, as the engine's main thread receives them; anything else
+    // posted here stays queued.
     QueueEntry entry;
-    while (MessageQueue::Current().Peek(entry))
-        if (entry.message == WM_State_Address) delete reinterpret_cast<ThreadMessage*>(entry.lParam);
+    while (MessageQueue::Current().Peek(entry, TargetFilter::Any(), {WM_State_Address, WM_State_Address})) {
+        auto* message = reinterpret_cast<ThreadMessage*>(entry.lParam);
+        if (message->Receive() && message->Complete()) delete message;
+    }
     const struct mallinfo2 heap = mallinfo2();
     return heap.uordblks + heap.hblkhd;
 }
