@@ -16,6 +16,8 @@
 #include "monitor/MonitorGlobals.h"
 #include "monitor/MonitorSummary.h"
 #include "monitor/MonitorTrend.h"
+#include "netmodel/Environment.h"
+#include "netmodel/HostTable.h"
 #include "netmodel/Tuple.h"
 #include "platform/packet/CaptureFileReader.h"
 #include "platform/packet/DeviceName.h"
@@ -469,6 +471,10 @@ int EngineHarness::RunEngine(const sigset_t& stopSignals) {
         return std::make_unique<EngineAdapters>(slots, clock);
     };
     globals.m_HistoryFactory = history::MakeHistory;
+    // The desktop program makes devices and address events of the hosts the live model announces;
+    // nothing here reads them. Copying every new station for a reader that only frees the copy took
+    // a twentieth of a scan's counting, and the main thread about as much again.
+    globals.m_Environment->GetHostTable().SetAnnouncementSink(nullptr);
 
     EngineFigures figures;
     auto engineMonitor = std::make_unique<EngineMonitor>(&app, clock, RingGeometry::kDefaultIntervalMs, figures,
