@@ -113,14 +113,18 @@ void BlockPool::Give(Chain chain) noexcept {
     auto* run = reinterpret_cast<SharedRun*>(chain.head);
     run->count = chain.count;
     const std::lock_guard lock(m_Mutex);
-    run->nextRun = std::exchange(m_Shared, run);
+    run->nextRun = m_Shared.load(std::memory_order_relaxed);
+    m_Shared.store(run, std::memory_order_relaxed);
 }
 
 BlockPool::Chain BlockPool::Take() noexcept {
+    // A run handed over just after this look is taken by the next refill instead; until then the
+    // thread carves, as it would have had the run come a moment later.
+    if (m_Shared.load(std::memory_order_relaxed) == nullptr) return {};
     const std::lock_guard lock(m_Mutex);
-    SharedRun* run = m_Shared;
+    SharedRun* run = m_Shared.load(std::memory_order_relaxed);
     if (run == nullptr) return {};
-    m_Shared = run->nextRun;
+    m_Shared.store(run->nextRun, std::memory_order_relaxed);
     return {reinterpret_cast<Block*>(run), run->count};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -90,7 +91,9 @@ private:
 
     const size_t m_BlockSize;
     std::mutex m_Mutex;
-    SharedRun* m_Shared = nullptr;
+    // Changed only under the mutex. Read without it too, as a hint: while a model grows, its
+    // thread's own list is empty at nearly every allocation, and so is the shared list.
+    std::atomic<SharedRun*> m_Shared{nullptr};
     // The latest slab; each starts with the one before, so that a leak checker sees the pool's
     // memory as held.
     void* m_Slabs = nullptr;
