@@ -1,9 +1,8 @@
 // What one conversation of a scan costs in memory, byte by byte: 100,000 frames, each from a source
 // never seen to one server, go through the monitor's path in stages, and the heap in use after each
 // stage, less before it, is shared out over the conversations. Prints one JSON line per row.
-// Names are not looked up, as the throughput comparison runs the engine, and the hosts the model
-// announces are taken off this thread's queue after each stage, as the engine's main thread takes
-// them: neither is part of a conversation.
+// Names are not looked up and new hosts are not announced, as the throughput comparison runs the
+// engine: neither is part of a conversation.
 //
 // Usage: vq_conversation_bytes [CONVERSATIONS]
 
@@ -16,13 +15,11 @@
 #include "monitor/MonitorGlobals.h"
 #include "netmodel/Environment.h"
 #include "netmodel/HostAddress.h"
+#include "netmodel/HostTable.h"
 #include "netmodel/IpAddress.h"
 #include "netmodel/MacAddress.h"
 #include "netmodel/Tuple.h"
-#include "platform/thread/MessageQueue.h"
 #include "runtime/EngineGlobals.h"
-#include "runtime/MessageIds.h"
-#include "runtime/ThreadMessage.h"
 #include "runtime/TimeUnits.h"
 
 #include <malloc.h>
@@ -67,13 +64,6 @@ Frame ScanFrame(uint32_t n) {
 // raises that threshold to the size of every such block freed: a table that doubles is then mapped
 // each time, and the arena's count alone would leave out the model's largest tables.
 size_t HeapInUse() {
-    // Only the announcements are taken, as the engine's main thread receives them; anything else
-    // posted here stays queued.
-    QueueEntry entry;
-    while (MessageQueue::Current().Peek(entry, TargetFilter::Any(), {WM_State_Address, WM_State_Address})) {
-        auto* message = reinterpret_cast<ThreadMessage*>(entry.lParam);
-        if (message->Receive() && message->Complete()) delete message;
-    }
     const struct mallinfo2 heap = mallinfo2();
     return heap.uordblks + heap.hblkhd;
 }
@@ -89,6 +79,7 @@ int Run(size_t count) {
                        LiveTrafficFactory(*TheMonitorGlobals().m_Environment));
     Environment& model = *TheMonitorGlobals().m_Environment;
     model.SetLookup(MonitorControlLookupMessage::kAllTables, false);
+    model.GetHostTable().SetAnnouncementSink(nullptr);
     BenchAdapter adapter;
     std::vector<Frame> frames;
     frames.reserve(count);
