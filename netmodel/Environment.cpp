@@ -214,9 +214,12 @@ void Environment::PrefetchStream(const FrameView& frame) {
     AheadKey& ahead = m_AheadKeys[m_NextAheadKey];
     m_NextAheadKey = (m_NextAheadKey + 1) % kAheadKeys;
     // Only the address is taken from the slot: a stale answer's tuple may be gone.
-    if (ahead.keyed)
+    if (ahead.keyed) {
         if (const StreamTable::Slot* slot = m_Streams.Find(ahead.key, ahead.hash))
             LiveTuple::Prefetch(slot->tuple);
+        else
+            PrefetchNewStream(ahead.key);
+    }
     const InterfaceInfo* interface = m_InterfaceTable.FindLast(int16_t(frame.GetAdapterNumber()));
     ahead.key = StreamKey();
     ahead.keyed = interface != nullptr && KeyOf(frame, uint16_t(interface->GetNumber()), ahead.key);
@@ -224,6 +227,26 @@ void Environment::PrefetchStream(const FrameView& frame) {
     // Kept for the look at the slot kAheadKeys frames on: the key's hash is the key's alone.
     ahead.hash = ahead.key.Hash();
     m_Streams.Prefetch(ahead.hash);
+}
+
+void Environment::PrefetchNewStream(const StreamKey& key) const {
+    uint8_t macs[2][6];
+    key.GetMacs(macs[0], macs[1]);
+    m_MacTable.Prefetch(macs[0]);
+    m_MacTable.Prefetch(macs[1]);
+    uint8_t ips[2][4];
+    const std::array<bool, 2> held = key.GetIpv4(ips[0], ips[1]);
+    if (held[0]) m_IpTable.Prefetch(ips[0]);
+    if (held[1]) m_IpTable.Prefetch(ips[1]);
+    // A key holds ports only beside both IPv4 addresses, the ends' own (see KeyOf).
+    uint16_t ports[2];
+    if (!key.GetPorts(ports[0], ports[1])) return;
+    const ReferenceSessionMap& sessions = m_TuplePool.GetReferenceSessions();
+    for (size_t side = 0; side < 2; ++side) {
+        const uint8_t* a = ips[side];
+        sessions.Prefetch(uint32_t(a[0]) << 24 | uint32_t(a[1]) << 16 | uint32_t(a[2]) << 8 | a[3],
+                          ports[side]);
+    }
 }
 
 Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber, const StreamKey* key,

@@ -156,6 +156,10 @@ private:
     // addresses): such frames are always learned. Inlined where it is called: every frame builds
     // its key, and a call of its own would cost each frame the saving and restoring of registers.
     [[gnu::always_inline]] bool KeyOf(const FrameView& frame, uint16_t interfaceNumber, StreamKey& key) const;
+    // A new stream's frame looks up its addresses and its ends' sessions, in tables far larger than
+    // the cache when every frame brings new ones: their slots start loading some frames before it
+    // comes.
+    void PrefetchNewStream(const StreamKey& key) const;
     // Moves on whenever learning a frame's hosts or finding its tuple could answer otherwise: a host
     // table change, an address no longer filed where it was, a tuple removed or a host change seen
     // by the tuple pool. Every part only grows, so the sum moves whenever any part does.
@@ -220,6 +224,10 @@ private:
     IpxAddress* FindOrAddIpx(const uint8_t* bytes) override;
     uint64_t GetAddressChanges() const override {
         return m_MacTable.GetChanges() + m_IpTable.GetChanges() + m_IpxTable.GetChanges();
+    }
+    uint64_t GetAddressCount() const override {
+        return uint64_t(m_MacTable.GetCount()) + uint64_t(m_IpTable.GetCount()) +
+               uint64_t(m_IpxTable.GetCount());
     }
 
     // Interfaces are recorded by number.

@@ -37,6 +37,8 @@ public:
     // Moves on whenever an address object leaves or is replaced, so that one met again at the same
     // place may be a different address.
     virtual uint64_t GetAddressChanges() const = 0;
+    // How many addresses are filed: a look-up that leaves more filed made one.
+    virtual uint64_t GetAddressCount() const = 0;
 
 protected:
     virtual ~AddressSource() = default;

@@ -93,10 +93,15 @@ HostAddress* HostTable::Learn(const FrameView& frame, FrameView::Side side, cons
     StepKey namedKey;
     if (named != nullptr && StepKeyFromHost(frame, side, *named, network, how, namedKey))
         if (HostAddress* known = Recall(namedKey)) return known;
+    const uint64_t filed = m_Addresses.GetAddressCount();
     const HostAddress::Seen seen = HostAddress::Resolve(frame, side, m_Addresses, lookupOnly);
     const StepKey key =
         StepKey::Of(seen.mac, seen.ip != nullptr ? static_cast<const void*>(seen.ip) : seen.ipx, how);
-    if (HostAddress* known = Recall(key)) return known;
+    // No answer holds for an address just filed: one kept under the place it took named an address
+    // that has left since, which voids it (as the next Recall finds). A scan files one for nearly
+    // every frame, and the search would miss in a table far larger than the cache.
+    if (m_Addresses.GetAddressCount() == filed)
+        if (HostAddress* known = Recall(key)) return known;
     const uint64_t before = m_Generation;
     HostAddress* result;
     try {

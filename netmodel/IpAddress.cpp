@@ -33,10 +33,6 @@ uint32_t IpAddress::Value() const {
     return uint32_t{bytes_[0]} << 24 | uint32_t{bytes_[1]} << 16 | uint32_t{bytes_[2]} << 8 | bytes_[3];
 }
 
-NameKey IpAddress::KeyFromBytes(const uint8_t* bytes) {
-    return {uint64_t{bytes[0]} << 24 | uint64_t{bytes[1]} << 16 | uint64_t{bytes[2]} << 8 | bytes[3], 0};
-}
-
 void IpAddress::SetBytes(const uint8_t* bytes, bool classify) {
     if (bytes == nullptr) {
         Reset(LookupInvalid);

@@ -3,6 +3,8 @@
 #include "netmodel/FixedAddress.h"
 
 #include <cstdint>
+#include <cstring>
+#include <endian.h>
 #include <functional>
 
 namespace vq {
@@ -18,8 +20,13 @@ public:
     IpAddress(const char* text, bool classify) { SetText(text, classify); }
 
     std::string FormatText() const override;
-    // The table key of an address given as raw bytes.
-    static NameKey KeyFromBytes(const uint8_t* bytes);
+    // The table key of an address given as raw bytes: the bytes as one number, the first highest.
+    // Inline, as every look-up of a frame's address begins here.
+    static NameKey KeyFromBytes(const uint8_t* bytes) {
+        uint32_t value;
+        std::memcpy(&value, bytes, sizeof value);
+        return {be32toh(value), 0};
+    }
 
     // No bytes, or 0.0.0.0, make the address invalid.
     void SetBytes(const uint8_t* bytes, bool classify);

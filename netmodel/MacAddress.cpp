@@ -23,13 +23,6 @@ std::string MacAddress::FormatText() const {
     return std::string(text, size_t(end - text));
 }
 
-NameKey MacAddress::KeyFromBytes(const uint8_t* bytes) {
-    uint64_t key = 0;
-    for (int i = 0; i < Length; ++i)
-        key = key << 8 | bytes[i];
-    return {key, 0};
-}
-
 void MacAddress::SetBytes(const uint8_t* bytes, bool classify) {
     if (bytes == nullptr) {
         Reset(LookupInvalid);

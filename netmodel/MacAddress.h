@@ -3,6 +3,8 @@
 #include "netmodel/FixedAddress.h"
 
 #include <cstdint>
+#include <cstring>
+#include <endian.h>
 #include <functional>
 
 namespace vq {
@@ -16,8 +18,15 @@ public:
     MacAddress(const char* text, bool classify) { SetText(text, classify); }
 
     std::string FormatText() const override;
-    // The table key of an address given as raw bytes.
-    static NameKey KeyFromBytes(const uint8_t* bytes);
+    // The table key of an address given as raw bytes: the bytes as one number, the first highest.
+    // Inline, as every look-up of a frame's address begins here.
+    static NameKey KeyFromBytes(const uint8_t* bytes) {
+        uint32_t high;
+        uint16_t low;
+        std::memcpy(&high, bytes, sizeof high);
+        std::memcpy(&low, bytes + sizeof high, sizeof low);
+        return {uint64_t(be32toh(high)) << 16 | be16toh(low), 0};
+    }
 
     // No bytes make the address invalid.
     void SetBytes(const uint8_t* bytes, bool classify);

@@ -44,6 +44,8 @@ public:
     // hosts and look-ups may still point at it, and is deleted with the others.
     bool Add(NameEntry* entry, bool request);
     NameEntry* Find(const NameKey& key) const;
+    // Starts loading where a look-up of the key begins, for one a little later.
+    [[gnu::always_inline]] void Prefetch(const NameKey& key) const { index_.Prefetch(NameKeyHash{}(key)); }
     // The number the entry filed under the key is listed at, or NoNumber. Numbers are dense from 0
     // and one is given again only after its entry is removed, so a caller that removes nothing can
     // keep what it knows of each entry in an array by number rather than a map by entry.
@@ -130,6 +132,10 @@ public:
     uint32_t NumberOf(const Address& address) const { return NumberOf(address.GetTableKey()); }
     Address* Find(const uint8_t* bytes) const {
         return static_cast<Address*>(Find(Address::KeyFromBytes(bytes)));
+    }
+    using NameTable::Prefetch;
+    [[gnu::always_inline]] void Prefetch(const uint8_t* bytes) const {
+        Prefetch(Address::KeyFromBytes(bytes));
     }
     // The entry filed under the bytes, or a new classified address filed (and its names requested
     // when asked); none for no bytes.

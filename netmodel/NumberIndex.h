@@ -29,6 +29,11 @@ public:
         const size_t at = SlotOf(hash, matches);
         return m_Slots[at] == kFree ? kNone : NumberIn(m_Slots[at]);
     }
+    // Starts loading the slot where a probe for a key of that hash begins, for a look-up a little
+    // later. Always inlined, as a call would read to the compiler as one without effect.
+    [[gnu::always_inline]] void Prefetch(size_t hash) const {
+        if (!m_Slots.empty()) __builtin_prefetch(m_Slots.data() + (hash & (m_Slots.size() - 1)));
+    }
     // Files a number under a hash whose key is not filed yet. Growing may run out of memory (or of
     // numbers), before anything has changed.
     void Insert(size_t hash, uint32_t number) {

@@ -2,8 +2,8 @@
 
 #include "netmodel/GrowingRoom.h"
 
-#include <iterator>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace vq {
@@ -101,7 +101,7 @@ void ReferenceSessionMap::Tie(Tuple* tuple, uint32_t number) {
     // Out of the address range an entry can name, the tuple is refused as if memory had run out.
     if (!Entry::CanHold(tuple)) throw std::bad_alloc();
     // Found once: making room for the keys below leaves the entries where they are.
-    Entry* entries[std::size(m_Pending)];
+    Entry* entries[std::extent_v<decltype(m_Pending)>];
     size_t changing = 0;
     for (int i = 0; i < m_PendingCount; ++i) {
         entries[i] = m_Entries.Find(m_Pending[i]);

@@ -21,6 +21,10 @@ class Tuple;
 class ReferenceSessionMap {
 public:
     std::optional<uint16_t> Lookup(uint32_t address, uint16_t port) const;
+    // Starts loading where the end's look-up begins, for a frame a little later.
+    [[gnu::always_inline]] void Prefetch(uint32_t address, uint16_t port) const {
+        m_Entries.Prefetch(KeyOf(address, port));
+    }
     void Set(uint32_t address, uint16_t port, uint16_t id);
     // The id of a frame; the entries it stores wait for Tie.
     uint16_t Compute(const FrameView& frame);

@@ -62,6 +62,29 @@ public:
     }
     void SetFlag(Flag flag) { m_Flags |= flag; }
 
+    // The key's addresses as the frame held them, for a look-up that starts loading their tables'
+    // slots before the frame comes: both MACs, and each IPv4 address the key holds (false for a
+    // side without one).
+    void GetMacs(uint8_t* source, uint8_t* destination) const {
+        Store6(m_Words[2], source);
+        Store6(m_Words[2] >> 48 | (m_Words[3] & 0xFFFFFFFF) << 16, destination);
+    }
+    std::array<bool, 2> GetIpv4(uint8_t* source, uint8_t* destination) const {
+        const auto etherType = uint16_t(m_Words[0] >> 16);
+        if (etherType != 0x0800 && etherType != 0x0806) return {false, false};
+        const auto low = uint32_t(m_Words[4]), high = uint32_t(m_Words[4] >> 32);
+        std::memcpy(source, &low, sizeof low);
+        std::memcpy(destination, &high, sizeof high);
+        return {(m_Flags & SourceAddress) != 0, (m_Flags & DestinationAddress) != 0};
+    }
+    // The TCP/UDP ports, source first, of a key that holds them.
+    bool GetPorts(uint16_t& source, uint16_t& destination) const {
+        if ((m_Flags & Ports) == 0) return false;
+        source = uint16_t(m_Words[5]);
+        destination = uint16_t(m_Words[5] >> 16);
+        return true;
+    }
+
     size_t Hash() const {
         // Each word by its own odd constant, summed: the products do not wait on each other.
         uint64_t h = m_Words[0] * 0x9E3779B97F4A7C15ULL + m_Words[1] * 0xC2B2AE3D27D4EB4FULL +
@@ -92,6 +115,12 @@ private:
         std::memcpy(&low, bytes, sizeof low);
         std::memcpy(&high, bytes + sizeof low, sizeof high);
         return low | uint64_t(high) << 32;
+    }
+    static void Store6(uint64_t value, uint8_t* bytes) {
+        const auto low = uint32_t(value);
+        const auto high = uint16_t(value >> 32);
+        std::memcpy(bytes, &low, sizeof low);
+        std::memcpy(bytes + sizeof low, &high, sizeof high);
     }
     void SetAddressFlags(const uint8_t* source, const uint8_t* destination) {
         // A side without an address differs from one whose address is all zeros.

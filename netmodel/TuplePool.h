@@ -54,6 +54,7 @@ public:
     Tuple* GetNextTuple(size_t& position) const { return static_cast<Tuple*>(GetNextTAO(position)); }
 
     ReferenceSessionMap& GetReferenceSessions() { return m_ReferenceSessions; }
+    const ReferenceSessionMap& GetReferenceSessions() const { return m_ReferenceSessions; }
     // Empties the pool and the reference-session map.
     void Reset();
 

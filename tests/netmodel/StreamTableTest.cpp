@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -90,6 +92,48 @@ TEST(StreamTableTest, EveryKeyAnswersItsOwnTuple) {
     table.Store(absent, Answer(9001), 7, 0, false);
     EXPECT_EQ(Current(table, zeros, 7), nullptr);
     EXPECT_EQ(Current(table, absent, 7), Answer(9001));
+}
+
+// What a key gives back of its frame's addresses, for the look-ups started before the frame comes:
+// the MACs and IPv4 addresses and ports it was made of, byte for byte, and no IPv4 address for a
+// side without one or a frame of another network.
+TEST(StreamTableTest, AKeyGivesBackItsAddressesAndPorts) {
+    const uint8_t macs[2][6] = {{0x02, 0x11, 0x22, 0x33, 0x44, 0x55}, {0xFF, 0xFE, 0x80, 0x01, 0x7F, 0x00}};
+    const uint8_t ips[2][4] = {{192, 168, 200, 1}, {10, 255, 0, 129}};
+    struct Case {
+        uint16_t etherType;
+        bool source, destination, ports;
+    };
+    for (const Case c : {Case{0x0800, true, true, true}, Case{0x0806, true, false, false},
+                         Case{0x0800, false, true, false}, Case{0x8137, true, true, false}}) {
+        StreamKey key;
+        key.SetLayers(1, c.etherType, FrameView::ProtocolIds{});
+        key.SetMacs(macs[0], macs[1]);
+        if (c.etherType == 0x8137) {
+            const uint8_t ipx[10] = {0, 0, 0, 9, 2, 0, 0, 0, 0, 1};
+            key.SetIpx(ipx, ipx);
+        } else {
+            key.SetIpv4(c.source ? ips[0] : nullptr, c.destination ? ips[1] : nullptr);
+        }
+        if (c.ports) key.SetPorts(49152, 443);
+        uint8_t gotMacs[2][6] = {}, gotIps[2][4] = {};
+        key.GetMacs(gotMacs[0], gotMacs[1]);
+        EXPECT_EQ(std::memcmp(gotMacs, macs, sizeof macs), 0) << c.etherType;
+        const std::array<bool, 2> held = key.GetIpv4(gotIps[0], gotIps[1]);
+        const bool ipv4 = c.etherType != 0x8137;
+        EXPECT_EQ(held[0], ipv4 && c.source) << c.etherType;
+        EXPECT_EQ(held[1], ipv4 && c.destination) << c.etherType;
+        for (size_t side = 0; side < 2; ++side) {
+            if (held[side]) {
+                EXPECT_EQ(std::memcmp(gotIps[side], ips[side], 4), 0) << side;
+            }
+        }
+        uint16_t ports[2] = {};
+        EXPECT_EQ(key.GetPorts(ports[0], ports[1]), c.ports);
+        if (c.ports) {
+            EXPECT_EQ((std::array{ports[0], ports[1]}), (std::array<uint16_t, 2>{49152, 443}));
+        }
+    }
 }
 
 // A table whose room was given back answers nothing, and files and answers again from nothing.
