@@ -116,6 +116,11 @@ template <typename Key> bool SameWords(const Key& a, const Key& b) {
     return differ == 0;
 }
 
+// An IPv4 address's four bytes as the number a transport endpoint holds, the first byte highest.
+uint32_t EndpointAddressOf(const uint8_t* a) {
+    return uint32_t(a[0]) << 24 | uint32_t(a[1]) << 16 | uint32_t(a[2]) << 8 | a[3];
+}
+
 } // namespace
 
 void Environment::HostImage::Take(const HostAddress& host) {
@@ -160,11 +165,8 @@ inline bool Environment::KeyOf(const FrameView& frame, uint16_t interfaceNumber,
         // The reference session is looked up by the endpoints, which the key holds only when they
         // are the frame's IPv4 addresses, as decoders give them.
         if (!ip || addresses[0] == nullptr || addresses[1] == nullptr) return false;
-        for (size_t at = 0; at < 2; ++at) {
-            const uint8_t* a = addresses[at];
-            const uint32_t value = uint32_t(a[0]) << 24 | uint32_t(a[1]) << 16 | uint32_t(a[2]) << 8 | a[3];
-            if (value != endpoints[at].address) return false;
-        }
+        for (size_t at = 0; at < 2; ++at)
+            if (EndpointAddressOf(addresses[at]) != endpoints[at].address) return false;
         key.SetPorts(endpoints[0].port, endpoints[1].port);
     }
     // Reporting every host, the usual case, needs no side asked.
@@ -242,11 +244,8 @@ void Environment::PrefetchNewStream(const StreamKey& key) const {
     uint16_t ports[2];
     if (!key.GetPorts(ports[0], ports[1])) return;
     const ReferenceSessionMap& sessions = m_TuplePool.GetReferenceSessions();
-    for (size_t side = 0; side < 2; ++side) {
-        const uint8_t* a = ips[side];
-        sessions.Prefetch(uint32_t(a[0]) << 24 | uint32_t(a[1]) << 16 | uint32_t(a[2]) << 8 | a[3],
-                          ports[side]);
-    }
+    for (size_t side = 0; side < 2; ++side)
+        sessions.Prefetch(EndpointAddressOf(ips[side]), ports[side]);
 }
 
 Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber, const StreamKey* key,
