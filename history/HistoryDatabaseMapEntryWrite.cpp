@@ -22,6 +22,11 @@
 namespace vq::history {
 namespace {
 
+// How far ahead of the entry it writes a loop over a checkpoint's addresses, hosts or tuples loads
+// the slots that a later entry's look-ups read: about the entries written while one read of memory
+// completes.
+constexpr size_t kLoadAhead = 8;
+
 const char* OrUnknown(const std::string& text) {
     return text.empty() ? "unknown" : text.c_str();
 }
@@ -174,8 +179,15 @@ void HistoryDatabaseMapEntry::WriteAddresses(Family<Address> family, Environment
         family.addresses.Insert(index, &Address::Invalid());
     }
     const AddressTable<Address>& addresses = TableOf(source, static_cast<const Address*>(nullptr));
+    // Each address is looked up in the model's table; the slot of an address a few places on loads
+    // meanwhile.
+    const AddressTable<Address>& model = TableOf(*m_Environment, static_cast<const Address*>(nullptr));
     NameTable::Position position = addresses.GetStartPosition();
+    NameTable::Position ahead = position;
+    for (size_t skipped = 0; skipped < kLoadAhead; ++skipped)
+        addresses.GetNextEntry(ahead);
     while (Address* address = addresses.GetNextEntry(position)) {
+        if (const Address* next = addresses.GetNextEntry(ahead)) model.Prefetch(next->GetAddressBytes());
         Walked();
         bool created = false;
         Address* own = ImportInto(*m_Environment, *address, &created);
@@ -237,7 +249,16 @@ void HistoryDatabaseMapEntry::WriteHosts(Environment& source, int64_t timeIndex)
         HostTable& hosts;
         ~Kept() { hosts.DropReleased(); }
     } kept{hosts};
-    for (HostAddress* host : hosts.GetHosts()) {
+    const std::vector<HostAddress*>& list = hosts.GetHosts();
+    const HostEqualityIndex& equality = m_Environment->GetHostTable().GetEqualityIndex();
+    for (size_t at = 0; at < list.size(); ++at) {
+        HostAddress* host = list[at];
+        // Each host is searched for among the model's and filed there; the slots of a host a few
+        // places on load meanwhile.
+        if (at + kLoadAhead < list.size()) {
+            equality.PrefetchSearch(*list[at + kLoadAhead]);
+            m_ImportedHosts.Prefetch(list[at + kLoadAhead]);
+        }
         Walked();
         bool created = false;
         HostAddress* own = giving && std::find(named.begin(), named.end(), host) == named.end()
@@ -325,12 +346,34 @@ void HistoryDatabaseMapEntry::WriteTuples(Environment& source, const FrozenConve
     // Each source tuple makes one record at most, so the records never grow on the way.
     m_StoredTuples.Reserve(m_StoredTuples.Size() + size_t(pool.GetCount()) + thawed);
     BeginStep(HistoryBacklog::Step::Tuples, uint64_t(pool.GetCount()) + thawed);
-    size_t position = 0;
-    while (const Tuple* tuple = pool.GetNextTuple(position))
-        rows.pooled[position - 1] =
-            rowOf({tuple->GetSource(), tuple->GetDestination(), tuple->GetFields(), tuple->GetKey()});
-    for (size_t number = 0; number < thawed; ++number)
-        rows.thawed[number] = rowOf(frozen->GetTuples()[number]);
+    // A tuple's hosts are looked up among those imported, then its record among those stored, each
+    // a read of memory that a large model seldom holds in the cache. The loop reads ahead in two
+    // steps: the hosts' entries of a tuple a few places on, then the slot of its stored record once
+    // those entries have loaded, which tell the hosts that record names.
+    auto loadHosts = [this](const ThawedTuple& tuple) {
+        m_ImportedHosts.Prefetch(&HostOrInvalid(tuple.source));
+        m_ImportedHosts.Prefetch(&HostOrInvalid(tuple.destination));
+    };
+    auto loadRecord = [this](const ThawedTuple& tuple) {
+        const ImportedHost* from = m_ImportedHosts.Find(&HostOrInvalid(tuple.source));
+        const ImportedHost* to = m_ImportedHosts.Find(&HostOrInvalid(tuple.destination));
+        if (from != nullptr && to != nullptr) m_StoredTuples.Prefetch(from->own, to->own, tuple.fields);
+    };
+    auto writeAll = [&](size_t count, auto tupleAt, std::vector<int64_t>& out) {
+        for (size_t number = 0; number < count; ++number) {
+            if (number + kLoadAhead < count) loadHosts(tupleAt(number + kLoadAhead));
+            if (number + kLoadAhead / 2 < count) loadRecord(tupleAt(number + kLoadAhead / 2));
+            out[number] = rowOf(tupleAt(number));
+        }
+    };
+    const std::vector<TAO*>& pooled = pool.GetList();
+    auto pooledAt = [&pooled](size_t number) {
+        const auto* tuple = static_cast<const Tuple*>(pooled[number]);
+        return ThawedTuple{tuple->GetSource(), tuple->GetDestination(), tuple->GetFields(), tuple->GetKey()};
+    };
+    auto thawedAt = [frozen](size_t number) -> const ThawedTuple& { return frozen->GetTuples()[number]; };
+    writeAll(pooled.size(), pooledAt, rows.pooled);
+    writeAll(thawed, thawedAt, rows.thawed);
     FlushWriting(Tuple_Number);
 }
 

@@ -40,6 +40,12 @@ public:
     // The first row whose tuple has these very hosts and fields; none when no row has.
     std::optional<int64_t> FirstRow(const HostAddress* source, const HostAddress* destination,
                                     const Tuple::Fields& fields) const;
+    // Starts loading the slot where FirstRow's search for the key begins, for a search a little later.
+    [[gnu::always_inline]] void Prefetch(const HostAddress* source, const HostAddress* destination,
+                                         const Tuple::Fields& fields) const {
+        if (!m_First.empty())
+            __builtin_prefetch(m_First.data() + (HashOf(source, destination, fields) & (m_First.size() - 1)));
+    }
     // The position of the row's record; none when no record has the row.
     std::optional<size_t> PositionOf(int64_t row) const;
     // The record at a position below Size(), the first added at 0.

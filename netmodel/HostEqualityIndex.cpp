@@ -162,6 +162,16 @@ HostAddress* HostEqualityIndex::FindFirstEqual(const HostAddress& host) const {
     return best;
 }
 
+void HostEqualityIndex::PrefetchSearch(const HostAddress& host) const {
+    handles_.Prefetch(&host);
+    const Shape shape = ShapeOf(host);
+    if (shape != Shape::Keyed && shape != Shape::Network) return;
+    const Key values = ValuesOf(host);
+    if (apart_.Size() != 0 && HoldsMac(values)) apart_.Prefetch(ApartHash(MacOf(values)));
+    ForEachProbe(values, host.GetValidVector(), shape,
+                 [this](const Key& key) { keyed_.Prefetch(BucketOf(key)); });
+}
+
 void HostEqualityIndex::OnHostChanged(HostAddress& host) {
     const Handle* handle = handles_.Find(&host);
     if (handle == nullptr) return;

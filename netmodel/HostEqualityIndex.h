@@ -80,6 +80,9 @@ public:
     template <typename Visit> void ForEachEqual(const HostAddress& host, Visit&& visit) const;
     // The equal host of the smallest order, or null.
     HostAddress* FindFirstEqual(const HostAddress& host) const;
+    // Starts loading the slots that a search for a host not held here reads first, for a search a
+    // little later: a loop over many such hosts otherwise waits on memory at every probe.
+    void PrefetchSearch(const HostAddress& host) const;
 
 private:
     // Network: a host with an IP network address (and no IPX wildcard). Wild: a host with an IPX
@@ -212,6 +215,9 @@ private:
     void Release(uint32_t entry);
     // The search that does not rely on ties: probes, then the checked lists.
     template <typename Visit> void SearchEqual(const HostAddress& host, Visit& visit) const;
+    // Calls `probe(key)` for every key of the hash that a search for a host of these values probes.
+    template <typename Probe>
+    void ForEachProbe(const Key& values, uint8_t own, Shape shape, Probe&& probe) const;
     // `visit` is given every host of the key's bucket, which may hold hosts of other keys: it
     // compares each with the host asked about.
     template <typename Visit> void VisitBucket(const Key& key, Visit& visit) const;
@@ -288,28 +294,33 @@ template <typename Visit> void HostEqualityIndex::SearchEqual(const HostAddress&
     }
     const Key values = ValuesOf(host);
     VisitApart(values, verified);
-    const uint8_t lacking = uint8_t(~own & 7);
-    for (uint8_t common = 1; common < 8; ++common) {
-        if ((common & ~own) != 0) continue;
-        const bool ip = (common & HostAddress::IpValid) != 0;
-        // The hosts of a network address's network, its equals among those with an IP address,
-        // are listed below.
-        if (ip && shape == Shape::Network) continue;
-        for (uint8_t extra = 0; extra < 8; ++extra) {
-            if ((extra & ~lacking) != 0) continue;
-            const auto families = uint8_t(common | extra);
-            if (shapes_[common][families] != 0) VisitBucket(Project(values, common, families), verified);
-            // The host of the network address of this host's network.
-            if (ip && shapes_[common | kNetworkMark][families] != 0)
-                VisitBucket(Project(values, uint8_t(common | kNetworkMark), families), verified);
-        }
-    }
+    ForEachProbe(values, own, shape, [&](const Key& key) { VisitBucket(key, verified); });
     if (shape == Shape::Network)
         if (const uint32_t* first = networks_.Find(IpOf(values)))
             for (uint32_t at = *first; at != kNoEntry; at = entries_[at].networkNext)
                 verified(*entries_[at].host, entries_[at].order);
     for (uint32_t entry : wild_)
         VisitEntry(entry, verified);
+}
+
+template <typename Probe>
+void HostEqualityIndex::ForEachProbe(const Key& values, uint8_t own, Shape shape, Probe&& probe) const {
+    const uint8_t lacking = uint8_t(~own & 7);
+    for (uint8_t common = 1; common < 8; ++common) {
+        if ((common & ~own) != 0) continue;
+        const bool ip = (common & HostAddress::IpValid) != 0;
+        // The hosts of a network address's network, its equals among those with an IP address,
+        // are listed apart.
+        if (ip && shape == Shape::Network) continue;
+        for (uint8_t extra = 0; extra < 8; ++extra) {
+            if ((extra & ~lacking) != 0) continue;
+            const auto families = uint8_t(common | extra);
+            if (shapes_[common][families] != 0) probe(Project(values, common, families));
+            // The host of the network address of this host's network.
+            if (ip && shapes_[common | kNetworkMark][families] != 0)
+                probe(Project(values, uint8_t(common | kNetworkMark), families));
+        }
+    }
 }
 
 template <typename Visit> void HostEqualityIndex::VisitApart(const Key& values, Visit& visit) const {
