@@ -253,11 +253,14 @@ void HistoryDatabaseMapEntry::WriteHosts(Environment& source, int64_t timeIndex)
     const HostEqualityIndex& equality = m_Environment->GetHostTable().GetEqualityIndex();
     for (size_t at = 0; at < list.size(); ++at) {
         HostAddress* host = list[at];
-        // Each host is searched for among the model's and filed there; the slots of a host a few
-        // places on load meanwhile.
+        // Each host is searched for among the model's and filed there, its addresses the model's;
+        // the slots of a host a few places on load meanwhile.
         if (at + kLoadAhead < list.size()) {
-            equality.PrefetchSearch(*list[at + kLoadAhead]);
-            m_ImportedHosts.Prefetch(list[at + kLoadAhead]);
+            const HostAddress* later = list[at + kLoadAhead];
+            equality.PrefetchSearch(*later);
+            equality.PrefetchFiling(*later);
+            m_Environment->PrefetchAddresses(*later);
+            m_ImportedHosts.Prefetch(later);
         }
         Walked();
         bool created = false;

@@ -98,6 +98,12 @@ bool Environment::CheckIntegrity(int kind, bool force) {
 
 namespace {
 
+// How far ahead, in frozen entries, a thaw starts loading what it will look up: far enough for a
+// miss to resolve while the entries between are thawed.
+constexpr size_t kThawLoadAhead = 8;
+// A frozen tuple the thaw has yet to make.
+constexpr uint32_t kNotThawed = UINT32_MAX;
+
 // A key as whole words, zero-padded: hashed and compared without a byte loop.
 template <typename Key> using KeyWords = std::array<uint64_t, (sizeof(Key) + 7) / 8>;
 
@@ -886,7 +892,7 @@ void Environment::ImportSnapshot(const TrafficSnapshot& source, const AbsorbEntr
 }
 
 void Environment::ThawSpentSnapshot(TrafficSnapshot& source, std::vector<ThawedTuple>& tuples,
-                                    const ThawEntry& thaw) {
+                                    const ThawEntry& thaw, const ThawAhead& ahead) {
     const ImportScope import(*this);
     if (!m_ImportFresh) throw std::logic_error("a snapshot is thawed into an empty model only");
     const std::vector<TrafficSnapshot::TupleKey>& keys = source.GetTuples();
@@ -902,16 +908,22 @@ void Environment::ThawSpentSnapshot(TrafficSnapshot& source, std::vector<ThawedT
         }
     } deferringEnds{*this};
     m_DeferredRoom = ReserveFrozenHosts(source, false, !m_DeferringEquality);
-    constexpr uint32_t none = UINT32_MAX;
-    std::vector<uint32_t> thawed(keys.size(), none);
+    std::vector<uint32_t> thawed(keys.size(), kNotThawed);
     std::vector<HostAddress*> hosts(source.GetHostCount(), nullptr);
     tuples.reserve(tuples.size() + keys.size());
     FrozenEntries::Reader entries(source.GetEntries());
+    // A second reader runs a few entries on, so that what a later entry's thaw looks up loads while
+    // this one is thawed.
+    FrozenEntries::Reader early(source.GetEntries());
     TrafficSnapshot::Entry entry;
+    TrafficSnapshot::Entry later;
+    for (size_t skipped = 0; skipped < kThawLoadAhead && early.Next(later); ++skipped) {
+    }
     while (entries.Next(entry)) {
+        if (early.Next(later)) PrefetchThaw(source, later.tuple, thawed, hosts, ahead);
         if (entry.tuple >= keys.size()) throw std::logic_error("a frozen entry names a tuple the snapshot lacks");
         uint32_t& number = thawed[entry.tuple];
-        if (number == none) {
+        if (number == kNotThawed) {
             const TrafficSnapshot::TupleKey& key = keys[entry.tuple];
             ThawedTuple own{ThawFrozenHost(source, key.source, hosts, &source),
                             ThawFrozenHost(source, key.destination, hosts, &source), key.fields, key.key};
@@ -923,6 +935,29 @@ void Environment::ThawSpentSnapshot(TrafficSnapshot& source, std::vector<ThawedT
         }
         thaw(entry, number);
     }
+}
+
+void Environment::PrefetchAddresses(const HostAddress& host) const {
+    if (host.HasMac()) m_MacTable.Prefetch(host.GetMac().GetAddressBytes());
+    if (host.HasIp()) m_IpTable.Prefetch(host.GetIp().GetAddressBytes());
+    if (host.HasIpx()) m_IpxTable.Prefetch(host.GetIpx().GetAddressBytes());
+}
+
+void Environment::PrefetchThaw(const TrafficSnapshot& source, uint32_t tuple,
+                               const std::vector<uint32_t>& thawed, const std::vector<HostAddress*>& hosts,
+                               const ThawAhead& ahead) const {
+    if (tuple >= thawed.size() || thawed[tuple] != kNotThawed) return;
+    const TrafficSnapshot::TupleKey& key = source.GetTuples()[tuple];
+    auto likelyHost = [&](uint32_t frozen) -> HostAddress* {
+        if (frozen == TrafficSnapshot::NoHost) return &HostAddress::Invalid();
+        if (frozen >= hosts.size()) return nullptr;
+        if (hosts[frozen] != nullptr) return hosts[frozen];
+        HostAddress* host = source.GetHost(frozen);
+        if (host != nullptr) PrefetchAddresses(*host);
+        return host;
+    };
+    const ThawedTuple likely{likelyHost(key.source), likelyHost(key.destination), key.fields, key.key};
+    if (ahead) ahead(likely);
 }
 
 HostAddress* Environment::ThawFrozenHost(const TrafficSnapshot& source, uint32_t frozen,

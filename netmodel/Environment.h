@@ -119,6 +119,9 @@ public:
     // The host map is neither asked nor told: the caller meets each host once and keeps what it
     // became, and a scan's checkpoint would otherwise fill a map of a slot per host every write.
     HostAddress* TakeHostOnce(HostAddress& host, HostTable& giver, bool* created = nullptr);
+    // Starts loading the address tables' slots that an import of the host a little later looks its
+    // addresses up in.
+    void PrefetchAddresses(const HostAddress& host) const;
     MacAddress* ImportMacAddress(const MacAddress& address, bool* created = nullptr);
     IpAddress* ImportIpAddress(const IpAddress& address, bool* created = nullptr);
     IpxAddress* ImportIpxAddress(const IpxAddress& address, bool* created = nullptr);
@@ -138,8 +141,13 @@ public:
     // host going as soon as it is the model's, so that the peak does not hold the hosts twice; but
     // each tuple, at its first entry, is appended to `tuples` on the model's hosts rather than made
     // and filed in the pool. `thaw` gets every entry, in order, with the number of its tuple there.
+    // `ahead`, when given, is told a few entries early of each tuple the thaw is about to make, as it
+    // will most likely be made (on the snapshot's own hosts, which the model adopts unless it holds
+    // their equal), so that what `thaw` looks up of it can load meanwhile.
     // A model that is not empty throws std::logic_error.
-    void ThawSpentSnapshot(TrafficSnapshot& source, std::vector<ThawedTuple>& tuples, const ThawEntry& thaw);
+    using ThawAhead = std::function<void(const ThawedTuple& likely)>;
+    void ThawSpentSnapshot(TrafficSnapshot& source, std::vector<ThawedTuple>& tuples, const ThawEntry& thaw,
+                           const ThawAhead& ahead = {});
     // Gives back the room the address tables take to find an address by its key, keeping the
     // addresses listed: for a model whose addresses are only read from now on. Nothing can be
     // imported into the model after it.
@@ -273,6 +281,10 @@ private:
     // it owns that the tables lack, become the model's, rather than copies of them made while the
     // originals are freed. A host equal to one held is imported as ImportHost imports it.
     HostAddress* AdoptHost(std::unique_ptr<HostAddress> host);
+    // Starts loading what the thaw of that frozen entry's tuple will look up, when the thaw has yet
+    // to make it: the tables' slots of the addresses its new hosts hold, and what `ahead` loads.
+    void PrefetchThaw(const TrafficSnapshot& source, uint32_t tuple, const std::vector<uint32_t>& thawed,
+                      const std::vector<HostAddress*>& hosts, const ThawAhead& ahead) const;
     // Sizes a copy's host tables for the source's hosts before importing them, so that they never
     // grow on the way. Lists each host in the host map unanswered, which an import then answers.
     // `visit` calls its argument with each tuple's source and destination host.

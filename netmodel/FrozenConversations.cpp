@@ -76,6 +76,12 @@ public:
         return {kept, false};
     }
 
+    // Starts loading the slot a search for the tuple would begin at. Always inlined, as a call would
+    // read to the compiler as one without effect.
+    [[gnu::always_inline]] void Prefetch(const ThawedTuple& tuple) const {
+        __builtin_prefetch(&m_Slots[HashOf(tuple) & (m_Slots.size() - 1)]);
+    }
+
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
 
@@ -134,7 +140,7 @@ void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
     // Each frozen tuple is kept at most once, in the order its conversation would have been filed.
     KeptTuples kept(model.GetHostTable(), tuples, frozen.GetTuples().size());
     uint32_t position = 0;
-    model.ThawSpentSnapshot(frozen, tuples, [&](const Entry& entry, uint32_t number) {
+    auto take = [&](const Entry& entry, uint32_t number) {
         const auto [place, found] = kept.FindOrKeep(number);
         if (found) {
             folded.push_back(position++);
@@ -146,7 +152,9 @@ void FrozenConversations::Import(TrafficSnapshot& frozen, Environment& model) {
         // it, or what it was folded into), so the thaw has just made it: the latest.
         if (number + 1 != tuples.size()) throw std::logic_error("a frozen tuple was thawed twice");
         numbers.push_back(number);
-    });
+    };
+    model.ThawSpentSnapshot(frozen, tuples, take,
+                            [&kept](const ThawedTuple& likely) { kept.Prefetch(likely); });
     // Each kept entry adds what was folded into it in the order the entries came, as the pool did.
     std::stable_sort(folds.begin(), folds.end(), [](const Fold& a, const Fold& b) { return a.kept < b.kept; });
     m_Entries = frozen.TakeEntries();

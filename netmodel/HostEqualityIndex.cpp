@@ -172,6 +172,12 @@ void HostEqualityIndex::PrefetchSearch(const HostAddress& host) const {
                  [this](const Key& key) { keyed_.Prefetch(BucketOf(key)); });
 }
 
+void HostEqualityIndex::PrefetchFiling(const HostAddress& host) const {
+    const Shape shape = ShapeOf(host);
+    if (shape != Shape::Keyed && shape != Shape::Network) return;
+    ForEachFiling(ValuesOf(host), shape, [this](uint8_t, Bucket bucket) { keyed_.Prefetch(bucket); });
+}
+
 void HostEqualityIndex::OnHostChanged(HostAddress& host) {
     const Handle* handle = handles_.Find(&host);
     if (handle == nullptr) return;
@@ -321,16 +327,13 @@ void HostEqualityIndex::FileByShape(uint32_t index) {
         case Shape::Keyed:
         case Shape::Network: {
             const uint8_t families = entry.values.Families();
-            for (uint8_t common = 1; common < 8; ++common) {
-                if ((common & ~families) != 0) continue;
-                const auto shape = uint8_t(common | MarkOf(entry.shape, common));
-                const Bucket bucket = BucketOf(Project(entry.values, shape, families));
+            ForEachFiling(entry.values, entry.shape, [&](uint8_t shape, Bucket bucket) {
                 if (FirstIn(bucket) == kNoEntry)
                     keyed_.Insert(bucket, index);
                 else
                     more_.Emplace(bucket).first->push_back(index);
                 ++shapes_[shape][families];
-            }
+            });
             if ((families & HostAddress::IpValid) != 0) LinkNetwork(index);
             break;
         }
@@ -464,12 +467,9 @@ void HostEqualityIndex::UnfileByShape(uint32_t index) {
     }
     UnlinkNetwork(index);
     const uint8_t families = entry.values.Families();
-    for (uint8_t common = 1; common < 8; ++common) {
-        if ((common & ~families) != 0) continue;
-        const auto shape = uint8_t(common | MarkOf(entry.shape, common));
-        const Bucket bucket = BucketOf(Project(entry.values, shape, families));
+    ForEachFiling(entry.values, entry.shape, [&](uint8_t shape, Bucket bucket) {
         const uint32_t first = FirstIn(bucket);
-        if (first == kNoEntry) continue;
+        if (first == kNoEntry) return;
         std::vector<uint32_t>* more = more_.Find(bucket);
         if (first == index) {
             keyed_.Erase(bucket, [&](uint32_t filed) { return filed == index; });
@@ -479,15 +479,15 @@ void HostEqualityIndex::UnfileByShape(uint32_t index) {
                 more->erase(more->begin());
             }
         } else {
-            if (more == nullptr) continue;
+            if (more == nullptr) return;
             auto it = std::find(more->begin(), more->end(), index);
-            if (it == more->end()) continue;
+            if (it == more->end()) return;
             more->erase(it);
         }
         // Erasing moves other keys' lists, so no pointer into the map is used after it.
         if (more != nullptr && more->empty()) more_.Erase(bucket);
         --shapes_[shape][families];
-    }
+    });
 }
 
 } // namespace vq

@@ -83,6 +83,9 @@ public:
     // Starts loading the slots that a search for a host not held here reads first, for a search a
     // little later: a loop over many such hosts otherwise waits on memory at every probe.
     void PrefetchSearch(const HostAddress& host) const;
+    // Starts loading the slots that filing the host would take, for a host a little later that is
+    // most likely new: its buckets are others than those a search probes.
+    void PrefetchFiling(const HostAddress& host) const;
 
 private:
     // Network: a host with an IP network address (and no IPX wildcard). Wild: a host with an IPX
@@ -215,6 +218,9 @@ private:
     void Release(uint32_t entry);
     // The search that does not rely on ties: probes, then the checked lists.
     template <typename Visit> void SearchEqual(const HostAddress& host, Visit& visit) const;
+    // Calls `file(shape, bucket)` for every bucket that a keyed or network host of these values is
+    // filed under, with the shape its key is counted under.
+    template <typename Visit> static void ForEachFiling(const Key& values, Shape shape, Visit&& file);
     // Calls `probe(key)` for every key of the hash that a search for a host of these values probes.
     template <typename Probe>
     void ForEachProbe(const Key& values, uint8_t own, Shape shape, Probe&& probe) const;
@@ -301,6 +307,16 @@ template <typename Visit> void HostEqualityIndex::SearchEqual(const HostAddress&
                 verified(*entries_[at].host, entries_[at].order);
     for (uint32_t entry : wild_)
         VisitEntry(entry, verified);
+}
+
+template <typename Visit>
+void HostEqualityIndex::ForEachFiling(const Key& values, Shape shape, Visit&& file) {
+    const uint8_t families = values.Families();
+    for (uint8_t common = 1; common < 8; ++common) {
+        if ((common & ~families) != 0) continue;
+        const auto marked = uint8_t(common | MarkOf(shape, common));
+        file(marked, BucketOf(Project(values, marked, families)));
+    }
 }
 
 template <typename Probe>

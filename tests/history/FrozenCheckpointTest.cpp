@@ -343,5 +343,34 @@ TEST_F(FrozenCheckpointTest, ACopyOfAFrozenCheckpointHoldsItsInterval) {
     EXPECT_EQ(copy.GetEnvironment().GetHostTable().GetCount(), frozen.GetEnvironment().GetHostTable().GetCount());
 }
 
+// The writer's thaw tells of each tuple a few entries before making it, so that its look-ups of
+// the tuple load meanwhile: a tuple of new hosts, which the model adopts, is made as announced.
+TEST_F(FrozenCheckpointTest, AThawAnnouncesTheTuplesItIsAboutToMake) {
+    StreamsInterval interval;
+    for (uint32_t i = 0; i < 24; ++i)
+        interval.streams.push_back(interval.Stream(interval.IpOnly(0x0A000100 + i),
+                                                   interval.IpOnly(0x0A000200 + i), 0, uint16_t(80 + i)));
+    interval.Fill();
+    CheckpointSource source = interval.At(Utc(2026, 3, 3, 14, 5));
+    TrafficSnapshot snapshot(&source.m_Traffic, source.m_Environment.GetInterfaceTable());
+    Environment model(0);
+    std::vector<ThawedTuple> made;
+    std::vector<ThawedTuple> announced;
+    model.ThawSpentSnapshot(
+        snapshot, made, [](const FrozenEntries::Entry&, uint32_t) {},
+        [&announced](const ThawedTuple& likely) { announced.push_back(likely); });
+    ASSERT_EQ(made.size(), 24u);
+    // The first few are made before the look-ahead has reached past them.
+    ASSERT_FALSE(announced.empty());
+    ASSERT_LT(announced.size(), made.size());
+    const size_t first = made.size() - announced.size();
+    for (size_t i = 0; i < announced.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(announced[i].source, made[first + i].source);
+        EXPECT_EQ(announced[i].destination, made[first + i].destination);
+        EXPECT_EQ(announced[i].fields, made[first + i].fields);
+    }
+}
+
 } // namespace
 } // namespace vq::history
