@@ -218,6 +218,23 @@ Tuple* Environment::TupleForPacket(const FrameView& frame) {
     }
 }
 
+inline void Environment::PrefetchNewStream(const StreamKey& key) const {
+    uint8_t macs[2][6];
+    key.GetMacs(macs[0], macs[1]);
+    m_MacTable.Prefetch(macs[0]);
+    m_MacTable.Prefetch(macs[1]);
+    uint8_t ips[2][4];
+    const std::array<bool, 2> held = key.GetIpv4(ips[0], ips[1]);
+    if (held[0]) m_IpTable.Prefetch(ips[0]);
+    if (held[1]) m_IpTable.Prefetch(ips[1]);
+    // A key holds ports only beside both IPv4 addresses, the ends' own (see KeyOf).
+    uint16_t ports[2];
+    if (!key.GetPorts(ports[0], ports[1])) return;
+    const ReferenceSessionMap& sessions = m_TuplePool.GetReferenceSessions();
+    for (size_t side = 0; side < 2; ++side)
+        sessions.Prefetch(EndpointAddressOf(ips[side]), ports[side]);
+}
+
 void Environment::PrefetchStream(const FrameView& frame) {
     AheadKey& ahead = m_AheadKeys[m_NextAheadKey];
     m_NextAheadKey = (m_NextAheadKey + 1) % kAheadKeys;
@@ -235,23 +252,6 @@ void Environment::PrefetchStream(const FrameView& frame) {
     // Kept for the look at the slot kAheadKeys frames on: the key's hash is the key's alone.
     ahead.hash = ahead.key.Hash();
     m_Streams.Prefetch(ahead.hash);
-}
-
-void Environment::PrefetchNewStream(const StreamKey& key) const {
-    uint8_t macs[2][6];
-    key.GetMacs(macs[0], macs[1]);
-    m_MacTable.Prefetch(macs[0]);
-    m_MacTable.Prefetch(macs[1]);
-    uint8_t ips[2][4];
-    const std::array<bool, 2> held = key.GetIpv4(ips[0], ips[1]);
-    if (held[0]) m_IpTable.Prefetch(ips[0]);
-    if (held[1]) m_IpTable.Prefetch(ips[1]);
-    // A key holds ports only beside both IPv4 addresses, the ends' own (see KeyOf).
-    uint16_t ports[2];
-    if (!key.GetPorts(ports[0], ports[1])) return;
-    const ReferenceSessionMap& sessions = m_TuplePool.GetReferenceSessions();
-    for (size_t side = 0; side < 2; ++side)
-        sessions.Prefetch(EndpointAddressOf(ips[side]), ports[side]);
 }
 
 Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber, const StreamKey* key,

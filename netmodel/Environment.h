@@ -166,8 +166,9 @@ private:
     [[gnu::always_inline]] bool KeyOf(const FrameView& frame, uint16_t interfaceNumber, StreamKey& key) const;
     // A new stream's frame looks up its addresses and its ends' sessions, in tables far larger than
     // the cache when every frame brings new ones: their slots start loading some frames before it
-    // comes.
-    void PrefetchNewStream(const StreamKey& key) const;
+    // comes. Always inlined: left a call, it reads to the compiler as one without effect, which it
+    // drops.
+    [[gnu::always_inline]] void PrefetchNewStream(const StreamKey& key) const;
     // Moves on whenever learning a frame's hosts or finding its tuple could answer otherwise: a host
     // table change, an address no longer filed where it was, a tuple removed or a host change seen
     // by the tuple pool. Every part only grows, so the sum moves whenever any part does.
