@@ -1,6 +1,7 @@
 #pragma once
 
 #include "netmodel/Tuple.h"
+#include "platform/core/Prefetch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +45,7 @@ public:
     [[gnu::always_inline]] void Prefetch(const HostAddress* source, const HostAddress* destination,
                                          const Tuple::Fields& fields) const {
         if (!m_First.empty())
-            __builtin_prefetch(m_First.data() + (HashOf(source, destination, fields) & (m_First.size() - 1)));
+            PrefetchLine(m_First.data() + (HashOf(source, destination, fields) & (m_First.size() - 1)));
     }
     // The position of the row's record; none when no record has the row.
     std::optional<size_t> PositionOf(int64_t row) const;

@@ -2,6 +2,7 @@
 
 #include "netmodel/TAO.h"
 #include "netmodel/TrafficCounters.h"
+#include "platform/core/Prefetch.h"
 
 #include <cstdint>
 
@@ -32,7 +33,7 @@ public:
     // Whether the tuple was copied: only then can the conversation own it.
     bool CopiedTuple() const { return m_CopiedTuple; }
     // Starts loading the line CopiedTuple reads, for a pool about to take many conversations back.
-    void PrefetchCopiedTuple() const { __builtin_prefetch(&m_CopiedTuple); }
+    void PrefetchCopiedTuple() const { PrefetchLine(&m_CopiedTuple); }
     void ReleaseTuple();
     // Becomes, in place, what the constructor of the same arguments makes, for a conversation that
     // owns no tuple (its tuple may be gone): a pool that empties and fills again on every tick

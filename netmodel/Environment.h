@@ -166,8 +166,7 @@ private:
     [[gnu::always_inline]] bool KeyOf(const FrameView& frame, uint16_t interfaceNumber, StreamKey& key) const;
     // A new stream's frame looks up its addresses and its ends' sessions, in tables far larger than
     // the cache when every frame brings new ones: their slots start loading some frames before it
-    // comes. Always inlined: left a call, it reads to the compiler as one without effect, which it
-    // drops.
+    // comes. Inlined into PrefetchStream, which runs it kAheadKeys frames ahead.
     [[gnu::always_inline]] void PrefetchNewStream(const StreamKey& key) const;
     // Moves on whenever learning a frame's hosts or finding its tuple could answer otherwise: a host
     // table change, an address no longer filed where it was, a tuple removed or a host change seen

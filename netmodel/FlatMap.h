@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Prefetch.h"
+
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -39,10 +41,9 @@ public:
             if (slot.key == key) return &slot.value;
         }
     }
-    // Starts loading the slot where the key's probe begins, for a look-up a little later. Always
-    // inlined, as a call would read to the compiler as one without effect.
+    // Starts loading the slot where the key's probe begins, for a look-up a little later.
     [[gnu::always_inline]] void Prefetch(const Key& key) const {
-        if (!m_Slots.empty()) __builtin_prefetch(m_Slots.data() + (Hash{}(key) & (m_Slots.size() - 1)));
+        if (!m_Slots.empty()) PrefetchLine(m_Slots.data() + (Hash{}(key) & (m_Slots.size() - 1)));
     }
     // The value under the key, default-made when new (true). Growing may run out of memory, before
     // anything has changed.

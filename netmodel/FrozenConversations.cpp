@@ -5,6 +5,7 @@
 #include "netmodel/HostEqualityIndex.h"
 #include "netmodel/TrafficData.h"
 #include "netmodel/Tuple.h"
+#include "platform/core/Prefetch.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -76,10 +77,9 @@ public:
         return {kept, false};
     }
 
-    // Starts loading the slot a search for the tuple would begin at. Always inlined, as a call would
-    // read to the compiler as one without effect.
+    // Starts loading the slot a search for the tuple would begin at.
     [[gnu::always_inline]] void Prefetch(const ThawedTuple& tuple) const {
-        __builtin_prefetch(&m_Slots[HashOf(tuple) & (m_Slots.size() - 1)]);
+        PrefetchLine(&m_Slots[HashOf(tuple) & (m_Slots.size() - 1)]);
     }
 
 private:

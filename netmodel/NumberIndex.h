@@ -1,6 +1,7 @@
 #pragma once
 
 #include "netmodel/FlatMap.h"
+#include "platform/core/Prefetch.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -30,9 +31,9 @@ public:
         return m_Slots[at] == kFree ? kNone : NumberIn(m_Slots[at]);
     }
     // Starts loading the slot where a probe for a key of that hash begins, for a look-up a little
-    // later. Always inlined, as a call would read to the compiler as one without effect.
+    // later.
     [[gnu::always_inline]] void Prefetch(size_t hash) const {
-        if (!m_Slots.empty()) __builtin_prefetch(m_Slots.data() + (hash & (m_Slots.size() - 1)));
+        if (!m_Slots.empty()) PrefetchLine(m_Slots.data() + (hash & (m_Slots.size() - 1)));
     }
     // Files a number under a hash whose key is not filed yet. Growing may run out of memory (or of
     // numbers), before anything has changed.

@@ -2,6 +2,7 @@
 
 #include "netmodel/FlatMap.h"
 #include "netmodel/FrameView.h"
+#include "platform/core/Prefetch.h"
 
 #include <array>
 #include <cstddef>
@@ -176,11 +177,10 @@ public:
         }
     }
     // Starts loading the slot where a probe for the key of that Hash() begins, for a frame that will
-    // look a little later. Always inlined: left a call, it reads to the compiler as one without
-    // effect, which it drops.
+    // look a little later.
     [[gnu::always_inline]] void Prefetch(size_t hash) const {
         if (m_Slots.empty()) return;
-        __builtin_prefetch(m_Slots.data() + (hash & (m_Slots.size() - 1)));
+        PrefetchLine(m_Slots.data() + (hash & (m_Slots.size() - 1)));
     }
     // Whether the slot's tuple is the answer: the model stands at the stamp it was filed at. If not,
     // the tuple may be gone.

@@ -1,6 +1,7 @@
 #include "netmodel/Traffic.h"
 
 #include "netmodel/Tuple.h"
+#include "platform/core/Prefetch.h"
 
 #include <array>
 #include <new>
@@ -14,7 +15,7 @@ namespace {
 void PrefetchWhole(const TAO& conversation) {
     const auto* bytes = reinterpret_cast<const char*>(&conversation);
     for (size_t offset = 0; offset < sizeof(Conversation); offset += 64)
-        __builtin_prefetch(bytes + offset, 1);
+        PrefetchLineForWrite(bytes + offset);
 }
 
 } // namespace

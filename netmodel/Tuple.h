@@ -4,6 +4,7 @@
 #include "netmodel/HostAddress.h"
 #include "netmodel/TAO.h"
 #include "netmodel/TupleKey.h"
+#include "platform/core/Prefetch.h"
 #include "runtime/MemberDescription.h"
 
 #include <array>
@@ -152,13 +153,12 @@ public:
         return nullptr;
     }
     // Starts loading the live tuple at `place`, which a frame will be counted on a little later, from
-    // its address alone: the tuple may be gone by then, so nothing of it is read. Always inlined, as
-    // StreamTable::Prefetch is.
+    // its address alone: the tuple may be gone by then, so nothing of it is read.
     [[gnu::always_inline]] static void Prefetch(const void* place) {
         const auto* bytes = static_cast<const char*>(place);
         for (size_t at = 0; at < sizeof(LiveTuple); at += 64)
-            __builtin_prefetch(bytes + at);
-        __builtin_prefetch(bytes + sizeof(LiveTuple) - 1);
+            PrefetchLine(bytes + at);
+        PrefetchLine(bytes + sizeof(LiveTuple) - 1);
     }
     // Answers of the pool frames are counted in (the running step, stale after every tick) take
     // the first place; answers of the pools merged into (the interval, the total), which hold for
@@ -190,8 +190,8 @@ TAO* Tuple::Recall(uint64_t token) const {
 void Tuple::PrefetchAnswers() const {
     // Without reading the tuple, which is what the prefetch is for: past a plain tuple lies where
     // a live one keeps its answers, and a needless prefetch costs nothing but the load.
-    __builtin_prefetch(&m_Destination);
-    __builtin_prefetch(reinterpret_cast<const char*>(this) + sizeof(Tuple));
+    PrefetchLine(&m_Destination);
+    PrefetchLine(reinterpret_cast<const char*>(this) + sizeof(Tuple));
 }
 
 void Tuple::Remember(uint64_t token, TAO* tao, bool countedIn) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Prefetch.h"
 #include "platform/packet/CaptureFileReader.h"
 #include "platform/packet/PlainPcapFile.h"
 
@@ -45,7 +46,7 @@ public:
         }
         // The reading thread wrote the entries on another core: asking for those a few frames on
         // now keeps the player from waiting for each of their cache lines in turn.
-        if (nextEntry_ + kEntriesAhead < entryCount_) __builtin_prefetch(&entries_[nextEntry_ + kEntriesAhead]);
+        if (nextEntry_ + kEntriesAhead < entryCount_) PrefetchLine(&entries_[nextEntry_ + kEntriesAhead]);
         const Entry& entry = entries_[nextEntry_++];
         // The frame before this one lies in this block now: the one before it is free to fill.
         if (nextEntry_ == 2 && playing_ > releasedBefore_) ReleaseBefore(playing_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Prefetch.h"
 #include "platform/packet/CaptureReadAhead.h"
 #include "platform/packet/DeviceName.h"
 #include "platform/packet/FrameSource.h"
@@ -43,8 +44,8 @@ private:
         // of it; a loop over every line cost more instructions than the misses it saved. A
         // prefetch never faults, so a frame shorter than two lines needs no check.
         if (loaded_) {
-            __builtin_prefetch(pending_.data);
-            __builtin_prefetch(pending_.data + 64);
+            PrefetchLine(pending_.data);
+            PrefetchLine(pending_.data + 64);
         }
     }
     uint64_t NextSequence(uint64_t frameNumber, uint32_t drops);
