@@ -257,8 +257,7 @@ void HistoryDatabaseMapEntry::WriteHosts(Environment& source, int64_t timeIndex)
         // the slots of a host a few places on load meanwhile.
         if (at + kLoadAhead < list.size()) {
             const HostAddress* later = list[at + kLoadAhead];
-            equality.PrefetchSearch(*later);
-            equality.PrefetchFiling(*later);
+            equality.PrefetchSearchAndFiling(*later);
             m_Environment->PrefetchAddresses(*later);
             m_ImportedHosts.Prefetch(later);
         }

@@ -162,20 +162,16 @@ HostAddress* HostEqualityIndex::FindFirstEqual(const HostAddress& host) const {
     return best;
 }
 
-void HostEqualityIndex::PrefetchSearch(const HostAddress& host) const {
+void HostEqualityIndex::PrefetchSearchAndFiling(const HostAddress& host) const {
     handles_.Prefetch(&host);
+    // The host's shape and values are worked out once for both.
     const Shape shape = ShapeOf(host);
     if (shape != Shape::Keyed && shape != Shape::Network) return;
     const Key values = ValuesOf(host);
     if (apart_.Size() != 0 && HoldsMac(values)) apart_.Prefetch(ApartHash(MacOf(values)));
     ForEachProbe(values, host.GetValidVector(), shape,
                  [this](const Key& key) { keyed_.Prefetch(BucketOf(key)); });
-}
-
-void HostEqualityIndex::PrefetchFiling(const HostAddress& host) const {
-    const Shape shape = ShapeOf(host);
-    if (shape != Shape::Keyed && shape != Shape::Network) return;
-    ForEachFiling(ValuesOf(host), shape, [this](uint8_t, Bucket bucket) { keyed_.Prefetch(bucket); });
+    ForEachFiling(values, shape, [this](uint8_t, Bucket bucket) { keyed_.Prefetch(bucket); });
 }
 
 void HostEqualityIndex::OnHostChanged(HostAddress& host) {

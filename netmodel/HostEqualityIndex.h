@@ -80,12 +80,10 @@ public:
     template <typename Visit> void ForEachEqual(const HostAddress& host, Visit&& visit) const;
     // The equal host of the smallest order, or null.
     HostAddress* FindFirstEqual(const HostAddress& host) const;
-    // Starts loading the slots that a search for a host not held here reads first, for a search a
-    // little later: a loop over many such hosts otherwise waits on memory at every probe.
-    void PrefetchSearch(const HostAddress& host) const;
-    // Starts loading the slots that filing the host would take, for a host a little later that is
-    // most likely new: its buckets are others than those a search probes.
-    void PrefetchFiling(const HostAddress& host) const;
+    // Starts loading the slots that a search for a host not held here reads first, and those that
+    // filing it would take (other buckets than a search probes), for a host a little later that is
+    // most likely new: a loop over many such hosts otherwise waits on memory at every probe.
+    void PrefetchSearchAndFiling(const HostAddress& host) const;
 
 private:
     // Network: a host with an IP network address (and no IPX wildcard). Wild: a host with an IPX
