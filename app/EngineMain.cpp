@@ -22,6 +22,11 @@ int main(int argc, char** argv) {
     // A heap keeps this much free at its top when it trims, so that a model that shrinks and grows
     // again does not fault the same pages in anew.
     mallopt(M_TOP_PAD, 16 << 20);
+    // And gives pages back only once 64 MB lie free at its top: trimmed at the default, the monitor's
+    // heap gave back pages that its pools and tables soon faulted in again, and the kernel's zeroing
+    // of them was nearly a third of the monitor thread's time on a scan of a million conversations.
+    // The pages kept count as resident, so the memory guard still sees them.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     vq::EngineOptions options;
     if (const auto error = vq::EngineOptions::Parse(argc, argv, options)) {
         std::fprintf(stderr, "vorquel-engine: %s (see --help)\n", error->c_str());
