@@ -106,7 +106,7 @@ int Run(size_t count) {
                      count);
         return 1;
     }
-    Row("model: addresses, host, tuple, their indexes, stream slot", double(learned - before) / n, count);
+    Row("model: addresses, host, tuple, their indexes, stream sighting", double(learned - before) / n, count);
     Row("  of which the tuple object", double(sizeof(LiveTuple)), count);
     Row("  of which the host object (one new host each)", double(sizeof(HostAddress)), count);
     Row("  of which the IP and MAC address objects", double(sizeof(IpAddress) + sizeof(MacAddress)), count);

@@ -238,10 +238,15 @@ inline void Environment::PrefetchNewStream(const StreamKey& key) const {
 void Environment::PrefetchStream(const FrameView& frame) {
     AheadKey& ahead = m_AheadKeys[m_NextAheadKey];
     m_NextAheadKey = (m_NextAheadKey + 1) % kAheadKeys;
-    // Only the address is taken from the slot: a stale answer's tuple may be gone.
+    // Only the address is taken from the slot or the sighting: a stale answer's tuple may be gone.
+    // A stream sighted with a hint is learned through the hint's hosts, as a filed one is.
     if (ahead.keyed) {
+        Tuple* hint = nullptr;
+        uint64_t finderStamp = 0;
         if (const StreamTable::Slot* slot = m_Streams.Find(ahead.key, ahead.hash))
             LiveTuple::Prefetch(slot->tuple);
+        else if (m_Streams.GetSighting(ahead.hash, hint, finderStamp) && hint != nullptr)
+            LiveTuple::Prefetch(hint);
         else
             PrefetchNewStream(ahead.key);
     }
@@ -252,6 +257,7 @@ void Environment::PrefetchStream(const FrameView& frame) {
     // Kept for the look at the slot kAheadKeys frames on: the key's hash is the key's alone.
     ahead.hash = ahead.key.Hash();
     m_Streams.Prefetch(ahead.hash);
+    m_Streams.PrefetchSighting(ahead.hash);
 }
 
 Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber, const StreamKey* key,
@@ -261,6 +267,8 @@ Tuple* Environment::LearnStream(const FrameView& frame, uint16_t interfaceNumber
     TuplePool::FoundEarlier earlier;
     if (known != nullptr && m_Streams.GetFinderStamp(*known, earlier.finderStamp))
         earlier.tuple = known->tuple;
+    else if (known == nullptr && key != nullptr)
+        m_Streams.GetSighting(key->Hash(), earlier.tuple, earlier.finderStamp);
     // While the finder stands where it answered, the tuple is still held and its hosts are the ones
     // learning answered then: host learning looks under their addresses first.
     const Tuple* named = earlier.tuple != nullptr && earlier.finderStamp == m_TuplePool.GetOwnAnswerStamp()
@@ -295,7 +303,8 @@ void Environment::Remember(const StreamKey& key, const StreamTable::Slot* known,
     // hosts and the same tuple until the stamp moves, so a frame that changed nothing files an
     // answer that holds from now on; a frame that changed the model files one at a stamp the model
     // has left for good, which serves only through the finder's stamp. The sessions the frame
-    // stored itself are taken into the entry's stamp.
+    // stored itself are taken into the entry's stamp. A stream's first two frames file only a
+    // sighting (see StreamTable::Sight).
     try {
         // Streams whose tuples are long gone are dropped now and then, so that the room follows the
         // pool rather than everything it ever held.
@@ -307,6 +316,9 @@ void Environment::Remember(const StreamKey& key, const StreamTable::Slot* known,
         // the frame's rather than the very ones may stop being the answer for its own.
         const bool byFinder =
             tuple->GetSource() == source && tuple->GetDestination() == destination && tuple->GetFields() == fields;
+        if (known == nullptr &&
+            !m_Streams.Sight(key.Hash(), tuple, m_TuplePool.GetOwnAnswerStamp(), byFinder))
+            return;
         if (known == nullptr ||
             !m_Streams.Refresh(*known, tuple, stamp, m_TuplePool.GetOwnAnswerStamp(), byFinder))
             m_Streams.Store(key, tuple, stamp, m_TuplePool.GetOwnAnswerStamp(), byFinder);

@@ -38,6 +38,66 @@ void StreamTable::Fill(Slot& slot, Tuple* tuple, uint64_t stamp, uint64_t finder
     slot.tuple = tuple;
 }
 
+bool StreamTable::Sight(size_t hash, Tuple* tuple, uint64_t finderStamp, bool byFinder) {
+    const size_t found = FindSighting(hash);
+    Sighting* sighting;
+    if (found == kNoSighting) {
+        if (m_Sightings.size() < kMostSightings && 2 * (m_SightingCount + 1) > m_Sightings.size())
+            GrowSightings();
+        sighting = PlaceSighting(hash);
+        if (sighting->hash == 0) ++m_SightingCount;
+        sighting->hash = SightingHashOf(hash) & ~kSeenAgain;
+    } else {
+        sighting = &m_Sightings[found];
+        if ((sighting->hash & kSeenAgain) != 0) return true;
+        sighting->hash |= kSeenAgain;
+    }
+    sighting->tuple = byFinder ? tuple : nullptr;
+    sighting->finderStamp = finderStamp;
+    return false;
+}
+
+bool StreamTable::GetSighting(size_t hash, Tuple*& tuple, uint64_t& finderStamp) const {
+    const size_t found = FindSighting(hash);
+    if (found == kNoSighting) return false;
+    tuple = m_Sightings[found].tuple;
+    finderStamp = m_Sightings[found].finderStamp;
+    return true;
+}
+
+size_t StreamTable::FindSighting(size_t hash) const {
+    if (m_Sightings.empty()) return kNoSighting;
+    const uint64_t filed = SightingHashOf(hash);
+    const size_t mask = m_Sightings.size() - 1;
+    for (size_t step = 0; step < kSightingProbes; ++step) {
+        const size_t at = (hash + step) & mask;
+        if (IsOf(m_Sightings[at], filed)) return at;
+        if (m_Sightings[at].hash == 0) return kNoSighting;
+    }
+    return kNoSighting;
+}
+
+StreamTable::Sighting* StreamTable::PlaceSighting(size_t hash) {
+    const size_t mask = m_Sightings.size() - 1;
+    for (size_t step = 0; step < kSightingProbes; ++step) {
+        Sighting& sighting = m_Sightings[(hash + step) & mask];
+        if (sighting.hash == 0) return &sighting;
+    }
+    return &m_Sightings[hash & mask];
+}
+
+void StreamTable::GrowSightings() {
+    std::vector<Sighting> sightings(m_Sightings.empty() ? kFirstSightings : 2 * m_Sightings.size());
+    sightings.swap(m_Sightings);
+    m_SightingCount = 0;
+    for (const Sighting& sighting : sightings) {
+        if (sighting.hash == 0) continue;
+        Sighting* place = PlaceSighting(size_t(sighting.hash));
+        if (place->hash == 0) ++m_SightingCount;
+        *place = sighting;
+    }
+}
+
 void StreamTable::Clear() {
     for (Slot& slot : m_Slots)
         slot = Slot();
@@ -47,6 +107,8 @@ void StreamTable::Clear() {
 void StreamTable::Release() {
     std::vector<Slot>().swap(m_Slots);
     m_Count = 0;
+    std::vector<Sighting>().swap(m_Sightings);
+    m_SightingCount = 0;
 }
 
 size_t StreamTable::FreeSlotFor(const StreamKey& key) const {

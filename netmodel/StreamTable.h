@@ -198,9 +198,29 @@ public:
     // Store for the key of a slot Find gave, with no Store or Clear since, in that slot: false, with
     // nothing changed, when the stamps do not fit its bases.
     bool Refresh(const Slot& slot, Tuple* tuple, uint64_t stamp, uint64_t finderStamp, bool byFinder);
-    // Forgets every stream, keeping the room.
+    // A stream's first two frames earn no slot. Every stream of a scan or a flood has one frame, a
+    // short exchange gives each of its streams one or two, and a slot each would grow the table by
+    // a cache line a stream for answers that serve once if at all. Such a frame files a sighting
+    // instead, in a smaller array of bounded room: the key's hash and, when the finder answered for
+    // the tuple's own hosts and fields, the tuple and the finder's stamp then. A later frame finds
+    // it and is learned with that tuple as a hint (only a hint: a sighting of another key whose hash
+    // meets the key's names a tuple that the learning step then finds is not the frame's); the
+    // third is filed.
+    //
+    // Whether the stream's earlier frames earn it a slot; if not, its sighting is filed or renewed
+    // with this answer.
+    bool Sight(size_t hash, Tuple* tuple, uint64_t finderStamp, bool byFinder);
+    // The hint a sighting of the key holds, the tuple null for none: false, with nothing changed,
+    // for no sighting.
+    bool GetSighting(size_t hash, Tuple*& tuple, uint64_t& finderStamp) const;
+    // Starts loading the place of the key's sighting.
+    [[gnu::always_inline]] void PrefetchSighting(size_t hash) const {
+        if (!m_Sightings.empty()) PrefetchLine(m_Sightings.data() + (hash & (m_Sightings.size() - 1)));
+    }
+    // Forgets every stream, keeping the room and the sightings: the streams still flowing are filed
+    // again at their next frame.
     void Clear();
-    // Forgets every stream, and the room goes too.
+    // Forgets every stream and sighting, and the room goes too.
     void Release();
     size_t Size() const { return m_Count; }
 
@@ -223,7 +243,34 @@ private:
     size_t FreeSlotFor(const StreamKey& key) const;
     void Rehash(size_t size);
 
+    struct Sighting {
+        // The key's hash with its top bit set, so that 0 marks a free place, and the next bit set
+        // once the stream is seen again. No place reads either bit.
+        uint64_t hash = 0;
+        Tuple* tuple = nullptr;
+        uint64_t finderStamp = 0;
+    };
+    static constexpr uint64_t kSeenAgain = uint64_t(1) << 62;
+    static uint64_t SightingHashOf(size_t hash) { return uint64_t(hash) | uint64_t(1) << 63 | kSeenAgain; }
+    static bool IsOf(const Sighting& sighting, uint64_t filed) {
+        return (sighting.hash | kSeenAgain) == filed;
+    }
+    // The array doubles while it is less than twice as large as its sightings, up to 2^21 places
+    // (48 MB, a million streams). A sighting is looked for in the few places from its own on; with
+    // none of them free it takes the first, so that a flood costs no more room and no longer probes.
+    static constexpr size_t kFirstSightings = size_t(1) << 12;
+    static constexpr size_t kMostSightings = size_t(1) << 21;
+    static constexpr size_t kSightingProbes = 4;
+    static constexpr size_t kNoSighting = ~size_t(0);
+    // The place of the key's sighting, or kNoSighting.
+    size_t FindSighting(size_t hash) const;
+    // Where a sighting of the key not found goes.
+    Sighting* PlaceSighting(size_t hash);
+    void GrowSightings();
+
     std::vector<Slot> m_Slots;
+    std::vector<Sighting> m_Sightings;
+    size_t m_SightingCount = 0;
     size_t m_Count = 0;
     uint64_t m_Base = 0;
     uint64_t m_FinderBase = 0;

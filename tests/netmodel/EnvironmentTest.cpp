@@ -16,6 +16,7 @@ namespace vq {
 class EnvironmentTestAccess {
 public:
     static void ForgetStreams(Environment& environment) { environment.m_Streams.Clear(); }
+    static size_t StreamsFiled(const Environment& environment) { return environment.m_Streams.Size(); }
 };
 
 namespace {
@@ -407,6 +408,30 @@ TEST_F(EnvironmentTest, KnownStreamsAreLearnedAnewOnceTheModelChanged) {
     EXPECT_EQ(live.GetTuplePool().GetList()[0], again);
     EXPECT_EQ(live.TupleForPacket(frame), again);
 
+    EXPECT_TRUE(live.CheckIntegrity(0, true)) << IntegrityText();
+}
+
+// A scan's streams, each of one frame, are learned without being filed; a stream's third frame
+// files it, and its later frames are answered from there.
+TEST_F(EnvironmentTest, StreamsAreFiledFromTheirThirdFrame) {
+    Environment live(1);
+    live.SetAdapters(adapters);
+    const auto frameOf = [](int n) {
+        const std::string ip = "10.0." + std::to_string(n / 256) + "." + std::to_string(n % 256);
+        return IpFrame("00:00:00:00:00:01", ip.c_str(), "00:00:00:00:00:02", "192.168.0.1");
+    };
+    for (int n = 1; n <= 2000; ++n)
+        live.TupleForPacket(frameOf(n));
+    EXPECT_EQ(live.GetTuplePool().GetCount(), 2000);
+    EXPECT_EQ(EnvironmentTestAccess::StreamsFiled(live), 0u);
+
+    Tuple* tuple = live.TupleForPacket(frameOf(7));
+    EXPECT_EQ(live.GetTuplePool().GetCount(), 2000);
+    EXPECT_EQ(EnvironmentTestAccess::StreamsFiled(live), 0u);
+    EXPECT_EQ(live.TupleForPacket(frameOf(7)), tuple);
+    EXPECT_EQ(EnvironmentTestAccess::StreamsFiled(live), 1u);
+    EXPECT_EQ(live.TupleForPacket(frameOf(7)), tuple);
+    EXPECT_EQ(EnvironmentTestAccess::StreamsFiled(live), 1u);
     EXPECT_TRUE(live.CheckIntegrity(0, true)) << IntegrityText();
 }
 

@@ -152,6 +152,53 @@ TEST(StreamTableTest, AReleasedTableFilesAgainFromNothing) {
     EXPECT_EQ(table.Find(KeyFor(100)), nullptr);
 }
 
+// A stream's first two frames file a sighting, which the next finds with the hint the last left:
+// the tuple and the finder's stamp when the finder gave that answer for the tuple's own hosts and
+// fields, none otherwise. The third earns a slot. Sightings outlive the room's growth, the slots'
+// Clear and a flood of a million streams, and go with Release.
+TEST(StreamTableTest, AStreamsFirstFramesLeaveAHintAndTheThirdASlot) {
+    StreamTable table;
+    const auto hash = [](uint32_t n) { return KeyFor(n).Hash(); };
+    Tuple* tuple = nullptr;
+    uint64_t finderStamp = 0;
+    EXPECT_FALSE(table.GetSighting(hash(1), tuple, finderStamp));
+    EXPECT_FALSE(table.Sight(hash(1), Answer(1), 40, true));
+    EXPECT_FALSE(table.Sight(hash(2), Answer(2), 41, true));
+    ASSERT_TRUE(table.GetSighting(hash(1), tuple, finderStamp));
+    EXPECT_EQ(tuple, Answer(1));
+    EXPECT_EQ(finderStamp, 40u);
+    EXPECT_FALSE(table.Sight(hash(1), Answer(3), 42, true));
+    ASSERT_TRUE(table.GetSighting(hash(1), tuple, finderStamp));
+    EXPECT_EQ(tuple, Answer(3));
+    EXPECT_EQ(finderStamp, 42u);
+    EXPECT_FALSE(table.Sight(hash(2), Answer(2), 43, false));
+    ASSERT_TRUE(table.GetSighting(hash(2), tuple, finderStamp));
+    EXPECT_EQ(tuple, nullptr);
+    EXPECT_TRUE(table.Sight(hash(1), Answer(3), 44, true));
+    EXPECT_TRUE(table.Sight(hash(2), Answer(2), 45, true));
+
+    const auto kept = [&](uint32_t from, uint32_t to) {
+        size_t count = 0;
+        for (uint32_t n = from; n < to; ++n)
+            count += table.GetSighting(hash(n), tuple, finderStamp) && tuple == Answer(n) && finderStamp == n;
+        return count;
+    };
+    for (uint32_t n = 3; n < 300'000; ++n)
+        ASSERT_FALSE(table.Sight(hash(n), Answer(n), n, true)) << n;
+    table.Clear();
+    EXPECT_EQ(table.Size(), 0u);
+    EXPECT_GT(kept(3, 300'000), size_t(270'000));
+
+    // Past its largest room a sighting may take the place of one before it.
+    for (uint32_t n = 300'000; n < 1'300'000; ++n)
+        table.Sight(hash(n), Answer(n), n, true);
+    EXPECT_GT(kept(300'000, 1'300'000), size_t(800'000));
+
+    table.Release();
+    EXPECT_FALSE(table.GetSighting(hash(1'299'999), tuple, finderStamp));
+    EXPECT_FALSE(table.Sight(hash(1'299'999), Answer(1), 1, true));
+}
+
 // An answer holds only at the stamp it was filed at; filing again refreshes it in place.
 TEST(StreamTableTest, AnswerHoldsOnlyAtItsStamp) {
     StreamTable table;
