@@ -91,11 +91,12 @@ CTrendTreeCtrl::Row& CTrendTreeCtrl::AddRow(HTREEITEM parent, CTrendDataSum* sum
 
 void CTrendTreeCtrl::AddHostRow(CTrendDataSum& sum) {
     if (!m_RootsMade) return;
-    AddRow(m_Devices, &sum, sum.m_Label, kBlankImage);
+    Row& row = AddRow(m_Devices, &sum, sum.m_Label, kBlankImage);
+    m_HostRowOfSum[&sum] = &row;
     // A row without children cannot be open: "Devices" opens with its first host, unless the
     // user had closed it.
     if (m_HostRows.size() == 1 && m_DevicesOpen) Expand(m_Devices, TVE_EXPAND);
-    SetHostRowIcon(sum);
+    SetRowIcon(row);
 }
 
 void CTrendTreeCtrl::AddSizeRow(CTrendDataSum& sum, int sizeClass) {
@@ -110,10 +111,14 @@ int CTrendTreeCtrl::SizeImage(int sizeClass) const {
 }
 
 void CTrendTreeCtrl::SetHostRowIcon(const CTrendDataSum& sum) {
-    HTREEITEM item = FindHostRow(sum.m_Label);
-    if (!item) return;
+    const auto found = m_HostRowOfSum.find(&sum);
+    if (found != m_HostRowOfSum.end()) SetRowIcon(*found->second);
+}
+
+void CTrendTreeCtrl::SetRowIcon(const Row& row) {
+    const CTrendDataSum& sum = *row.sum;
     const int image = DataType() != 2 && sum.m_Plotted ? sum.m_Id % kPaletteSize : kBlankImage;
-    SetItemImage(item, image, image);
+    SetItemImage(row.item, image, image);
 }
 
 CTrendTreeCtrl::Row* CTrendTreeCtrl::FindRow(HTREEITEM item) const {
@@ -132,7 +137,7 @@ void CTrendTreeCtrl::RefreshHostRows() {
     double current = 0;
     for (const auto& row : m_HostRows) {
         Fill(*row);
-        SetHostRowIcon(*row->sum);
+        SetRowIcon(*row);
         accumulated += row->sum->m_Accumulated;
         current += row->sum->m_Current;
     }
@@ -162,9 +167,11 @@ void CTrendTreeCtrl::RefreshSizeRows() {
 
 void CTrendTreeCtrl::ResetRows() {
     if (!m_HostRows.empty()) m_DevicesOpen = IsExpanded(m_Devices);
-    for (const auto& row : m_HostRows)
-        DeleteItem(row->item);
+    // Last first: the rows above the one that goes keep their places, so each is found at once.
+    for (auto row = m_HostRows.rbegin(); row != m_HostRows.rend(); ++row)
+        DeleteItem((*row)->item);
     m_HostRows.clear();
+    m_HostRowOfSum.clear();
     for (const auto& row : m_SizeRows) {
         const int image = SizeImage(row->sizeClass);
         SetItemImage(row->item, image, image);
@@ -182,7 +189,7 @@ void CTrendTreeCtrl::RefreshIcons() {
         SetItemImage(row->item, image, image);
     }
     for (const auto& row : m_HostRows)
-        SetHostRowIcon(*row->sum);
+        SetRowIcon(*row);
 }
 
 CTrendDataSum* CTrendTreeCtrl::GetSelectedSum() {

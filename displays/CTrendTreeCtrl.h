@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vq {
@@ -74,6 +75,7 @@ private:
     void CreateRoots();
     Row& AddRow(HTREEITEM parent, CTrendDataSum* sum, const std::string& label, int image);
     Row* FindRow(HTREEITEM item) const;
+    void SetRowIcon(const Row& row);
     int SizeImage(int sizeClass) const;
     int DataType() const;
     int RootImage() const;
@@ -93,6 +95,8 @@ private:
     std::vector<std::unique_ptr<Row>> m_FixedRows;
     std::vector<std::unique_ptr<Row>> m_HostRows;
     std::vector<std::unique_ptr<Row>> m_SizeRows;
+    // The host row of each sum: a scan lists thousands of hosts, and each reply sets their icons.
+    std::unordered_map<const CTrendDataSum*, Row*> m_HostRowOfSum;
     CImageList m_Images;
 };
 

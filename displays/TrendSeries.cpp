@@ -107,6 +107,7 @@ void TrendSeries::CreateSeries(int index, unsigned colour, unsigned groupFill) {
 }
 
 void TrendSeries::DeleteSums() {
+    m_ReplayFound.clear();
     m_Owner.ResetRows();
     m_ByLabel.clear();
     m_Sums.clear();
@@ -173,6 +174,20 @@ CTrendDataSum* TrendSeries::FindSum(const std::string& label, TrendElement& elem
     }
     if (byId != m_Sums.end()) --(*byId)->m_References;
     return AddElementSeries(label, element, false);
+}
+
+CTrendDataSum* TrendSeries::SumOf(std::size_t index, TrendElement& element, bool replay) {
+    if (replay && index < m_ReplayFound.size() && m_ReplayFound[index]) return m_ReplaySums[index];
+    CTrendDataSum* sum = FindSum(m_Owner.ElementLabel(int(index), element), element);
+    if (replay) {
+        if (m_ReplayFound.size() <= index) {
+            m_ReplayFound.resize(index + 1);
+            m_ReplaySums.resize(index + 1);
+        }
+        m_ReplayFound[index] = true;
+        m_ReplaySums[index] = sum;
+    }
+    return sum;
 }
 
 bool TrendSeries::TrimSamples(TrendElement& element) {
@@ -259,7 +274,7 @@ bool TrendSeries::UpdateTrend(bool replay, int step) {
                    : !element.m_Active && Count(element.m_Change, TrafficData::Octets) == 0)
             continue;
         element.m_Active = true;
-        CTrendDataSum* sum = FindSum(m_Owner.ElementLabel(int(i), element), element);
+        CTrendDataSum* sum = SumOf(i, element, replay);
         if (!replay) {
             TakeLiveSample(element, keep, silent);
             if (sum) {
@@ -356,8 +371,9 @@ void TrendSeries::SelectTopSeries() {
             for (const MonitorDataStatistic& sample : elements[i]->m_Samples)
                 sum->m_Current += Count(sample, TrafficData::Octets);
         }
-        // Largest first; an equal later one keeps its place behind.
-        for (std::size_t i = 0; i < order.size(); ++i) {
+        // Largest first; an equal later one keeps its place behind. Only the plotted places are
+        // picked: the order of the others is never read.
+        for (std::size_t i = 0; i < order.size() && i < std::size_t(m_MaxSeries); ++i) {
             std::size_t best = i;
             for (std::size_t j = i + 1; j < order.size(); ++j)
                 if (order[j]->m_Current > order[best]->m_Current) best = j;
@@ -380,8 +396,11 @@ void TrendSeries::SelectTopSeries() {
 
 void TrendSeries::ReplayTrend() {
     SelectTopSeries();
+    m_ReplayFound.clear();
     for (int n = m_Trend.m_PointCount; n >= 1; --n)
         UpdateTrend(true, n);
+    m_ReplayFound.clear();
+    m_ReplaySums.clear();
 }
 
 void TrendSeries::RebuildTrend() {

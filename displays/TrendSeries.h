@@ -92,6 +92,9 @@ public:
 private:
     CTrendDataSum* AddElementSeries(const std::string& label, TrendElement& element, bool deferred);
     CTrendDataSum* FindSum(const std::string& label, TrendElement& element);
+    // FindSum for element `index`; a replay finds each element's sum at its first step and keeps it
+    // for the others, which would otherwise format and look up every label once a point.
+    CTrendDataSum* SumOf(std::size_t index, TrendElement& element, bool replay);
     bool TrimSamples(TrendElement& element);
     void CreateSeries(int index, unsigned colour, unsigned groupFill);
     void TakeSizes(const TrendElement& element, const MonitorDataStatistic& value,
@@ -104,6 +107,9 @@ private:
     DynamicChart* m_Chart = nullptr;
     DynamicChart* m_Response = nullptr;
     std::unordered_map<std::string, CTrendDataSum*> m_ByLabel;
+    // The sums of the elements found in the replay under way; `m_ReplayFound` marks them known.
+    std::vector<CTrendDataSum*> m_ReplaySums;
+    std::vector<bool> m_ReplayFound;
     std::vector<std::unique_ptr<CTrendDataSum>> m_Sums;
     std::array<CTrendDataSum, kSizeClasses> m_SizeSums;
     int m_NextId = 0;

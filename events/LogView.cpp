@@ -132,6 +132,11 @@ void LogView::FitColumns() {
     if (!m_ShareWidths.empty() && !m_Filling) GetListCtrl().FitColumnsToTexts(m_ShareWidths);
 }
 
+void LogView::FitColumnsSoon() {
+    if (m_FitPosted || m_Filling || m_ShareWidths.empty()) return;
+    m_FitPosted = PostMessage(WM_LOG_FIT_COLUMNS) != FALSE;
+}
+
 void LogView::Fill() {
     if (m_Filled) return;
     if (m_DisplayDoc && m_LogViewReady && !m_LogViewReady()) return;
@@ -244,7 +249,7 @@ void LogView::AddRow(EventActive& entry) {
     list.SetItemText(row, kGroup, (ShowsLevels() ? info->GetLevelName(m_MatchedPair) : entry.m_GroupName).c_str());
     list.SetItemText(row, kTime, entry.m_Time.Format(kTimeFormat).c_str());
     list.SetItemText(row, kMessage, info->GetDisplayMessage().c_str());
-    FitColumns();
+    FitColumnsSoon();
 }
 
 void LogView::AddSystemRow(EventActive& entry) {
@@ -258,7 +263,7 @@ void LogView::AddSystemRow(EventActive& entry) {
     list.SetItemText(row, kEvent, system->GetText().c_str());
     list.SetItemText(row, kTime, entry.m_Time.Format(kTimeFormat).c_str());
     list.SetItemText(row, kMessage, system->GetDetail().c_str());
-    FitColumns();
+    FitColumnsSoon();
 }
 
 int LogView::FindRow(const EventActive* entry) {
@@ -358,6 +363,11 @@ BOOL LogView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
         OnLogChanged(wParam, reinterpret_cast<const void*>(lParam));
         *result = 0;
         return TRUE;
+    case WM_LOG_FIT_COLUMNS:
+        m_FitPosted = false;
+        FitColumns();
+        *result = 0;
+        return TRUE;
     case WM_HELP:
         *result = TRUE;
         return TRUE;
@@ -367,6 +377,7 @@ BOOL LogView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
         return TRUE;
     case WM_DESTROY:
         m_Filled = false;
+        m_FitPosted = false;
         break;
     case WM_REFLECT_BASE + WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);

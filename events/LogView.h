@@ -97,6 +97,9 @@ private:
     void MeasurePage(HDC dc, const CPrintInfo& info);
     void PrintLine(HDC dc, int y, int width, int row);
     void FitColumns();
+    // Fits the columns once the messages already queued are handled: a burst of new rows (a scan
+    // reports an address a frame) measures the texts once, not once a row.
+    void FitColumnsSoon();
 
     static int Compare(LPARAM first, LPARAM second, LPARAM view);
     static bool s_SortAscending;
@@ -110,6 +113,7 @@ private:
     bool m_Filled = false;
     // While the view takes in the log's entries at once, the columns are fitted once afterwards.
     bool m_Filling = false;
+    bool m_FitPosted = false;
     // The columns' widths by their shares of the view, from which they are fitted to their texts.
     std::vector<int> m_ShareWidths;
     CImageList m_Images;

@@ -15,6 +15,8 @@ inline constexpr UINT WM_REPORT_STEP = WM_USER + 12;
 inline constexpr UINT WM_SAMPLE_LABEL = WM_USER + 13;
 // The notifications of an announced event, run after the raising is done: a NotificationJob.
 inline constexpr UINT WM_LOG_NOTIFY = WM_USER + 14;
+// A log view posts itself one to fit its columns once after a burst of new rows.
+inline constexpr UINT WM_LOG_FIT_COLUMNS = WM_USER + 15;
 // The Active Test dialog of the ActiveTestInfo's device: from the explorer to the manager, which
 // passes it on to the application thread, where the dialog's window must live.
 inline constexpr UINT WM_ACTIVETEST_OPEN = WM_USER + 100;

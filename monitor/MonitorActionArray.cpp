@@ -1,5 +1,6 @@
 #include "monitor/MonitorActionArray.h"
 
+#include "monitor/SelectorIndex.h"
 #include "netmodel/Tuple.h"
 #include "platform/core/Format.h"
 
@@ -8,6 +9,10 @@
 namespace vq {
 
 VQ_IMPLEMENT_RUNTIME_CLASS(MonitorActionArray, Describable)
+
+MonitorActionArray::MonitorActionArray() = default;
+
+MonitorActionArray::~MonitorActionArray() = default;
 
 int32_t MonitorActionArray::ApplyDisplay(const MonitorDataItemDisplay& display, bool dynamic,
                                          const Timestamp& now) {
@@ -25,19 +30,22 @@ int32_t MonitorActionArray::ApplyDisplay(const MonitorDataItemDisplay& display, 
     }
 
     const int32_t limit = int32_t(m_Elements.size()) - minCount;
-    std::erase_if(m_Elements, [](const auto& element) { return element->GetTime() == NULL_TIME; });
+    std::erase_if(m_Elements,
+                  [&](const auto& element) { return element->GetTime() == NULL_TIME && Forget(element); });
     if (ageLimit) {
         std::erase_if(m_Elements, [&](const auto& element) {
             if (removed >= limit) return false;
             const bool old = (now - element->GetTime()).GetTicks() >= display.GetMaxAge().GetTicks();
             removed += old ? 1 : 0;
-            return old;
+            return old && Forget(element);
         });
     }
     if (display.GetMaxCount() != -1) {
         const int32_t excess =
             std::min<int32_t>(int32_t(m_Elements.size()) - display.GetMaxCount(), limit - removed);
         if (excess > 0) {
+            std::for_each(m_Elements.begin(), m_Elements.begin() + excess,
+                          [this](const auto& element) { Forget(element); });
             m_Elements.erase(m_Elements.begin(), m_Elements.begin() + excess);
             removed += excess;
         }
@@ -83,10 +91,28 @@ MonitorActionElement& MonitorActionArray::Add(std::unique_ptr<MonitorActionEleme
     element->SetIndex(int32_t(m_Elements.size()));
     element->SetSelector(tuple, copyMode);
     m_Elements.push_back(std::move(element));
-    return *m_Elements.back();
+    MonitorActionElement& added = *m_Elements.back();
+    if (!m_Index) m_Index = std::make_unique<SelectorIndex>();
+    m_Index->Add(added, m_NextOrder++);
+    return added;
+}
+
+void MonitorActionArray::DeleteAll() {
+    m_Elements.clear();
+    if (m_Index) m_Index->Clear();
 }
 
 MonitorActionElement* MonitorActionArray::FindBySelector(const Tuple& tuple) const {
+    if (m_Index && m_Index->IsUsable() && !m_Index->MatchesEvery(tuple)) return m_Index->Find(tuple);
+    return ScanBySelector(tuple);
+}
+
+bool MonitorActionArray::Forget(const std::unique_ptr<MonitorActionElement>& element) {
+    if (m_Index) m_Index->Remove(*element);
+    return true;
+}
+
+MonitorActionElement* MonitorActionArray::ScanBySelector(const Tuple& tuple) const {
     for (const auto& element : m_Elements) {
         const Tuple* selector = element->GetSelector();
         if (selector && selector->Matches(tuple, selector->GetKey())) return element.get();

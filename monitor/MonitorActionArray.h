@@ -13,6 +13,7 @@ namespace vq {
 
 class Conversation;
 class FrameView;
+class SelectorIndex;
 class Tuple;
 
 // The elements of one action, which it owns.
@@ -20,6 +21,9 @@ class MonitorActionArray : public Describable {
     VQ_DECLARE_RUNTIME_CLASS(MonitorActionArray)
 
 public:
+    MonitorActionArray();
+    ~MonitorActionArray() override;
+
     // Whether the elements were bound to the selections (fixed) or are made per value seen.
     enum Mode : int32_t { MODE_UNSET = 0, MODE_FIXED = 1, MODE_VARIABLE = 2 };
 
@@ -43,9 +47,10 @@ public:
 
     // Gives the element the next index and its selector, and appends it.
     MonitorActionElement& Add(std::unique_ptr<MonitorActionElement> element, Tuple* tuple, int copyMode);
-    // The first element whose selector agrees with the tuple on the selector's own key bits.
+    // The first element whose selector agrees with the tuple on the selector's own key bits: looked
+    // up for the elements made per value seen, which a scan grows by one a host.
     MonitorActionElement* FindBySelector(const Tuple& tuple) const;
-    void DeleteAll() { m_Elements.clear(); }
+    void DeleteAll();
 
     std::size_t GetSize() const { return m_Elements.size(); }
     MonitorActionElement& Get(std::size_t index) const { return *m_Elements[index]; }
@@ -63,9 +68,15 @@ protected:
 
 private:
     void Reindex();
+    MonitorActionElement* ScanBySelector(const Tuple& tuple) const;
+    // Takes the element out of the index before it goes.
+    bool Forget(const std::unique_ptr<MonitorActionElement>& element);
 
     int32_t m_Mode = MODE_UNSET;
     std::vector<std::unique_ptr<MonitorActionElement>> m_Elements;
+    // Made with the first element; after the elements, so that it lets go of their hosts first.
+    std::unique_ptr<SelectorIndex> m_Index;
+    uint64_t m_NextOrder = 0;
 };
 
 } // namespace vq

@@ -178,6 +178,34 @@ protected:
         const COLORREF fill = ChartSeriesColour(0);
         return Count(shotName, row, [fill](QRgb p) { return RGB(qRed(p), qGreen(p), qBlue(p)) == fill; });
     }
+    // A capture of the generator's traffic, starting at kFileStart, and what the engine's replay of it
+    // prints; `traffic` gives the generator's frames, conversations and seconds.
+    std::string GenerateAndCount(const std::string& capture, const std::string& traffic) {
+        const std::string generate = "'" + TestPath("VQ_GEN_TRAFFIC") + "' '" + capture + "' " + traffic +
+                                     " --start " + std::to_string(kFileStart) + " >/dev/null";
+        if (std::system(generate.c_str()) != 0) return {};
+        return ShellOutput("'" + TestPath("VQ_ENGINE") + "' --replay '" + capture + "' --no-dns --config '" +
+                           folders.File("engine.vqd") + "' --history '" + folders.File("engine.vqh") +
+                           "' 2>&1");
+    }
+    // The engine's last "summary" line.
+    static std::string LastSummary(const std::string& output) {
+        std::string summary;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("summary", 0) == 0) summary = line;
+        return summary;
+    }
+    // The program started on the replay of the capture, once its monitor runs: the interface's
+    // display, or null.
+    CDisplayDoc* StartReplayOf(const std::string& capture) {
+        DesktopOptions options = Replay();
+        options.replayFile = capture;
+        database->Close();
+        desktop->WhileIdle({UntilTick(1), InProcessDesktop::UntilMonitorRuns(*desktop), UntilTick(10)});
+        if (!desktop->Start(options)) return nullptr;
+        return OpenDocument<CDisplayDoc>(App().GetNetworkTemplate(), "Lan");
+    }
     // The main window's shot, checked at the display's tab strip (its labels in dark letters) and at
     // the grey band atop its summary.
     void ShotOfDisplay(CDisplayDoc* document, const std::string& name) {
@@ -339,6 +367,50 @@ TEST_F(DisplaysRunTest, AReplayRunsOnceTheDisplaysOpenAtStartHaveAskedSoTheirTre
     EXPECT_EQ(desktop->Close(), 0);
 }
 
+// A scan, every frame a new conversation of a new pair of hosts, replayed in the desktop program:
+// the interface's display keeps up with a host a frame in its Summary, its Trends legend and the
+// event log, and once the file has ended its "5 Min." row is the engine's.
+TEST_F(DisplaysRunTest, AScanReplayedFillsTheDisplayWithAHostAFrameAsTheEngineCountsIt) {
+    const std::string output =
+        GenerateAndCount(folders.File("scan.pcap"), "--frames 4000 --conversations 4000 --seconds 60");
+    std::smatch hosts;
+    ASSERT_TRUE(std::regex_search(output, hosts, std::regex(R"(\nhosts +(\d+))"))) << output;
+    ASSERT_GE(std::stoul(hosts[1]), 2000u) << output;
+    std::smatch five;
+    const std::string summary = LastSummary(output);
+    ASSERT_TRUE(std::regex_search(summary, five, std::regex(R"(5 min: packets (\d+) octets (\d+))")))
+        << output;
+
+    auto* lan = StartReplayOf(folders.File("scan.pcap"));
+    ASSERT_NE(lan, nullptr);
+    const CSummaryTreeCtrl* tree = SummaryOf(lan)->GetTree();
+    ASSERT_NE(tree, nullptr);
+    const auto fiveMinutes = [&](int column) {
+        const int row = RowOf(*tree, "5 Min.");
+        return row < 0 ? -1 : Number(tree->GetCellText(row, column));
+    };
+    const auto asTheEngine = [&] {
+        return fiveMinutes(3) == std::stoll(five[1]) && fiveMinutes(2) == std::stoll(five[2]);
+    };
+    desktop->RunSecondsUntil(180, [&] { return App().HasReplayEnded() && asTheEngine(); });
+    EXPECT_TRUE(App().HasReplayEnded());
+    EXPECT_EQ(fiveMinutes(3), std::stoll(five[1]));
+    EXPECT_EQ(fiveMinutes(2), std::stoll(five[2]));
+    EXPECT_GE(lan->GetHostRecord().m_Hosts.GetSize(), 2000u);
+
+    FrameOf(lan)->GetTabWnd().ActivateTab(NetworkFrm::kTrendsTab);
+    desktop->Idle();
+    CDisplayTrend* trend = ViewOf<CDisplayTrend>(lan);
+    ASSERT_NE(trend, nullptr);
+    ASSERT_NE(trend->GetTree(), nullptr);
+    EXPECT_GT(trend->GetTree()->GetRowCount(), 1000) << "a legend row a host";
+    EXPECT_GT(DevicesTotal(*trend), 0);
+    ASSERT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "displays-run-scan-trends.png"));
+    FrameOf(lan)->GetTabWnd().ActivateTab(NetworkFrm::kSummaryTab);
+    ShotOfDisplay(lan, "displays-run-scan-summary.png");
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
 // A generated capture of sixteen minutes in 2001, four intervals of five, runs on its own clock:
 // once it has ended, the interface's Summary rows and bars are the engine's last lines for the
 // file, six more minutes of the program's own time leave them as they are, its Top Hosts reach
@@ -347,32 +419,17 @@ TEST_F(DisplaysRunTest, AReplayRunsOnceTheDisplaysOpenAtStartHaveAskedSoTheirTre
 // for row.
 TEST_F(DisplaysRunTest, AReplayRunsOnTheFilesClockSoItsSummaryHostsAndHistoryAreTheEngines) {
     const std::string capture = folders.File("sixteen-minutes.pcap");
-    ASSERT_EQ(std::system(("'" + TestPath("VQ_GEN_TRAFFIC") + "' '" + capture +
-                           "' --frames 3000 --conversations 40 --seconds 960 --start " +
-                           std::to_string(kFileStart) + " >/dev/null")
-                              .c_str()),
-              0);
-    const std::string output = ShellOutput("'" + TestPath("VQ_ENGINE") + "' --replay '" + capture +
-                                           "' --no-dns --config '" + folders.File("engine.vqd") + "' --history '" +
-                                           folders.File("engine.vqh") + "' 2>&1");
+    const std::string output = GenerateAndCount(capture, "--frames 3000 --conversations 40 --seconds 960");
     std::smatch last;
     std::smatch hosts;
     ASSERT_TRUE(std::regex_search(output, hosts, std::regex(R"(\nhosts +(\d+))"))) << output;
     const std::regex periods(R"(5 min: packets (\d+) octets (\d+) 60 min: packets (\d+) octets (\d+) 480 min: packets (\d+) octets (\d+))");
-    std::string summary;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("summary", 0) == 0) summary = line;
+    const std::string summary = LastSummary(output);
     ASSERT_TRUE(std::regex_search(summary, last, periods)) << output;
     // Packets and octets of "5 Min.", "1 Hour" and "8 Hour" as the engine ends.
     const std::vector<std::pair<std::string, int>> rows = {{"5 Min.", 1}, {"1 Hour", 3}, {"8 Hour", 5}};
 
-    DesktopOptions options = Replay();
-    options.replayFile = capture;
-    database->Close();
-    desktop->WhileIdle({UntilTick(1), InProcessDesktop::UntilMonitorRuns(*desktop), UntilTick(10)});
-    ASSERT_TRUE(desktop->Start(options));
-    auto* lan = OpenDocument<CDisplayDoc>(App().GetNetworkTemplate(), "Lan");
+    auto* lan = StartReplayOf(capture);
     ASSERT_NE(lan, nullptr);
     const CSummaryTreeCtrl* tree = SummaryOf(lan)->GetTree();
     ASSERT_NE(tree, nullptr);

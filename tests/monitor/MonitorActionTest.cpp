@@ -240,6 +240,69 @@ TEST_F(MonitorActionTest, AnOpenSourceGivesOneElementPerSourceAndOldElementsAgeO
     EXPECT_EQ(action.GetData()->FindBySelector(a), nullptr);
 }
 
+// What FindBySelector must answer: the first element, in element order, whose selector matches.
+MonitorActionElement* FirstMatchByScan(const MonitorActionArray& array, const Tuple& tuple) {
+    for (std::size_t i = 0; i < array.GetSize(); ++i)
+        if (const Tuple* selector = array.Get(i).GetSelector();
+            selector && selector->Matches(tuple, selector->GetKey()))
+            return &array.Get(i);
+    return nullptr;
+}
+
+// Adds an element keyed on one part of the tuple, as a dynamic action makes one per value seen.
+void AddKeyedOn(MonitorActionArray& array, const Tuple& tuple, int32_t key) {
+    Tuple selector(tuple, ShallowCopy, tuple.GetLive());
+    selector.SetKey(key);
+    array.Add(std::make_unique<CountingElement>(), &selector, ShallowCopy).SetTime(Timestamp::Now());
+}
+
+TEST_F(MonitorActionTest, ElementsPerValueAreFoundAsAScanInElementOrderFindsThem) {
+    Streams streams;
+    Tuple& a = streams.Make("10.0.0.7", "10.0.0.1", 1, 6);
+    Tuple& b = streams.Make("10.0.0.8", "10.0.0.1", 2, 17);
+    // Another host object of a's address: equal to a's source, filed after it.
+    Tuple& aAgain = streams.Make("10.0.0.7", "10.0.0.2", 3, 6);
+    Tuple& c = streams.Make("10.0.0.9", "10.0.0.1", 1, 1);
+    Tuple noSource(a, ShallowCopy, a.GetLive());
+    noSource.SetSource(nullptr);
+    const std::vector<const Tuple*> queries = {&a, &b, &aAgain, &c, &noSource};
+    const auto expectScanAnswers = [&](const MonitorActionArray& array, const char* when) {
+        for (std::size_t q = 0; q < queries.size(); ++q)
+            EXPECT_EQ(array.FindBySelector(*queries[q]), FirstMatchByScan(array, *queries[q]))
+                << when << ", query " << q;
+    };
+
+    MonitorActionArray bySource;
+    for (const Tuple* tuple : {&a, &b, &aAgain})
+        AddKeyedOn(bySource, *tuple, KEY_Source);
+    expectScanAnswers(bySource, "three sources");
+    EXPECT_EQ(bySource.FindBySelector(aAgain), &bySource.Get(0));
+    EXPECT_EQ(bySource.FindBySelector(c), nullptr);
+    // A selector without a source host matches every source, after the elements before it.
+    AddKeyedOn(bySource, noSource, KEY_Source);
+    expectScanAnswers(bySource, "with an open selector");
+    EXPECT_EQ(bySource.FindBySelector(c), &bySource.Get(3));
+    // The oldest element goes: a's address is now found at its second host.
+    EXPECT_EQ(bySource.ApplyDisplay(MonitorDataItemDisplay(0, 3), true, Timestamp::Now()), 1);
+    expectScanAnswers(bySource, "after a trim");
+    EXPECT_EQ(bySource.FindBySelector(a), &bySource.Get(1));
+    // A collector holds the shared invalid host, which equals no source here: its array is scanned.
+    bySource.Add(std::make_unique<CountingElement>(), Tuple::MakeWildcard(KEY_Source).get(), ShallowCopy)
+        .SetTime(Timestamp::Now());
+    expectScanAnswers(bySource, "with a collector");
+    bySource.DeleteAll();
+    EXPECT_EQ(bySource.FindBySelector(a), nullptr);
+
+    MonitorActionArray byTransport;
+    for (const Tuple* tuple : {&a, &b})
+        AddKeyedOn(byTransport, *tuple, KEY_TransportProtocol);
+    expectScanAnswers(byTransport, "two transports");
+    EXPECT_EQ(byTransport.FindBySelector(aAgain), &byTransport.Get(0));
+    // A selector keyed otherwise cannot be filed with the others: the answers stay those of a scan.
+    AddKeyedOn(byTransport, c, KEY_Source | KEY_Interface);
+    expectScanAnswers(byTransport, "mixed keys");
+}
+
 TEST_F(MonitorActionTest, TwoSelectionsGiveTwoSubActionsOfOneElementEach) {
     TestAction action(TimeSpan(60, Unit::Seconds), 0, log);
     action.AddSelection(HostSelection("10.0.0.1", KEY_Destination));

@@ -819,12 +819,14 @@ BOOL TkTreeBaseC::DeleteItemInternal(HTREEITEM item) {
     TreeItemNode* node = item == TVI_ROOT ? root_.get() : Resolve(item);
     if (!node) return FALSE;
     const bool root = node == root_.get();
+    bool rowGone = false;
     if (root) {
         TkListBaseC::DeleteAllItems();
     } else if (const std::int32_t row = RowOfNode(node); row >= 0) {
         RemoveDescendantRows(node);
         if (IsItemSelected(row)) TkListBaseC::SetItemState(row, 0, LVIS_SELECTED);
         DeleteItems(RowOfNode(node), 1);
+        rowGone = true;
     }
     const auto remove = [&](TreeItemNode* gone) {
         if (gone->GetRawFirstChild()) return false;
@@ -836,7 +838,9 @@ BOOL TkTreeBaseC::DeleteItemInternal(HTREEITEM item) {
         DestroyNode(gone);
         return true;
     };
+    bool ownerTold = false;
     while (live_.count(node) && node->GetRawFirstChild()) {
+        ownerTold = true;
         TkTreeNode* leaf = node->GetRawFirstChild();
         while (leaf->GetRawFirstChild())
             leaf = leaf->GetRawFirstChild();
@@ -848,7 +852,9 @@ BOOL TkTreeBaseC::DeleteItemInternal(HTREEITEM item) {
     }
     if (!live_.count(node)) return FALSE;
     if (!root) {
-        if (IsShown(node))
+        // A row gone above comes back only if the owner showed the node again while told of its
+        // children: a leaf is not looked for again, which would read every row to find none.
+        if ((!rowGone || ownerTold) && IsShown(node))
             if (const std::int32_t row = RowOfNode(node); row >= 0) DeleteItems(row, 1);
         return remove(node);
     }
