@@ -167,7 +167,7 @@ void CTrendTreeCtrl::RefreshSizeRows() {
 
 void CTrendTreeCtrl::ResetRows() {
     if (!m_HostRows.empty()) m_DevicesOpen = IsExpanded(m_Devices);
-    // Last first: the rows above the one that goes keep their places, so each is found at once.
+    // Last first: only the few size rows sit below the one that goes, so each deletion moves little.
     for (auto row = m_HostRows.rbegin(); row != m_HostRows.rend(); ++row)
         DeleteItem((*row)->item);
     m_HostRows.clear();

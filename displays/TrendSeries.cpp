@@ -107,7 +107,7 @@ void TrendSeries::CreateSeries(int index, unsigned colour, unsigned groupFill) {
 }
 
 void TrendSeries::DeleteSums() {
-    m_ReplayFound.clear();
+    m_ReplaySums.clear();
     m_Owner.ResetRows();
     m_ByLabel.clear();
     m_Sums.clear();
@@ -177,14 +177,10 @@ CTrendDataSum* TrendSeries::FindSum(const std::string& label, TrendElement& elem
 }
 
 CTrendDataSum* TrendSeries::SumOf(std::size_t index, TrendElement& element, bool replay) {
-    if (replay && index < m_ReplayFound.size() && m_ReplayFound[index]) return m_ReplaySums[index];
+    if (replay && index < m_ReplaySums.size() && m_ReplaySums[index]) return *m_ReplaySums[index];
     CTrendDataSum* sum = FindSum(m_Owner.ElementLabel(int(index), element), element);
     if (replay) {
-        if (m_ReplayFound.size() <= index) {
-            m_ReplayFound.resize(index + 1);
-            m_ReplaySums.resize(index + 1);
-        }
-        m_ReplayFound[index] = true;
+        if (m_ReplaySums.size() <= index) m_ReplaySums.resize(index + 1);
         m_ReplaySums[index] = sum;
     }
     return sum;
@@ -396,10 +392,9 @@ void TrendSeries::SelectTopSeries() {
 
 void TrendSeries::ReplayTrend() {
     SelectTopSeries();
-    m_ReplayFound.clear();
+    m_ReplaySums.clear();
     for (int n = m_Trend.m_PointCount; n >= 1; --n)
         UpdateTrend(true, n);
-    m_ReplayFound.clear();
     m_ReplaySums.clear();
 }
 

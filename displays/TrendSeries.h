@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -107,9 +108,8 @@ private:
     DynamicChart* m_Chart = nullptr;
     DynamicChart* m_Response = nullptr;
     std::unordered_map<std::string, CTrendDataSum*> m_ByLabel;
-    // The sums of the elements found in the replay under way; `m_ReplayFound` marks them known.
-    std::vector<CTrendDataSum*> m_ReplaySums;
-    std::vector<bool> m_ReplayFound;
+    // The sums of the elements found in the replay under way, by element; empty for one not found yet.
+    std::vector<std::optional<CTrendDataSum*>> m_ReplaySums;
     std::vector<std::unique_ptr<CTrendDataSum>> m_Sums;
     std::array<CTrendDataSum, kSizeClasses> m_SizeSums;
     int m_NextId = 0;

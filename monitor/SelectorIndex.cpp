@@ -20,16 +20,16 @@ SelectorIndex::SelectorIndex() = default;
 
 SelectorIndex::~SelectorIndex() = default;
 
-bool SelectorIndex::Add(MonitorActionElement& element, uint64_t order) {
-    if (m_GivenUp) return false;
+void SelectorIndex::Add(MonitorActionElement& element, uint64_t order) {
+    if (m_GivenUp) return;
     // A scan passes over an element without a selector: it matches nothing.
     const Tuple* selector = element.GetSelector();
-    if (!selector) return true;
+    if (!selector) return;
     const int32_t key = selector->GetKey();
     const int field = FieldOfKey(key);
     if (std::popcount(uint32_t(key)) != 1 || (m_Key != 0 && key != m_Key) || (!IsHostKey(key) && field < 0)) {
         GiveUp();
-        return false;
+        return;
     }
     m_Key = key;
     m_Field = field;
@@ -38,21 +38,20 @@ bool SelectorIndex::Add(MonitorActionElement& element, uint64_t order) {
         // An element filed after another of the same value is never the first match: give up rather
         // than keep a queue of them.
         if (!m_ByValue.emplace(selector->GetField(field), filed).second) GiveUp();
-        return !m_GivenUp;
+        return;
     }
     HostAddress* host = selector->GetKeyHost(key);
     if (!host) {
         m_Open.push_back(filed);
-        return true;
+        return;
     }
     // A shared host (the invalid one every open tuple holds) belongs to every thread: filing it
     // would make this index one of its observers, which no other thread expects to change.
     if (host->IsShared() || !m_ByHost.emplace(host, filed).second) {
         GiveUp();
-        return false;
+        return;
     }
     m_Hosts.Insert(*host, order);
-    return true;
 }
 
 void SelectorIndex::Remove(MonitorActionElement& element) {

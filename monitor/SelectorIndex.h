@@ -25,9 +25,9 @@ public:
     SelectorIndex(const SelectorIndex&) = delete;
     SelectorIndex& operator=(const SelectorIndex&) = delete;
 
-    // Files the element under its selector; orders are given in element order. Answers false, and
-    // gives up, for an element it cannot file.
-    bool Add(MonitorActionElement& element, uint64_t order);
+    // Files the element under its selector, or gives up on one it cannot file; orders are given in
+    // element order.
+    void Add(MonitorActionElement& element, uint64_t order);
     void Remove(MonitorActionElement& element);
     void Clear();
     bool IsUsable() const { return !m_GivenUp; }

@@ -183,7 +183,7 @@ protected:
     std::string GenerateAndCount(const std::string& capture, const std::string& traffic) {
         const std::string generate = "'" + TestPath("VQ_GEN_TRAFFIC") + "' '" + capture + "' " + traffic +
                                      " --start " + std::to_string(kFileStart) + " >/dev/null";
-        if (std::system(generate.c_str()) != 0) return {};
+        if (std::system(generate.c_str()) != 0) return "the generator failed: " + generate;
         return ShellOutput("'" + TestPath("VQ_ENGINE") + "' --replay '" + capture + "' --no-dns --config '" +
                            folders.File("engine.vqd") + "' --history '" + folders.File("engine.vqh") +
                            "' 2>&1");
