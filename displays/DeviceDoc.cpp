@@ -277,6 +277,9 @@ void DeviceDoc::OnTrendUpdate(const MonitorDataReply& reply, int kind) {
     const StatisticArray& array = *trend->GetArray();
     const std::size_t n = array.GetSize();
     const std::size_t first = FitTrendPart(second, n);
+    // The two trends may have waited for different numbers of periods: the longer wait holds both.
+    const bool firstOfPair = !m_FirstTrendDelivered && !m_SecondTrendDelivered;
+    m_Trend.m_ReplyPeriods = std::max(firstOfPair ? 1 : m_Trend.m_ReplyPeriods, ReplyPeriods(reply));
     for (std::size_t i = 0; i < n; ++i) {
         TrendElement& element = *m_Trend.m_Elements[first + i];
         const StatisticElement& source = array.GetAt(i);

@@ -8,6 +8,8 @@
 #include "netmodel/MacAddress.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace vq {
 
@@ -34,6 +36,23 @@ bool IsBroadcast(const HostAddress* host) {
     if (!host) return false;
     if (host->HasIp()) return host->GetIp().GetKind() == 2;
     return host->HasMac() && host->GetMac().GetKind() == 2;
+}
+
+// An element's counters as a reply left them: what the reply brought and the cumulative counts
+// before it.
+struct ReplyShare {
+    std::array<int64_t, TrafficCounters::CounterCount> m_Before;
+    std::array<int64_t, TrafficCounters::CounterCount> m_Change;
+};
+
+// The first `step` of `periods` equal parts of `total`; the parts add up to it exactly.
+int64_t PartsUpTo(int64_t total, int64_t step, int64_t periods) {
+    return total / periods * step + total % periods * step / periods;
+}
+
+// Counters wrap in 64 bits: done unsigned to stay defined.
+int64_t WrapAdd(int64_t a, int64_t b) {
+    return int64_t(uint64_t(a) + uint64_t(b));
 }
 
 MonitorDataStatistic& SampleAtAge(TrendElement& element, int age) {
@@ -176,10 +195,10 @@ CTrendDataSum* TrendSeries::FindSum(const std::string& label, TrendElement& elem
     return AddElementSeries(label, element, false);
 }
 
-CTrendDataSum* TrendSeries::SumOf(std::size_t index, TrendElement& element, bool replay) {
-    if (replay && index < m_ReplaySums.size() && m_ReplaySums[index]) return *m_ReplaySums[index];
+CTrendDataSum* TrendSeries::SumOf(std::size_t index, TrendElement& element, bool cached) {
+    if (cached && index < m_ReplaySums.size() && m_ReplaySums[index]) return *m_ReplaySums[index];
     CTrendDataSum* sum = FindSum(m_Owner.ElementLabel(int(index), element), element);
-    if (replay) {
+    if (cached) {
         if (m_ReplaySums.size() <= index) m_ReplaySums.resize(index + 1);
         m_ReplaySums[index] = sum;
     }
@@ -270,7 +289,7 @@ bool TrendSeries::UpdateTrend(bool replay, int step) {
                    : !element.m_Active && Count(element.m_Change, TrafficData::Octets) == 0)
             continue;
         element.m_Active = true;
-        CTrendDataSum* sum = SumOf(i, element, replay);
+        CTrendDataSum* sum = SumOf(i, element, replay || m_Sharing);
         if (!replay) {
             TakeLiveSample(element, keep, silent);
             if (sum) {
@@ -290,7 +309,9 @@ bool TrendSeries::UpdateTrend(bool replay, int step) {
         }
         TakeSizes(element, sample, element.m_Cumulative);
     }
-    if (refreshTree) m_Owner.RefreshHostRows();
+    // The legend shows the last of the updates a reply is shared out over.
+    const bool refreshRows = refreshTree && !m_SharedStep;
+    if (refreshRows) m_Owner.RefreshHostRows();
 
     const double perPoint = double(m_Trend.m_Decimation) * std::max(m_Trend.m_UpdateRate, 1);
     const int groups = m_Chart ? m_Chart->GetGroupCount() : 0;
@@ -301,7 +322,7 @@ bool TrendSeries::UpdateTrend(bool replay, int step) {
         sum->m_Current = 0;
         if (keep) sum->m_Accumulated = 0;
     }
-    if (refreshTree) m_Owner.RefreshSizeRows();
+    if (refreshRows) m_Owner.RefreshSizeRows();
     for (int j = 2; j < kSizeClasses; ++j) {
         if (keep && m_Trend.m_DataType == 2)
             if (CDynamicTrendData* series = GetSeries(j - 2))
@@ -319,6 +340,42 @@ bool TrendSeries::UpdateTrend(bool replay, int step) {
     m_UpdateCounter = 0;
     if (replay || !keep) return false;
     return silent || CompressTrend();
+}
+
+bool TrendSeries::UpdateTrendOver(std::uint32_t periods) {
+    if (periods <= 1) return UpdateTrend(false, 0);
+    std::vector<std::unique_ptr<TrendElement>>& elements = m_Trend.m_Elements;
+    std::vector<ReplyShare> shares(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const TrendElement& element = *elements[i];
+        ReplyShare& share = shares[i];
+        share.m_Change = element.m_Change.m_Counters;
+        for (std::size_t k = 0; k < share.m_Before.size(); ++k)
+            share.m_Before[k] = WrapAdd(element.m_Cumulative.m_Counters[k], -share.m_Change[k]);
+    }
+    // Bounded so that the shares stay within 64 bits.
+    const int64_t total = std::min<int64_t>(periods, kMaxReplyPeriods);
+    const int64_t window = std::max(m_Trend.m_PointCount * m_Trend.m_Decimation, 1);
+    bool asked = false;
+    // The labels stay for the whole reply: each element's sum is found once.
+    m_ReplaySums.clear();
+    m_Sharing = true;
+    for (int64_t step = std::max<int64_t>(total - window, 0) + 1; step <= total; ++step) {
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            TrendElement& element = *elements[i];
+            const ReplyShare& share = shares[i];
+            for (std::size_t k = 0; k < share.m_Change.size(); ++k) {
+                const int64_t upTo = PartsUpTo(share.m_Change[k], step, total);
+                element.m_Change.m_Counters[k] = upTo - PartsUpTo(share.m_Change[k], step - 1, total);
+                element.m_Cumulative.m_Counters[k] = WrapAdd(share.m_Before[k], upTo);
+            }
+        }
+        m_SharedStep = step < total;
+        asked = UpdateTrend(false, 0) || asked;
+    }
+    m_SharedStep = m_Sharing = false;
+    m_ReplaySums.clear();
+    return asked;
 }
 
 bool TrendSeries::CompressTrend() {
@@ -423,7 +480,7 @@ void TrendSeries::RefreshTrend() {
 }
 
 void TrendSeries::OnTrendReply() {
-    const bool asked = UpdateTrend(false, 0);
+    const bool asked = UpdateTrendOver(m_Trend.m_ReplyPeriods);
     if (asked || m_PlottedCount > m_MaxSeries + 4) {
         RebuildTrend();
         ReplayTrend();

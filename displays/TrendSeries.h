@@ -3,6 +3,7 @@
 #include "shell/TrendRecord.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,7 @@ class TrendSeries {
 public:
     static constexpr int kSizeClasses = 10;
     static constexpr int kMaxChartPoints = 1800;
+    static constexpr int64_t kMaxReplyPeriods = int64_t(1) << 20;
     static const std::array<const char*, kSizeClasses> kSizeLabels;
 
     TrendSeries(TrendRecord& trend, TrendSeriesOwner& owner);
@@ -68,6 +70,10 @@ public:
     // series are plotted than the maximum.
     void OnTrendReply();
     bool UpdateTrend(bool replay, int step);
+    // A reply that covers several update periods counts as that many updates, its counts shared
+    // out evenly over them. Those older than the chart's window are not run: they would leave it
+    // at once.
+    bool UpdateTrendOver(std::uint32_t periods);
     void BuildSeries(bool deferred);
     bool CompressTrend();
     void SelectTopSeries();
@@ -93,9 +99,10 @@ public:
 private:
     CTrendDataSum* AddElementSeries(const std::string& label, TrendElement& element, bool deferred);
     CTrendDataSum* FindSum(const std::string& label, TrendElement& element);
-    // FindSum for element `index`; a replay finds each element's sum at its first step and keeps it
-    // for the others, which would otherwise format and look up every label once a point.
-    CTrendDataSum* SumOf(std::size_t index, TrendElement& element, bool replay);
+    // FindSum for element `index`; a replay or a shared-out reply finds each element's sum at its
+    // first step and keeps it for the others, which would otherwise format and look up every label
+    // once a step.
+    CTrendDataSum* SumOf(std::size_t index, TrendElement& element, bool cached);
     bool TrimSamples(TrendElement& element);
     void CreateSeries(int index, unsigned colour, unsigned groupFill);
     void TakeSizes(const TrendElement& element, const MonitorDataStatistic& value,
@@ -108,7 +115,8 @@ private:
     DynamicChart* m_Chart = nullptr;
     DynamicChart* m_Response = nullptr;
     std::unordered_map<std::string, CTrendDataSum*> m_ByLabel;
-    // The sums of the elements found in the replay under way, by element; empty for one not found yet.
+    // The sums of the elements found in the replay or shared-out reply under way, by element; empty
+    // for one not found yet.
     std::vector<std::optional<CTrendDataSum*>> m_ReplaySums;
     std::vector<std::unique_ptr<CTrendDataSum>> m_Sums;
     std::array<CTrendDataSum, kSizeClasses> m_SizeSums;
@@ -117,6 +125,9 @@ private:
     std::size_t m_TakenIn = 0;
     int m_UpdateCounter = 0;
     bool m_Built = false;
+    // A reply shared out over several updates is under way; the step run is not its last.
+    bool m_Sharing = false;
+    bool m_SharedStep = false;
     int m_MaxSeries = 100;
 };
 

@@ -52,6 +52,9 @@ public:
     // Posted to this thread once the actions that must see a held replay from its first frame are
     // installed: the replay may run.
     static constexpr uint32_t kReplayGo = 0x0401;
+    // Posted by a reply thread that has read the last update of an action whose next update waits
+    // for that (MonitorAction::SetWaitsForUnreadUpdates).
+    static constexpr uint32_t kUpdatesRead = 0x0408;
 
     // Results of GetMessageOrPacket.
     enum WaitCode : int {

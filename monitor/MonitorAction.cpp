@@ -2,13 +2,14 @@
 
 #include "monitor/CaptureAdapters.h"
 #include "monitor/Monitor.h"
+#include "monitor/MonitorActionMessage.h"
 #include "monitor/MonitorActionPool.h"
 #include "monitor/MonitorActionSet.h"
 #include "monitor/MonitorGlobals.h"
 #include "netmodel/Conversation.h"
 #include "netmodel/Environment.h"
-#include "netmodel/ImportScope.h"
 #include "netmodel/HostAddress.h"
+#include "netmodel/ImportScope.h"
 #include "netmodel/SafeObject.h"
 #include "netmodel/Traffic.h"
 #include "netmodel/Tuple.h"
@@ -140,13 +141,53 @@ bool MonitorAction::OnTick(const Timestamp& now) {
     BeforeTick();
     if (now.GetTicks() < m_UpdateTime.GetTicks()) return true;
     Evaluate();
-    SendUpdate();
+    ++m_UnsentPeriods;
+    if (!PostponesUpdate()) SendUpdate();
     AfterUpdate();
     if (m_Repetitions > 0 && --m_Repetitions == 0) {
         Uninstall();
         return true;
     }
     NextPeriod();
+    return true;
+}
+
+bool MonitorAction::DeliverUpdate(std::unique_ptr<MonitorDataReply> reply, ReplySender send) {
+    // The reply carries what the one waiting would have: that one goes unsent.
+    m_WaitingReply.reset();
+    if (m_WaitsForUnread && GetUnreadUpdates() == UnreadUpdates::Replace && m_ReplyGate.MustWait()) {
+        m_WaitingReply = std::move(reply);
+        m_WaitingSender = send;
+        return true;
+    }
+    m_UnsentPeriods = 0;
+    return send(*this, std::move(reply));
+}
+
+bool MonitorAction::PostponesUpdate() {
+    if (!m_WaitsForUnread || GetUnreadUpdates() != UnreadUpdates::Postpone || !m_ReplyGate.MustWait())
+        return false;
+    m_UpdatePostponed = true;
+    return true;
+}
+
+void MonitorAction::SendWaitingUpdate() {
+    if ((!m_WaitingReply && !m_UpdatePostponed) || m_ReplyGate.MustWait()) return;
+    m_UpdatePostponed = false;
+    if (!m_WaitingReply) {
+        SendUpdate();
+        return;
+    }
+    m_UnsentPeriods = 0;
+    m_WaitingSender(*this, std::move(m_WaitingReply));
+}
+
+bool MonitorAction::Post(std::unique_ptr<ThreadMessage> message) const {
+    if (auto* update = dynamic_cast<MonitorActionUpdateMessage*>(message.get()))
+        update->HoldTicket(m_ReplyGate.Issue(Monitor::kUpdatesRead));
+    if (!message->Send(m_ReplyThread)) return false;
+    // The receiving thread owns the message now.
+    message.release();
     return true;
 }
 

@@ -4,12 +4,14 @@
 #include "monitor/MonitorActionElement.h"
 #include "monitor/MonitorData.h"
 #include "monitor/MonitorDataCriteria.h"
+#include "monitor/ReplyGate.h"
 #include "netmodel/TrafficData.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace vq {
@@ -20,6 +22,9 @@ class MonitorActionPool;
 class Conversation;
 class Traffic;
 class FrameView;
+class MonitorActionUpdateMessage;
+class MonitorDataReply;
+class ThreadMessage;
 class ThreadObject;
 class Tuple;
 
@@ -40,6 +45,16 @@ class MonitorAction : public MonitorData {
 
 public:
     enum SelectionType : int32_t { SELECTION_UNSET = 0, SELECTION_MERGED = 1, SELECTION_DISCRETE = 2 };
+    // What a kind's update does while the requester has not read the one before, when the
+    // requester lets it wait (SetWaitsForUnreadUpdates).
+    enum class UnreadUpdates {
+        // Sent all the same: every update counts.
+        Send,
+        // Made at its tick and kept; a newer update replaces it, as it carries what it would have.
+        Replace,
+        // Not made at all: the update made once the requester has read carries everything.
+        Postpone,
+    };
     using ActionSet = std::vector<std::unique_ptr<MonitorAction>>;
 
     MonitorAction(const void* identifier, int32_t source, int32_t scope, int32_t target, int32_t dataType,
@@ -94,6 +109,7 @@ public:
     virtual void BeforeTick() {}
     virtual void Evaluate();
     virtual bool SendUpdate() = 0;
+    virtual UnreadUpdates GetUnreadUpdates() const { return UnreadUpdates::Send; }
     virtual void AfterUpdate() {}
     virtual bool SendInitialize() = 0;
     // The first part the tuple keys on but leaves open; 0 when it gives every part.
@@ -111,6 +127,11 @@ public:
     // key already.
     void TakeElementKey();
     void SetReplyThread(ThreadObject* thread) { m_ReplyThread = thread; }
+    // A requester that shows only the latest figures lets an update wait while it has not read
+    // the one before (see UnreadUpdates); what waits goes as soon as the requester has read.
+    void SetWaitsForUnreadUpdates(bool waits) { m_WaitsForUnread = waits; }
+    // Sends what waits, if anything, once the requester has read the update before.
+    void SendWaitingUpdate();
     // Set by the pool that installs the action, cleared when it lets go of it.
     void SetPool(MonitorActionPool* pool) { m_Pool = pool; }
     MonitorDataItemDisplay& GetItemDisplay() { return m_ItemDisplay; }
@@ -136,6 +157,16 @@ protected:
     MemberTable DescribedMembers() const override { return Members(); }
     // The selector of element `index` read for the action's key part.
     SelectionValue SelectionValueAt(int32_t index) const;
+    // The message takes the reply to the reply thread; a refused send frees both. An update may
+    // wait instead (SetWaitsForUnreadUpdates).
+    template <typename Message> bool PostReply(std::unique_ptr<MonitorDataReply> reply) {
+        if constexpr (std::is_base_of_v<MonitorActionUpdateMessage, Message>)
+            return DeliverUpdate(std::move(reply), &SendAs<Message>);
+        else
+            return SendAs<Message>(*this, std::move(reply));
+    }
+    // The update periods a reply made now covers: those whose updates were not sent, at least 1.
+    uint32_t GetUpdatePeriods() const { return m_UnsentPeriods > 0 ? m_UnsentPeriods : 1; }
 
     ThreadObject* m_ReplyThread = nullptr;
     MonitorActionPool* m_Pool = nullptr;
@@ -160,6 +191,18 @@ protected:
     TrafficData* m_FrameTotal = nullptr;
 
 private:
+    using ReplySender = bool (*)(const MonitorAction&, std::unique_ptr<MonitorDataReply>);
+    template <typename Message>
+    static bool SendAs(const MonitorAction& action, std::unique_ptr<MonitorDataReply> reply) {
+        auto message = std::make_unique<Message>(reply.get(), false, true);
+        reply.release();
+        return action.Post(std::move(message));
+    }
+    // An update carries a ticket of the gate until the reply thread is done with it.
+    bool Post(std::unique_ptr<ThreadMessage> message) const;
+    bool DeliverUpdate(std::unique_ptr<MonitorDataReply> reply, ReplySender send);
+    bool PostponesUpdate();
+
     void CountInElements(const FrameView& frame, const Conversation& item) {
         if (m_DynamicDataArray) {
             CountInDynamicElements(frame, item);
@@ -177,6 +220,15 @@ private:
     MonitorActionArray& Data();
     ActionEvaluation EvaluationSettings() const;
     void TrimSubActions(const Timestamp& now);
+
+    ReplyGate m_ReplyGate;
+    bool m_WaitsForUnread = false;
+    // The newest update made and not sent yet, and how to send it.
+    std::unique_ptr<MonitorDataReply> m_WaitingReply;
+    ReplySender m_WaitingSender = nullptr;
+    bool m_UpdatePostponed = false;
+    // The update periods ended since the last update sent.
+    uint32_t m_UnsentPeriods = 0;
 };
 
 } // namespace vq

@@ -2,11 +2,13 @@
 
 #include "monitor/AnswerCopy.h"
 #include "monitor/MonitorData.h"
+#include "monitor/ReplyGate.h"
 #include "runtime/MessageIds.h"
 #include "runtime/ThreadMessage.h"
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace vq {
 
@@ -68,16 +70,19 @@ public:
     MonitorDataReply* GetReply() const { return m_Reply; }
     // The old reply is left to the caller.
     void SetReply(MonitorDataReply* reply) { m_Reply = reply; }
+    // Counts the update as unread by its action until the message goes.
+    void HoldTicket(ReplyGate::Ticket ticket) { m_Ticket = std::move(ticket); }
     const char* GetClassName() const override { return "MonitorActionUpdateMessage"; }
 
 protected:
     MonitorActionUpdateMessage(MonitorDataReply* reply, uint32_t messageId, bool wantsReply,
                                bool receiverDeletes);
-    // The answer carries no reply.
+    // The answer carries no reply and no ticket.
     explicit MonitorActionUpdateMessage(const MonitorActionUpdateMessage& request);
 
 private:
     MonitorDataReply* m_Reply;
+    ReplyGate::Ticket m_Ticket;
 };
 
 // A change to an installed action; the message owns the modification.

@@ -100,6 +100,14 @@ void MonitorActionPools::UpdateAll(const Timestamp& now) {
         pool.UpdateAll(now);
 }
 
+void MonitorActionPools::SendWaitingUpdates() {
+    for (MonitorActionPool& pool : m_Pools) {
+        MonitorActionPool::Position position = pool.Begin();
+        while (MonitorAction* action = pool.GetNext(position))
+            action->SendWaitingUpdate();
+    }
+}
+
 void MonitorActionPools::DeleteAll() {
     for (MonitorActionPool& pool : m_Pools)
         pool.DeleteAll();

@@ -73,6 +73,8 @@ public:
     void AttachTuple(Tuple& tuple) override;
     // Every tick: alarms, trends, conversations, summaries.
     void UpdateAll(const Timestamp& now);
+    // The updates that waited for their requesters to read the one before.
+    void SendWaitingUpdates();
     void DeleteAll();
 
 private:

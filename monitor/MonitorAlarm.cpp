@@ -31,7 +31,7 @@ MemberTable MonitorAlarm::Members() {
 
 bool MonitorAlarm::SendInitialize() {
     const AlarmThresholds none;
-    return SendReply<MonitorAlarmInitializeMessage>(
+    return PostReply<MonitorAlarmInitializeMessage>(
         MakeReply<MonitorAlarmReply>(none, MODE_INITIALIZE, m_ReplyRange));
 }
 
@@ -39,7 +39,7 @@ bool MonitorAlarm::SendUpdate() {
     if (!Check()) return false;
     try {
         // A discrete alarm's own list is empty: its reply carries statistics only.
-        return SendReply<MonitorAlarmUpdateMessage>(
+        return PostReply<MonitorAlarmUpdateMessage>(
             MakeReply<MonitorAlarmReply>(m_Thresholds, MODE_UPDATE, TimeRange()));
     } catch (const std::bad_alloc&) {
         return false;

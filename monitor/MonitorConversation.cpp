@@ -128,11 +128,7 @@ template <typename Message> bool MonitorConversation::SendReply(int32_t mode, co
     auto reply = m_SubAction
                      ? std::make_unique<MonitorConversationReply>(m_Identifier, *m_SubAction, mode, range)
                      : std::make_unique<MonitorConversationReply>(m_Identifier, m_Data.get(), mode, range);
-    auto message = std::make_unique<Message>(reply.get(), false, true);
-    reply.release();
-    if (!message->Send(m_ReplyThread)) return false;
-    message.release();
-    return true;
+    return PostReply<Message>(std::move(reply));
 }
 
 bool MonitorConversation::SendInitialize() {

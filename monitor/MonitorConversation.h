@@ -37,6 +37,10 @@ public:
     void AttachTraffic(DataSet& dataSet, const Traffic& traffic) override;
     bool BindElement(std::unique_ptr<MonitorActionElement> element) override;
     bool SendUpdate() override;
+    // Cumulative partners lose nothing by waiting: the next update carries them.
+    UnreadUpdates GetUnreadUpdates() const override {
+        return m_DataType == DATA_CUMULATIVE ? UnreadUpdates::Postpone : UnreadUpdates::Send;
+    }
     void AfterUpdate() override { Reset(false); }
     bool SendInitialize() override;
     std::unique_ptr<MonitorAction> Clone(std::size_t selection) const override;

@@ -70,6 +70,10 @@ void Monitor::OnThreadMessage(const QueueEntry& entry) {
         CloseReplayedInterval();
         return;
     }
+    if (entry.message == kUpdatesRead) {
+        Pools().SendWaitingUpdates();
+        return;
+    }
     if (TakeWrittenAnswer(entry)) return;
     auto* message = reinterpret_cast<ThreadMessage*>(entry.lParam);
     if (!message) return;

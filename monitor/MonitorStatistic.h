@@ -55,15 +55,6 @@ protected:
             return std::make_unique<Reply>(m_Identifier, *m_SubAction, std::forward<Args>(args)...);
         return std::make_unique<Reply>(m_Identifier, m_Data.get(), std::forward<Args>(args)...);
     }
-    // The message takes the reply to the reply thread; a refused send frees both.
-    template <typename Message> bool SendReply(std::unique_ptr<MonitorDataReply> reply) const {
-        auto message = std::make_unique<Message>(reply.get(), false, true);
-        reply.release();
-        if (!message->Send(m_ReplyThread)) return false;
-        // The receiving thread owns the message now.
-        message.release();
-        return true;
-    }
 };
 
 } // namespace vq

@@ -273,25 +273,16 @@ std::unique_ptr<MonitorSummaryReply> MonitorSummary::MakeReply(int32_t mode, con
     return reply;
 }
 
-template <typename Message> bool MonitorSummary::Send(std::unique_ptr<MonitorSummaryReply> reply) const {
-    auto message = std::make_unique<Message>(reply.get(), false, true);
-    reply.release();
-    if (!message->Send(m_ReplyThread)) return false;
-    // The receiving thread owns the message now.
-    message.release();
-    return true;
-}
-
 bool MonitorSummary::SendUpdate() {
     try {
-        return Send<MonitorSummaryUpdateMessage>(MakeReply(MODE_UPDATE, TimeRange()));
+        return PostReply<MonitorSummaryUpdateMessage>(MakeReply(MODE_UPDATE, TimeRange()));
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
 bool MonitorSummary::SendInitialize() {
-    return Send<MonitorSummaryInitializeMessage>(MakeReply(MODE_INITIALIZE, m_ReplyRange));
+    return PostReply<MonitorSummaryInitializeMessage>(MakeReply(MODE_INITIALIZE, m_ReplyRange));
 }
 
 std::unique_ptr<MonitorAction> MonitorSummary::Clone(std::size_t selection) const {

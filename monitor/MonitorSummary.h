@@ -88,6 +88,9 @@ public:
     void NextPeriod() override { m_UpdateTime.Add(m_IntervalLength); }
     bool AttachDataSet(DataSet& dataSet) override;
     bool SendUpdate() override;
+    // An update carries the windows as they stood at its tick, before they roll on; the next one
+    // carries them as they stand then.
+    UnreadUpdates GetUnreadUpdates() const override { return UnreadUpdates::Replace; }
     void AfterUpdate() override;
     bool SendInitialize() override;
     std::unique_ptr<MonitorAction> Clone(std::size_t selection) const override;
@@ -123,7 +126,6 @@ private:
     void SetCurrentSummary(IntervalSummary* summary);
     SummaryStatistic EntryParameters() const;
     std::unique_ptr<MonitorSummaryReply> MakeReply(int32_t mode, const TimeRange& range) const;
-    template <typename Message> bool Send(std::unique_ptr<MonitorSummaryReply> reply) const;
 
     std::unique_ptr<SummaryList> m_PeriodList;
     IntervalSummary* m_CurrentSummary = nullptr;

@@ -3,6 +3,7 @@
 #include "monitor/MonitorActionMessage.h"
 
 #include <new>
+#include <utility>
 
 namespace vq {
 
@@ -17,13 +18,15 @@ MonitorTrend::MonitorTrend(const MonitorTrend& parent, std::size_t selection)
     : MonitorStatistic(parent, selection) {}
 
 bool MonitorTrend::SendInitialize() {
-    return SendReply<MonitorTrendInitializeMessage>(
+    return PostReply<MonitorTrendInitializeMessage>(
         MakeReply<MonitorTrendReply>(MODE_INITIALIZE, m_ReplyRange));
 }
 
 bool MonitorTrend::SendUpdate() {
     try {
-        return SendReply<MonitorTrendUpdateMessage>(MakeReply<MonitorTrendReply>(MODE_UPDATE, TimeRange()));
+        auto reply = MakeReply<MonitorTrendReply>(MODE_UPDATE, TimeRange());
+        reply->SetPeriods(GetUpdatePeriods());
+        return PostReply<MonitorTrendUpdateMessage>(std::move(reply));
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -15,6 +15,14 @@ class MonitorTrendReply : public MonitorStatisticReply {
 
 public:
     using MonitorStatisticReply::MonitorStatisticReply;
+
+    // The update periods the counts cover: more than one when updates waited for the requester to
+    // read an earlier one.
+    uint32_t GetPeriods() const { return m_Periods; }
+    void SetPeriods(uint32_t periods) { m_Periods = periods; }
+
+private:
+    uint32_t m_Periods = 1;
 };
 
 // Sends its requester a copy of its statistics every period, whatever the values: one point per
@@ -32,6 +40,10 @@ public:
     bool SendInitialize() override;
     // Out of memory loses this period's update; the trend stays installed.
     bool SendUpdate() override;
+    // Cumulative counts lose nothing by waiting: the next update carries them.
+    UnreadUpdates GetUnreadUpdates() const override {
+        return m_DataType == DATA_CUMULATIVE ? UnreadUpdates::Postpone : UnreadUpdates::Send;
+    }
     std::unique_ptr<MonitorAction> Clone(std::size_t selection) const override;
 };
 

@@ -438,6 +438,8 @@ bool CDisplayDoc::SendRequest(MonitorActionRequestMessage* request) {
 
 void CDisplayDoc::PrepareAction(MonitorAction& action, const TimeRange& range) const {
     action.SetRange(range);
+    // A display shows the latest figures: an update it has not read yet is superseded by the next.
+    action.SetWaitsForUnreadUpdates(true);
     if (m_Source == SOURCE_HISTORY) action.SetName(m_HistorySource);
 }
 

@@ -1,6 +1,9 @@
 #include "config/CCfgDevice.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/ExplorerInfo.h"
 #include "monitor/MonitorStatisticReply.h"
 #include "monitor/MonitorSummary.h"
+#include "monitor/MonitorTrend.h"
 #include "monitor/StatisticArray.h"
 #include "monitor/StatisticElement.h"
 #include "monitor/SummaryElement.h"
@@ -10,8 +13,6 @@
 #include "shell/CDisplayDoc.h"
 #include "shell/COstrelixApp.h"
 #include "shell/DisplayDocParts.h"
-#include "model/COstrelixSystemDoc.h"
-#include "model/ExplorerInfo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,6 +25,11 @@ void TakeStatistic(TrendElement& element, const MonitorDataStatistic& now) {
     element.m_Change.Copy(now, true);
     element.m_Change.Subtract(before);
     if (element.m_Change.HasNegativeCounter()) element.m_Change.Reset();
+}
+
+std::uint32_t ReplyPeriods(const MonitorDataReply& reply) {
+    const auto* trend = dynamic_cast<const MonitorTrendReply*>(&reply);
+    return trend ? trend->GetPeriods() : 1;
 }
 
 std::unique_ptr<TrendElement> NewTrendElement() {
@@ -114,6 +120,7 @@ void CDisplayDoc::OnTrendUpdate(const MonitorDataReply& reply, int kind) {
     std::vector<std::unique_ptr<TrendElement>>& elements = m_Trend.m_Elements;
     while (elements.size() < trend->GetArray()->GetSize())
         elements.push_back(NewTrendElement());
+    m_Trend.m_ReplyPeriods = ReplyPeriods(reply);
     UpdateTrendHosts(*trend);
     UpdateActiveTestStatus();
 }

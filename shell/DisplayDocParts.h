@@ -3,11 +3,13 @@
 #include "runtime/TimeSpan.h"
 #include "shell/TrendRecord.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace vq {
 
 class CCfgDevice;
+class MonitorDataReply;
 class MonitorDataStatistic;
 class Tuple;
 
@@ -20,6 +22,8 @@ std::unique_ptr<Tuple> DeviceTuple(const CCfgDevice& record, int side);
 // rather than a negative one.
 void TakeStatistic(TrendElement& element, const MonitorDataStatistic& now);
 std::unique_ptr<TrendElement> NewTrendElement();
+// The update periods a trend reply covers; 1 for any other reply.
+std::uint32_t ReplyPeriods(const MonitorDataReply& reply);
 TimeSpan Seconds(int seconds);
 
 } // namespace vq

@@ -72,6 +72,8 @@ struct TrendRecord {
     bool m_ViewFlags[2] = {false, false};
     std::string m_ViewText;
     int m_SecondElementCount = 0;
+    // The update periods the last reply covers (see MonitorTrendReply::GetPeriods).
+    std::uint32_t m_ReplyPeriods = 1;
     bool m_LoadFromHistory = false;
     bool m_SecondHistoryFlag = false;
 };

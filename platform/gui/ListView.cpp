@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstring>
@@ -150,6 +151,19 @@ void SetText(const ListViewState& s, QTreeWidgetItem& item, int column, const QS
     item.setText(column, text);
     if (std::size_t(column) < s.formats.size())
         item.setTextAlignment(column, AlignmentOf(s.formats[std::size_t(column)]));
+}
+
+// Qt looks for a changed item's row by searching the list from its end, at every change: each
+// change to a row near the top of a long list, such as a log's newest entry, would read the whole
+// list. The changes are made unheard, and the view is told of the row, known here, once.
+template <typename Change> void ChangeRow(QTreeWidget& tree, int row, Change change) {
+    QAbstractItemModel& model = *tree.model();
+    {
+        const QSignalBlocker unheard(model);
+        change();
+    }
+    const int last = std::max(model.columnCount() - 1, 0);
+    emit model.dataChanged(model.index(row, 0), model.index(row, last));
 }
 
 UINT StateOfItem(const QTreeWidget& tree, const QTreeWidgetItem& item, UINT mask) {
@@ -457,13 +471,14 @@ void OnKey(HWND window, ListViewState& s, QTreeWidget& tree, WPARAM vk) {
 LRESULT InsertItem(HWND window, ListViewState& s, QTreeWidget& tree, const LV_ITEM* in) {
     if (!in || in->iSubItem != 0 || in->iItem < 0) return -1;
     const int at = std::min(in->iItem, tree.topLevelItemCount());
+    // Filled before it joins the list, where every change would look for its row.
     auto* item = new QTreeWidgetItem;
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setData(0, kDataRole, qlonglong((in->mask & LVIF_PARAM) ? in->lParam : 0));
     item->setData(0, kImageRole, -1);
-    tree.insertTopLevelItem(at, item);
     if (in->mask & LVIF_TEXT) SetText(s, *item, 0, TextArg(in->pszText));
     if (in->mask & LVIF_IMAGE) SetImage(s, *item, in->iImage);
+    tree.insertTopLevelItem(at, item);
     if (in->mask & LVIF_STATE) ApplyState(window, tree, *item, in->state, in->stateMask);
     if (at <= s.anchor && tree.topLevelItemCount() > 1) ++s.anchor;
     return at;
@@ -472,10 +487,13 @@ LRESULT InsertItem(HWND window, ListViewState& s, QTreeWidget& tree, const LV_IT
 LRESULT SetItem(HWND window, ListViewState& s, QTreeWidget& tree, const LV_ITEM* in) {
     QTreeWidgetItem* item = in ? Item(tree, in->iItem) : nullptr;
     if (!item || in->iSubItem < 0 || in->iSubItem >= ColumnCount(s)) return FALSE;
-    if (in->mask & LVIF_TEXT) SetText(s, *item, in->iSubItem, TextArg(in->pszText));
+    ChangeRow(tree, in->iItem, [&] {
+        if (in->mask & LVIF_TEXT) SetText(s, *item, in->iSubItem, TextArg(in->pszText));
+        if (in->iSubItem != 0) return;
+        if (in->mask & LVIF_IMAGE) SetImage(s, *item, in->iImage);
+        if (in->mask & LVIF_PARAM) item->setData(0, kDataRole, qlonglong(in->lParam));
+    });
     if (in->iSubItem != 0) return TRUE;
-    if (in->mask & LVIF_IMAGE) SetImage(s, *item, in->iImage);
-    if (in->mask & LVIF_PARAM) item->setData(0, kDataRole, qlonglong(in->lParam));
     if (in->mask & LVIF_STATE) ApplyState(window, tree, *item, in->state, in->stateMask);
     return TRUE;
 }
@@ -740,7 +758,7 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         auto* in = reinterpret_cast<LV_ITEM*>(lParam);
         QTreeWidgetItem* item = Item(*tree, index);
         if (!in || !item || in->iSubItem < 0 || in->iSubItem >= ColumnCount(*s)) return FALSE;
-        SetText(*s, *item, in->iSubItem, TextArg(in->pszText));
+        ChangeRow(*tree, int(index), [&] { SetText(*s, *item, in->iSubItem, TextArg(in->pszText)); });
         return TRUE;
     }
     case LVM_GETITEMTEXT: {

@@ -53,8 +53,10 @@ struct Pipeline {
         series.BuildSeries(false);
     }
 
-    // One live reply in which element i sends octets[i] (as many packets, one per 64 bytes).
-    void Reply(const std::vector<std::int64_t>& octets) {
+    // One live reply in which element i sends octets[i] (as many packets, one per 64 bytes) over
+    // `periods` update periods.
+    void Reply(const std::vector<std::int64_t>& octets, std::uint32_t periods = 1) {
+        trend.m_ReplyPeriods = periods;
         while (trend.m_Elements.size() < octets.size())
             trend.m_Elements.push_back(std::make_unique<TrendElement>());
         for (std::size_t i = 0; i < octets.size(); ++i) {
@@ -226,6 +228,35 @@ TEST(TrendSeriesTest, ElementsWithOneLabelShareOneSeries) {
     EXPECT_DOUBLE_EQ(p.Points(p.series.FindLabel("other")->m_SeriesIndex).back(), 5.0);
     EXPECT_EQ(p.series.GetSeries(0)->GetStyle().lineColour, TrendSeries::PaletteColour(0));
     EXPECT_EQ(p.series.GetSeries(1)->GetStyle().lineColour, TrendSeries::PaletteColour(1));
+}
+
+// A reply over three update periods (the display had not read the update before, so the next ones
+// waited) is three updates with its counts shared out evenly: the chart and the samples are those
+// of three replies of a third each. A reply over more periods than the chart holds fills it with
+// its last shares, each as large as the others.
+TEST(TrendSeriesTest, AReplyOverSeveralPeriodsIsSharedOutOverAsManyUpdates) {
+    Pipeline shared(360, {"a", "b"});
+    shared.Reply({640, 64});
+    shared.Reply({1000, 0}, 3);
+    Pipeline single(360, {"a", "b"});
+    for (const std::int64_t octets : {640, 333, 333, 334})
+        single.Reply({octets, octets == 640 ? 64 : 0});
+    EXPECT_EQ(shared.Points(0), single.Points(0));
+    EXPECT_EQ(shared.Points(1), single.Points(1));
+    for (std::size_t e = 0; e < 2; ++e) {
+        const TrendElement& element = *shared.trend.m_Elements[e];
+        EXPECT_EQ(SampleOctets(element), SampleOctets(*single.trend.m_Elements[e]));
+        EXPECT_EQ(element.m_Cumulative.Get(TrafficData::Octets), e == 0 ? 1640 : 64);
+        EXPECT_EQ(element.m_Cumulative.Get(TrafficData::Packets), e == 0 ? 25 : 1);
+    }
+
+    Pipeline overflowing(10, {"a"});
+    overflowing.Reply({2500}, 25);
+    const std::vector<double> points = overflowing.Points(0);
+    ASSERT_EQ(points.size(), 10u);
+    for (const double point : points)
+        EXPECT_DOUBLE_EQ(point, 100.0 / 10);
+    EXPECT_EQ(SampleOctets(*overflowing.trend.m_Elements[0]), 1000);
 }
 
 TEST(TrendSeriesTest, SizeClassesAreTheSeriesOfDataTypeTwo) {

@@ -94,6 +94,11 @@ protected:
         std::vector<Received> received;
         QueueEntry e;
         while (MessageQueue::Current().Peek(e)) {
+            // A requester read the last update of an action whose next one waits: as the monitor does.
+            if (e.message == Monitor::kUpdatesRead) {
+                pools.SendWaitingUpdates();
+                continue;
+            }
             std::unique_ptr<ThreadMessage> message(reinterpret_cast<ThreadMessage*>(e.lParam));
             // The live model's host announcements are not replies.
             if (e.message != WM_State_Address) received.push_back({e.message, std::move(message)});
@@ -109,6 +114,59 @@ protected:
     MonitorActionPools& pools = TheMonitorGlobals().m_Pools;
     int ids[2] = {};
 };
+
+// A display that has not read an update lets the next ones wait. A cumulative trend makes none
+// until then, and the one it makes once the update is read carries every period since; a
+// periodic trend, each of whose updates counts, sends every one all the same.
+TEST_F(StatisticActionTest, UpdatesWaitForTheDisplayToReadTheLastWhereWaitingLosesNothing) {
+    const auto trendOf = [](int* identifier, int32_t dataType) {
+        auto trend = std::make_unique<MonitorTrend>(identifier, SOURCE_LIVE, SCOPE_TUPLES, TARGET_CURRENT,
+                                                    dataType, TimeSpan(5, Unit::Seconds), 0);
+        trend->AddSelection(HostSelection("10.0.0.1", KEY_Destination));
+        trend->AddDefaultElement();
+        trend->SetWaitsForUnreadUpdates(true);
+        return trend;
+    };
+    MonitorTrend& cumulative = Install(trendOf(&ids[0], DATA_CUMULATIVE), pools.Trends());
+    Install(trendOf(&ids[1], DATA_PERIODIC), pools.Trends());
+    ASSERT_EQ(Take().size(), 2u);
+    const auto periodsOf = [](const Received& received) {
+        return dynamic_cast<const MonitorTrendReply&>(received.Reply()).GetPeriods();
+    };
+
+    Count("10.0.0.7", "10.0.0.1");
+    Count("10.0.0.7", "10.0.0.1");
+    pools.UpdateAll(After(cumulative));
+    std::vector<Received> unread = Take();
+    ASSERT_EQ(unread.size(), 2u);
+    EXPECT_EQ(unread[0].Packets(0), 2);
+    EXPECT_EQ(periodsOf(unread[0]), 1u);
+
+    for (int period = 0; period < 2; ++period) {
+        Count("10.0.0.7", "10.0.0.1");
+        pools.UpdateAll(After(cumulative));
+    }
+    std::vector<Received> meanwhile = Take();
+    ASSERT_EQ(meanwhile.size(), 2u);
+    for (const Received& received : meanwhile) {
+        EXPECT_EQ(received.Reply().GetIdentifier(), &ids[1]);
+        EXPECT_EQ(received.Packets(0), 1);
+    }
+
+    unread.clear();
+    std::vector<Received> caught = Take();
+    ASSERT_EQ(caught.size(), 1u);
+    EXPECT_EQ(caught[0].Reply().GetIdentifier(), &ids[0]);
+    EXPECT_EQ(caught[0].Packets(0), 4);
+    EXPECT_EQ(periodsOf(caught[0]), 2u);
+    // Read at once, nothing waits: the next period's update goes at its tick.
+    caught.clear();
+    EXPECT_TRUE(Take().empty());
+    pools.UpdateAll(After(cumulative));
+    std::vector<Received> next = Take();
+    ASSERT_EQ(next.size(), 2u);
+    EXPECT_EQ(periodsOf(next[0]), 1u);
+}
 
 TEST_F(StatisticActionTest, SecondTrendUnderOneIdentifierReplacesTheFirstCompletely) {
     int deleted = 0;

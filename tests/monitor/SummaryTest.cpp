@@ -411,6 +411,46 @@ TEST_F(SummaryEngineTest, WindowsOfAFullRingCoverExactlyTheirPeriods) {
     EXPECT_EQ(EntriesInRing(&installed), 0);
 }
 
+// A display that has not read an update lets the next ones wait, each made at its tick and
+// replacing the one before; once the display reads, the newest goes at once, the same as the
+// last update of a summary that never waits.
+TEST_F(SummaryEngineTest, UpdatesMadeWhileTheDisplayHasNotReadWaitAndTheNewestGoesOnceItHas) {
+    FeedIntervalsUntil(3 * kInterval, FramesOf);
+    auto waiting = MakeSummary(&owner, {"10.0.0.1"});
+    waiting->SetWaitsForUnreadUpdates(true);
+    Install(std::move(waiting));
+    int plainOwner = 0;
+    Install(MakeSummary(&plainOwner, {"10.0.0.1"}));
+    ASSERT_EQ(TakeReplies().size(), 2u);
+    const auto of = [](std::vector<Received>& replies, const void* identifier) {
+        std::vector<Received> taken;
+        for (Received& received : replies)
+            if (received.Reply().GetIdentifier() == identifier) taken.push_back(std::move(received));
+        return taken;
+    };
+
+    FeedIntervalsUntil(4 * kInterval, FramesOf);
+    std::vector<Received> first = TakeReplies();
+    std::vector<Received> unread = of(first, &owner);
+    ASSERT_EQ(unread.size(), 1u);
+    FeedIntervalsUntil(6 * kInterval, FramesOf);
+    std::vector<Received> meanwhile = TakeReplies();
+    EXPECT_TRUE(of(meanwhile, &owner).empty());
+    const std::vector<Received> plain = of(meanwhile, &plainOwner);
+    ASSERT_EQ(plain.size(), 2u);
+
+    unread.clear();
+    std::vector<Received> caught = TakeReplies();
+    ASSERT_EQ(caught.size(), 1u);
+    EXPECT_EQ(caught[0].Reply().GetIdentifier(), &owner);
+    for (std::size_t period = 0; period < 3; ++period) {
+        SCOPED_TRACE(period);
+        EXPECT_EQ(caught[0].Packets(0, period), plain[1].Packets(0, period));
+        EXPECT_EQ(caught[0].Item(0, period).GetCounter(), plain[1].Item(0, period).GetCounter());
+    }
+    EXPECT_EQ(caught[0].Packets(0, 0), FramesOf(5));
+}
+
 TEST_F(SummaryEngineTest, AYoungRingFillsThePeriodsBeforeTheyRoll) {
     // The growing ring's first slot never holds an interval: two complete ones before the current.
     FeedIntervalsUntil(2 * kInterval, FramesOf);
