@@ -28,7 +28,7 @@ constexpr std::array<unsigned, 16> kPalette = {
     Rgb(0, 100, 0),   Rgb(128, 128, 0), Rgb(128, 0, 128),   Rgb(0, 128, 128),
     Rgb(255, 255, 255), Rgb(0, 0, 0),   Rgb(128, 128, 128), Rgb(192, 192, 192)};
 
-double Count(const TrafficData& statistic, TrafficData::Counter counter) {
+double Count(const TrafficCounters& statistic, TrafficData::Counter counter) {
     return double(statistic.Get(counter));
 }
 
@@ -55,7 +55,7 @@ int64_t WrapAdd(int64_t a, int64_t b) {
     return int64_t(uint64_t(a) + uint64_t(b));
 }
 
-MonitorDataStatistic& SampleAtAge(TrendElement& element, int age) {
+TrafficCounters& SampleAtAge(TrendElement& element, int age) {
     const std::size_t n = element.m_Samples.size();
     return element.m_Samples[(std::size_t(element.m_Newest) + std::size_t(age)) % n];
 }
@@ -208,7 +208,7 @@ CTrendDataSum* TrendSeries::SumOf(std::size_t index, TrendElement& element, bool
 bool TrendSeries::TrimSamples(TrendElement& element) {
     const int points = m_Trend.m_PointCount;
     const int k = m_Trend.m_Decimation;
-    std::vector<MonitorDataStatistic>& ring = element.m_Samples;
+    std::vector<TrafficCounters>& ring = element.m_Samples;
     const int held = int(ring.size());
     if (!element.m_Fresh && held == points) return false;
     if (!element.m_Fresh && k > 1 && held == m_Trend.m_SampleSize / (k / 2) && held >= 2 * points) {
@@ -216,7 +216,7 @@ bool TrendSeries::TrimSamples(TrendElement& element) {
         int oldest = held - 1;
         if (held % points == 1) element.m_WindowSum -= Count(SampleAtAge(element, oldest--), TrafficData::Octets);
         // The new ring is built newest first: pair j (from the oldest) is ages oldest - 2j and one less.
-        std::vector<MonitorDataStatistic> merged;
+        std::vector<TrafficCounters> merged;
         merged.reserve(std::size_t(points));
         for (int j = points - 1; j >= 0; --j) {
             merged.emplace_back(SampleAtAge(element, oldest - 2 * j));
@@ -234,8 +234,8 @@ bool TrendSeries::TrimSamples(TrendElement& element) {
     return false;
 }
 
-void TrendSeries::TakeSizes(const TrendElement& element, const MonitorDataStatistic& value,
-                            const MonitorDataStatistic& cumulative) {
+void TrendSeries::TakeSizes(const TrendElement& element, const TrafficCounters& value,
+                            const TrafficCounters& cumulative) {
     auto take = [&](int j, TrafficData::Counter counter) {
         m_SizeSums[std::size_t(j)].m_Accumulated += Count(value, counter);
         m_SizeSums[std::size_t(j)].m_Current += Count(cumulative, counter);
@@ -251,7 +251,7 @@ void TrendSeries::TakeLiveSample(TrendElement& element, bool keep, bool& silent)
     const double octets = Count(element.m_Change, TrafficData::Octets);
     if (keep) {
         const int oldest = (element.m_Newest + int(element.m_Samples.size()) - 1) % int(element.m_Samples.size());
-        MonitorDataStatistic& sample = element.m_Samples[std::size_t(oldest)];
+        TrafficCounters& sample = element.m_Samples[std::size_t(oldest)];
         element.m_WindowSum -= Count(sample, TrafficData::Octets);
         sample.Reset();
         sample.Copy(element.m_Change);
@@ -301,7 +301,7 @@ bool TrendSeries::UpdateTrend(bool replay, int step) {
         }
         if (int(element.m_Samples.size()) != points) TrimSamples(element);
         if (step == points) element.m_ReplayAge = points - 1;
-        const MonitorDataStatistic& sample = SampleAtAge(element, std::clamp(element.m_ReplayAge, 0, points - 1));
+        const TrafficCounters& sample = SampleAtAge(element, std::clamp(element.m_ReplayAge, 0, points - 1));
         --element.m_ReplayAge;
         if (sum) {
             sum->m_Accumulated += Count(sample, mode);
@@ -421,7 +421,7 @@ void TrendSeries::SelectTopSeries() {
         for (std::size_t i = 0; i < elements.size(); ++i) {
             CTrendDataSum* sum = FindLabel(m_Owner.ElementLabel(int(i), *elements[i]));
             if (!sum) continue;
-            for (const MonitorDataStatistic& sample : elements[i]->m_Samples)
+            for (const TrafficCounters& sample : elements[i]->m_Samples)
                 sum->m_Current += Count(sample, TrafficData::Octets);
         }
         // Largest first; an equal later one keeps its place behind. Only the plotted places are

@@ -105,8 +105,8 @@ private:
     CTrendDataSum* SumOf(std::size_t index, TrendElement& element, bool cached);
     bool TrimSamples(TrendElement& element);
     void CreateSeries(int index, unsigned colour, unsigned groupFill);
-    void TakeSizes(const TrendElement& element, const MonitorDataStatistic& value,
-                   const MonitorDataStatistic& cumulative);
+    void TakeSizes(const TrendElement& element, const TrafficCounters& value,
+                   const TrafficCounters& cumulative);
     void TakeLiveSample(TrendElement& element, bool keep, bool& silent);
     bool IsIsolating() const { return m_Trend.m_ViewFlags[0]; }
 

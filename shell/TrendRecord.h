@@ -2,6 +2,7 @@
 
 #include "monitor/MonitorDataStatistic.h"
 #include "netmodel/HostAddress.h"
+#include "netmodel/TrafficCounters.h"
 #include "platform/time/OleDateTime.h"
 
 #include <cstdint>
@@ -18,7 +19,8 @@ struct TrendElement {
     MonitorDataStatistic m_Change;
     std::unique_ptr<HostAddress> m_Host;
     // A ring of one sample per chart point; m_Newest indexes the newest, the oldest is just after.
-    std::vector<MonitorDataStatistic> m_Samples;
+    // Counters only: a scan's display holds a ring for each of tens of thousands of hosts.
+    std::vector<TrafficCounters> m_Samples;
     int m_Newest = 0;
     // The octets of every sample in the ring.
     double m_WindowSum = 0;
