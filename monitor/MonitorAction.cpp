@@ -2,7 +2,6 @@
 
 #include "monitor/CaptureAdapters.h"
 #include "monitor/Monitor.h"
-#include "monitor/MonitorActionMessage.h"
 #include "monitor/MonitorActionPool.h"
 #include "monitor/MonitorActionSet.h"
 #include "monitor/MonitorGlobals.h"
@@ -142,7 +141,10 @@ bool MonitorAction::OnTick(const Timestamp& now) {
     if (now.GetTicks() < m_UpdateTime.GetTicks()) return true;
     Evaluate();
     ++m_UnsentPeriods;
-    if (!PostponesUpdate()) SendUpdate();
+    if (WaitsAs(UnreadUpdates::Postpone))
+        m_UpdatePostponed = true;
+    else
+        SendUpdate();
     AfterUpdate();
     if (m_Repetitions > 0 && --m_Repetitions == 0) {
         Uninstall();
@@ -155,7 +157,7 @@ bool MonitorAction::OnTick(const Timestamp& now) {
 bool MonitorAction::DeliverUpdate(std::unique_ptr<MonitorDataReply> reply, ReplySender send) {
     // The reply carries what the one waiting would have: that one goes unsent.
     m_WaitingReply.reset();
-    if (m_WaitsForUnread && GetUnreadUpdates() == UnreadUpdates::Replace && m_ReplyGate.MustWait()) {
+    if (WaitsAs(UnreadUpdates::Replace)) {
         m_WaitingReply = std::move(reply);
         m_WaitingSender = send;
         return true;
@@ -164,11 +166,8 @@ bool MonitorAction::DeliverUpdate(std::unique_ptr<MonitorDataReply> reply, Reply
     return send(*this, std::move(reply));
 }
 
-bool MonitorAction::PostponesUpdate() {
-    if (!m_WaitsForUnread || GetUnreadUpdates() != UnreadUpdates::Postpone || !m_ReplyGate.MustWait())
-        return false;
-    m_UpdatePostponed = true;
-    return true;
+bool MonitorAction::WaitsAs(UnreadUpdates way) const {
+    return m_WaitsForUnread && GetUnreadUpdates() == way && m_ReplyGate.MustWait();
 }
 
 void MonitorAction::SendWaitingUpdate() {
@@ -182,9 +181,11 @@ void MonitorAction::SendWaitingUpdate() {
     m_WaitingSender(*this, std::move(m_WaitingReply));
 }
 
+ReplyGate::Ticket MonitorAction::IssueTicket() const {
+    return m_ReplyGate.Issue(Monitor::kUpdatesRead);
+}
+
 bool MonitorAction::Post(std::unique_ptr<ThreadMessage> message) const {
-    if (auto* update = dynamic_cast<MonitorActionUpdateMessage*>(message.get()))
-        update->HoldTicket(m_ReplyGate.Issue(Monitor::kUpdatesRead));
     if (!message->Send(m_ReplyThread)) return false;
     // The receiving thread owns the message now.
     message.release();

@@ -192,16 +192,20 @@ protected:
 
 private:
     using ReplySender = bool (*)(const MonitorAction&, std::unique_ptr<MonitorDataReply>);
+    // An update carries a ticket of the gate until the reply thread is done with it.
     template <typename Message>
     static bool SendAs(const MonitorAction& action, std::unique_ptr<MonitorDataReply> reply) {
         auto message = std::make_unique<Message>(reply.get(), false, true);
         reply.release();
+        if constexpr (std::is_base_of_v<MonitorActionUpdateMessage, Message>)
+            message->HoldTicket(action.IssueTicket());
         return action.Post(std::move(message));
     }
-    // An update carries a ticket of the gate until the reply thread is done with it.
+    ReplyGate::Ticket IssueTicket() const;
     bool Post(std::unique_ptr<ThreadMessage> message) const;
     bool DeliverUpdate(std::unique_ptr<MonitorDataReply> reply, ReplySender send);
-    bool PostponesUpdate();
+    // Whether the requester lets updates wait, this kind's wait the one given, and one is unread.
+    bool WaitsAs(UnreadUpdates way) const;
 
     void CountInElements(const FrameView& frame, const Conversation& item) {
         if (m_DynamicDataArray) {
