@@ -55,11 +55,6 @@ int64_t WrapAdd(int64_t a, int64_t b) {
     return int64_t(uint64_t(a) + uint64_t(b));
 }
 
-TrafficCounters& SampleAtAge(TrendElement& element, int age) {
-    const std::size_t n = element.m_Samples.size();
-    return element.m_Samples[(std::size_t(element.m_Newest) + std::size_t(age)) % n];
-}
-
 } // namespace
 
 TrendSeries::TrendSeries(TrendRecord& trend, TrendSeriesOwner& owner) : m_Trend(trend), m_Owner(owner) {}
@@ -208,27 +203,28 @@ CTrendDataSum* TrendSeries::SumOf(std::size_t index, TrendElement& element, bool
 bool TrendSeries::TrimSamples(TrendElement& element) {
     const int points = m_Trend.m_PointCount;
     const int k = m_Trend.m_Decimation;
-    std::vector<TrafficCounters>& ring = element.m_Samples;
-    const int held = int(ring.size());
+    TrendSampleRing& ring = element.m_Samples;
+    const int held = ring.Size();
     if (!element.m_Fresh && held == points) return false;
     if (!element.m_Fresh && k > 1 && held == m_Trend.m_SampleSize / (k / 2) && held >= 2 * points) {
         // Halve the ring: the oldest pairs merge into one sample each, oldest first.
         int oldest = held - 1;
-        if (held % points == 1) element.m_WindowSum -= Count(SampleAtAge(element, oldest--), TrafficData::Octets);
-        // The new ring is built newest first: pair j (from the oldest) is ages oldest - 2j and one less.
-        std::vector<TrafficCounters> merged;
-        merged.reserve(std::size_t(points));
+        if (held % points == 1) element.m_WindowSum -= Count(ring.At(oldest--), TrafficData::Octets);
+        // Pair j (from the oldest) is ages oldest - 2j and one less; it becomes age points - 1 - j.
+        TrendSampleRing merged;
+        merged.Reset(points);
         for (int j = points - 1; j >= 0; --j) {
-            merged.emplace_back(SampleAtAge(element, oldest - 2 * j));
-            merged.back().Add(SampleAtAge(element, oldest - 2 * j - 1));
+            const TrafficCounters& later = ring.At(oldest - 2 * j - 1);
+            const TrafficCounters& earlier = ring.At(oldest - 2 * j);
+            if (TrendSampleRing::IsZero(later) && TrendSampleRing::IsZero(earlier)) continue;
+            TrafficCounters& pair = merged.Edit(points - 1 - j);
+            pair.Add(earlier);
+            pair.Add(later);
         }
         ring = std::move(merged);
-        element.m_Newest = 0;
         return false;
     }
-    ring.clear();
-    ring.resize(std::size_t(points));
-    element.m_Newest = 0;
+    ring.Reset(points);
     element.m_WindowSum = 0;
     element.m_Fresh = false;
     return false;
@@ -249,17 +245,16 @@ void TrendSeries::TakeSizes(const TrendElement& element, const TrafficCounters& 
 void TrendSeries::TakeLiveSample(TrendElement& element, bool keep, bool& silent) {
     TrimSamples(element);
     const double octets = Count(element.m_Change, TrafficData::Octets);
+    TrendSampleRing& ring = element.m_Samples;
+    const bool change = !TrendSampleRing::IsZero(element.m_Change);
     if (keep) {
-        const int oldest = (element.m_Newest + int(element.m_Samples.size()) - 1) % int(element.m_Samples.size());
-        TrafficCounters& sample = element.m_Samples[std::size_t(oldest)];
-        element.m_WindowSum -= Count(sample, TrafficData::Octets);
-        sample.Reset();
-        sample.Copy(element.m_Change);
-        element.m_Newest = oldest;
+        element.m_WindowSum -= Count(ring.At(ring.Size() - 1), TrafficData::Octets);
+        ring.Advance();
+        if (change) ring.Edit(0).Copy(element.m_Change);
         element.m_WindowSum += octets;
         if (element.m_WindowSum == 0) silent = true;
     } else if (m_Trend.m_Restart > 1) {
-        element.m_Samples[std::size_t(element.m_Newest)].Add(element.m_Change);
+        if (change) ring.Edit(0).Add(element.m_Change);
         element.m_WindowSum += octets;
     }
 }
@@ -299,9 +294,9 @@ bool TrendSeries::UpdateTrend(bool replay, int step) {
             TakeSizes(element, element.m_Change, element.m_Cumulative);
             continue;
         }
-        if (int(element.m_Samples.size()) != points) TrimSamples(element);
+        if (element.m_Samples.Size() != points) TrimSamples(element);
         if (step == points) element.m_ReplayAge = points - 1;
-        const TrafficCounters& sample = SampleAtAge(element, std::clamp(element.m_ReplayAge, 0, points - 1));
+        const TrafficCounters& sample = element.m_Samples.At(std::clamp(element.m_ReplayAge, 0, points - 1));
         --element.m_ReplayAge;
         if (sum) {
             sum->m_Accumulated += Count(sample, mode);
@@ -421,8 +416,8 @@ void TrendSeries::SelectTopSeries() {
         for (std::size_t i = 0; i < elements.size(); ++i) {
             CTrendDataSum* sum = FindLabel(m_Owner.ElementLabel(int(i), *elements[i]));
             if (!sum) continue;
-            for (const TrafficCounters& sample : elements[i]->m_Samples)
-                sum->m_Current += Count(sample, TrafficData::Octets);
+            elements[i]->m_Samples.ForEachHeld(
+                [&](const TrafficCounters& sample) { sum->m_Current += Count(sample, TrafficData::Octets); });
         }
         // Largest first; an equal later one keeps its place behind. Only the plotted places are
         // picked: the order of the others is never read.

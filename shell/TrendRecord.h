@@ -4,6 +4,7 @@
 #include "netmodel/HostAddress.h"
 #include "netmodel/TrafficCounters.h"
 #include "platform/time/OleDateTime.h"
+#include "shell/TrendSampleRing.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,10 +19,9 @@ struct TrendElement {
     MonitorDataStatistic m_Cumulative;
     MonitorDataStatistic m_Change;
     std::unique_ptr<HostAddress> m_Host;
-    // A ring of one sample per chart point; m_Newest indexes the newest, the oldest is just after.
-    // Counters only: a scan's display holds a ring for each of tens of thousands of hosts.
-    std::vector<TrafficCounters> m_Samples;
-    int m_Newest = 0;
+    // One sample per chart point. A scan's display holds a ring for each of tens of thousands of
+    // hosts, nearly all of whose samples are zero.
+    TrendSampleRing m_Samples;
     // The octets of every sample in the ring.
     double m_WindowSum = 0;
     // The id of the series sum the element was last shown in.

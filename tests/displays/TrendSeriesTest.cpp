@@ -93,8 +93,8 @@ struct Pipeline {
 
 double SampleOctets(const TrendElement& element) {
     double octets = 0;
-    for (const auto& sample : element.m_Samples)
-        octets += double(sample.Get(TrafficData::Octets));
+    element.m_Samples.ForEachHeld(
+        [&](const TrafficCounters& sample) { octets += double(sample.Get(TrafficData::Octets)); });
     return octets;
 }
 
@@ -112,7 +112,7 @@ TEST(TrendSeriesTest, SampleSizeGivesPointsAndSeriesOnTheChart) {
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(data->GetCapacity(), c.points);
         EXPECT_EQ(data->GetSpan(), c.points * c.decimation * 10);
-        EXPECT_EQ(int(p.trend.m_Elements[0]->m_Samples.size()), c.points);
+        EXPECT_EQ(p.trend.m_Elements[0]->m_Samples.Size(), c.points);
         // A point is written once k replies are in.
         EXPECT_DOUBLE_EQ(data->PeekElement(u32(c.points - 1)), c.decimation == 1 ? 10.0 : 0.0);
     }
@@ -150,7 +150,7 @@ TEST(TrendSeriesTest, TenthReplyHalvesTheSeries) {
             EXPECT_EQ(p.series.GetSeries(g)->GetSpan(), 3600);
         }
         for (const auto& element : p.trend.m_Elements) {
-            EXPECT_EQ(element->m_Samples.size(), 180u);
+            EXPECT_EQ(element->m_Samples.Size(), 180);
             EXPECT_DOUBLE_EQ(SampleOctets(*element), element->m_WindowSum);
         }
     }
@@ -301,6 +301,44 @@ TEST(TrendTextsTest, CaptionsPointAgesAndDomainSummaries) {
                            Domain{"example.com", "example.com"}, Domain{"example.co.uk", "example.co.uk"},
                            Domain{"host.example.de", "host.example.de"}, Domain{"10.0.0.1", "10.0.0.1"}})
         EXPECT_EQ(DomainSummary(d.name, "10.0.0.1"), d.summary) << d.name;
+}
+
+// The ring holds few samples apart and many as a plain ring; either way it reads as a plain ring of
+// the same writes would, through advances that drop the oldest samples and a change of form midway.
+TEST(TrendSeriesTest, ASampleRingReadsAsAPlainRingWhetherItHoldsFewSamplesOrMany) {
+    for (const int points : {2, 7, 40}) {
+        // A quiet series writes one step in eight, so a ring of 40 keeps its samples apart throughout.
+        for (const bool busy : {false, true}) {
+            TrendSampleRing ring;
+            ring.Reset(points);
+            std::vector<int64_t> plain(std::size_t(points), 0); // by age
+            uint32_t seed = 12345;
+            auto next = [&] { return (seed = seed * 1103515245 + 12345) >> 16; };
+            for (int step = 0; step < 400; ++step) {
+                if (step % 2 == 0) {
+                    ring.Advance();
+                    plain.insert(plain.begin(), 0);
+                    plain.pop_back();
+                }
+                if (busy || next() % 8 == 0) {
+                    const int age = int(next() % uint32_t(points));
+                    const int64_t octets = int64_t(next() % 1000) + 1;
+                    ring.Edit(age).m_Counters[TrafficCounters::Octets] += octets;
+                    plain[std::size_t(age)] += octets;
+                }
+                int64_t held = 0;
+                ring.ForEachHeld(
+                    [&](const TrafficCounters& sample) { held += sample.Get(TrafficCounters::Octets); });
+                int64_t total = 0;
+                for (int age = 0; age < points; ++age) {
+                    ASSERT_EQ(ring.At(age).Get(TrafficCounters::Octets), plain[std::size_t(age)])
+                        << points << " points, busy " << busy << ", step " << step << ", age " << age;
+                    total += plain[std::size_t(age)];
+                }
+                ASSERT_EQ(held, total) << points << " points, busy " << busy << ", step " << step;
+            }
+        }
+    }
 }
 
 } // namespace
