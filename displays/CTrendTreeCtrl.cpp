@@ -3,11 +3,13 @@
 #include "displays/CDisplayTrend.h"
 #include "displays/TrendSeries.h"
 #include "platform/gui/Gdi.h"
+#include "platform/gui/SystemColours.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/ShellTexts.h"
 #include "shell/res/SummaryIds.h"
 #include "shell/res/VorquelIds.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vq {
@@ -204,8 +206,11 @@ HTREEITEM CTrendTreeCtrl::FindHostRow(const std::string& label) const {
 }
 
 void CTrendTreeCtrl::ResizeColumns(int cx) {
+    // The rows soon outgrow the pane: room is kept for the vertical scroll bar, so that the last
+    // column is not cut when it comes, nor do the columns move.
+    const int room = std::max(cx - kFrameAllowance - GetSystemMetrics(SM_CXVSCROLL), 0);
     for (int column = 0; column < kColumns; ++column)
-        SetColumnWidth(column, int((cx - kFrameAllowance) * kShares[column]));
+        SetColumnWidth(column, int(room * kShares[column]));
     Invalidate(FALSE);
 }
 
