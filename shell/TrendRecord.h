@@ -2,7 +2,6 @@
 
 #include "monitor/MonitorDataStatistic.h"
 #include "netmodel/HostAddress.h"
-#include "netmodel/TrafficCounters.h"
 #include "platform/time/OleDateTime.h"
 #include "shell/TrendSampleRing.h"
 
