@@ -19,6 +19,7 @@
 #include "netmodel/Environment.h"
 #include "netmodel/HostTable.h"
 #include "netmodel/Tuple.h"
+#include "platform/core/OwnerOnly.h"
 #include "platform/packet/CaptureFileReader.h"
 #include "platform/packet/DeviceName.h"
 #include "platform/packet/LiveSource.h"
@@ -26,6 +27,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
+#include "platform/thread/ThreadName.h"
 #include "runtime/ConfigFileNames.h"
 #include "runtime/EngineGlobals.h"
 #include "runtime/HeadlessApp.h"
@@ -135,6 +137,8 @@ std::optional<std::string> EngineHarness::Prepare() {
     if (auto error = m_Options.replay.empty() ? PrepareAdapters() : PrepareReplay()) return error;
     if (auto error = PrepareConfiguration()) return error;
     if (auto error = PrepareHistory()) return error;
+    if (!m_Options.capture.empty() && !IsFolder(FolderOf(m_Options.capture)))
+        return "no such folder for the capture file: " + FolderOf(m_Options.capture);
     std::fprintf(stderr, "vorquel-engine: configuration %s\nvorquel-engine: history %s\n",
                  m_ConfigPath.c_str(), m_HistoryPath.c_str());
     for (const std::string& interface : m_SkippedInterfaces)
@@ -206,10 +210,12 @@ std::optional<std::string> EngineHarness::PrepareConfiguration() {
         const std::optional<fs::path> folder = EngineDataFolder();
         if (!folder) return std::string("no home folder to keep the engine's files in: give --config");
         std::error_code error;
-        fs::create_directories(*folder, error);
-        if (error)
+        if (!MakeOwnerOnlyFolders(folder->string(), error))
             return "cannot make the folder for the engine's files " + folder->string() + ": " +
                    error.message();
+        // An earlier version left the files there readable by every user; a file the user names
+        // elsewhere keeps the mode it has.
+        NarrowToOwner(folder->string());
         m_ConfigPath = (*folder / kDefaultConfigName).string();
     } else {
         m_ConfigPath = m_Options.config;
@@ -339,6 +345,7 @@ public:
 
 private:
     void Watch(ThreadId main) {
+        NameCurrentThread("Signal watcher");
         if (!WaitForSignal(-1)) return;
         PostThreadMessage(main, EngineApp::kStopRequested, 0, 0);
         for (int waitMs = kQuietMs; !WaitForSignal(waitMs); waitMs = kProgressPeriodMs) {
@@ -401,6 +408,14 @@ std::unique_ptr<AlarmThreshold> ThresholdOf(const AlarmSpec& spec) {
 }
 
 } // namespace
+
+void EngineHarness::StartCapture(ThreadObject& monitor) const {
+    CaptureFiles files;
+    files.SetFileOfAnyAdapter(m_Options.capture);
+    auto* start = new MonitorControlStartCaptureMessage(false, true);
+    start->SetFiles(std::move(files));
+    if (!start->Send(&monitor)) delete start;
+}
 
 void EngineHarness::InstallActions(ThreadObject& monitor, const std::vector<uint16_t>& adapters,
                                    ThreadObject& replies, ReplyPrinter& printer) {
@@ -506,6 +521,8 @@ int EngineHarness::RunEngine(const sigset_t& stopSignals) {
             }
             if (MonitorControlStartMessage* answer = app.TakeStartAnswer()) {
                 globals.m_RingGeometry.Keep(answer->GetGeometry());
+                // Ahead of the replay's first frame.
+                if (!m_Options.capture.empty()) StartCapture(*monitor);
                 printer.PrintStarted(static_cast<int>(answer->GetAdapters().size()),
                                      static_cast<int>(m_SkippedInterfaces.size()));
                 InstallActions(*monitor, answer->GetAdapters(), app, printer);

@@ -43,6 +43,8 @@ private:
     std::optional<std::string> PrepareHistory();
     int RunEngine(const sigset_t& stopSignals);
     // The fixed set of actions on the interface of every capturing adapter.
+    // Writes the frames of the run's one adapter to the file the options name.
+    void StartCapture(ThreadObject& monitor) const;
     void InstallActions(ThreadObject& monitor, const std::vector<uint16_t>& adapters, ThreadObject& replies,
                         ReplyPrinter& printer);
     void PrintFinalTable(const EngineFigures& figures, double wallSeconds) const;

@@ -68,7 +68,7 @@ const char* EngineOptions::Usage() {
     return "usage: vorquel-engine [--config FILE] [--history FILE] [--adapter NAME]...\n"
            "                      [--replay FILE [--pace FACTOR]] [--alarm SPEC]... [--json] "
            "[--conversations]\n"
-           "                      [--no-dns] [--memory-limit MB]\n"
+           "                      [--no-dns] [--memory-limit MB] [--capture FILE]\n"
            "\n"
            "Runs the monitor engine without a window and prints the replies of its actions.\n"
            "\n"
@@ -90,6 +90,8 @@ const char* EngineOptions::Usage() {
            "                    still short once the history has written, frames that would add a\n"
            "                    conversation are counted as lost and known ones are still counted\n"
            "                    (default: half of the machine's physical memory)\n"
+           "  --capture FILE    write the frames of the one adapter or replay to FILE (snoop format),\n"
+           "                    readable by its owner only\n"
            "  --help            this text\n"
            "\n"
            "Ctrl-C or SIGTERM stops counting and writes what was counted to the history, saying how far\n"
@@ -110,7 +112,7 @@ std::optional<std::string> EngineOptions::Parse(int argc, const char* const* arg
         } else if (name == "--no-dns") {
             options.noNameLookups = true;
         } else if (name == "--config" || name == "--history" || name == "--replay" || name == "--adapter" ||
-                   name == "--pace" || name == "--alarm" || name == "--memory-limit") {
+                   name == "--pace" || name == "--alarm" || name == "--memory-limit" || name == "--capture") {
             const char* text = value();
             if (text == nullptr || *text == '\0') return std::string(name) + " needs a value";
             if (name == "--config") {
@@ -121,6 +123,8 @@ std::optional<std::string> EngineOptions::Parse(int argc, const char* const* arg
                 options.replay = text;
             } else if (name == "--adapter") {
                 options.adapters.emplace_back(text);
+            } else if (name == "--capture") {
+                options.capture = text;
             } else if (name == "--pace") {
                 const std::optional<double> pace = ParseDouble(text);
                 if (!pace || *pace <= 0.0) return std::string("--pace needs a factor above 0: ") + text;
@@ -146,6 +150,9 @@ std::optional<std::string> EngineOptions::Parse(int argc, const char* const* arg
     if (paceGiven && options.replay.empty()) return std::string("--pace needs --replay");
     if (!options.replay.empty() && !options.adapters.empty())
         return std::string("--replay and --adapter exclude each other");
+    // One file takes the frames of one adapter: two would write over each other.
+    if (!options.capture.empty() && options.replay.empty() && options.adapters.size() != 1)
+        return std::string("--capture needs --replay or one --adapter");
     return std::nullopt;
 }
 

@@ -34,6 +34,7 @@ struct EngineOptions {
     bool conversations = false;
     bool noNameLookups = false; // the desktop program's "Disable DNS Lookups"
     uint32_t memoryLimitMb = 0;  // 0: half of the machine's physical memory
+    std::string capture; // the capture file of the one adapter; empty: none
     bool help = false;
 
     // Fills `options` or answers the one line that says what is wrong.

@@ -1,6 +1,7 @@
 #include "app/RealTimeNudge.h"
 
 #include "platform/thread/QueueRegistry.h"
+#include "platform/thread/ThreadName.h"
 
 namespace vq {
 
@@ -25,6 +26,7 @@ void RealTimeNudge::SetActive(bool active) {
 }
 
 void RealTimeNudge::Run() {
+    NameCurrentThread("Real-time nudge");
     std::unique_lock lock(m_Lock);
     while (!m_Stopping) {
         if (!m_Active) {

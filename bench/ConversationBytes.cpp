@@ -7,6 +7,7 @@
 // Usage: vq_conversation_bytes [CONVERSATIONS]
 
 #include "bench/BenchAdapter.h"
+#include "bench/HeapInUse.h"
 #include "capture/Packet.h"
 #include "capture/PacketAdapter.h"
 #include "monitor/ActiveDataSet.h"
@@ -22,7 +23,6 @@
 #include "runtime/EngineGlobals.h"
 #include "runtime/TimeUnits.h"
 
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,14 +58,6 @@ Frame ScanFrame(uint32_t n) {
     f[46] = 0x50;
     f[47] = 0x02;
     return f;
-}
-
-// The allocator maps a block of more than its threshold on its own, outside the heap's arena, and
-// raises that threshold to the size of every such block freed: a table that doubles is then mapped
-// each time, and the arena's count alone would leave out the model's largest tables.
-size_t HeapInUse() {
-    const struct mallinfo2 heap = mallinfo2();
-    return heap.uordblks + heap.hblkhd;
 }
 
 void Row(const char* part, double bytes, size_t conversations) {

@@ -11,6 +11,7 @@
 #include "runtime/SystemText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -36,6 +37,9 @@ bool IsUsableUnicast(uint32_t ip) {
     uint32_t first = ip >> 24;
     return ip != 0 && ip != kBroadcast && first != 127 && first < 224;
 }
+
+// What a frame's largest size adds to the interface's MTU, as the driver answers it.
+constexpr uint32_t kEthernetHeaderSize = 14;
 
 // A step whose failure ends the opening of an adapter.
 struct OpenStep {
@@ -123,14 +127,29 @@ bool Adapter::Open() {
         open_ = true;
         return true;
     } catch (const OpenStep& step) {
-        Report(7, FormatSystemError(W32N_GetLastError(), std::string(step.method) + "():", "", true, false),
-               "Adapter", "Open");
+        openError_ = W32N_GetLastError();
+        Report(7, FormatSystemError(openError_, std::string(step.method) + "():", "", true, false), "Adapter",
+               "Open");
         Close();
         return false;
     } catch (const std::bad_alloc&) {
         Close();
         throw;
     }
+}
+
+void Adapter::KeepUnopened() {
+    info_.state = AdapterInfo::kClosed;
+    info_.openError = openError_ ? openError_ : EIO;
+    const std::optional<AdapterFacts> facts = W32N_DescribeAdapter(info_.deviceName.c_str());
+    if (!facts) return;
+    // Every adapter listed is Ethernet: the one medium a live or replayed adapter answers.
+    info_.medium = int32_t(ndis::kMedium8023);
+    SetMedium(info_.medium);
+    std::copy(facts->mac.begin(), facts->mac.end(), info_.currentAddress.begin());
+    info_.linkSpeed = facts->speed;
+    info_.maxTotalSize = facts->mtu + kEthernetHeaderSize;
+    if (!facts->vendor.empty()) info_.vendorDescription = facts->vendor;
 }
 
 bool Adapter::Close() {
@@ -189,6 +208,17 @@ bool Adapter::Resume() {
     info_.state = AdapterInfo::kCapturing;
     if (std::exchange(countingLoss_, false)) return true;
     return SetFilterByMedium();
+}
+
+bool Adapter::BeginDrain() {
+    // A replay holds nothing back that came before the stop: it is stopped where it is.
+    const std::optional<DeviceName> name = DeviceName::Parse(info_.deviceName);
+    if (!name || name->IsReplay()) return false;
+    return handle_ != kInvalidPacketHandle && DrainAdapter(handle_);
+}
+
+bool Adapter::IsDrained() const {
+    return IsAdapterDrained(handle_);
 }
 
 bool Adapter::SetFilterByMedium() {
@@ -326,11 +356,13 @@ WD_Adapter::~WD_Adapter() {
 
 bool WD_Adapter::Open() {
     open_ = false;
+    openError_ = 0;
     std::string deviceName = info_.deviceName;
     handle_ = W32N_OpenAdapter(deviceName.c_str());
     if (handle_ == kInvalidPacketHandle) {
-        Report(7, FrameText(ErrorNumberText(W32N_GetLastError()), "W32N_OpenAdapter:", "", true, false),
-               "WD_Adapter", "Open");
+        openError_ = W32N_GetLastError();
+        Report(7, FrameText(ErrorNumberText(openError_), "W32N_OpenAdapter:", "", true, false), "WD_Adapter",
+               "Open");
         return false;
     }
     return Adapter::Open();

@@ -27,6 +27,9 @@ public:
 
     virtual bool Open();
     virtual bool Close();
+    // After a failed Open: the adapter stays listed as the system describes it, unopened, with the
+    // reason it could not be opened.
+    void KeepUnopened();
     virtual bool Prepare();
     virtual bool Start();
     virtual bool Stop();
@@ -35,6 +38,12 @@ public:
     // frame as lost instead of taking it; a replay waits, as on Pause, and loses nothing.
     virtual bool PauseCountingLoss();
     virtual bool Resume();
+    // For a stop: a live adapter's driver takes no new frame and hands over what it holds
+    // (DrainAdapter); false for a replay, which stops where it is, and for an adapter with no
+    // driver handle.
+    virtual bool BeginDrain();
+    // Whether the driver has handed over all it held when the drain began.
+    virtual bool IsDrained() const;
     virtual bool SetFilterByMedium();
     virtual bool AfterStop() { return false; }
     virtual void AssignSlots(int32_t first, int32_t count);
@@ -85,6 +94,8 @@ protected:
     bool open_ = false;
     bool receiving_ = false;
     bool countingLoss_ = false;
+    // The error of the last failed Open.
+    int openError_ = 0;
     PacketHandle handle_ = kInvalidPacketHandle;
     std::unique_ptr<Event> event_;
     Overlapped requestOverlap_;

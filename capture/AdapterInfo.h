@@ -48,6 +48,8 @@ public:
     std::string vendorDescription = "Unknown";
     int32_t state = kCreated;
     int32_t index = -1;
+    // Why the adapter could not be opened to capture (an errno value); 0 once it opened.
+    int32_t openError = 0;
 };
 
 // Owned copies of adapter descriptions, as the main thread receives them.

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <new>
 #include <numeric>
+#include <thread>
 
 namespace vq {
 namespace {
@@ -79,12 +81,15 @@ bool AdapterSet::Open(RegistryNdis& reader) {
                         "AdapterSet", "Open");
         tried = kMaxAdapters;
     }
-    // Every receiving adapter needs two event slots at least: open no more than can receive.
+    // Every receiving adapter needs two event slots at least: open no more than can receive. An
+    // adapter that cannot be opened (no right to capture, a link down) stays in the set unopened:
+    // it is still the machine's adapter, listed and bound as one, and says why it does not capture.
     const int receivable = static_cast<int>(slotCount_ / 2);
+    int openCount = 0;
     for (int i = 0; i < tried; ++i) {
         AdapterInfo* info = reader.NextDevice();
         if (!info) break;
-        if (GetSize() == receivable) {
+        if (openCount == receivable) {
             reports_.Report(4, Format("Too many adapters (%d); using only the first %d", found, receivable),
                             "AdapterSet", "Open");
             break;
@@ -93,16 +98,20 @@ bool AdapterSet::Open(RegistryNdis& reader) {
             auto adapter = CreateAdapter(GetSize(), *info);
             if (adapter->Open()) {
                 totalLinkSpeed_ += adapter->GetInfo().linkSpeed;
-                adapters_.push_back(std::move(adapter));
+                ++openCount;
+            } else {
+                adapter->KeepUnopened();
             }
+            adapters_.push_back(std::move(adapter));
         } catch (const std::bad_alloc&) {
         }
     }
     opened_ = true;
     NoteWaitSlotsChanged();
-    if (!adapters_.empty()) {
+    if (openCount > 0) {
         AllocateSlots();
         for (size_t i = 0; i < adapters_.size(); ++i) {
+            if (!adapters_[i]->IsOpen()) continue;
             try {
                 adapters_[i]->Prepare();
             } catch (...) {
@@ -121,14 +130,18 @@ std::unique_ptr<Adapter> AdapterSet::CreateAdapter(int index, const AdapterInfo&
 }
 
 bool AdapterSet::AllocateSlots() {
-    const size_t count = adapters_.size();
+    // Only opened adapters receive.
+    std::vector<Adapter*> open;
+    for (const auto& adapter : adapters_)
+        if (adapter->IsOpen()) open.push_back(adapter.get());
+    const size_t count = open.size();
     const int64_t slots = slotCount_;
     if (count == 0 || 2 * static_cast<int64_t>(count) > slots) return false;
     std::vector<int64_t> shares(count);
     for (size_t i = 0; i < count; ++i) {
         int64_t share = 0;
         if (totalLinkSpeed_ > 0)
-            share = static_cast<int64_t>(double(adapters_[i]->GetInfo().linkSpeed) / double(totalLinkSpeed_) *
+            share = static_cast<int64_t>(double(open[i]->GetInfo().linkSpeed) / double(totalLinkSpeed_) *
                                          double(slots));
         shares[i] = std::max<int64_t>(share, 2);
     }
@@ -143,7 +156,7 @@ bool AdapterSet::AllocateSlots() {
     }
     int32_t first = 0;
     for (size_t i = 0; i < count; ++i) {
-        adapters_[i]->AssignSlots(first, static_cast<int32_t>(shares[i]));
+        open[i]->AssignSlots(first, static_cast<int32_t>(shares[i]));
         first += static_cast<int32_t>(shares[i]);
     }
     NoteWaitSlotsChanged();
@@ -178,7 +191,7 @@ int AdapterSet::ForEach(bool (AdapterSet::*operation)(int), const List& list) {
 
 bool AdapterSet::StartOne(int index) {
     Adapter* adapter = GetAdapter(index);
-    if (!adapter) return false;
+    if (!adapter || !adapter->IsOpen()) return false;
     return adapter->GetInfo().state == AdapterInfo::kCapturing || adapter->Start();
 }
 
@@ -235,6 +248,33 @@ void AdapterSet::PauseCountingLoss(const List& list) {
 void AdapterSet::Resume(const List& list) {
     if (ForEach(&AdapterSet::ResumeOne, list) > 0 && (list.empty() || list.size() == adapters_.size()))
         TheGlobalState().m_CaptureActive = true;
+}
+
+void AdapterSet::Drain() {
+    // A live driver hands over what it holds within a fraction of a second; the bound keeps a
+    // stop from waiting on a driver that never says it is done.
+    constexpr auto kLimit = std::chrono::seconds(5);
+    constexpr auto kPoll = std::chrono::milliseconds(1);
+    std::vector<Adapter*> draining;
+    for (auto& adapter : adapters_) {
+        const bool taking = adapter->GetInfo().state == AdapterInfo::kCapturing || adapter->IsCountingLoss();
+        if (adapter->IsReceiving() && taking && adapter->GetChannel() && adapter->BeginDrain())
+            draining.push_back(adapter.get());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kLimit;
+    while (!draining.empty() && std::chrono::steady_clock::now() < deadline) {
+        bool serviced = false;
+        std::erase_if(draining, [&serviced](Adapter* adapter) {
+            // Asked before the service: the reads filled before the driver said so are taken now.
+            const bool drained = adapter->IsDrained();
+            RecvChannel& channel = *adapter->GetChannel();
+            const uint64_t before = channel.GetFramesReceived();
+            channel.Service();
+            serviced = serviced || channel.GetFramesReceived() != before;
+            return drained && channel.GetFramesReceived() == before;
+        });
+        if (!serviced && !draining.empty()) std::this_thread::sleep_for(kPoll);
+    }
 }
 
 void AdapterSet::AfterStop(const List& list) {
@@ -294,9 +334,12 @@ uint64_t AdapterSet::GetLinkSpeed(int index) const {
 }
 
 bool AdapterSet::IsReplayFinished() const {
-    return !adapters_.empty() && std::all_of(adapters_.begin(), adapters_.end(), [](auto& adapter) {
-        return vq::IsReplayFinished(adapter->GetHandle());
-    });
+    // An adapter that never opened has nothing to deliver.
+    const auto open = [](auto& adapter) { return adapter->IsOpen(); };
+    return std::any_of(adapters_.begin(), adapters_.end(), open) &&
+           std::all_of(adapters_.begin(), adapters_.end(), [&](auto& adapter) {
+               return !open(adapter) || vq::IsReplayFinished(adapter->GetHandle());
+           });
 }
 
 bool AdapterSet::IsOwnAddress(std::span<const uint8_t, 6> mac, const Adapter* except) const {

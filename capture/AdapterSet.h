@@ -17,15 +17,16 @@ class PacketSink;
 class RecvChannel;
 class RegistryNdis;
 
-// Every opened adapter, the event slots that the monitor waits on and the receive channel behind
-// each slot. It lives on the monitor thread from start-up to exit.
+// Every listed adapter (opened, or kept unopened with the reason), the event slots that the monitor
+// waits on and the receive channel behind each slot. It lives on the monitor thread from start-up
+// to exit.
 class AdapterSet : public AdapterList {
 public:
     static constexpr int kMaxAdapters = 31;
     using List = std::vector<uint16_t>; // adapter indexes; empty means every adapter
 
-    // Finds and opens the adapters and announces them (value 1). Opening nothing is no error: the
-    // set stays empty and is announced all the same.
+    // Finds and opens the adapters and announces them (value 1), those that would not open too.
+    // Finding nothing is no error: the set stays empty and is announced all the same.
     AdapterSet(uint32_t slotCount, CaptureReports& reports, PacketSink* sink = nullptr);
     ~AdapterSet() override;
     AdapterSet(const AdapterSet&) = delete;
@@ -38,6 +39,10 @@ public:
     virtual void PauseCountingLoss(const List& list);
     virtual void Resume(const List& list);
     virtual void AfterStop(const List& list);
+    // For a stop, before the adapters pause: every receiving adapter takes no new frame, and what
+    // its driver holds is serviced until the driver has handed it all over, so that every frame
+    // that came before the stop is counted (or, paused for want of memory, counted as lost).
+    virtual void Drain();
     virtual bool StartCaptureOne(int index);
     virtual void StartCapture(const List& list);
     virtual bool StopCaptureOne(int index);

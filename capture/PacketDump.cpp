@@ -3,6 +3,7 @@
 #include "capture/Packet.h"
 #include "capture/decode/DataLinkPacket.h"
 #include "platform/core/Format.h"
+#include "platform/core/OwnerOnly.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,8 +46,11 @@ bool PacketDump::Open() {
         Format("%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
     std::string path = settings_.GetCaptureFile(address);
     if (path.empty()) return false;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOwnerOnlyFileMode);
     if (fd_ < 0) return false;
+    // The file holds whole frames. One that was there already is written anew with this capture's
+    // frames: whoever could read it before may not read them.
+    NarrowToOwner(fd_);
     std::vector<uint8_t> header = {'s', 'n', 'o', 'o', 'p', 0, 0, 0};
     Append32(header, kSnoopVersion);
     Append32(header, kSnoopEthernet);

@@ -197,6 +197,14 @@ void ChartDynamicData::SetCapacity(u32 count) {
     if (shrinks && m_write >= count) m_write = 0;
 }
 
+void ChartDynamicData::Release() {
+    m_buffer = {};
+    m_ranges = {};
+    m_capacity = 0;
+    m_allocated = 0;
+    m_read = m_write = 0;
+}
+
 void ChartDynamicData::Store(ObjectWriter& archive) const {
     ChartData::Store(archive);
     archive.WriteInt32(m_wrap);

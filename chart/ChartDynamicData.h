@@ -43,6 +43,8 @@ public:
     virtual void SetCapacity(u32 count);
     virtual void PushInt32(i32 value);
     virtual void PushByte(int value);
+    // Gives the elements' memory back: the buffer is unallocated again, as a new one is.
+    void Release();
 
     bool IsAllocated() const { return m_allocated != 0; }
     i32 GetElementType() const { return m_type; }

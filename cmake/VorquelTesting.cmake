@@ -12,6 +12,8 @@
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
+# The mail tests stand up TLS servers of their own (tests/support/TlsSmtpSink.h).
+find_package(OpenSSL REQUIRED)
 
 # The shared captures sit beside the main checkout and two levels above a worktree under wt/.
 foreach(candidate ${PROJECT_SOURCE_DIR}/../shared/captures ${PROJECT_SOURCE_DIR}/../../shared/captures)

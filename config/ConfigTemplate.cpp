@@ -26,7 +26,8 @@ std::string ReadText(const char* path) {
 
 void WriteTemplate(const char* schemaPath, const char* templatePath) {
     std::string schema = ReadText(schemaPath);
-    vq::db::StagedFile staged(templatePath);
+    // Installed for every user to copy from: an ordinary file, unlike the copies made from it.
+    vq::db::StagedFile staged(templatePath, 0666);
     {
         auto database = vq::db::Database::Open(staged.TemporaryPath());
         database->Execute("PRAGMA journal_mode=DELETE");

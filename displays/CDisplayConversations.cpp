@@ -451,6 +451,9 @@ void CDisplayConversations::OnUpdate(CView*, LPARAM hint, Object*) {
         m_Built = m_Record != nullptr;
         Invalidate(FALSE);
         break;
+    case CDisplayDoc::kHintLostFrames:
+        // Only the Summary shows it.
+        break;
     default:
         UpdateRows(hint, false);
         break;
@@ -598,9 +601,18 @@ void CDisplayConversations::OnPrint(HDC dc, CPrintInfo* info) {
     const std::vector<int> widths = PrintedPage::FitColumns(
         percents, page.Width(), page.TitleWidths([this](int column) { return ColumnTitle(column); }, ColumnCount()));
     page.Cells(titles, 0, widths, 0, [this](int column) { return ColumnTitle(column); });
+    // Each row behind the swatch of its colour in the charts, as the list shows it.
     const int rows = m_List.GetItemCount();
-    for (int index = first, y = titles + page.Line(); index < rows && index < first + count; ++index, y += page.Line())
-        page.Cells(y, 0, widths, 0, [this, index](int column) { return m_List.GetItemText(index, column); });
+    const int line = page.Line();
+    for (int index = first, y = titles + line; index < rows && index < first + count; ++index, y += line) {
+        if (const LPARAM slot = m_List.GetItemData(index); slot >= 0 && slot < LPARAM(m_Rows.size())) {
+            HBRUSH swatch = CreateSolidBrush(PaletteColour(int(slot)));
+            const RECT square{0, y, line, y + line};
+            FillRect(dc, &square, swatch);
+            DeleteObject(swatch);
+        }
+        page.Cells(y, 0, widths, line + 2, [this, index](int column) { return m_List.GetItemText(index, column); });
+    }
 }
 
 } // namespace vq

@@ -204,6 +204,7 @@ void CDisplaySummary::ShowHeader(CSummaryTreeCtrl& tree, const CDisplayDoc& docu
     for (int index = 0; index < subject->GetEventCount(); ++index)
         if (const EventInfo* event = subject->GetEventAt(index); event && event->m_ActiveEntry) ++active;
     tree.SetHeaderRows(subject->GetDisplayName(), subject->GetEventCount(), active);
+    tree.SetLostFrames(document.GetLostFrames());
 }
 
 void CDisplaySummary::PlaceTree(int width, int height) {
@@ -304,6 +305,12 @@ const SummaryRecord* CDisplaySummary::FirstRecord() const {
 
 void CDisplaySummary::OnDraw(HDC dc) {
     const SummaryRecord* record = m_Initialized ? FirstRecord() : nullptr;
+    if (const std::string fault = m_Doc ? m_Doc->GetCaptureFault() : std::string(); !fault.empty()) {
+        if (record && m_RedrawBackground) UpdateHeaderRows(*record);
+        DrawFault(dc, fault);
+        m_RedrawBackground = false;
+        return;
+    }
     if (!record) return;
     if (m_RedrawBackground) UpdateHeaderRows(*record);
     UpdateCharts(*record);
@@ -319,7 +326,9 @@ void CDisplaySummary::DrawBand(HDC dc) {
     GetClientRect(m_hWnd, &client);
     const int third = client.bottom / 3;
     const int ninth = third / 3;
-    const int h = ninth / 4;
+    // The texts keep a readable size however low the band is; the rows without room for it are
+    // left out, and a band under 36 pixels has room for none.
+    const int h = ninth / 4 > 0 ? std::max(ninth / 4, ReadableLine(dc)) : 0;
     const RECT band{client.left, client.top, client.right, third};
     HBRUSH grey = CreateSolidBrush(kBandColour);
     FillRect(dc, &band, grey);
@@ -344,6 +353,45 @@ void CDisplaySummary::DrawBand(HDC dc) {
     PaintValues(dc);
     SelectObject(dc, old);
     DeleteObject(font);
+}
+
+// Zeros would read as a quiet network: an adapter that does not capture is said so, in one line
+// across the band where the charts would stand.
+void CDisplaySummary::DrawFault(HDC dc, const std::string& fault) {
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    const RECT band{client.left, client.top, client.right, client.bottom / 3};
+    HBRUSH grey = CreateSolidBrush(kBandColour);
+    FillRect(dc, &band, grey);
+    DeleteObject(grey);
+    const int line = std::max(1, int(band.bottom - band.top) / 9 / 4);
+    HFONT font = PrintedPage::CreateViewFont(std::max({line, kChartFontSize + 4, ReadableLine(dc)}), kAnsiCharset);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kText);
+    RECT place = band;
+    place.left += kCaptionLeft;
+    Text(dc, place, fault, DT_LEFT | DT_VCENTER);
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
+int CDisplaySummary::ReadableLine(HDC dc) {
+    LOGFONT system{};
+    GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof system, &system);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    const int em = std::max(std::abs(int(system.lfHeight)) - (2 * dpi + 36) / 72, 1);
+    LOGFONT readable{};
+    readable.lfHeight = -em;
+    readable.lfWeight = FW_NORMAL;
+    std::strncpy(readable.lfFaceName, kFace, sizeof readable.lfFaceName - 1);
+    HFONT font = CreateFontIndirect(readable);
+    const HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRIC metrics{};
+    GetTextMetrics(dc, &metrics);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    return std::max(int(metrics.tmHeight), em);
 }
 
 void CDisplaySummary::LayOutBand(HDC dc, const RECT& area, int chartHeight, int line) {
@@ -378,23 +426,36 @@ RECT CDisplaySummary::RowOf(int measure, int bar) const {
 void CDisplaySummary::PaintCaptions(HDC dc) const {
     SetTextColor(dc, kText);
     for (int measure = 0; measure < kMeasures; ++measure) {
+        const int bottom = m_Band.charts[std::size_t(measure)].bottom;
         RECT name = m_Band.captions[std::size_t(measure)];
         name.bottom = name.top + m_Band.line;
-        Text(dc, name, ResourceString(kMeasureNames[measure]), DT_LEFT);
+        if (name.bottom <= bottom) Text(dc, name, ResourceString(kMeasureNames[measure]), DT_LEFT);
         const RECT range{name.left, name.bottom, name.right, name.bottom + m_Band.line};
-        Text(dc, range, RangeText(measure), DT_LEFT);
+        if (range.bottom <= bottom) Text(dc, range, RangeText(measure), DT_LEFT);
     }
 }
 
 void CDisplaySummary::PaintLabels(HDC dc) {
     SetTextColor(dc, kText);
-    for (int measure = 0; measure < kMeasures; ++measure)
+    for (int measure = 0; measure < kMeasures; ++measure) {
+        const RECT& chart = m_Band.charts[std::size_t(measure)];
+        // From the lowest bar up, each row kept inside the chart that stays clear of the row drawn
+        // below it.
+        int free = chart.bottom;
         for (int bar = 0; bar < kBars; ++bar) {
-            const RECT row = RowOf(measure, bar);
+            RECT row = RowOf(measure, bar);
+            const int top = std::max<int>(chart.top, std::min<int>(row.top, chart.bottom - m_Band.line));
+            row = {row.left, top, row.right, top + m_Band.line};
             RECT& label = m_Band.labels[std::size_t(measure)][std::size_t(bar)];
+            bool& shown = m_Band.shown[std::size_t(measure)][std::size_t(bar)];
+            shown = row.bottom <= free && row.bottom <= chart.bottom;
+            label = {};
+            if (!shown) continue;
+            free = row.top;
             label = {row.left - kLabelGap - m_Band.labelWidth, row.top, row.left - kLabelGap, row.bottom};
             Text(dc, label, LabelText(bar), DT_RIGHT);
         }
+    }
 }
 
 void CDisplaySummary::PaintValues(HDC dc) {
@@ -405,10 +466,12 @@ void CDisplaySummary::PaintValues(HDC dc) {
         const double width = plot.right - plot.left;
         const double low = m_Displays[std::size_t(measure)]->GetValueRange().GetMinimum();
         for (int bar = 0; bar < kBars; ++bar) {
+            m_Band.values[std::size_t(measure)][std::size_t(bar)] = {};
+            if (!m_Band.shown[std::size_t(measure)][std::size_t(bar)]) continue;
             const char* note = m_Notes[std::size_t(measure)][std::size_t(bar)];
             const std::string text = GetBarText(measure, bar);
             const int textWidth = TextWidth(dc, text);
-            const RECT label = RowOf(measure, bar);
+            const RECT& label = m_Band.labels[std::size_t(measure)][std::size_t(bar)];
             const double share = note ? 0.0 : (GetBarValue(measure, bar) - low) / display->GetValueSpan();
             const int end = plot.left + int(std::clamp(std::isfinite(share) ? share : 0.0, 0.0, 1.0) * width + 0.5);
             RECT box{end + kValueGap, label.top, end + kValueGap + textWidth, label.bottom};
@@ -440,6 +503,10 @@ void CDisplaySummary::OnUpdate(CView*, LPARAM hint, Object*) {
         break;
     case CDisplayDoc::kHintProtocols:
         m_Tree->UpdateTopProtocols();
+        m_Tree->Refresh();
+        break;
+    case CDisplayDoc::kHintLostFrames:
+        if (m_Doc) ShowHeader(*m_Tree, *m_Doc);
         m_Tree->Refresh();
         break;
     case CDisplayDoc::kHintSummaries:

@@ -51,7 +51,12 @@ public:
         std::array<RECT, kMeasures> captions{};
         std::array<std::array<RECT, kBars>, kMeasures> labels{};
         std::array<std::array<RECT, kBars>, kMeasures> values{};
+        // Whether a bar's name and value are drawn: a chart too low for every line at a readable
+        // size leaves out those that would overlap.
+        std::array<std::array<bool, kBars>, kMeasures> shown{};
     };
+    // The height of the smallest text the band draws on screen: the system font's less two points.
+    static int ReadableLine(HDC dc);
 
     CDisplaySummary();
     ~CDisplaySummary() override;
@@ -116,6 +121,7 @@ private:
     void CreateCharts();
     void DestroyContents();
     void DrawBand(HDC dc);
+    void DrawFault(HDC dc, const std::string& fault);
     // The band's parts for charts of that height, one text line each row, in the font selected.
     void LayOutBand(HDC dc, const RECT& area, int chartHeight, int line);
     void PaintCaptions(HDC dc) const;

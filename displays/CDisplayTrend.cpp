@@ -79,8 +79,7 @@ constexpr int kTrendPopup = 7;
 constexpr int kChartFontSize = 9;
 constexpr const char* kPrintFace = "Ariel";
 constexpr const char* kPrintTimeFormat = " - %B %d %Y, %H:%M ";
-// The last rows of the legend are the size classes, printed without a swatch.
-constexpr int kUnswatchedRows = TrendSeries::kSizeClasses;
+// The host rows' swatches take the palette's entries in turn, as their series do.
 constexpr int kPaletteSize = 16;
 // Every platform this program runs on is of the newest family, which plots up to 100 hosts.
 constexpr int kNewestPlatformClass = 5;
@@ -201,8 +200,6 @@ void CDisplayTrend::MakeResponseChart() {
     style.styleWord = (style.styleWord & ~0xFFFFu) | 4u << 8 | 2u << 4 | 4u;
     style.lineColour = style.fillColour = kWhite;
     style.penWidth = m_Trend->m_ThickLines ? 2 : 1;
-    for (int i = 0; i < samples; ++i)
-        data->SetValue(0);
     ChartDataList& group = m_Response->GetGroup(0, true);
     group.SetDynamic(1);
     group.Append(std::move(data));
@@ -641,13 +638,16 @@ void CDisplayTrend::OnSettings() {
 BOOL CDisplayTrend::OnPreparePrinting(CPrintInfo* info) { return DoPreparePrinting(info); }
 
 void CDisplayTrend::OnBeginPrinting(HDC dc, CPrintInfo* info) {
+    GetClientRect(m_hWnd, &m_Client);
     const PrintedPage page(dc);
     m_PrintLine = page.Line();
-    // Under the header: the column titles, then the rows.
+    // Under the header: the column titles, then the rows; on the first page under the chart.
     m_RowsPerPage = page.LinesFrom(page.Top() + m_PrintLine);
-    const int rows = m_Tree ? m_Tree->GetRowCount() : 0;
-    m_PageCount = rows / m_RowsPerPage + (rows % m_RowsPerPage ? 1 : 0) + (m_Trend && m_Trend->m_ChartPrint ? 1 : 0);
-    m_PageCount = std::max(m_PageCount, 1);
+    m_FirstPageRows = m_RowsPerPage;
+    if (m_Trend && m_Trend->m_ChartPrint)
+        m_FirstPageRows = std::max((page.Height() - PrintedChartPlace(page).bottom - 2 * m_PrintLine) / m_PrintLine, 0);
+    const int later = std::max((m_Tree ? PrintedRowCount() : 0) - m_FirstPageRows, 0);
+    m_PageCount = 1 + (later + m_RowsPerPage - 1) / m_RowsPerPage;
     info->SetMaxPage(UINT(m_PageCount));
 }
 
@@ -660,17 +660,25 @@ void CDisplayTrend::OnPrint(HDC dc, CPrintInfo* info) {
     char header[256];
     std::snprintf(header, sizeof header, "%s - Page %d of %d, ", m_Doc->GetObjectName().c_str(), number, m_PageCount);
     page.Header(header + OleDateTime::GetCurrentTime().Format(kPrintTimeFormat));
-    if (number == 1 && m_Trend->m_ChartPrint) {
-        // As wide as the page and as high as that width gives the chart's shape on the screen.
-        const RECT room{0, page.Top(), page.Width(), page.Height()};
-        const RECT shown = ChartPlace();
-        PrintChart(*m_Chart, dc, m_hWnd,
-                   PrintedPage::FitProportions(room, shown.right - shown.left, shown.bottom - shown.top));
+    if (number > 1) {
+        PrintRows(dc, page, page.Top(), m_FirstPageRows + (number - 2) * m_RowsPerPage, m_RowsPerPage);
+        return;
+    }
+    int top = page.Top();
+    if (m_Trend->m_ChartPrint) {
+        const RECT place = PrintedChartPlace(page);
+        PrintChart(*m_Chart, dc, m_hWnd, place);
         // The view draws it at its own place again.
         m_LayoutNeeded = true;
-    } else {
-        PrintRows(dc, page, number);
+        top = place.bottom + m_PrintLine;
     }
+    PrintRows(dc, page, top, 0, m_FirstPageRows);
+}
+
+RECT CDisplayTrend::PrintedChartPlace(const PrintedPage& page) const {
+    const RECT room{0, page.Top(), page.Width(), page.Height()};
+    const RECT shown = ChartPlace();
+    return PrintedPage::FitProportions(room, shown.right - shown.left, shown.bottom - shown.top);
 }
 
 RECT CDisplayTrend::ChartPlace() const {
@@ -678,27 +686,43 @@ RECT CDisplayTrend::ChartPlace() const {
     return {m_Client.left, top, m_Client.right, std::max(int(m_Splitter.Rect().top), top)};
 }
 
-void CDisplayTrend::PrintRows(HDC dc, const PrintedPage& page, int number) {
+int CDisplayTrend::PrintedRowCount() const {
+    return m_Tree->GetRowCount() + 2;
+}
+
+std::string CDisplayTrend::PrintedCell(int printed, int column) const {
+    const int hosts = m_Tree->GetHostRowCount();
+    if (printed == 0) return m_Tree->GetItemCell(m_Tree->GetDevicesItem(), column);
+    if (printed <= hosts) return m_Tree->GetCellText(printed - 1, column);
+    if (printed == hosts + 1) return m_Tree->GetItemCell(m_Tree->GetSizesItem(), column);
+    return m_Tree->GetCellText(printed - 2, column);
+}
+
+int CDisplayTrend::PrintedSwatch(int printed) const {
+    const int hosts = m_Tree->GetHostRowCount();
+    return printed >= 1 && printed <= hosts ? (printed - 1) % kPaletteSize : -1;
+}
+
+void CDisplayTrend::PrintRows(HDC dc, const PrintedPage& page, int top, int first, int count) {
     const int line = page.Line();
     std::vector<int> percents;
     for (int column = 0; column < GetColumnCount(); ++column)
         percents.push_back(column < int(m_Trend->m_ColumnWidths.size()) ? m_Trend->m_ColumnWidths[std::size_t(column)] : 0);
     const std::vector<int> widths = PrintedPage::FitColumns(
         percents, page.Width(), page.TitleWidths(&CTrendTreeCtrl::GetColumnTitle, GetColumnCount()));
-    page.Cells(page.Top(), 0, widths, 0, [](int column) { return CTrendTreeCtrl::GetColumnTitle(column); });
-    const int rows = m_Tree->GetRowCount();
-    const int first = (number - 2 + (m_Trend->m_ChartPrint ? 0 : 1)) * m_RowsPerPage;
+    page.Cells(top, 0, widths, 0, [](int column) { return CTrendTreeCtrl::GetColumnTitle(column); });
+    const int rows = PrintedRowCount();
     HBRUSH white = CreateSolidBrush(kWhite);
-    for (int row = first, y = page.Top() + line; row < rows && row < first + m_RowsPerPage; ++row, y += line) {
-        if (row < rows - kUnswatchedRows) {
-            HBRUSH swatch = CreateSolidBrush(TrendSeries::PaletteColour(row % kPaletteSize));
+    for (int row = first, y = top + line; row < rows && row < first + count; ++row, y += line) {
+        if (const int swatch = PrintedSwatch(row); swatch >= 0) {
+            HBRUSH brush = CreateSolidBrush(TrendSeries::PaletteColour(swatch));
             const RECT square{0, y, line, y + line};
-            FillRect(dc, &square, swatch);
-            DeleteObject(swatch);
+            FillRect(dc, &square, brush);
+            DeleteObject(brush);
         }
         const RECT cellsArea{line, y, page.Width(), y + line};
         FillRect(dc, &cellsArea, white);
-        page.Cells(y, 0, widths, line + 2, [&](int column) { return m_Tree->GetCellText(row, column); });
+        page.Cells(y, 0, widths, line + 2, [&](int column) { return PrintedCell(row, column); });
     }
     DeleteObject(white);
 }

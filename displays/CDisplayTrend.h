@@ -71,6 +71,7 @@ public:
     int GetHelpContext() const { return m_HelpContext; }
     // Rows of the legend per printed page and the pages of the last print run.
     int GetRowsPerPage() const { return m_RowsPerPage; }
+    int GetFirstPageRows() const { return m_FirstPageRows; }
     int GetPageCount() const { return m_PageCount; }
 
 protected:
@@ -91,7 +92,15 @@ private:
     void SetNameType(int nameType);
     void SetPenWidths();
     const HostAddress* SelectedHost() const;
-    void PrintRows(HDC dc, const PrintedPage& page, int number);
+    // The column titles at `top`, then the printed rows from `first`, `count` at most.
+    void PrintRows(HDC dc, const PrintedPage& page, int top, int first, int count);
+    // The chart's place on the first page: as wide as the page, its shape as on the screen.
+    RECT PrintedChartPlace(const PrintedPage& page) const;
+    // The legend's rows as printed: "Devices" over the host rows, "Packet Size/Type" over the
+    // size rows; each host row's palette entry, -1 for the other rows.
+    int PrintedRowCount() const;
+    std::string PrintedCell(int printed, int column) const;
+    int PrintedSwatch(int printed) const;
     // Where the main chart stands in the view: under the response chart, down to the splitter.
     RECT ChartPlace() const;
 
@@ -133,6 +142,7 @@ private:
     int m_MaxSeries = 100;
     int m_PlatformMax = 100;
     int m_RowsPerPage = 1;
+    int m_FirstPageRows = 0;
     int m_PageCount = 1;
     int m_PrintLine = 1;
 };

@@ -5,6 +5,7 @@
 #include "displays/CDisplaySummary.h"
 #include "displays/NetworkDoc.h"
 #include "displays/DeviceDoc.h"
+#include "platform/core/Format.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/ListColumns.h"
 #include "runtime/CBandwidth.h"
@@ -15,6 +16,7 @@
 #include "shell/res/VorquelIds.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +32,8 @@ constexpr int kImageCount = 8;
 constexpr COLORREF kImageMask = RGB(255, 255, 255);
 constexpr int kInitialColumnWidth = 100;
 constexpr double kColumnShares[] = {0.4, 0.2, 0.2, 0.2, 0.0};
+// Between a figure and its column's edges.
+constexpr int kFigurePadding = 12;
 constexpr double kPercentScale = 100.0;
 
 enum Image : int {
@@ -91,12 +95,43 @@ void CSummaryTreeCtrl::Place(int width, int height) {
     if (target == m_Placed) return;
     m_Placed = target;
     MoveWindow(m_hWnd, target.left, target.top, width, target.bottom - target.top, TRUE);
+    FitColumns();
+}
+
+void CSummaryTreeCtrl::FitColumns() {
     // Inside the frame, and beside the scroll bar the rows bring when they outgrow the tree.
     const int usable = ColumnRoom(m_hWnd);
+    std::array<int, kColumns> widths{};
     for (int column = 0; column < kColumns; ++column)
-        SetColumnWidth(column, int(usable * kColumnShares[column]));
+        widths[std::size_t(column)] = int(usable * kColumnShares[column]);
+    HDC dc = GetDC(m_hWnd);
+    const HGDIOBJ old = SelectObject(dc, GetItemFont());
+    for (int column = 1; column < kColumns; ++column) {
+        if (kColumnShares[column] <= 0) continue;
+        int widest = 0;
+        for (const auto& row : m_Rows) {
+            const std::string& text = row->m_Cells[std::size_t(column)].Get();
+            SIZE size{};
+            if (!text.empty() && GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &size))
+                widest = std::max<int>(widest, size.cx);
+        }
+        const int needed = widest > 0 ? widest + kFigurePadding : 0;
+        int& width = widths[std::size_t(column)];
+        if (width < needed) {
+            widths[0] = std::max(widths[0] - (needed - width), 0);
+            width = needed;
+        }
+    }
+    SelectObject(dc, old);
+    ReleaseDC(m_hWnd, dc);
+    bool changed = false;
+    for (int column = 0; column < kColumns; ++column)
+        if (GetColumnWidth(column) != widths[std::size_t(column)]) {
+            SetColumnWidth(column, widths[std::size_t(column)]);
+            changed = true;
+        }
     // The scroll bars follow the columns, which now fit: none is left from a narrower place.
-    UpdateLayout();
+    if (changed) UpdateLayout();
 }
 
 void CSummaryTreeCtrl::Initialize() {
@@ -360,6 +395,11 @@ void CSummaryTreeCtrl::SetHeaderRows(const std::string& title, int events, int a
     m_Events->m_Cells[2].SetText(Formatted(IDS_SUMMARY_ACTIVE_EVENTS, activeEvents));
 }
 
+void CSummaryTreeCtrl::SetLostFrames(std::uint64_t frames) {
+    if (!m_Built) return;
+    m_Title->m_Cells[1].SetText(frames > 0 ? Format("%llu frames lost", static_cast<unsigned long long>(frames)) : "");
+}
+
 void CSummaryTreeCtrl::SetSampleLabel(const std::string& text) {
     m_SampleLabel = text;
     if (m_CurrentSample) m_CurrentSample->m_Cells[0].SetText(text);
@@ -367,7 +407,10 @@ void CSummaryTreeCtrl::SetSampleLabel(const std::string& text) {
 }
 
 void CSummaryTreeCtrl::Refresh() {
-    if (m_Built && m_hWnd) InvalidateRect(m_hWnd, nullptr, FALSE);
+    if (!m_Built || !m_hWnd) return;
+    // New figures may be wider than the columns they came to.
+    FitColumns();
+    InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
 void CSummaryTreeCtrl::ExpandAllRows() {

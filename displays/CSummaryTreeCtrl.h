@@ -6,6 +6,7 @@
 #include "toolkit/lists/TkTreeCtrl.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +59,8 @@ public:
     void AddClassDevice(const SummaryRecord& device);
     bool HasClassDevices() const { return m_ClassRowsBuilt; }
     void SetHeaderRows(const std::string& title, int events, int activeEvents);
+    // The title row says how many frames the subject's adapter lost in the open interval, when any.
+    void SetLostFrames(std::uint64_t frames);
     void SetSampleLabel(const std::string& text);
     void Refresh();
     void ExpandAllRows();
@@ -88,6 +91,9 @@ private:
     // The text a cell shows: the group rows show their captions only while open.
     const std::string& ShownCell(SummaryRow& row, int column);
     bool IsGroupRow(const SummaryRow& row) const;
+    // The columns over the room the control has: each its share, but a figure column no narrower
+    // than its widest figure, which the label column gives up.
+    void FitColumns();
 
     CDisplaySummary* m_View = nullptr;
     int m_Kind = kClass;

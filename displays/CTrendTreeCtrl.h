@@ -55,6 +55,8 @@ public:
     std::string GetCellText(int row, int column) const;
     static std::string GetColumnTitle(int column);
     HTREEITEM GetDevicesItem() const { return m_Devices; }
+    HTREEITEM GetSizesItem() const { return m_Sizes; }
+    int GetHostRowCount() const { return int(m_HostRows.size()); }
     HTREEITEM GetActiveTestItem() const { return m_ActiveTest; }
     // The row of a label, null when it has none.
     HTREEITEM FindHostRow(const std::string& label) const;

@@ -48,6 +48,11 @@ int NetworkDoc::GetInterfaceNumber() const {
     return m_Record ? m_Record->GetAdapterIndex() : -1;
 }
 
+std::string NetworkDoc::GetCaptureFault() const {
+    const COstrelixApp* app = TheApp();
+    return app && GetInterfaceNumber() >= 0 ? app->DescribeCaptureFault(GetInterfaceNumber()) : std::string();
+}
+
 namespace {
 
 std::unique_ptr<Tuple> SendingHostTuple(int interfaceNumber) {

@@ -19,12 +19,14 @@ public:
 
     void SetNetwork(ExplorerInfo* network) { Bind(network); }
     bool ShowsTraffic() const override { return true; }
+    int GetAdapterIndex() const override { return GetInterfaceNumber(); }
     CCfgNet* GetCfgNet() const { return m_Record; }
     void RebindNetwork(CCfgNet* record) { RebindRecord(record); }
 
     // An interface without an adapter opens unbound, without settings.
     BOOL OnOpenDocument(const char* name) override;
     int GetInterfaceNumber() const;
+    std::string GetCaptureFault() const override;
     ConversationRecord* InstallProtocols(bool force, bool expand) override;
     void CancelProtocols(bool notify) override;
     // One summary of the whole interface; a logging document's single period is its log interval.

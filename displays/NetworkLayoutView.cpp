@@ -2,6 +2,7 @@
 
 #include "displays/CDlg_LayoutDisable.h"
 #include "displays/CDlg_NetLayoutText.h"
+#include "events/PrintedPage.h"
 #include "platform/classlib/FileDialog.h"
 #include "platform/gui/DeviceContext.h"
 #include "platform/gui/Gdi.h"
@@ -9,6 +10,7 @@
 #include "platform/gui/Menu.h"
 #include "platform/gui/ModalLoops.h"
 #include "platform/gui/Palette.h"
+#include "platform/time/OleDateTime.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/COstrelixApp.h"
 #include "shell/LayoutElement.h"
@@ -56,6 +58,7 @@ constexpr int kFocusMargin = 2;
 constexpr int kCaptionIndent = 5;
 // The printed drawing keeps this margin past its furthest element.
 constexpr int kPrintMargin = 20;
+constexpr const char* kPrintTimeFormat = "  %B %d %Y, %H:%M ";
 constexpr int kStateImageShift = 12;
 constexpr COLORREF kPaper = RGB(255, 255, 255);
 // Where the hint of an empty drawing starts, from the visible corner.
@@ -372,6 +375,14 @@ void NetworkLayoutView::PlaceText(HDC dc) {
     m_State = kIdle;
 }
 
+bool NetworkLayoutView::IsStatusChanged() const {
+    const auto& elements = m_Doc->GetLayoutList();
+    return std::any_of(elements.begin(), elements.end(), [](const auto& element) {
+        return element->ShowsDevice() &&
+               StatusToStateImage(element->m_Device->GetDisplayStatus()) != element->m_StatusImage;
+    });
+}
+
 void NetworkLayoutView::RefreshStatus(HDC dc) {
     for (const auto& element : m_Doc->GetLayoutList()) {
         if (!element->ShowsDevice()) continue;
@@ -393,10 +404,17 @@ BOOL NetworkLayoutView::OnPreparePrinting(CPrintInfo* info) {
     return DoPreparePrinting(info);
 }
 
-// The whole drawing at its size on the screen, or smaller where the page needs it: one scale for
-// both directions, so that a drawing of one annotation is not blown up over the sheet.
+// Under a heading that names the display's object, the whole drawing at its size on the screen,
+// or smaller where the page needs it: one scale for both directions, so that a drawing of one
+// annotation is not blown up over the sheet.
 void NetworkLayoutView::OnPrint(HDC dc, CPrintInfo*) {
     if (!m_Doc) return;
+    int top = 0;
+    {
+        const PrintedPage page(dc);
+        page.Header(m_Doc->GetObjectName() + OleDateTime::GetCurrentTime().Format(kPrintTimeFormat));
+        top = page.Top();
+    }
     int width = 0;
     int height = 0;
     for (const auto& element : m_Doc->GetLayoutList()) {
@@ -412,8 +430,9 @@ void NetworkLayoutView::OnPrint(HDC dc, CPrintInfo*) {
     const double natural = double(GetDeviceCaps(dc, LOGPIXELSX)) / std::max(GetDeviceCaps(screen, LOGPIXELSX), 1);
     ReleaseDC(m_hWnd, screen);
     const double scale = std::min({natural, double(GetDeviceCaps(dc, HORZRES)) / extentX,
-                                   double(GetDeviceCaps(dc, VERTRES)) / extentY});
+                                   double(std::max(GetDeviceCaps(dc, VERTRES) - top, 1)) / extentY});
     SetMapMode(dc, MM_ANISOTROPIC);
+    SetViewportOrgEx(dc, 0, top, nullptr);
     SetWindowExtEx(dc, extentX, extentY, nullptr);
     SetViewportExtEx(dc, std::max(int(extentX * scale), 1), std::max(int(extentY * scale), 1), nullptr);
     HFONT font = CreateFontIndirect(lf);
@@ -590,6 +609,9 @@ void NetworkLayoutView::OnStatusTimer() {
         Reload();
         return;
     }
+    // The refresh draws only the status images that changed: when none did, the view is not
+    // painted at all, four times a second, for nothing.
+    if (!m_Doc || !IsStatusChanged()) return;
     m_State = kStatusRefresh;
     Redraw(false);
 }

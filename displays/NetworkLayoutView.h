@@ -113,6 +113,8 @@ private:
     void MoveFocus(HDC dc, bool wholeElement);
     void DrawRubberBand(HDC dc);
     void PlaceText(HDC dc);
+    // Whether a shown device's status image differs from the one drawn.
+    bool IsStatusChanged() const;
     void RefreshStatus(HDC dc);
     // Where a device's name starts, and its width, in the current font.
     SIZE TextExtent(HDC dc, const LayoutElement& element) const;

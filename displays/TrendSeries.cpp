@@ -47,7 +47,20 @@ struct ReplyShare {
 
 // The first `step` of `periods` equal parts of `total`; the parts add up to it exactly.
 int64_t PartsUpTo(int64_t total, int64_t step, int64_t periods) {
-    return total / periods * step + total % periods * step / periods;
+    return int64_t(__int128(total) * step / periods);
+}
+
+// An element's counters up to `step` of `periods`. Frames are not divided: the packets are shared
+// out evenly and every other counter goes with them, so a host that sent one frame has it in one
+// update (and one sample) and not a sliver of its octets in each. Counters without packets are
+// shared out evenly themselves.
+void ShareUpTo(const ReplyShare& share, int64_t step, int64_t periods,
+               std::array<int64_t, TrafficCounters::CounterCount>& upTo) {
+    const int64_t packets = share.m_Change[TrafficData::Packets];
+    const int64_t packetsUpTo = PartsUpTo(packets, step, periods);
+    for (std::size_t k = 0; k < upTo.size(); ++k)
+        upTo[k] = packets > 0 ? PartsUpTo(share.m_Change[k], packetsUpTo, packets)
+                              : PartsUpTo(share.m_Change[k], step, periods);
 }
 
 // Counters wrap in 64 bits: done unsigned to stay defined.
@@ -106,8 +119,6 @@ void TrendSeries::CreateSeries(int index, unsigned colour, unsigned groupFill) {
     style.lineColour = colour;
     style.fillColour = colour;
     style.penWidth = m_Trend.m_ThickLines ? 2 : 1;
-    for (int i = 0; i < points; ++i)
-        data->SetValue(0);
 
     ChartDataList& group = m_Chart->GetGroup(index, true);
     ChartStyle& groupStyle = group.GetStyle();
@@ -166,7 +177,10 @@ CTrendDataSum* TrendSeries::AddElementSeries(const std::string& label, TrendElem
     sum->m_Plotted = !deferred && wanted;
     if (sum->m_Plotted && m_Trend.m_DataType != 2) {
         sum->m_SeriesIndex = m_PlottedCount++;
-        CreateSeries(sum->m_SeriesIndex, PaletteColour(sum->m_Id), PaletteColour(sum->m_Id));
+        // Past the rebuild's threshold the next reply plots the largest talkers anew: a burst of new
+        // hosts makes no chart places that would go with it.
+        if (!IsPastRebuild())
+            CreateSeries(sum->m_SeriesIndex, PaletteColour(sum->m_Id), PaletteColour(sum->m_Id));
     }
     CTrendDataSum* made = sum.get();
     m_ByLabel.emplace(label, made);
@@ -348,21 +362,24 @@ bool TrendSeries::UpdateTrendOver(std::uint32_t periods) {
         for (std::size_t k = 0; k < share.m_Before.size(); ++k)
             share.m_Before[k] = WrapAdd(element.m_Cumulative.m_Counters[k], -share.m_Change[k]);
     }
-    // Bounded so that the shares stay within 64 bits.
+    // Bounded so that the shares' products stay within 128 bits.
     const int64_t total = std::min<int64_t>(periods, kMaxReplyPeriods);
     const int64_t window = std::max(m_Trend.m_PointCount * m_Trend.m_Decimation, 1);
     bool asked = false;
     // The labels stay for the whole reply: each element's sum is found once.
     m_ReplaySums.clear();
     m_Sharing = true;
+    std::array<int64_t, TrafficCounters::CounterCount> upTo{};
+    std::array<int64_t, TrafficCounters::CounterCount> before{};
     for (int64_t step = std::max<int64_t>(total - window, 0) + 1; step <= total; ++step) {
         for (std::size_t i = 0; i < elements.size(); ++i) {
             TrendElement& element = *elements[i];
             const ReplyShare& share = shares[i];
+            ShareUpTo(share, step, total, upTo);
+            ShareUpTo(share, step - 1, total, before);
             for (std::size_t k = 0; k < share.m_Change.size(); ++k) {
-                const int64_t upTo = PartsUpTo(share.m_Change[k], step, total);
-                element.m_Change.m_Counters[k] = upTo - PartsUpTo(share.m_Change[k], step - 1, total);
-                element.m_Cumulative.m_Counters[k] = WrapAdd(share.m_Before[k], upTo);
+                element.m_Change.m_Counters[k] = upTo[k] - before[k];
+                element.m_Cumulative.m_Counters[k] = WrapAdd(share.m_Before[k], upTo[k]);
             }
         }
         m_SharedStep = step < total;
@@ -476,7 +493,7 @@ void TrendSeries::RefreshTrend() {
 
 void TrendSeries::OnTrendReply() {
     const bool asked = UpdateTrendOver(m_Trend.m_ReplyPeriods);
-    if (asked || m_PlottedCount > m_MaxSeries + 4) {
+    if (asked || IsPastRebuild()) {
         RebuildTrend();
         ReplayTrend();
     }

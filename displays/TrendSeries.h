@@ -109,6 +109,8 @@ private:
                    const TrafficCounters& cumulative);
     void TakeLiveSample(TrendElement& element, bool keep, bool& silent);
     bool IsIsolating() const { return m_Trend.m_ViewFlags[0]; }
+    // So many series are plotted that the next reply rebuilds the chart with the largest.
+    bool IsPastRebuild() const { return m_PlottedCount > m_MaxSeries + 4; }
 
     TrendRecord& m_Trend;
     TrendSeriesOwner& m_Owner;

@@ -54,7 +54,9 @@ bool CCfgOstrelixPSPacket::SizesEditable() const {
 // The sizes are read-only and greyed while they do not apply: a read-only edit alone looks as live
 // as any other.
 void CCfgOstrelixPSPacket::ApplySwitches() {
-    FollowSwitch(m_hWnd, IDC_SETTINGS_CAPTURE, {IDC_SETTINGS_FIXED_LENGTH, IDC_SETTINGS_INTERFACES});
+    // The second format is not offered at all: it stays greyed as the form has it.
+    FollowSwitch(m_hWnd, IDC_SETTINGS_CAPTURE,
+                 {IDC_SETTINGS_FORMAT_FIRST, IDC_SETTINGS_FIXED_LENGTH, IDC_SETTINGS_INTERFACES});
     const bool sizes = SizesEditable();
     for (const UINT edit : {IDC_SETTINGS_FILE_SIZE, IDC_SETTINGS_PACKET_SIZE}) {
         const HWND box = ::vq::GetDlgItem(m_hWnd, int(edit));

@@ -28,8 +28,6 @@ namespace {
 constexpr SIZE kFormSize{321, 184};
 constexpr SIZE kFrameAllowance{10, 5};
 constexpr int kDeviceEventsPopup = 1;
-constexpr int kMaxName = 32;
-constexpr int kMaxDescription = 60;
 constexpr const char* kDefaultType = "Default";
 // The "Edit" button opens the selected event as a double click on the list does.
 constexpr RecordEditorView::EventControls kEventControls{
@@ -71,9 +69,9 @@ void ConfigClassView::OnInitialUpdate() {
 
 void ConfigClassView::DoDataExchange(CDataExchange* exchange) {
     DDX_Text(exchange, IDC_CLASS_NAME, m_Name);
-    DDV_MaxChars(exchange, m_Name, kMaxName);
+    DDV_MaxChars(exchange, m_Name, kCfgNameWidth);
     DDX_Text(exchange, IDC_CLASS_DESCRIPTION, m_Description);
-    DDV_MaxChars(exchange, m_Description, kMaxDescription);
+    DDV_MaxChars(exchange, m_Description, kCfgDescriptionWidth);
     DDX_CBIndex(exchange, IDC_CLASS_TYPE, m_Type);
     DDX_Check(exchange, IDC_CLASS_ACTIVE_TEST, m_PerformTest);
     DDX_CBIndex(exchange, IDC_CLASS_SCHEDULE_KIND, m_Kind);

@@ -5,6 +5,7 @@
 #include "config/CfgName.h"
 #include "displays/DeviceDoc.h"
 #include "editors/ConfigFrm.h"
+#include "editors/RefuseField.h"
 #include "editors/SwitchedControls.h"
 #include "platform/classlib/DataExchange.h"
 #include "platform/classlib/WinApp.h"
@@ -12,6 +13,7 @@
 #include "platform/gui/Gdi.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Static.h"
+#include "platform/gui/SystemColours.h"
 #include "runtime/CBandwidth.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ShellFunctions.h"
@@ -38,10 +40,9 @@ constexpr RecordEditorView::EventControls kEventControls{
 constexpr int kAddressIp = 2;
 constexpr int kAddressDomain = 3;
 constexpr int kAddressMac = 1;
+constexpr COLORREF kTransparent = RGB(255, 0, 255);
 constexpr const char* kDialUpAddress = "53:45:4e:44:00:00";
 constexpr const char* kAddressTypes[] = {"", "MAC", "IP", "Domain", "IPX", "NETBEUI"};
-constexpr int kMaxName = 32;
-constexpr int kMaxDescription = 60;
 
 struct DeviceType {
     const char* text;
@@ -116,7 +117,39 @@ std::string WindowText(HWND window) {
     return text;
 }
 
+// The type pictures are drawn on magenta, their transparent colour: the face they stand on shows
+// through instead. Once per picture, so pixel by pixel is cheap enough.
+void ShowOnFace(HBITMAP picture) {
+    BITMAP info{};
+    if (!GetObject(picture, int(sizeof info), &info)) return;
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, picture);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    for (int y = 0; y < info.bmHeight; ++y)
+        for (int x = 0; x < info.bmWidth; ++x)
+            if (GetPixel(dc, x, y) == kTransparent) SetPixel(dc, x, y, face);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+}
+
 } // namespace
+
+bool IsDottedQuad(std::string_view text) {
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (text.empty() || text.front() != '.') return false;
+            text.remove_prefix(1);
+        }
+        std::size_t digits = 0;
+        unsigned value = 0;
+        while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
+            value = value * 10 + unsigned(text[digits++] - '0');
+        // A leading zero reads as octal to some tools: "010" would not name the host it seems to.
+        if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && text.front() == '0')) return false;
+        text.remove_prefix(digits);
+    }
+    return text.empty();
+}
 
 std::optional<std::uint32_t> ParseBandwidthText(std::string_view typed) {
     const std::string text = Upper(Trimmed(typed));
@@ -191,9 +224,9 @@ void ConfigDeviceView::OnInitialUpdate() {
 
 void ConfigDeviceView::DoDataExchange(CDataExchange* exchange) {
     DDX_Text(exchange, IDC_DEVICE_NAME, m_Name);
-    DDV_MaxChars(exchange, m_Name, kMaxName);
+    DDV_MaxChars(exchange, m_Name, kCfgNameWidth);
     DDX_Text(exchange, IDC_DEVICE_DESCRIPTION, m_Description);
-    DDV_MaxChars(exchange, m_Description, kMaxDescription);
+    DDV_MaxChars(exchange, m_Description, kCfgDescriptionWidth);
     DDX_CBIndex(exchange, IDC_DEVICE_TYPE, m_Type);
     DDX_CBIndex(exchange, IDC_DEVICE_CLASS, m_Class);
     DDX_CBIndex(exchange, IDC_DEVICE_ADDRESS_TYPE, m_AddressType);
@@ -279,6 +312,13 @@ bool ConfigDeviceView::ReadBandwidth(std::int64_t& speed) {
     return false;
 }
 
+// An address not typed yet is let through: the device is stored, just not reachable by address.
+bool ConfigDeviceView::CheckAddress() {
+    if (m_AddressType != kAddressIp || m_Address.empty() || IsDottedQuad(m_Address)) return true;
+    RefuseField(m_hWnd, IDC_DEVICE_ADDRESS, IDS_IP_ADDRESS_FORM);
+    return false;
+}
+
 bool ConfigDeviceView::CheckName() {
     UpdateData(TRUE);
     const std::string name = CfgObjectName(m_Name);
@@ -324,7 +364,10 @@ void ConfigDeviceView::ApplyActiveTest() {
 void ConfigDeviceView::ShowType(int entry) {
     if (entry < 0 || entry >= kTypeCount) return;
     HBITMAP& picture = m_Pictures[std::size_t(entry)];
-    if (!picture) picture = LoadBitmap(kTypes[entry].bitmap);
+    if (!picture) {
+        picture = LoadBitmap(kTypes[entry].bitmap);
+        if (picture) ShowOnFace(picture);
+    }
     ::vq::SendMessage(::vq::GetDlgItem(m_hWnd, IDC_DEVICE_PICTURE), STM_SETIMAGE, IMAGE_BITMAP, LPARAM(picture));
 }
 
@@ -353,6 +396,7 @@ bool ConfigDeviceView::Store() {
     const bool unnamed = CfgObjectName(m_Name).empty();
     CheckName();
     if (unnamed) return false;
+    if (!CheckAddress()) return false;
     std::int64_t bandwidth = 0;
     if (!ReadBandwidth(bandwidth)) return false;
     if (!SettleEventEditor()) return false;

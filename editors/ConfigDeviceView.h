@@ -24,6 +24,8 @@ std::optional<std::uint32_t> ParseBandwidthText(std::string_view text);
 // Fills the list with the device types a device or class may show, each with its type code as
 // item data.
 void FillDeviceTypeList(CComboBox& list);
+// Four numbers 0-255 joined by dots, nothing around them.
+bool IsDottedQuad(std::string_view text);
 
 // The device editor: the form of one device's edit copy. OK checks the form (and an event editor
 // it opened) before anything is stored, writes the record and has the document commit it; Cancel
@@ -58,6 +60,8 @@ private:
     // The first step of the commands: a new name that another device has, or an empty one, is
     // refused with its message and the loaded name comes back; false when it was refused.
     bool CheckName();
+    // False, after saying so with the address selected, when an IP address is not a dotted quad.
+    bool CheckAddress();
     void ApplyDialUp();
     void ApplyAddressType();
     void ApplyActiveTest();

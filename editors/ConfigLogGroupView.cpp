@@ -25,8 +25,6 @@ constexpr DWORD kTabStyle = WS_CHILD | WS_VISIBLE | 0x10;
 constexpr RECT kTabArea{8, 100, 280, 194};
 constexpr SIZE kFormSize{345, 206};
 constexpr SIZE kFrameAllowance{12, 20};
-constexpr int kMaxName = 32;
-constexpr int kMaxDescription = 60;
 constexpr int kMostMinutes = 60;
 constexpr std::uint32_t kHelpTopic = IDD_CONFIG_LOG_GROUP;
 
@@ -113,11 +111,11 @@ void ConfigLogGroupView::ApplyLevelCount() {
 
 void ConfigLogGroupView::DoDataExchange(CDataExchange* exchange) {
     DDX_Text(exchange, IDC_GROUP_EDIT_NAME, m_GroupName);
-    DDV_MaxChars(exchange, m_GroupName, kMaxName);
+    DDV_MaxChars(exchange, m_GroupName, kCfgNameWidth);
     DDX_Text(exchange, IDC_GROUP_EDIT_DESCRIPTION, m_GroupDescription);
-    DDV_MaxChars(exchange, m_GroupDescription, kMaxDescription);
+    DDV_MaxChars(exchange, m_GroupDescription, kCfgDescriptionWidth);
     DDX_Text(exchange, IDC_LOG_LEVEL_DESCRIPTION, m_LevelDescription);
-    DDV_MaxChars(exchange, m_LevelDescription, kMaxDescription);
+    DDV_MaxChars(exchange, m_LevelDescription, kCfgDescriptionWidth);
     DDX_Check(exchange, IDC_LOG_LEVEL_EMAIL, m_ReportEmail);
     DDX_Check(exchange, IDC_LOG_LEVEL_DIALOG, m_ReportDialog);
     DDX_Check(exchange, IDC_LOG_LEVEL_PROGRAM, m_ReportProgram);

@@ -67,7 +67,9 @@ void ConfigNetworkView::OnInitialUpdate() {
 
 void ConfigNetworkView::DoDataExchange(CDataExchange* exchange) {
     DDX_Text(exchange, IDC_NETWORK_NAME, m_Name);
+    DDV_MaxChars(exchange, m_Name, kCfgNameWidth);
     DDX_Text(exchange, IDC_NETWORK_DESCRIPTION, m_Description);
+    DDV_MaxChars(exchange, m_Description, kCfgDescriptionWidth);
     DDX_Text(exchange, IDC_NETWORK_ADAPTER_MAC, m_AdapterAddress);
     DDX_Text(exchange, IDC_NETWORK_IN_USE, m_InUse);
     DDX_Check(exchange, IDC_NETWORK_ASSIGN, m_AssignDiscovered);

@@ -2,16 +2,21 @@
 
 #include "config/CCfgReport.h"
 #include "editors/ConfigFrm.h"
+#include "editors/RefuseField.h"
 #include "editors/SwitchedControls.h"
 #include "platform/classlib/ComboBox.h"
 #include "platform/classlib/DataExchange.h"
 #include "platform/classlib/FrameWnd.h"
-#include "platform/gui/MessageBox.h"
 #include "platform/gui/UpDown.h"
+#include "platform/mail/SimpleMail.h"
 #include "shell/CDlg_PrintSelection.h"
 #include "shell/ReportDoc.h"
 #include "shell/ShellTexts.h"
 #include "shell/res/VorquelIds.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
 
 namespace vq {
 namespace {
@@ -20,6 +25,30 @@ constexpr SIZE kFormSize{251, 175};
 constexpr SIZE kFrameAllowance{15, 30};
 constexpr int kMaxFrequency = 31;
 constexpr const char* kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+// The count of hours or days between runs; 0 runs the report at its day and time alone. The
+// message names the field, where the exchange's own would not.
+void ExchangeFrequency(CDataExchange* exchange, int& frequency) {
+    const HWND box = exchange->PrepareCtrl(IDC_REPORT_FREQUENCY);
+    if (!exchange->m_bSaveAndValidate) {
+        ::vq::SetWindowText(box, std::to_string(frequency).c_str());
+        return;
+    }
+    std::string text(std::size_t(::vq::GetWindowTextLength(box)) + 1, '\0');
+    text.resize(std::size_t(std::max(0, ::vq::GetWindowText(box, text.data(), int(text.size())))));
+    const std::string_view typed(text);
+    int value = -1;
+    const auto [end, error] = std::from_chars(typed.data(), typed.data() + typed.size(), value);
+    if (typed.empty() || error != std::errc() || end != typed.data() + typed.size() || value < 0 ||
+        value > kMaxFrequency) {
+        std::string refusal = ResourceString(IDS_REPORT_FREQUENCY_RANGE);
+        for (const auto& [mark, bound] : {std::pair{"%1", 0}, std::pair{"%2", kMaxFrequency}})
+            if (const std::size_t at = refusal.find(mark); at != std::string::npos)
+                refusal.replace(at, 2, std::to_string(bound));
+        exchange->Fail(refusal);
+    }
+    frequency = value;
+}
 
 bool IsChecked(HWND dialog, UINT id) {
     return ::vq::SendMessage(::vq::GetDlgItem(dialog, int(id)), BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -60,8 +89,7 @@ void ConfigReportView::OnInitialUpdate() {
 void ConfigReportView::DoDataExchange(CDataExchange* exchange) {
     DDX_Text(exchange, IDC_REPORT_NAME, m_Name);
     DDX_CBIndex(exchange, IDC_REPORT_DAY, m_Day);
-    DDX_Text(exchange, IDC_REPORT_FREQUENCY, m_Frequency);
-    DDV_MinMaxInt(exchange, m_Frequency, 0, kMaxFrequency);
+    ExchangeFrequency(exchange, m_Frequency);
     DDX_Radio(exchange, IDC_REPORT_HOURS, m_FrequencyUnit);
     DDX_Check(exchange, IDC_REPORT_PRINT, m_Print);
     DDX_Check(exchange, IDC_REPORT_PRINT_TO_FILE, m_PrintToFile);
@@ -117,11 +145,12 @@ void ConfigReportView::Store() {
     if (!m_Record || !UpdateData(TRUE)) return;
     // A report is stored, listed and saved to files under its name: without one it is a blank row.
     if (m_Name.find_first_not_of(" \t") == std::string::npos) {
-        MessageBox(m_hWnd, ResourceString(IDS_REPORT_NAME_NEEDED).c_str(), ResourceString(IDS_APP_TITLE).c_str(),
-                   MB_OK | MB_ICONEXCLAMATION);
-        const HWND name = ::vq::GetDlgItem(m_hWnd, IDC_REPORT_NAME);
-        ::vq::SetFocus(name);
-        ::vq::SendMessage(name, EM_SETSEL, 0, -1);
+        RefuseField(m_hWnd, IDC_REPORT_NAME, IDS_REPORT_NAME_NEEDED);
+        return;
+    }
+    // The address is only sent to while the report is mailed; greyed, it may stay as it is.
+    if (m_SendEmail == BST_CHECKED && !IsMailAddress(m_EmailAddress)) {
+        RefuseField(m_hWnd, IDC_REPORT_EMAIL_ADDRESS, IDS_REPORT_EMAIL_FORM);
         return;
     }
     CCfgReport& record = *m_Record;

@@ -4,6 +4,7 @@
 #include "events/CPing.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
+#include "platform/thread/ThreadName.h"
 #include "model/ExplorerInfo.h"
 #include "model/ShellMessages.h"
 
@@ -14,6 +15,7 @@ namespace vq {
 
 bool ActiveTestExec::Start() {
     return m_Thread.Start([] {
+        NameCurrentThread("Active test");
         QueueEntry entry;
         while (MessageQueue::Current().Get(entry)) {
             if (entry.message != WM_ACTIVETEST_EXEC) continue;
@@ -42,7 +44,8 @@ std::unique_ptr<ActiveTestResult> ActiveTestExec::Run(const Job& job) {
         result->m_RoundTrip = roundTrip;
         result->m_Text = text;
     } else {
-        result->m_Status = ActiveTestResult::kNoAnswer;
+        result->m_Status =
+            CPing::IsRefused(ping.GetErrorCode()) ? ActiveTestResult::kRefused : ActiveTestResult::kNoAnswer;
         result->m_Text = "Ping Error: " + CPing::GetStatusText(ping.GetErrorCode());
     }
     return result;

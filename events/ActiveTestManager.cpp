@@ -6,6 +6,7 @@
 #include "platform/gui/OwningPost.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
+#include "platform/thread/ThreadName.h"
 #include "model/ExplorerInfo.h"
 #include "model/ShellMessages.h"
 
@@ -35,7 +36,10 @@ ActiveTestManager::~ActiveTestManager() {
 }
 
 bool ActiveTestManager::CreateThread() {
-    return m_Thread.Start([this] { Loop(); });
+    return m_Thread.Start([this] {
+        NameCurrentThread("Active tests");
+        Loop();
+    });
 }
 
 void ActiveTestManager::WaitUntilEnded() {
@@ -256,6 +260,8 @@ void ActiveTestManager::PostToWindow(UINT message, std::unique_ptr<Payload> payl
 }
 
 bool ActiveTestManager::Evaluate(ActiveTestEvent& event, const ActiveTestResult& result) {
+    // A ping the system refused says nothing of the device: it neither counts nor breaks a run.
+    if (result.m_Status == ActiveTestResult::kRefused) return false;
     const bool failed = result.m_Status == ActiveTestResult::kNoAnswer;
     bool hit = false;
     switch (event.m_Type) {

@@ -12,7 +12,9 @@ class ExplorerInfo;
 // The outcome of one ping of a device under test. It travels from the worker to the manager and
 // on to the application thread, each receiver owning it; the monitor window gets copies.
 struct ActiveTestResult {
-    enum Status : std::int32_t { kNone = 0, kAnswered = 2, kNoAnswer = 3, kNotTested = 4 };
+    // kRefused: no echo was sent, as the system refuses this user ICMP; nothing is known of the
+    // device.
+    enum Status : std::int32_t { kNone = 0, kAnswered = 2, kNoAnswer = 3, kNotTested = 4, kRefused = 5 };
 
     // Set only on the copies for the monitor window.
     OleDateTime m_NextTest = Invalid();

@@ -1,6 +1,7 @@
 #include "events/CDlgTrace.h"
 
 #include "events/CTraceRoute.h"
+#include "events/IcmpRefusalNotice.h"
 #include "events/LogWindowHost.h"
 #include "events/ResourceText.h"
 #include "events/TraceExec.h"
@@ -178,6 +179,7 @@ void CDlgTrace::OnTraceError(std::unique_ptr<TraceResult> report) {
     if (!m_hWnd || report->m_Trace != m_Trace) return;
     AppendRow(report->m_Text);
     EndTrace(*report);
+    if (report->m_Refused) IcmpRefusalNotice::TellOnce(m_hWnd);
 }
 
 void CDlgTrace::OnTraceFinished(std::unique_ptr<TraceResult> report) {

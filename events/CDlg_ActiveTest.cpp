@@ -2,11 +2,13 @@
 
 #include "config/CCfgDevice.h"
 #include "events/CPing.h"
+#include "events/IcmpRefusalNotice.h"
 #include "events/ResourceText.h"
 #include "platform/core/Format.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/OwningPost.h"
 #include "platform/thread/PlatformThread.h"
+#include "platform/thread/ThreadName.h"
 #include "model/ExplorerInfo.h"
 
 #include <atomic>
@@ -70,12 +72,15 @@ PingThreads& AllPings() {
     return pings;
 }
 
-std::string PingLine(const std::string& address) {
+// The line of one ping; `refused` tells whether the system refused this user ICMP.
+std::string PingLine(const std::string& address, bool& refused) {
     CPing ping;
     CPingResults results;
+    refused = false;
     if (ping.Ping(address.c_str(), &results, CDlg_ActiveTest::kTimeToLive) > 0)
         return Format(ResourceText(kAnswerText, "Ping: %s Round Trip %lums TTL: %d").c_str(), results.m_Address.c_str(),
                       static_cast<unsigned long>(results.m_RoundTrip), int(results.m_Ttl));
+    refused = CPing::IsRefused(ping.GetErrorCode());
     return Format(ResourceText(kErrorText, "Ping Error: %s").c_str(), CPing::GetStatusText(ping.GetErrorCode()).c_str());
 }
 
@@ -128,7 +133,10 @@ void CDlg_ActiveTest::PingOnce() {
     PingThread& ping = AllPings().Add();
     const HWND window = m_hWnd;
     const bool started = ping.thread.Start([&ping, window, address = m_Address] {
-        PostOwningMessage(window, kLineMessage, std::make_unique<std::string>(PingLine(address)), 0);
+        NameCurrentThread("Test ping");
+        bool refused = false;
+        auto line = std::make_unique<std::string>(PingLine(address, refused));
+        PostOwningMessage(window, kLineMessage, std::move(line), refused ? 1 : 0);
         ping.ended = true;
     });
     if (!started) {
@@ -141,11 +149,12 @@ void CDlg_ActiveTest::PingOnce() {
     SetCursor(LoadCursor(IDC_WAIT));
 }
 
-void CDlg_ActiveTest::OnPingLine(std::string line) {
+void CDlg_ActiveTest::OnPingLine(std::string line, bool refused) {
     m_Pinging = false;
     m_List.InsertString(0, line.c_str());
     EnableWindow(::vq::GetDlgItem(m_hWnd, int(kRepeatId)), TRUE);
     SetCursor(LoadCursor(IDC_ARROW));
+    if (refused) IcmpRefusalNotice::TellOnce(m_hWnd);
 }
 
 void CDlg_ActiveTest::WaitForPings() {
@@ -158,7 +167,8 @@ int CDlg_ActiveTest::PingsRunning() {
 
 BOOL CDlg_ActiveTest::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (message == kLineMessage) {
-        if (auto line = TakePostedObject<std::string>(m_hWnd, message, wParam)) OnPingLine(std::move(*line));
+        if (auto line = TakePostedObject<std::string>(m_hWnd, message, wParam))
+            OnPingLine(std::move(*line), lParam != 0);
         *result = 0;
         return TRUE;
     }

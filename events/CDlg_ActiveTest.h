@@ -57,7 +57,7 @@ protected:
 
 private:
     void ShowTexts();
-    void OnPingLine(std::string line);
+    void OnPingLine(std::string line, bool refused = false);
 
     std::string m_Address;
     std::string m_Name;

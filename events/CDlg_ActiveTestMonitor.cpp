@@ -48,6 +48,11 @@ std::string NoResponse() {
     return ResourceText(kNoResponseText, "No Response");
 }
 
+// What the "Last Result" column shows of a result that is no round trip.
+std::string Unanswered(int status) {
+    return status == ActiveTestResult::kRefused ? "Not permitted" : NoResponse();
+}
+
 template <class T> int Order(const T& first, const T& second) {
     return first < second ? -1 : second < first ? 1 : 0;
 }
@@ -139,15 +144,17 @@ void CDlg_ActiveTestMonitor::OnAdded(std::unique_ptr<ActiveTestInfo> test) {
         m_List.SetItemText(row, kLastResult, Format(" %d msec ", int(roundTrip)).c_str());
         break;
     case ActiveTestResult::kNoAnswer:
+    case ActiveTestResult::kRefused:
         m_List.SetItemText(row, kLastTest, tested.Format(kTimeFormat).c_str());
-        m_List.SetItemText(row, kLastResult, NoResponse().c_str());
+        m_List.SetItemText(row, kLastResult, Unanswered(status).c_str());
         break;
     default:
         last.m_Status = ActiveTestResult::kNotTested;
         break;
     }
     // What the device last stored is what the row sorts by until the first update.
-    if (status == ActiveTestResult::kAnswered || status == ActiveTestResult::kNoAnswer) {
+    if (status == ActiveTestResult::kAnswered || status == ActiveTestResult::kNoAnswer ||
+        status == ActiveTestResult::kRefused) {
         last.m_Status = status;
         last.m_RoundTrip = std::int32_t(roundTrip);
         last.m_TestTime = tested;
@@ -168,7 +175,7 @@ void CDlg_ActiveTestMonitor::OnUpdated(std::unique_ptr<ActiveTestResult> result)
     const int row = m_List.FindItem(&find);
     if (row < 0) return;
     const std::string shown = result->m_Status == ActiveTestResult::kAnswered ? std::to_string(result->m_RoundTrip)
-                                                                               : NoResponse();
+                                                                               : Unanswered(result->m_Status);
     m_List.SetItemText(row, kLastResult, shown.c_str());
     m_List.SetItemText(row, kLastTest, result->m_TestTime.Format(kTimeFormat).c_str());
     m_List.SetItemText(row, kNextTest, result->m_NextTest.Format(kTimeFormat).c_str());

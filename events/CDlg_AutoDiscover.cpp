@@ -2,10 +2,12 @@
 
 #include "config/CCfgDevice.h"
 #include "events/CPing.h"
+#include "events/IcmpRefusalNotice.h"
 #include "events/LogWindowHost.h"
 #include "events/ResourceText.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/thread/PlatformThread.h"
+#include "platform/thread/ThreadName.h"
 #include "model/COstrelixSystemDoc.h"
 #include "model/ExplorerInfo.h"
 
@@ -24,6 +26,10 @@ constexpr UINT kTimerId = 1;
 constexpr UINT kTimerMs = 100;
 // Posted by the ping thread: wparam the address that answered, host order.
 constexpr UINT kFoundMessage = WM_APP + 343;
+// Posted by the ping thread: wparam the address the system refused to ping, host order.
+constexpr UINT kRefusedMessage = WM_APP + 344;
+// The item data of the row that says the sweep was refused: no address to make a device of.
+constexpr LPARAM kRefusedRow = 1;
 constexpr UINT kInvalidRange = 383;
 constexpr UINT kStopText = 382;
 constexpr UINT kFindText = 384;
@@ -140,6 +146,7 @@ void CDlg_AutoDiscover::StartSweep(std::uint32_t first, std::uint32_t last) {
     m_Progress.SetRange32(0, int(last - first));
     m_Progress.SetPos(0);
     m_Counter = 0;
+    m_Refused = false;
     TheSweep().current.reset();
     m_List.DeleteAllItems();
     m_Running = true;
@@ -165,9 +172,13 @@ void CDlg_AutoDiscover::Step() {
     ::vq::SetWindowText(::vq::GetDlgItem(m_hWnd, int(kTestingId)), Dotted(address).c_str());
     const HWND window = m_hWnd;
     if (!sweep.pinger.Start([window, address] {
+            NameCurrentThread("Discovery ping");
             CPing ping;
             // A window destroyed meanwhile refuses the post: the row is dropped.
-            if (ping.Ping(Dotted(address).c_str(), nullptr, 255) > 0) ::vq::PostMessage(window, kFoundMessage, address, 0);
+            if (ping.Ping(Dotted(address).c_str(), nullptr, 255) > 0)
+                ::vq::PostMessage(window, kFoundMessage, address, 0);
+            else if (CPing::IsRefused(ping.GetErrorCode()))
+                ::vq::PostMessage(window, kRefusedMessage, address, 0);
             TheSweep().busy = false;
         }))
         sweep.busy = false;
@@ -178,6 +189,22 @@ void CDlg_AutoDiscover::Step() {
 void CDlg_AutoDiscover::OnFound(std::uint32_t address) {
     Sweep& sweep = TheSweep();
     if (m_List.InsertItem(sweep.foundIndex, Dotted(address).c_str()) >= 0) ++sweep.foundIndex;
+}
+
+// Every further address would be refused as well: the sweep ends with a row that says why, so
+// that an empty list is never taken for hosts that are down.
+void CDlg_AutoDiscover::OnRefused(std::uint32_t address) {
+    if (m_Refused) return;
+    m_Refused = true;
+    StopSweep();
+    const std::string text = Dotted(address) + ": " + IcmpRefusalNotice::kRowText;
+    const int row = m_List.InsertItem(m_List.GetItemCount(), text.c_str());
+    if (row >= 0) m_List.SetItemData(row, kRefusedRow);
+    IcmpRefusalNotice::TellOnce(m_hWnd);
+}
+
+bool CDlg_AutoDiscover::IsRefusedRow(int row) const {
+    return row >= 0 && m_List.GetItemData(row) == kRefusedRow;
 }
 
 int CDlg_AutoDiscover::RowUnderCursor(POINT& screen) const {
@@ -191,14 +218,14 @@ void CDlg_AutoDiscover::OnRightClick() {
     POINT at{};
     m_ClickedRow = RowUnderCursor(at);
     LogWindowHost* host = GetLogWindowHost();
-    if (m_ClickedRow < 0 || !host) return;
+    if (m_ClickedRow < 0 || IsRefusedRow(m_ClickedRow) || !host) return;
     if (HMENU popup = ::vq::GetSubMenu(host->GetShortcutMenu(), kAutoDiscoverMenu))
         ::vq::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr);
 }
 
 void CDlg_AutoDiscover::AddDevice() {
     LogWindowHost* host = GetLogWindowHost();
-    if (m_ClickedRow < 0 || !host) return;
+    if (m_ClickedRow < 0 || IsRefusedRow(m_ClickedRow) || !host) return;
     const std::string address = m_List.GetItemText(m_ClickedRow, 0);
     ExplorerInfo* device = host->GetSystemDoc().CreateNewDeviceQuiet(address, "", nullptr);
     if (!device) {
@@ -243,6 +270,10 @@ BOOL CDlg_AutoDiscover::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
     switch (message) {
     case kFoundMessage:
         OnFound(std::uint32_t(wParam));
+        *result = 0;
+        return TRUE;
+    case kRefusedMessage:
+        OnRefused(std::uint32_t(wParam));
         *result = 0;
         return TRUE;
     case WM_TIMER:

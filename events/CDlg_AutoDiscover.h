@@ -55,6 +55,8 @@ private:
     void StopSweep();
     void Step();
     void OnFound(std::uint32_t address);
+    void OnRefused(std::uint32_t address);
+    bool IsRefusedRow(int row) const;
     // The found row under the mouse, -1 for none; `screen` gets the mouse's position.
     int RowUnderCursor(POINT& screen) const;
     void OnRightClick();
@@ -66,6 +68,7 @@ private:
     std::uint32_t m_Last = 0;
     std::uint32_t m_Counter = 0;
     bool m_Running = false;
+    bool m_Refused = false; // this sweep met the system's refusal
     bool m_TimerSet = false;
     int m_ClickedRow = -1;
 };

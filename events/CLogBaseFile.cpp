@@ -1,12 +1,23 @@
 #include "events/CLogBaseFile.h"
 
+#include "platform/core/OwnerOnly.h"
+
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vq {
 namespace {
 
 constexpr unsigned kOpenMode =
     File::modeWrite | File::modeCreate | File::modeNoTruncate | File::shareDenyNone | File::typeText;
+
+// A log says who talked to whom and when: a file made for it is its owner's alone. One that is
+// there already keeps its mode.
+void MakeOwnersFile(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kOwnerOnlyFileMode);
+    if (descriptor >= 0) ::close(descriptor);
+}
 
 } // namespace
 
@@ -18,6 +29,7 @@ bool CLogBaseFile::Open(const std::string& basePath) {
 }
 
 bool CLogBaseFile::OpenPath() {
+    MakeOwnersFile(m_Path);
     return m_File.Open(m_Path, kOpenMode) && m_File.SeekToEnd();
 }
 

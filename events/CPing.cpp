@@ -21,6 +21,7 @@ struct StatusText {
 
 constexpr StatusText kStatusTexts[] = {
     {IpSuccess, "IP_SUCCESS: Success"},
+    {kErrorAccessDenied, "ACCESS_DENIED: ICMP echo not permitted"},
     {IpBufTooSmall, "IP_BUFF_TOO_SMALL: Buffer too small"},
     {IpDestNetUnreachable, "IP_DEST_NET_UNREACHABLE: Network unreachable"},
     {IpDestHostUnreachable, "IP_DEST_HOST_UNREACHABLE: Destination Host Unreachable"},
@@ -136,9 +137,11 @@ int CPing::Ping(const char* host, CPingResults* results, uint8_t ttl) {
             m_ErrorCode = kErrorInvalidAddress;
             return 0;
         }
+        SetThreadLastError(0);
         EchoHandle handle(binding, binding.IcmpCreateFile());
         if (!handle.Get()) {
-            m_ErrorCode = vq::net::kErrorInvalidHandle;
+            // The system's refusal is told apart: the user can do something about it.
+            m_ErrorCode = GetThreadLastError() == kErrorAccessDenied ? kErrorAccessDenied : kErrorInvalidHandle;
             return 0;
         }
         // The reply's record, then room for the echoed data.

@@ -2,6 +2,7 @@
 
 #include "events/CPingResults.h"
 #include "events/CSimpleSocket.h"
+#include "platform/net/IcmpEcho.h"
 
 #include <string>
 
@@ -18,9 +19,11 @@ public:
     CPing();
 
     // The number of replies (0: failure, the reason in GetErrorCode). An ICMP error from a router
-    // is a reply too, but not an answer: it gives 0 with the reply's status as the error code.
+    // is a reply too, but not an answer: it gives 0 with the reply's status as the error code. A
+    // system that refuses this user ICMP gives vq::net::kErrorAccessDenied, sending nothing.
     int Ping(const char* host, CPingResults* results, uint8_t ttl);
     static std::string GetStatusText(uint32_t code);
+    static bool IsRefused(uint32_t code) { return code == vq::net::kErrorAccessDenied; }
     // Cuts short every ping in flight, and every ping begun later, on any thread: each returns 0
     // at once with the error vq::net::kErrorCancelled. The program's end thus waits for no
     // ping's time-out.

@@ -98,8 +98,12 @@ bool CTraceRoute::Probe(std::uint32_t address, TraceProbeOutcome& outcome, std::
                         std::uint16_t size) {
     const net::IcmpBinding* binding = ReadyBinding();
     if (!binding) return false;
+    net::SetThreadLastError(0);
     net::IcmpHandle handle = binding->IcmpCreateFile();
-    if (!handle) return false;
+    if (!handle) {
+        m_Refused = net::GetThreadLastError() == net::kErrorAccessDenied;
+        return false;
+    }
     net::IpOptionInformation options;
     options.Ttl = ttl;
     std::vector<std::uint8_t> request(size, kProbeByte);

@@ -61,12 +61,18 @@ public:
     bool Probe(std::uint32_t address, TraceProbeOutcome& outcome, std::uint8_t ttl, std::uint32_t timeout,
                std::uint16_t size);
 
+    // Whether the trace could not run because the system refuses this user ICMP.
+    bool WasRefused() const { return m_Refused; }
+
 protected:
     // Each answers whether the trace goes on.
     virtual bool OnProbe(int probe, const TraceProbeOutcome& outcome) = 0;
     virtual bool OnHop(int hop, const CHostTraceMultiReply& reply) = 0;
 
     const TraceCancel& m_Cancel;
+
+private:
+    bool m_Refused = false;
 };
 
 } // namespace vq

@@ -3,6 +3,7 @@
 #include "events/LogDoc.h"
 #include "events/MailSession.h"
 #include "platform/mail/SimpleMail.h"
+#include "platform/thread/ThreadName.h"
 
 namespace vq {
 namespace {
@@ -40,6 +41,7 @@ void EventMailer::Flush() {
 }
 
 void EventMailer::Run() {
+    NameCurrentThread("Event mail");
     SetMailStopFlag(&m_Abort);
     std::unique_lock lock(m_Mutex);
     for (;;) {
@@ -78,7 +80,8 @@ void EventMailer::Send(const EventMail& mail) {
     const auto result = m_App.MapiSendMail(message);
     m_App.MapiFreeBuffer(resolved);
     // A mail given up as the log goes is no failure to record.
-    if (result != SUCCESS_SUCCESS && result != MAPI_E_USER_ABORT) m_Log.PostSystemEvent(kSendFailed);
+    if (result != SUCCESS_SUCCESS && result != MAPI_E_USER_ABORT)
+        m_Log.PostSystemEvent(kSendFailed, MailFailureText());
 }
 
 } // namespace vq

@@ -24,7 +24,8 @@ struct EventMail {
 
 // Sends the event log's mails on a thread of its own, one after the other, so the main thread
 // never waits on the network. Failures are recorded as system events: 285 when the address does
-// not resolve, 286 when the server refuses the mail.
+// not resolve, 286 when the server refuses the mail, with the transport's words for why when it
+// has them (a server that offers no TLS for the password, say).
 class EventMailer {
 public:
     EventMailer(MailSession& mail, const LogDoc& log);

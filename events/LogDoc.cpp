@@ -12,6 +12,7 @@
 #include "events/NotificationJob.h"
 #include "events/ProgramArguments.h"
 #include "platform/classlib/DocManager.h"
+#include "platform/core/OwnerOnly.h"
 #include "platform/classlib/WinApp.h"
 #include "platform/sys/ProcessStart.h"
 #include "platform/sys/Sound.h"
@@ -75,7 +76,7 @@ void LogDoc::OpenLogFiles() {
     if (::stat(folder.c_str(), &info) == 0) {
         if (!S_ISDIR(info.st_mode)) return ReportFileFailure(folder + ": not a folder");
     } else if (errno == ENOENT) {
-        if (::mkdir(folder.c_str(), 0777) != 0)
+        if (::mkdir(folder.c_str(), kOwnerOnlyFolderMode) != 0)
             return ReportFileFailure(folder + ": " + std::strerror(errno));
     } else if (errno != EACCES) {
         return ReportFileFailure(folder + ": " + std::strerror(errno));

@@ -5,6 +5,7 @@
 #include "events/LogTemplateDoc.h"
 #include "events/LogWindowHost.h"
 #include "platform/classlib/Document.h"
+#include "platform/classlib/FrameWnd.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/Help.h"
 #include "platform/gui/ListColumns.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 namespace vq {
 
@@ -133,6 +135,16 @@ void LogView::FitColumns() {
 }
 
 void LogView::FitColumnsSoon() {
+    // Measuring every row's texts is the costly part of a new row: a display's log tab, most of the
+    // time behind another, would measure them for each burst of a busy network's events.
+    if (!(GetStyle() & WS_VISIBLE)) {
+        m_FitWhenShown = true;
+        return;
+    }
+    PostFit();
+}
+
+void LogView::PostFit() {
     if (m_FitPosted || m_Filling || m_ShareWidths.empty()) return;
     m_FitPosted = PostMessage(WM_LOG_FIT_COLUMNS) != FALSE;
 }
@@ -368,6 +380,10 @@ BOOL LogView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
         FitColumns();
         *result = 0;
         return TRUE;
+    case WM_SHOWWINDOW:
+        // Told before it shows: the fit comes once it is shown.
+        if (wParam && std::exchange(m_FitWhenShown, false)) PostFit();
+        break;
     case WM_HELP:
         *result = TRUE;
         return TRUE;
@@ -378,6 +394,7 @@ BOOL LogView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
     case WM_DESTROY:
         m_Filled = false;
         m_FitPosted = false;
+        m_FitWhenShown = false;
         break;
     case WM_REFLECT_BASE + WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -453,11 +470,15 @@ void LogView::OnPrint(HDC dc, CPrintInfo* info) {
     const HGDIOBJ old = SelectObject(dc, m_PrintFont);
     SetBkMode(dc, TRANSPARENT);
     const int width = info->m_rectDraw.right - info->m_rectDraw.left;
-    const std::string now = OleDateTime::GetCurrentTime().Format(kPrintTimeFormat);
+    // The heading names what the window shows, as its caption does: the display's object for the
+    // log of a display.
+    std::string heading = OleDateTime::GetCurrentTime().Format(kPrintTimeFormat);
+    if (const CFrameWnd* frame = GetParentFrame())
+        if (const std::string name = frame->GetWindowText(); !name.empty()) heading = name + "  " + heading;
     SIZE size{};
-    GetTextExtentPoint32(dc, now.c_str(), int(now.size()), &size);
+    GetTextExtentPoint32(dc, heading.c_str(), int(heading.size()), &size);
     int y = info->m_rectDraw.top;
-    TextOut(dc, info->m_rectDraw.left + (width - size.cx) / 2, y, now.c_str(), int(now.size()));
+    TextOut(dc, info->m_rectDraw.left + (width - size.cx) / 2, y, heading.c_str(), int(heading.size()));
     y += 2 * m_LineHeight;
     PrintLine(dc, y, width, -1);
     const int rows = GetListCtrl().GetItemCount();

@@ -98,8 +98,10 @@ private:
     void PrintLine(HDC dc, int y, int width, int row);
     void FitColumns();
     // Fits the columns once the messages already queued are handled: a burst of new rows (a scan
-    // reports an address a frame) measures the texts once, not once a row.
+    // reports an address a frame) measures the texts once, not once a row. A view hidden behind
+    // another tab measures nothing until it is shown.
     void FitColumnsSoon();
+    void PostFit();
 
     static int Compare(LPARAM first, LPARAM second, LPARAM view);
     static bool s_SortAscending;
@@ -114,6 +116,8 @@ private:
     // While the view takes in the log's entries at once, the columns are fitted once afterwards.
     bool m_Filling = false;
     bool m_FitPosted = false;
+    // Rows changed while the view was hidden: its columns are fitted when it shows.
+    bool m_FitWhenShown = false;
     // The columns' widths by their shares of the view, from which they are fitted to their texts.
     std::vector<int> m_ShareWidths;
     CImageList m_Images;

@@ -9,7 +9,7 @@ namespace vq {
 namespace {
 
 // The texts of the events the program records itself. Other codes show the string table's text.
-constexpr std::array<std::pair<int, const char*>, 24> kTexts{{
+constexpr std::array<std::pair<int, const char*>, 25> kTexts{{
     {280, "The device has no address type, so its display cannot open: "},
     {281, "The event log folder or file could not be made or written"},
     {283, "Mail cannot be sent: this build's mail transfer has no SMTP"},
@@ -30,6 +30,7 @@ constexpr std::array<std::pair<int, const char*>, 24> kTexts{{
     {494, "Attemp to start monitor failed."},
     {495, "The history database cannot be used: "},
     {496, "memory limit reached: new conversations are not counted until memory is free"},
+    {497, "Frames lost in the interval: "},
     {515, "Monitor reset"},
     {609, "Cannot start data logging for "},
     {660, "Packet capture started"},

@@ -1,12 +1,14 @@
 #include "events/TraceExec.h"
 
 #include "events/CTraceRoute.h"
+#include "events/IcmpRefusalNotice.h"
 #include "events/ResourceText.h"
 #include "events/TraceResult.h"
 #include "platform/net/SocketFunctions.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/PlatformThread.h"
 #include "platform/thread/QueueRegistry.h"
+#include "platform/thread/ThreadName.h"
 #include "model/ShellMessages.h"
 
 #include <atomic>
@@ -78,7 +80,9 @@ void RunTrace(std::unique_ptr<TraceResult> request, const TraceCancel& cancel, T
         PostReport(reportTo, WM_TRACE_FINISHED, std::move(request));
     } else {
         std::unique_ptr<TraceResult> report = request->MakeReport();
-        report->m_Text = ResourceText(kTraceErrorText, "Error initializing trace function.");
+        report->m_Refused = trace.WasRefused();
+        report->m_Text = report->m_Refused ? IcmpRefusalNotice::kRowText
+                                           : ResourceText(kTraceErrorText, "Error initializing trace function.");
         PostReport(reportTo, WM_TRACE_FAILED, std::move(report));
     }
 }
@@ -136,6 +140,7 @@ Workers& AllWorkers() {
 std::shared_ptr<TraceCancel> TraceExec::Launch(std::unique_ptr<TraceResult> request, ThreadId reportTo) {
     Worker& worker = AllWorkers().Add();
     const bool started = worker.thread.Start([&worker, cancel = worker.cancel, reportTo] {
+        NameCurrentThread("Trace");
         QueueEntry entry;
         while (MessageQueue::Current().Get(entry)) {
             if (entry.message != WM_TRACE_START) continue;

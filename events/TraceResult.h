@@ -14,6 +14,7 @@ struct TraceResult {
     CDlgTrace* m_Dialog = nullptr;
     std::string m_Text;       // the error text of a failed hop or trace
     std::uint8_t m_Answered = 0;
+    bool m_Refused = false;   // the trace could not run: the system refuses this user ICMP
     int m_Timeout = 0;        // request: ms per probe
     int m_Probes = 0;         // request: probes per hop
     int m_Hop = 0;            // request: the largest hop; report: the hop's number

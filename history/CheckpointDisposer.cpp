@@ -2,6 +2,7 @@
 
 #include "monitor/DatabaseCheckpoint.h"
 #include "netmodel/TrafficSnapshot.h"
+#include "platform/thread/ThreadName.h"
 
 #include <system_error>
 #include <utility>
@@ -45,6 +46,7 @@ void CheckpointDisposer::Hand(Garbage garbage) {
 }
 
 void CheckpointDisposer::Run() {
+    NameCurrentThread("History free");
     std::unique_lock lock(m_Lock);
     for (;;) {
         m_Changed.wait(lock, [this] { return m_Pending || m_Stopping; });

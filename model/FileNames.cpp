@@ -1,5 +1,6 @@
 #include "model/FileNames.h"
 
+#include "platform/core/OwnerOnly.h"
 #include "platform/time/Clock.h"
 #include "platform/time/FileTime.h"
 #include "platform/time/LocalTime.h"
@@ -60,8 +61,9 @@ std::string UserDataFolder() {
         const char* home = std::getenv("HOME");
         folder = std::filesystem::path(home ? home : ".") / ".local" / "share" / "vorquel";
     }
+    // Only its user may enter it: the databases and logs in it hold passwords and traffic.
     std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    MakeOwnerOnlyFolders(folder.string(), ignored);
     return folder.string();
 }
 

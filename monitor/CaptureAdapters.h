@@ -8,6 +8,7 @@
 namespace vq {
 
 class AdapterList;
+class CaptureFiles;
 class Event;
 class PacketSink;
 
@@ -39,12 +40,17 @@ public:
     // Pausing for want of memory: a live adapter's frames are counted as lost meanwhile, a replay
     // waits. Resume ends it.
     virtual void PauseCountingLoss(const List& list) { Pause(list); }
+    // For a stop, before the pause: counts what the receiving adapters' drivers still hold, and
+    // lets in nothing new.
+    virtual void Drain() {}
     // Whether every adapter replays a file and every frame of the files has been counted.
     virtual bool HasCountedWholeReplay() const { return false; }
     // Frames the adapters lost, those not taken while paused for want of memory included.
     virtual uint64_t GetLostTotal() const { return 0; }
-    // Writing the frames of the listed adapters to capture files.
-    virtual void StartCapture(const List& list) = 0;
+    // The frames one adapter lost, counted as in the total.
+    virtual uint64_t GetLost(int /*index*/) const { return 0; }
+    // Writing the frames of the listed adapters to the capture files that `files` names for them.
+    virtual void StartCapture(const List& list, const CaptureFiles& files) = 0;
     virtual void StopCapture(const List& list) = 0;
     // Whether reads are posted on the adapter.
     virtual bool IsCapturing(int index) const = 0;

@@ -25,6 +25,7 @@
 #include "runtime/SystemText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -287,8 +288,38 @@ void Monitor::Update(const Timestamp& now) {
     MonitorGlobals& globals = TheMonitorGlobals();
     m_DataSet->Tick(now);
     globals.m_Pools.UpdateAll(now);
-    if (m_DataSet->GetRing()->IsIntervalOver(now)) EndInterval(now);
+    if (m_DataSet->GetRing()->IsIntervalOver(now))
+        EndInterval(now);
+    else
+        TellLostFrames(false);
     globals.m_Environment->Tick(now);
+}
+
+void Monitor::TellLostFrames(bool intervalEnds) {
+    if (m_LostFramesListener == 0 || !m_AdapterSet) return;
+    const std::size_t count = std::size_t(std::max(m_AdapterSet->GetAdapterCount(), 0));
+    m_LostAtIntervalStart.resize(count, 0);
+    m_LostTold.resize(count, 0);
+    const auto post = [&](uint32_t message, std::size_t index, uint64_t frames) {
+        const auto value = std::intptr_t(std::min<uint64_t>(frames, uint64_t(INTPTR_MAX)));
+        PostThreadMessage(m_LostFramesListener, message, index, value);
+    };
+    for (std::size_t index = 0; index < count; ++index) {
+        const uint64_t total = m_AdapterSet->GetLost(int(index));
+        uint64_t& start = m_LostAtIntervalStart[index];
+        // An adapter opened anew counts from zero again.
+        if (total < start) start = 0;
+        const uint64_t lost = total - start;
+        uint64_t& told = m_LostTold[index];
+        if (intervalEnds) {
+            if (lost > 0) post(kIntervalFramesLost, index, lost);
+            start = total;
+            if (std::exchange(told, 0) != 0) post(kFramesLost, index, 0);
+        } else if (lost != told) {
+            told = lost;
+            post(kFramesLost, index, lost);
+        }
+    }
 }
 
 // Live, a stalled ring catches up one interval per tick. With `m_JumpToNow` a clock that jumped
@@ -297,6 +328,7 @@ void Monitor::Update(const Timestamp& now) {
 // from the ring.
 void Monitor::EndInterval(const Timestamp& now) {
     MonitorGlobals& globals = TheMonitorGlobals();
+    TellLostFrames(true);
     SendCheckpoint(m_CheckpointOwner, *m_DataSet, *globals.m_Environment, globals.m_History.load(), *this);
     const HistoryBuffer& ring = *m_DataSet->GetRing();
     const bool jumped = m_JumpToNow && now.GetTicks() >= ring.GetEndTime().GetTicks() +
@@ -337,7 +369,14 @@ bool Monitor::CloseIntervalEarly(const Timestamp& now) {
 void Monitor::StopCounting(ThreadId requester) {
     if (!m_CountingStopped) {
         m_CountingStopped = true;
-        if (m_AdapterSet) m_AdapterSet->Pause({});
+        if (m_AdapterSet) {
+            // What the drivers still hold came before the stop: it belongs to the last interval.
+            m_AdapterSet->Drain();
+            m_AdapterSet->Pause({});
+        }
+        // The interval the stop closes is written like any other, and what it lost is said like any
+        // other's: before the answer below, so the program logs it before it closes.
+        TellLostFrames(true);
         CloseIntervalEarly(Timestamp::Now());
         TheMonitorGlobals().m_HistoryBacklog.CountingStopped();
         OnCountingStopped();

@@ -31,6 +31,7 @@ class MonitorControlMessage;
 class ReplayClock;
 class ReplayClockSink;
 class MonitorControlResetMessage;
+class MonitorControlStartCaptureMessage;
 class MonitorControlStartMessage;
 class StartupSummary;
 
@@ -55,6 +56,13 @@ public:
     // Posted by a reply thread that has read the last update of an action whose next update waits
     // for that (MonitorAction::SetWaitsForUnreadUpdates).
     static constexpr uint32_t kUpdatesRead = 0x0408;
+    // Posted to the thread ReportLostFrames names, on a tick, for each adapter whose lost frames in
+    // the open interval changed: wParam the adapter's index, lParam the frames it lost in the open
+    // interval so far (0 once a new interval starts after one that lost frames).
+    static constexpr uint32_t kFramesLost = 0x0409;
+    // Posted to the same thread once for each adapter that lost frames in an interval that just
+    // ended: wParam the adapter's index, lParam the frames it lost in that interval.
+    static constexpr uint32_t kIntervalFramesLost = 0x040A;
 
     // Results of GetMessageOrPacket.
     enum WaitCode : int {
@@ -73,6 +81,8 @@ public:
     void SetHistoryDatabase(std::string path, int32_t flags);
     // Set before the thread starts.
     void ReportReplayEnd(ThreadId listener) { m_ReplayEndListener = listener; }
+    // Set before the thread starts: the thread that hears of the adapters' lost frames.
+    void ReportLostFrames(ThreadId listener) { m_LostFramesListener = listener; }
     // Set before the thread starts: the replay's buffers fill and wait, serviced only from
     // kReplayGo on, so that what is installed before then counts the file from its first frame.
     void HoldReplay() { m_ReplayHeld = true; }
@@ -145,7 +155,7 @@ protected:
     void OnMonitorReset(MonitorControlResetMessage& message);
     void OnMonitorRestart(MonitorControlMessage& message);
     void OnMonitorLookup(MonitorControlLookupMessage& message);
-    void OnMonitorCaptureOn(MonitorControlMessage& message);
+    void OnMonitorCaptureOn(MonitorControlStartCaptureMessage& message);
     void OnMonitorCaptureOff(MonitorControlMessage& message);
     void OnStateAnnounce(MonitorStateAnnounceMessage& message);
     void OnStateIntegrityCheck(MonitorStateIntegrityCheckMessage& message);
@@ -210,6 +220,9 @@ private:
     void DeleteStartupSummary();
     // Everything that happens, in order, once the current interval has closed.
     void EndInterval(const Timestamp& now);
+    // Tells the listener of each adapter whose lost frames in the open interval changed; with
+    // `intervalEnds`, also of each that lost frames in it, and starts the next interval's counts.
+    void TellLostFrames(bool intervalEnds);
 
     void ResumeCounting(const CaptureAdapters::List& adapters);
     void CheckReplayEnd();
@@ -223,6 +236,11 @@ private:
     bool m_CountingStopped = false;
     // Told of the end of a replay, then 0.
     ThreadId m_ReplayEndListener = 0;
+    ThreadId m_LostFramesListener = 0;
+    // Per adapter: its lost frames when the open interval began, and the frames of the interval the
+    // listener last heard of.
+    std::vector<uint64_t> m_LostAtIntervalStart;
+    std::vector<uint64_t> m_LostTold;
     bool m_ReplayHeld = false;
     ReplayClock* m_ReplayClock = nullptr;
     // Between the adapters and the data set while this thread runs on the replay clock.

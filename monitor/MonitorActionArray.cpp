@@ -92,8 +92,7 @@ MonitorActionElement& MonitorActionArray::Add(std::unique_ptr<MonitorActionEleme
     element->SetSelector(tuple, copyMode);
     m_Elements.push_back(std::move(element));
     MonitorActionElement& added = *m_Elements.back();
-    if (!m_Index) m_Index = std::make_unique<SelectorIndex>();
-    m_Index->Add(added, m_NextOrder++);
+    if (m_Index) m_Index->Add(added, m_NextOrder++);
     return added;
 }
 
@@ -103,8 +102,16 @@ void MonitorActionArray::DeleteAll() {
 }
 
 MonitorActionElement* MonitorActionArray::FindBySelector(const Tuple& tuple) const {
-    if (m_Index && m_Index->IsUsable() && !m_Index->MatchesEvery(tuple)) return m_Index->Find(tuple);
+    if (!m_Index) BuildIndex();
+    if (m_Index->IsUsable() && !m_Index->MatchesEvery(tuple)) return m_Index->Find(tuple);
     return ScanBySelector(tuple);
+}
+
+// A copy that is only read through (a reply) is never looked up, and so never pays for an index.
+void MonitorActionArray::BuildIndex() const {
+    m_Index = std::make_unique<SelectorIndex>();
+    for (const auto& element : m_Elements)
+        m_Index->Add(*element, m_NextOrder++);
 }
 
 bool MonitorActionArray::Forget(const std::unique_ptr<MonitorActionElement>& element) {

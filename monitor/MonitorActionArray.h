@@ -68,15 +68,17 @@ protected:
 
 private:
     void Reindex();
+    void BuildIndex() const;
     MonitorActionElement* ScanBySelector(const Tuple& tuple) const;
     // Takes the element out of the index before it goes.
     bool Forget(const std::unique_ptr<MonitorActionElement>& element);
 
     int32_t m_Mode = MODE_UNSET;
     std::vector<std::unique_ptr<MonitorActionElement>> m_Elements;
-    // Made with the first element; after the elements, so that it lets go of their hosts first.
-    std::unique_ptr<SelectorIndex> m_Index;
-    uint64_t m_NextOrder = 0;
+    // Made at the first look-up and kept in step from then on; after the elements, so that it lets
+    // go of their hosts first.
+    mutable std::unique_ptr<SelectorIndex> m_Index;
+    mutable uint64_t m_NextOrder = 0;
 };
 
 } // namespace vq

@@ -8,7 +8,14 @@
 namespace vq {
 
 MonitorAdapters::MonitorAdapters(uint32_t slotCount, PacketSink* sink)
-    : m_Set(std::make_unique<AdapterSet>(slotCount, m_Reports, sink)) {}
+    : m_Set(std::make_unique<AdapterSet>(slotCount, m_Reports, sink)) {
+    m_Set->SetCaptureSettings(&m_CaptureFiles);
+}
+
+void MonitorAdapters::StartCapture(const List& list, const CaptureFiles& files) {
+    m_CaptureFiles = files;
+    m_Set->StartCapture(list);
+}
 
 MonitorAdapters::~MonitorAdapters() = default;
 
@@ -35,8 +42,14 @@ bool MonitorAdapters::IsCapturing(int index) const {
 uint64_t MonitorAdapters::GetLostTotal() const {
     uint64_t lost = 0;
     for (int index = 0; index < m_Set->GetSize(); ++index)
-        if (const RecvChannel* channel = m_Set->GetAdapter(index)->GetChannel()) lost += channel->GetLostTotal();
+        lost += GetLost(index);
     return lost;
+}
+
+uint64_t MonitorAdapters::GetLost(int index) const {
+    const Adapter* adapter = m_Set->GetAdapter(index);
+    const RecvChannel* channel = adapter ? adapter->GetChannel() : nullptr;
+    return channel ? channel->GetLostTotal() : 0;
 }
 
 void MonitorAdapters::Reports::Announce(std::unique_ptr<AdapterInfoSet> adapters, int value) {

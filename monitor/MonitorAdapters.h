@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/AdapterSet.h"
+#include "capture/CaptureFiles.h"
 #include "capture/CaptureReports.h"
 #include "monitor/CaptureAdapters.h"
 
@@ -26,8 +27,12 @@ public:
     void Pause(const List& list) override { m_Set->Pause(list); }
     void Resume(const List& list) override { m_Set->Resume(list); }
     void PauseCountingLoss(const List& list) override { m_Set->PauseCountingLoss(list); }
+    void Drain() override { m_Set->Drain(); }
     uint64_t GetLostTotal() const override;
-    void StartCapture(const List& list) override { m_Set->StartCapture(list); }
+    // Frames its capture dropped, its receive ring overflowed with, or the model did not take.
+    uint64_t GetLost(int index) const override;
+    // The files are kept for the set, whose open capture files read them, until the next start.
+    void StartCapture(const List& list, const CaptureFiles& files) override;
     void StopCapture(const List& list) override { m_Set->StopCapture(list); }
     bool IsCapturing(int index) const override;
     int GetAdapterCount() const override { return m_Set->GetSize(); }
@@ -50,6 +55,7 @@ private:
     };
 
     Reports m_Reports;
+    CaptureFiles m_CaptureFiles;
     std::unique_ptr<AdapterSet> m_Set;
 };
 

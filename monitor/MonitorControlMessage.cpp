@@ -19,6 +19,13 @@ MonitorControlStartMessage::MonitorControlStartMessage(bool wantsReply, bool rec
 MonitorControlStartMessage::MonitorControlStartMessage(const MonitorControlStartMessage& request)
     : MonitorControlMessage(request), m_Geometry(request.m_Geometry) {}
 
+MonitorControlStartCaptureMessage::MonitorControlStartCaptureMessage(bool wantsReply, bool receiverDeletes)
+    : MonitorControlMessage(WM_Monitor_CaptureOn, wantsReply, receiverDeletes) {}
+
+MonitorControlStartCaptureMessage::MonitorControlStartCaptureMessage(
+    const MonitorControlStartCaptureMessage& request)
+    : MonitorControlMessage(request), m_Files(request.m_Files) {}
+
 MonitorControlResetMessage::MonitorControlResetMessage(bool wantsReply, bool receiverDeletes)
     : MonitorControlMessage(WM_Monitor_Reset, wantsReply, receiverDeletes) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CaptureFiles.h"
 #include "monitor/AnswerCopy.h"
 #include "monitor/RingGeometry.h"
 #include "runtime/MessageIds.h"
@@ -41,15 +42,12 @@ inline constexpr char kMonitorControlStopName[] = "MonitorControlStopMessage";
 inline constexpr char kMonitorControlPauseName[] = "MonitorControlPauseMessage";
 inline constexpr char kMonitorControlUnpauseName[] = "MonitorControlUnpauseMessage";
 inline constexpr char kMonitorControlRestartName[] = "MonitorControlRestartMessage";
-inline constexpr char kMonitorControlStartCaptureName[] = "MonitorControlStartCaptureMessage";
 inline constexpr char kMonitorControlStopCaptureName[] = "MonitorControlStopCaptureMessage";
 
 using MonitorControlStopMessage = MonitorControlCommand<WM_Monitor_Stop, kMonitorControlStopName>;
 using MonitorControlPauseMessage = MonitorControlCommand<WM_Monitor_Pause, kMonitorControlPauseName>;
 using MonitorControlUnpauseMessage = MonitorControlCommand<WM_Monitor_Unpause, kMonitorControlUnpauseName>;
 using MonitorControlRestartMessage = MonitorControlCommand<WM_Monitor_Restart, kMonitorControlRestartName>;
-using MonitorControlStartCaptureMessage =
-    MonitorControlCommand<WM_Monitor_CaptureOn, kMonitorControlStartCaptureName>;
 using MonitorControlStopCaptureMessage =
     MonitorControlCommand<WM_Monitor_CaptureOff, kMonitorControlStopCaptureName>;
 
@@ -67,6 +65,21 @@ public:
 
 private:
     RingGeometry m_Geometry;
+};
+
+// Switches capture to files on for the listed adapters, with the capture settings of the moment.
+class MonitorControlStartCaptureMessage final : public MonitorControlMessage {
+public:
+    MonitorControlStartCaptureMessage(bool wantsReply, bool receiverDeletes);
+    MonitorControlStartCaptureMessage(const MonitorControlStartCaptureMessage& request);
+
+    void SetFiles(CaptureFiles files) { m_Files = std::move(files); }
+    const CaptureFiles& GetFiles() const { return m_Files; }
+    bool SendReply() override { return SendAnswerCopy(*this); }
+    const char* GetClassName() const override { return "MonitorControlStartCaptureMessage"; }
+
+private:
+    CaptureFiles m_Files;
 };
 
 // Which parts of the live data to reset: 1 totals, 2 last sample, 8 interval ring.

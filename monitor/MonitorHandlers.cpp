@@ -122,7 +122,8 @@ void Monitor::OnThreadMessage(const QueueEntry& entry) {
         HandleMessage<MonitorControlLookupMessage>(*this, *message, [this](auto& m) { OnMonitorLookup(m); });
         break;
     case WM_Monitor_CaptureOn:
-        HandleMessage<MonitorControlMessage>(*this, *message, [this](auto& m) { OnMonitorCaptureOn(m); });
+        HandleMessage<MonitorControlStartCaptureMessage>(*this, *message,
+                                                         [this](auto& m) { OnMonitorCaptureOn(m); });
         break;
     case WM_Monitor_CaptureOff:
         HandleMessage<MonitorControlMessage>(*this, *message, [this](auto& m) { OnMonitorCaptureOff(m); });
@@ -267,8 +268,8 @@ void Monitor::OnMonitorLookup(MonitorControlLookupMessage& message) {
     LiveEnvironment().SetLookup(int(message.GetTableMask()), message.GetEnable());
 }
 
-void Monitor::OnMonitorCaptureOn(MonitorControlMessage& message) {
-    m_AdapterSet->StartCapture(message.GetAdapters());
+void Monitor::OnMonitorCaptureOn(MonitorControlStartCaptureMessage& message) {
+    m_AdapterSet->StartCapture(message.GetAdapters(), message.GetFiles());
 }
 
 void Monitor::OnMonitorCaptureOff(MonitorControlMessage& message) {

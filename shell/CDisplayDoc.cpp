@@ -56,6 +56,11 @@ COstrelixApp* CDisplayDoc::TheApp() {
     return dynamic_cast<COstrelixApp*>(AfxGetApp());
 }
 
+std::uint64_t CDisplayDoc::GetLostFrames() const {
+    const COstrelixApp* app = TheApp();
+    return app ? app->GetLostFrames(GetAdapterIndex()) : 0;
+}
+
 ExplorerInfo* CDisplayDoc::NewEditCopy() const {
     COstrelixApp* app = TheApp();
     if (!app || !m_Object) return nullptr;

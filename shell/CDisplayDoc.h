@@ -61,6 +61,8 @@ public:
         kHintSummaries = 3,
         kHintTitle = 4,
         kHintReset = 8,
+        // The frames the subject's adapter lost in the open interval changed.
+        kHintLostFrames = 9,
     };
     // The second trend's subject word is the subject's own plus this: a key no object has.
     static constexpr std::uintptr_t kSecondTrendOffset = 128;
@@ -82,6 +84,10 @@ public:
     virtual void OnTrendUpdate(const MonitorDataReply& reply, int kind);
     void ResetViews();
 
+    // The adapter whose frames the document counts, -1 for none or for several.
+    virtual int GetAdapterIndex() const { return -1; }
+    // The frames that adapter lost in the open interval.
+    std::uint64_t GetLostFrames() const;
     ExplorerInfo* GetExplorerInfo() const { return m_Object; }
     void SetExplorerInfo(ExplorerInfo* object) { m_Object = object; }
     // Binds the document to the object and to the object's record.
@@ -95,6 +101,9 @@ public:
     virtual bool BeginEdit() { return false; }
     // Whether the document shows traffic: it takes every kind of the monitor's replies.
     virtual bool ShowsTraffic() const { return false; }
+    // Why the display's adapter does not capture, in one line shown in place of its figures;
+    // empty when it captures or the display is not bound to one adapter.
+    virtual std::string GetCaptureFault() const { return {}; }
     // The summary view registers itself here while it lives; the trend view's sample label goes
     // to it.
     CView* GetSummaryView() const { return m_SummaryView; }

@@ -7,6 +7,7 @@
 #include "netmodel/IpAddress.h"
 #include "netmodel/IpxAddress.h"
 #include "netmodel/MacAddress.h"
+#include "platform/core/OwnerOnly.h"
 #include "platform/time/OleDateTime.h"
 #include "shell/CDisplayDoc.h"
 #include "shell/COstrelixApp.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace vq {
@@ -44,7 +46,7 @@ bool EnsureFolder(const std::string& folder) {
     const auto status = std::filesystem::status(folder, error);
     if (std::filesystem::is_directory(status)) return true;
     if (std::filesystem::exists(status)) return false;
-    return std::filesystem::create_directory(folder, error) && !error;
+    return ::mkdir(folder.c_str(), kOwnerOnlyFolderMode) == 0;
 }
 
 } // namespace

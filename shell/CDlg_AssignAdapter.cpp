@@ -171,6 +171,7 @@ bool CDlg_AssignAdapter::CreateForAdapter(int position, bool ask, bool bySet) {
     if (doc.FindNetwork(name) != object) return false;
     if (!scope.Commit()) {
         m_App.ShowDatabaseError("CreateAdapterNetwork", store.TakeLastError());
+        m_App.UpdateNetworkDocuments(object, nullptr);
         doc.DeleteNetwork(object->GetNetwork());
         return false;
     }

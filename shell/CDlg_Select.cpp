@@ -24,6 +24,10 @@ BOOL CDlg_Select::OnInitDialog() {
         if (index >= 0) ::vq::SendMessage(list, CB_SETITEMDATA, WPARAM(index), LPARAM(object));
     }
     ::vq::SendMessage(list, CB_SETCURSEL, 0, 0);
+    // With nothing listed, the commands on the chosen object have nothing to act on.
+    const bool listed = ::vq::SendMessage(list, CB_GETCOUNT, 0, 0) > 0;
+    for (const UINT command : {UINT(IDOK), kApply, CDlg_DeviceSelect::kTest, CDlg_DeviceSelect::kTraceRoute})
+        if (const HWND button = ::vq::GetDlgItem(m_hWnd, int(command))) ::vq::EnableWindow(button, listed);
     SetFocus(list);
     return FALSE;
 }
@@ -97,8 +101,9 @@ const COstrelixSystemDoc::NameMap& CDlg_ClassSelect::Names() const {
 }
 
 bool CDlg_ClassSelect::OpenChosen() {
-    if (ExplorerInfo* cfgClass = Chosen(ExplorerInfo::kClass)) m_App.GetViewAdmin().OpenClassView(cfgClass);
-    // OK closes with nothing chosen too: a configuration without classes lists none.
+    ExplorerInfo* cfgClass = Chosen(ExplorerInfo::kClass);
+    if (!cfgClass) return false;
+    m_App.GetViewAdmin().OpenClassView(cfgClass);
     return true;
 }
 

@@ -86,6 +86,7 @@ public:
     void OnToggleExplorer();
     void OnToggleShortcut();
     void OnToggleOutput();
+    void OnToggleStatusBar();
     void OnModifyToolbar();
     // The customisation sheet: the Toolbars page and the Commands page with the program's eight
     // button groups.
@@ -98,6 +99,7 @@ public:
     void OnNewDatabase();
     void OnOpenDatabase();
     void OnNoAction() {}
+    void OnDeviceProtocols();
     void OnLogClear() { m_NamedLogEvent = nullptr; }
     void OnHelpFinder();
     void OnUpdateConfigurationCommand(CCmdUI* ui);
@@ -105,6 +107,7 @@ public:
     void OnUpdateExplorer(CCmdUI* ui);
     void OnUpdateShortcut(CCmdUI* ui);
     void OnUpdateOutput(CCmdUI* ui);
+    void OnUpdateStatusBar(CCmdUI* ui);
     void OnUpdatePacketCapture(CCmdUI* ui);
 
 protected:

@@ -48,6 +48,7 @@ VQ_ON_COMMAND(ID_CONFIGURE_ENABLE, OnConfigureEnable)
 VQ_ON_COMMAND(ID_WINDOW_EXPLORER, OnToggleExplorer)
 VQ_ON_COMMAND(ID_WINDOW_SHORTCUT, OnToggleShortcut)
 VQ_ON_COMMAND(ID_TOGGLE_LOG, OnToggleOutput)
+VQ_ON_COMMAND(ID_VIEW_STATUS_BAR, OnToggleStatusBar)
 VQ_ON_COMMAND(ID_TOOL_MODIFY_TOOLBAR, OnModifyToolbar)
 VQ_ON_COMMAND(ID_TOOL_AUTO_DISCOVERY, OnAutoDiscovery)
 VQ_ON_COMMAND(ID_TOOL_ACTIVE_TEST_STATUS, OnActiveTestStatus)
@@ -56,7 +57,7 @@ VQ_ON_COMMAND(ID_TOOL_RESET_MONITOR, OnResetMonitor)
 VQ_ON_COMMAND(ID_TOOL_PACKET_CAPTURE, OnPacketCapture)
 VQ_ON_COMMAND(ID_FILE_NEW_DATABASE, OnNewDatabase)
 VQ_ON_COMMAND(ID_FILE_OPEN_DATABASE, OnOpenDatabase)
-VQ_ON_COMMAND(ID_DEVICE_PROTOCOLS, OnNoAction)
+VQ_ON_COMMAND(ID_DEVICE_PROTOCOLS, OnDeviceProtocols)
 VQ_ON_COMMAND(ID_NETWORK_PROTOCOLS, OnNoAction)
 VQ_ON_COMMAND(ID_LOG_CLEAR, OnLogClear)
 VQ_ON_COMMAND(ID_SHOW_TABS, OnToggleTabs)
@@ -75,6 +76,7 @@ VQ_ON_UPDATE_COMMAND_UI(ID_CONFIGURE_ENABLE, OnUpdateConfigureEnable)
 VQ_ON_UPDATE_COMMAND_UI(ID_WINDOW_EXPLORER, OnUpdateExplorer)
 VQ_ON_UPDATE_COMMAND_UI(ID_WINDOW_SHORTCUT, OnUpdateShortcut)
 VQ_ON_UPDATE_COMMAND_UI(ID_TOGGLE_LOG, OnUpdateOutput)
+VQ_ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateStatusBar)
 VQ_ON_UPDATE_COMMAND_UI(ID_TOOL_PACKET_CAPTURE, OnUpdatePacketCapture)
 VQ_ON_UPDATE_COMMAND_UI(ID_SHOW_TABS, OnUpdateToggleTabs)
 VQ_END_MESSAGE_MAP()
@@ -150,6 +152,17 @@ void CMainFrame::OnToggleShortcut() {
 
 void CMainFrame::OnToggleOutput() {
     ToggleBar(m_OutputWindow.get(), m_OutputShown);
+}
+
+// The status bar is no docking window: its own visibility is its shown state.
+void CMainFrame::OnToggleStatusBar() {
+    ShowControlBar(&m_StatusBar, m_StatusBar.IsVisible() ? FALSE : TRUE, TRUE);
+}
+
+// The protocols are shown per device, not for the program as a whole: the command says where.
+void CMainFrame::OnDeviceProtocols() {
+    MessageBox(m_hWnd, ResourceString(IDS_DEVICE_PROTOCOLS_WHERE).c_str(), ResourceString(IDS_APP_TITLE).c_str(),
+               MB_OK | MB_ICONINFORMATION);
 }
 
 void CMainFrame::OnModifyToolbar() {
@@ -286,6 +299,10 @@ void CMainFrame::OnUpdateConfigurationCommand(CCmdUI* ui) {
 
 void CMainFrame::OnUpdateConfigureEnable(CCmdUI* ui) {
     ui->SetCheck(m_App->GetConfigurationMode() != 0 ? 1 : 0);
+}
+
+void CMainFrame::OnUpdateStatusBar(CCmdUI* ui) {
+    ui->SetCheck(m_StatusBar.IsVisible() ? 1 : 0);
 }
 
 void CMainFrame::OnUpdateExplorer(CCmdUI* ui) {

@@ -217,7 +217,8 @@ std::uintptr_t COstrelixApp::MapiLogon(const MapiCredentials& credentials) {
     const ULONG result = MAPILogon(0, user.empty() ? nullptr : user.c_str(), password.c_str(), 0, 0, &session);
     if (result != SUCCESS_SUCCESS) {
         // Posted: the event mail thread logs on too. A logon given up as the log goes is no failure.
-        if (result != MAPI_E_USER_ABORT && m_LogDoc) m_LogDoc->PostSystemEvent(kMailLogonFailed);
+        if (result != MAPI_E_USER_ABORT && m_LogDoc)
+            m_LogDoc->PostSystemEvent(kMailLogonFailed, MailFailureText());
         session = 0;
     }
     m_MapiSession = session;

@@ -104,6 +104,11 @@ public:
     // more, and every display shows all it holds.
     bool HasReplayEnded() const { return m_ReplayEnded; }
     void OnReplayEnded(WPARAM = 0, LPARAM = 0);
+    // The frames the adapter lost in the open interval, as the monitor last told.
+    std::uint64_t GetLostFrames(int adapter) const;
+    void OnFramesLost(WPARAM adapter, LPARAM frames);
+    // One system event for an adapter that lost frames in the interval that ended.
+    void OnIntervalFramesLost(WPARAM adapter, LPARAM frames);
     void SetClipboardRegistrar(ClipboardRegistrar registrar) { m_RegisterFormat = std::move(registrar); }
     UINT GetClipboardFormat(int index) const { return m_ClipboardFormats[std::size_t(index)]; }
     HMENU GetContextMenu() const { return m_ContextMenu; }
@@ -204,7 +209,8 @@ public:
     // "Server" and the "From" address, and the transfer library speaks SMTP.
     bool LoadMapi();
     bool IsMapiAvailable() const { return m_MapiAvailable.load(); }
-    // Logs on at the first mail; a failure is logged as system event 284 and tried again next time.
+    // Logs on at the first mail; a failure is logged as system event 284, with the transport's
+    // words for why when it has them, and tried again next time.
     // The session is shared with the event mail thread, so it is taken under a lock; that thread
     // passes the credentials it was handed with its mail.
     std::uintptr_t MapiLogon();
@@ -256,6 +262,14 @@ public:
     void RegisterMainThread();
     Monitor* GetMonitor() const override { return m_Monitor.get(); }
     const MonitorStateAdaptersMessage* GetKeptAdapterReport() const { return m_KeptAdapters.get(); }
+    // What a display of the interface bound to this adapter shows in place of its figures while
+    // the adapter cannot capture ("not capturing: ..."); empty when it captures or is not known.
+    std::string DescribeCaptureFault(int adapterIndex) const;
+    // Why the monitor does not run and will not start by itself; empty while it runs or may still
+    // start.
+    const std::string& GetMonitorStartFault() const { return m_MonitorStartFault; }
+    // The start-up dialog, while it is open: it stands aside while a box waits for the user.
+    void SetStartupDialog(CWnd* dialog) { m_StartupDialog = dialog; }
     const std::string& GetHistoryDatabasePath() const { return m_HistoryDatabasePath; }
     CEventHandler& GetEventHandler() { return *m_EventHandler; }
     // Replaces the event handler (tests watch the calls through a subclass).
@@ -365,7 +379,14 @@ private:
     void StartEventHandler();
     void StartDataLogging();
     void CreateReportDoc();
-    void SendStartMessage(const AdapterInfoSet& adapters);
+    // Sends the start for the interfaces bound to present adapters; false when none is.
+    bool SendStartMessage(const AdapterInfoSet& adapters);
+    // Binds the interfaces to the kept report's adapters, asking the user when they do not all
+    // bind, and starts monitoring.
+    void CheckAdapters();
+    // Once per start: the adapters refuse capture to the program, and what to do.
+    void TellCaptureRefusal();
+    void NoteMonitorStartFault(std::string reason);
     // What the queue still holds when the loop ends: each message's object is freed.
     void FreeQueuedMessages();
 
@@ -390,7 +411,13 @@ private:
     bool m_FirstStartReply = true;
     // The user was told once that the adapters refuse capture to the program, and what to do.
     bool m_CaptureRefusalTold = false;
+    bool m_CaptureWarningOpen = false;
     bool m_AssigningAdapters = false;
+    // The first adapter report came while the capture warning waited for the user: it is checked
+    // once the warning has gone.
+    bool m_AdapterCheckWaiting = false;
+    CWnd* m_StartupDialog = nullptr;
+    std::string m_MonitorStartFault;
     std::unique_ptr<MonitorStateAdaptersMessage> m_KeptAdapters;
     bool m_EventHandlerRunning = false;
     std::unique_ptr<ActiveTestManager> m_ActiveTestManager;
@@ -426,6 +453,8 @@ private:
 
     DesktopOptions m_Options;
     bool m_ReplayEnded = false;
+    // By adapter index.
+    std::vector<std::uint64_t> m_LostFrames;
     bool m_StartupDone = false;
     bool m_ReplayLetGo = false;
     ClipboardRegistrar m_RegisterFormat;

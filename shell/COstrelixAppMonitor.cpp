@@ -1,5 +1,6 @@
 // The application object's control of the monitor and its handling of the other threads' messages.
 #include "capture/AdapterInfo.h"
+#include "capture/AdapterSet.h"
 #include "capture/CaptureReports.h"
 #include "config/CCfgDevice.h"
 #include "config/CCfgNet.h"
@@ -9,6 +10,7 @@
 #include "events/ActiveTestManager.h"
 #include "events/ActiveTestResult.h"
 #include "events/CEventHandler.h"
+#include "events/IcmpRefusalNotice.h"
 #include "events/LogDoc.h"
 #include "events/NotificationJob.h"
 #include "events/SystemEventInfo.h"
@@ -25,8 +27,10 @@
 #include "netmodel/IpAddress.h"
 #include "netmodel/IpxAddress.h"
 #include "netmodel/MacAddress.h"
+#include "platform/core/Format.h"
 #include "platform/gui/DialogManager.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/ModalLoops.h"
 #include "platform/packet/LiveSource.h"
 #include "platform/thread/MessageQueue.h"
 #include "platform/thread/QueueRegistry.h"
@@ -50,8 +54,10 @@
 #include "shell/ShellTexts.h"
 #include "shell/res/VorquelIds.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -79,6 +85,7 @@ constexpr int kDuplicateIpx = 417;
 // The history thread could not open its database and ended: nothing is recorded.
 constexpr int kHistoryUnusable = 495;
 constexpr int kMemoryLimitReached = 496;
+constexpr int kFramesLost = 497;
 
 // Change bits of a learned host.
 constexpr std::int32_t kMacBits = 0x03;
@@ -116,11 +123,56 @@ bool IsCaptureRefusal(const NotificationThreadMessage& notice) {
            notice.GetText() == refusal;
 }
 
+// While a box waits for the user, the start-up dialog is hidden: one box at a time.
+class StartupDialogAside {
+public:
+    explicit StartupDialogAside(CWnd* dialog)
+        : m_Window(dialog && dialog->m_hWnd && IsWindowVisible(dialog->m_hWnd) ? dialog->m_hWnd : 0) {
+        if (m_Window) ShowWindow(m_Window, SW_HIDE);
+    }
+    ~StartupDialogAside() {
+        if (m_Window && IsWindow(m_Window)) ShowWindow(m_Window, SW_SHOW);
+    }
+    StartupDialogAside(const StartupDialogAside&) = delete;
+    StartupDialogAside& operator=(const StartupDialogAside&) = delete;
+
+private:
+    HWND m_Window;
+};
+
+// Why an adapter that would not open does not capture, as its display says it in one line.
+std::string CaptureFaultReason(int error) {
+    switch (error) {
+    case EPERM:
+    case EACCES:
+        return "no capture rights (see Help)";
+    case ENETDOWN:
+        return "the interface is down";
+    case ENODEV:
+        return "the adapter is gone";
+    default:
+        return std::string("the adapter cannot be opened (") + std::strerror(error) + ")";
+    }
+}
+
 const MonitorDataReply* ReplyOf(ThreadMessage& message) {
     if (auto* update = dynamic_cast<MonitorActionUpdateMessage*>(&message)) return update->GetReply();
     if (auto* initialize = dynamic_cast<MonitorActionInitializeMessage*>(&message))
         return initialize->GetReply();
     return nullptr;
+}
+
+// The files of the network interfaces with capture on, by their adapters' addresses, and the
+// record-length and wrap settings of the root record. The monitor thread reads this copy: the
+// records stay the main thread's.
+CaptureFiles CaptureFilesOf(const CCfgOstrelix& root, const COstrelixSystemDoc& model) {
+    CaptureFiles files;
+    for (const auto& [name, network] : model.GetNetworkMap())
+        if (const CCfgNet* record = network->GetNetwork(); record && record->GetCaptureEnabled())
+            files.Add(record->GetAdapterAddress(), record->GetCaptureFile());
+    files.SetFixedLength(root.GetCaptureFixedLength(), uint32_t(std::max(root.GetCaptureFileSize(), 0)),
+                         uint32_t(std::max(root.GetCapturePacketSize(), 0)));
+    return files;
 }
 
 } // namespace
@@ -132,6 +184,8 @@ VQ_ON_THREAD_MESSAGE(WM_Monitor_Restart, OnMonitorRestartReply)
 VQ_ON_THREAD_MESSAGE(WM_State_Adapters, OnStateAdapters)
 VQ_ON_THREAD_MESSAGE(WM_State_Address, OnStateAddress)
 VQ_ON_THREAD_MESSAGE(Monitor::kReplayEnded, OnReplayEnded)
+VQ_ON_THREAD_MESSAGE(Monitor::kFramesLost, OnFramesLost)
+VQ_ON_THREAD_MESSAGE(Monitor::kIntervalFramesLost, OnIntervalFramesLost)
 VQ_ON_THREAD_MESSAGE(WM_Trend_Install, OnMisdirectedRequest)
 VQ_ON_THREAD_MESSAGE(WM_Alarm_Install, OnMisdirectedRequest)
 VQ_ON_THREAD_MESSAGE(WM_Conversation_Install, OnMisdirectedRequest)
@@ -176,7 +230,22 @@ void COstrelixApp::RegisterMainThread() {
     if (Engine().m_ThreadPool.GetMainThread() != &m_ThreadObject) m_ThreadObject.Register();
 }
 
+void COstrelixApp::NoteMonitorStartFault(std::string reason) {
+    if (reason.empty() || reason == m_MonitorStartFault) return;
+    m_MonitorStartFault = std::move(reason);
+    // The log says what the status bar's monitor light shows.
+    LogSystemEvent(kMonitorStartFailed, m_MonitorStartFault);
+}
+
+std::string COstrelixApp::DescribeCaptureFault(int adapterIndex) const {
+    const AdapterInfo* adapter = m_KeptAdapters ? m_KeptAdapters->GetAdapters().GetAt(adapterIndex) : nullptr;
+    if (!adapter || adapter->openError == 0) return {};
+    return "not capturing: " + CaptureFaultReason(adapter->openError);
+}
+
 void COstrelixApp::StartMonitor() {
+    if (m_DataMonitorDisabled && m_MonitorState != 1)
+        m_MonitorStartFault = "Monitor not started: data monitoring is disabled in the system settings.";
     if (m_MonitorState == 1 || m_DataMonitorDisabled || m_MonitorCreated) return;
     RegisterMainThread();
     try {
@@ -186,6 +255,9 @@ void COstrelixApp::StartMonitor() {
             Engine().m_State.m_AnnounceOptions[option] = 1;
         m_HistoryDatabasePath = MakeHistoryFilePath(m_HistoryFolder, m_HistoryName, m_HistoryRestart);
         m_Monitor->SetHistoryDatabase(m_HistoryDatabasePath, kHistoryOptions);
+        m_Monitor->ReportLostFrames(CurrentThreadId());
+        if (m_Options.memoryLimitMb > 0) Engine().m_State.m_MemoryLimit = std::uint64_t(m_Options.memoryLimitMb) << 20;
+        m_LostFrames.clear();
         if (IsReplaying()) {
             m_Monitor->ReportReplayEnd(CurrentThreadId());
             m_Monitor->HoldReplay();
@@ -201,7 +273,10 @@ void COstrelixApp::StartMonitor() {
     } catch (const std::exception&) {
         m_MonitorCreated = false;
     }
-    if (!m_MonitorCreated) m_Monitor.reset();
+    if (!m_MonitorCreated) {
+        m_Monitor.reset();
+        m_MonitorStartFault = "Monitor not started: its thread could not be started.";
+    }
     if (m_LogDoc) m_LogDoc->PostSystemEvent(m_MonitorCreated ? kMonitorStarted : kMonitorStartFailed, "");
 }
 
@@ -270,6 +345,7 @@ void COstrelixApp::StartCapture() {
         return;
     }
     auto* start = new MonitorControlStartCaptureMessage(false, true);
+    start->SetFiles(CaptureFilesOf(*m_Root, *m_SystemDoc));
     if (m_Monitor && start->Send(m_Monitor.get()))
         m_CaptureOn = true;
     else
@@ -346,7 +422,7 @@ bool COstrelixApp::BindNetworkAdapters(const AdapterInfoSet& adapters) {
     return allBound;
 }
 
-void COstrelixApp::SendStartMessage(const AdapterInfoSet& adapters) {
+bool COstrelixApp::SendStartMessage(const AdapterInfoSet& adapters) {
     auto* start = new MonitorControlStartMessage(true, true);
     bool added = false;
     for (const auto& network : m_SystemDoc->GetNetworks()) {
@@ -356,33 +432,72 @@ void COstrelixApp::SendStartMessage(const AdapterInfoSet& adapters) {
         if (ExplorerInfo* info = m_SystemDoc->FindNetwork(network->GetName()))
             info->m_Image = present ? kImageBound : kImageAbsent;
     }
-    if (!added || !m_Monitor || !start->Send(m_Monitor.get())) delete start;
+    if (added && m_Monitor && start->Send(m_Monitor.get())) return true;
+    delete start;
+    return false;
 }
 
 void COstrelixApp::OnStateAdapters(WPARAM, LPARAM message) {
     ThreadMessage* taken = Accept(message);
     if (!taken) return;
     auto* report = dynamic_cast<MonitorStateAdaptersMessage*>(taken);
-    // A report that arrives while the user assigns adapters for the one before is only answered.
-    if (!report || !m_FirstAdapterReport || m_AssigningAdapters) {
+    // The capture warning is answered first: the first report waits for it, kept.
+    if (report && m_FirstAdapterReport && m_CaptureWarningOpen && !m_AdapterCheckWaiting &&
+        report != m_KeptAdapters.get()) {
+        m_KeptAdapters.reset(report);
+        m_AdapterCheckWaiting = true;
+        return;
+    }
+    // A report that arrives while the user answers a box for the one before is only answered.
+    if (!report || !m_FirstAdapterReport || m_AssigningAdapters || m_CaptureWarningOpen) {
         if (taken != m_KeptAdapters.get()) Finish(taken);
         return;
     }
     if (report != m_KeptAdapters.get()) m_KeptAdapters.reset(report);
+    CheckAdapters();
+}
+
+void COstrelixApp::CheckAdapters() {
+    MonitorStateAdaptersMessage* report = m_KeptAdapters.get();
     const AdapterInfoSet& adapters = report->GetAdapters();
     if (!BindNetworkAdapters(adapters)) {
         CDlg_AssignAdapter dialog(*this);
         if (!dialog.SetAdapterList(adapters)) {
+            const StartupDialogAside aside(m_StartupDialog);
             m_AssigningAdapters = true;
             const int answer = dialog.DoModal();
             m_AssigningAdapters = false;
-            if (answer != IDOK) return;
+            if (answer != IDOK) {
+                NoteMonitorStartFault(
+                    "Monitor not started: no network adapter is assigned to a network object.");
+                return;
+            }
         }
     }
-    SendStartMessage(adapters);
+    if (SendStartMessage(adapters))
+        m_MonitorStartFault.clear();
+    else
+        NoteMonitorStartFault(
+            adapters.GetSize() == 0
+                ? "Monitor not started: the system lists no Ethernet adapter."
+                : "Monitor not started: no network adapter is assigned to a network object.");
     m_FirstAdapterReport = false;
     // Kept: completed, never deleted here.
     report->Complete();
+}
+
+void COstrelixApp::TellCaptureRefusal() {
+    if (std::exchange(m_CaptureRefusalTold, true)) return;
+    const std::string text =
+        "Vorquel may not open the network adapters to capture on them: " + CapturePermissionAdvice() + ".";
+    const StartupDialogAside aside(m_StartupDialog);
+    m_CaptureWarningOpen = true;
+    MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : 0, text.c_str(), ResourceString(IDS_APP_TITLE).c_str(),
+               MB_OK | MB_ICONEXCLAMATION);
+    m_CaptureWarningOpen = false;
+    // The check that waited comes next, before the start-up dialog shows again.
+    if (std::exchange(m_AdapterCheckWaiting, false) && m_FirstAdapterReport && m_KeptAdapters)
+        CheckAdapters();
 }
 
 void COstrelixApp::OnReplayEnded(WPARAM, LPARAM) {
@@ -391,11 +506,34 @@ void COstrelixApp::OnReplayEnded(WPARAM, LPARAM) {
     if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->ShowMonitorState();
 }
 
+std::uint64_t COstrelixApp::GetLostFrames(int adapter) const {
+    return adapter >= 0 && std::size_t(adapter) < m_LostFrames.size() ? m_LostFrames[std::size_t(adapter)] : 0;
+}
+
+void COstrelixApp::OnFramesLost(WPARAM adapter, LPARAM frames) {
+    // An index beyond the adapters a set holds is not one of the monitor's messages.
+    if (adapter >= WPARAM(AdapterSet::kMaxAdapters) || frames < 0) return;
+    if (m_LostFrames.size() <= adapter) m_LostFrames.resize(adapter + 1, 0);
+    m_LostFrames[adapter] = std::uint64_t(frames);
+    CDisplayDoc::ForEach([&](CDisplayDoc& document) {
+        if (document.GetAdapterIndex() == int(adapter)) document.UpdateAllViews(nullptr, CDisplayDoc::kHintLostFrames);
+    });
+}
+
+void COstrelixApp::OnIntervalFramesLost(WPARAM adapter, LPARAM frames) {
+    if (adapter >= WPARAM(AdapterSet::kMaxAdapters) || frames <= 0) return;
+    std::string where = Format("adapter %u", unsigned(adapter));
+    for (const auto& network : m_SystemDoc->GetNetworks())
+        if (network->GetAdapterIndex() == int(adapter)) where = network->GetName();
+    LogSystemEvent(kFramesLost, Format("%lld on %s", static_cast<long long>(frames), where.c_str()));
+}
+
 void COstrelixApp::OnMonitorStartReply(WPARAM, LPARAM message) {
     ThreadMessage* taken = Accept(message);
     if (!taken) return;
     if (m_FirstStartReply) {
         m_MonitorState = 1;
+        m_MonitorStartFault.clear();
         SendLookupSetting();
         StartEventHandler();
         StartDataLogging();
@@ -488,12 +626,7 @@ void COstrelixApp::OnGeneralNotify(WPARAM, LPARAM message) {
     ThreadMessage* taken = Accept(message);
     if (!taken) return;
     if (auto* notice = dynamic_cast<NotificationThreadMessage*>(taken)) {
-        if (IsCaptureRefusal(*notice) && !std::exchange(m_CaptureRefusalTold, true)) {
-            const std::string text = "Vorquel may not open the network adapters to capture on them: " +
-                                     CapturePermissionAdvice() + ".";
-            MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : 0, text.c_str(), ResourceString(IDS_APP_TITLE).c_str(),
-                       MB_OK | MB_ICONEXCLAMATION);
-        }
+        if (IsCaptureRefusal(*notice)) TellCaptureRefusal();
         // The history thread says why as it ends at its start; a user who asked for history is shown.
         if (notice->GetClassNameText() == "History" && notice->GetMethodName() == "InitInstance")
             LogSystemEvent(kHistoryUnusable, notice->GetText());
@@ -602,6 +735,9 @@ void COstrelixApp::OnActiveTestResult(WPARAM result, LPARAM) {
     device.m_LastTestTime = taken->m_TestTime;
     device.m_LastTestRoundTrip = std::uint32_t(taken->m_RoundTrip);
     device.m_LastTestStatus = taken->m_Status;
+    // Never on top of a box that waits for the user: the next refused test tells instead.
+    if (taken->m_Status == ActiveTestResult::kRefused && ModalLoopCount() == 0)
+        IcmpRefusalNotice::TellOnce(m_pMainWnd ? m_pMainWnd->m_hWnd : 0);
 }
 
 void COstrelixApp::OnActiveTestOpen(WPARAM request, LPARAM) {

@@ -10,6 +10,7 @@
 #include "events/LogView.h"
 #include "platform/classlib/CommandLineInfo.h"
 #include "platform/classlib/DocTemplate.h"
+#include "platform/core/OwnerOnly.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/MessageBox.h"
@@ -30,6 +31,7 @@
 #include "shell/res/VorquelIds.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace vq {
@@ -129,6 +131,9 @@ BOOL COstrelixApp::InitInstance() {
     // family of systems: the start-up steps that refuse older ones have nothing to refuse.
     m_ConfigurationMode = 1;
     m_SystemDoc->SetPassword(ResourceString(IDS_CONFIG_PASSWORD));
+    // An earlier version left its databases, logs and settings readable by every user.
+    NarrowToOwner(m_DataFolder);
+    NarrowToOwner(std::filesystem::path(UserRegistryFile()).parent_path().string());
 
     CCommandLineInfo commandLine;
     std::vector<const char*> words{"vorquel"};

@@ -18,6 +18,15 @@ bool IsReadableFile(const std::string& path) {
     return std::filesystem::is_regular_file(path, error) && std::ifstream(path).good();
 }
 
+// A whole number of megabytes above 0, the whole text read.
+std::optional<unsigned> ParseMegabytes(std::string_view text) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value == 0)
+        return std::nullopt;
+    return value;
+}
+
 // A factor above 0, the whole text read.
 std::optional<double> ParsePace(std::string_view text) {
     double value = 0.0;
@@ -52,6 +61,15 @@ DesktopOptions ParseDesktopOptions(int argc, const char* const* argv) {
             }
             options.pace = *pace;
             ++i;
+        } else if (word == "--memory-limit") {
+            const std::optional<unsigned> megabytes = hasValue ? ParseMegabytes(argv[i + 1]) : std::nullopt;
+            if (!megabytes) {
+                options.error = "--memory-limit needs a whole number of megabytes above 0" +
+                                (hasValue ? ": " + std::string(argv[i + 1]) : "");
+                break;
+            }
+            options.memoryLimitMb = *megabytes;
+            ++i;
         } else if (word.starts_with("--")) {
             options.error = "unknown option " + word;
         } else if (!options.words.empty()) {
@@ -82,7 +100,7 @@ std::string ReplayDeviceName(const DesktopOptions& options, std::string_view mac
 }
 
 std::string DesktopUsage() {
-    return "Usage: vorquel [--replay FILE [--pace FACTOR]] [--screenshot FILE] [WORD]\n"
+    return "Usage: vorquel [--replay FILE [--pace FACTOR]] [--screenshot FILE] [--memory-limit MB] [WORD]\n"
            "\n"
            "The desktop network monitor. Without options it captures on every Ethernet adapter it may open.\n"
            "\n"
@@ -95,6 +113,9 @@ std::string DesktopUsage() {
            "  --pace FACTOR      replays at FACTOR times the file's own pace (1: as it was captured;\n"
            "                     default: as fast as the file can be read)\n"
            "  --screenshot FILE  saves the main window as a PNG once it shows after start-up\n"
+           "  --memory-limit MB  the most memory the program is to hold (default: half the machine's);\n"
+           "                     approaching it, capture pauses until memory is back, and at it frames\n"
+           "                     of new conversations are counted as lost\n"
            "  --help             this text\n"
            "\n"
            "Exit statuses (the program's own code in brackets; a parent sees its low eight bits):\n"

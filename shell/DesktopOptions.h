@@ -22,6 +22,8 @@ struct DesktopOptions {
     double pace = 0.0;
     // The whole main window is saved here as a PNG once it shows after start-up.
     std::string screenshotFile;
+    // The most memory the program is to hold, in megabytes; 0: half the machine's.
+    unsigned memoryLimitMb = 0;
     bool help = false;
     // What is wrong with the command line; empty when it reads.
     std::string error;

@@ -79,8 +79,8 @@ const char* AddressTypeName(int type) {
 }
 
 const char* TestStateName(int state) {
-    static const char* const names[] = {"Invalid", "Not scheduled", "OK", "Failed", "No result"};
-    return state >= 0 && state <= 4 ? names[state] : "????";
+    static const char* const names[] = {"Invalid", "Not scheduled", "OK", "Failed", "No result", "Not permitted"};
+    return state >= 0 && state <= 5 ? names[state] : "????";
 }
 
 // The folder holds the reports unless something else is in its place; it is made when missing.

@@ -5,6 +5,7 @@
 #include "platform/classlib/DataExchange.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/Redraw.h"
 #include "platform/thread/QueueRegistry.h"
 #include "shell/COstrelixApp.h"
 #include "shell/ShellFunctions.h"
@@ -141,7 +142,8 @@ ShortcutInfo* ShortcutWindow::GetInfo(int bar, int item) const {
 }
 
 void ShortcutWindow::Redraw() {
-    if (m_hWnd) Invalidate(TRUE);
+    // The bars and their lists are windows of their own, which the panel's invalidation misses.
+    if (m_hWnd) RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void ShortcutWindow::OpenBar(int index) {

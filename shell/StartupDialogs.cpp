@@ -15,10 +15,15 @@ CDlg_NoADO::CDlg_NoADO(CWnd* parent) : CDialog(UINT(IDD_NOADO), parent) {}
 
 CDlg_Startup::CDlg_Startup(COstrelixApp& app, CWnd* parent) : CDialog(UINT(IDD_STARTUP), parent), m_App(app) {}
 
+CDlg_Startup::~CDlg_Startup() {
+    m_App.SetStartupDialog(nullptr);
+}
+
 BOOL CDlg_Startup::OnInitDialog() {
+    m_App.SetStartupDialog(this);
     m_App.StartMonitor();
     m_TimerId = SetTimer(m_hWnd, kTimer, kPeriod, nullptr);
-    m_Status = ResourceString(IDS_MONITOR_WAITING);
+    m_Status = StatusText();
     // Every Linux system counts as the newest family; its name is not added to the version.
     m_Version = ResourceString(IDS_VERSION);
     const COstrelixSystemDoc& model = m_App.GetSystemDoc();
@@ -42,10 +47,17 @@ BOOL CDlg_Startup::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     return CDialog::OnWndMsg(message, wParam, lParam, result);
 }
 
+std::string CDlg_Startup::StatusText() const {
+    if (m_App.GetMonitorState() == 1) return ResourceString(IDS_MONITOR_ACTIVE);
+    // A monitor that will not start by itself says why, instead of waiting.
+    const std::string& fault = m_App.GetMonitorStartFault();
+    return fault.empty() ? ResourceString(IDS_MONITOR_WAITING) : fault;
+}
+
 void CDlg_Startup::OnTick() {
     ++m_Seconds;
     const bool running = m_App.GetMonitorState() == 1;
-    m_Status = ResourceString(running ? IDS_MONITOR_ACTIVE : IDS_MONITOR_WAITING);
+    m_Status = StatusText();
     UpdateData(FALSE);
     if (running && m_Seconds >= kLeastSeconds) OnCancel();
 }
@@ -53,6 +65,7 @@ void CDlg_Startup::OnTick() {
 void CDlg_Startup::OnCancel() {
     if (m_TimerId) KillTimer(m_hWnd, m_TimerId);
     m_TimerId = 0;
+    m_App.SetStartupDialog(nullptr);
     EndDialog(IDCANCEL);
 }
 

@@ -14,9 +14,9 @@ public:
     explicit CDlg_NoADO(CWnd* parent = nullptr);
 };
 
-// Shown while the monitor starts: the database, the version, whether the monitor runs and the
-// seconds so far. It stays at least ten seconds and closes at the first tick after that at which
-// the monitor runs; "Continue" closes it at any time.
+// Shown while the monitor starts: the database, the version, whether the monitor runs (or why it
+// will not start) and the seconds so far. It stays at least ten seconds and closes at the first
+// tick after that at which the monitor runs; "Continue" closes it at any time.
 class CDlg_Startup : public CDialog {
 public:
     static constexpr UINT kTimer = 2;
@@ -24,6 +24,7 @@ public:
     static constexpr int kLeastSeconds = 10;
 
     CDlg_Startup(COstrelixApp& app, CWnd* parent);
+    ~CDlg_Startup() override;
 
     BOOL OnInitDialog() override;
     void OnCancel() override;
@@ -38,6 +39,8 @@ public:
 
 private:
     void OnTick();
+    // Whether the monitor runs, is still coming, or why it will not start.
+    std::string StatusText() const;
 
     COstrelixApp& m_App;
 };

@@ -6,6 +6,7 @@
 #include "platform/classlib/View.h"
 #include "platform/classlib/WinApp.h"
 #include "platform/gui/Accelerators.h"
+#include "platform/gui/Menu.h"
 #include "platform/res/Resources.h"
 
 #include <algorithm>
@@ -477,6 +478,15 @@ BOOL CFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
         return TRUE;
     case WM_ENABLE:
         NotifyFloatingWindows(wParam ? FS_ENABLE : FS_DISABLE);
+        // Under a modal window no tool is pointed at, whatever the pointer did on the way there.
+        if (!wParam) OnSetMessageString(AFX_IDS_IDLEMESSAGE, 0);
+        break;
+    case WM_MENUSELECT:
+        // A menu that closes takes the prompt of whatever was pointed at before it with it.
+        if (HIWORD(wParam) == 0xFFFF && lParam == 0) OnSetMessageString(AFX_IDS_IDLEMESSAGE, 0);
+        break;
+    case WM_EXITMENULOOP:
+        OnSetMessageString(AFX_IDS_IDLEMESSAGE, 0);
         break;
     default:
         break;

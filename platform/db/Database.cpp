@@ -1,5 +1,7 @@
 #include "platform/db/Database.h"
 
+#include "platform/core/OwnerOnly.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -79,7 +81,8 @@ std::unique_ptr<Database> Database::Open(const std::string& path, OpenMode mode)
 
 std::unique_ptr<Database> Database::Create(const std::string& path) {
     if (path.empty()) throw DatabaseError(SQLITE_CANTOPEN, "No database file name given.");
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // Its owner's alone; SQLite gives the log and shared memory beside it the same mode.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnlyFileMode);
     if (fd < 0)
         throw DatabaseError(SQLITE_CANTOPEN, ErrorText(path, std::string("cannot create database file (") +
                                                                  std::strerror(errno) + ")"));

@@ -22,14 +22,13 @@ std::string FolderOf(const std::string& path) {
 
 } // namespace
 
-StagedFile::StagedFile(std::string path) : m_Path(std::move(path)) {
+StagedFile::StagedFile(std::string path, mode_t newFileMode) : m_Path(std::move(path)) {
     std::string stem = FolderOf(m_Path) + "/." + std::filesystem::path(m_Path).filename().string() + ".";
     std::random_device seed;
     std::mt19937 random(seed());
-    // Created as an ordinary new file is (0666 less the umask), unlike mkstemp's 0600.
     for (int attempt = 0; m_Descriptor < 0; ++attempt) {
         m_TemporaryPath = stem + std::to_string(random() % 1'000'000'000);
-        m_Descriptor = ::open(m_TemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        m_Descriptor = ::open(m_TemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode);
         if (m_Descriptor < 0 && (errno != EEXIST || attempt == 100)) ThrowSystemError(errno, m_Path);
     }
 }
@@ -74,6 +73,7 @@ void StagedFile::CommitNew() {
 }
 
 void StagedFile::CommitReplace() {
+    if (const int error = TakeModeOf(m_Path, m_Descriptor)) ThrowSystemError(error, m_Path);
     Sync();
     if (::rename(m_TemporaryPath.c_str(), m_Path.c_str()) != 0) ThrowSystemError(errno, m_Path);
     m_Renamed = true;

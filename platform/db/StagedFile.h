@@ -1,17 +1,21 @@
 #pragma once
 
+#include "platform/core/OwnerOnly.h"
+
 #include <cstddef>
 #include <string>
+#include <sys/types.h>
 
 namespace vq::db {
 
 // A file written under a temporary name in its target's folder and moved into place only when
 // complete and synced, so the target is either absent (or as it was) or whole, never half-written.
 // The temporary file is removed unless it was committed. Failures throw std::system_error with
-// the system's error number.
+// the system's error number. A file placed where none was takes `newFileMode` (less the umask);
+// one that replaces a file takes that file's mode, so a replacement never widens who may read it.
 class StagedFile {
 public:
-    explicit StagedFile(std::string path);
+    explicit StagedFile(std::string path, mode_t newFileMode = kOwnerOnlyFileMode);
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
     ~StagedFile();

@@ -3,13 +3,16 @@
 #include "platform/gui/OffscreenHarness.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace vq {
 
@@ -200,6 +203,28 @@ QImage ScreenComposite() {
             row[x] = 0xFF000000u | ((row[x] ^ over[x]) & 0xFFFFFF);
     }
     return screen;
+}
+
+bool DesktopIconifies() {
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return false;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen) return false;
+    // A window manager that follows the desktop's conventions names its check window on the root.
+    static constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof kCheck - 1, kCheck), nullptr);
+    if (!atom) return false;
+    const xcb_atom_t check = atom->atom;
+    std::free(atom);
+    if (check == XCB_ATOM_NONE) return false;
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (!property) return false;
+    const bool named = xcb_get_property_value_length(property) >= int(sizeof(xcb_window_t));
+    std::free(property);
+    return named;
 }
 
 } // namespace vq

@@ -42,4 +42,9 @@ void DesktopLayerChanged(const RECT& area);
 // A context of the desktop went back (ReleaseDC).
 void ReleaseDesktopContext();
 
+// Whether a window manager runs on the display, which iconifies a window that asks to be
+// minimised; without one (a bare X server, the offscreen platform) the layer shows the minimised
+// state itself.
+bool DesktopIconifies();
+
 } // namespace vq

@@ -254,7 +254,9 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
             if (down) {
                 const bool pushButton = (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
                 const int id = pushButton ? GetDlgCtrlID(focus) : DefaultId(dialog);
-                Command(dialog, id, GetDlgItem(dialog, id));
+                const HWND button = GetDlgItem(dialog, id);
+                // A greyed default button is not pressed by Enter either.
+                if (!button || IsWindowEnabled(button)) Command(dialog, id, button);
             }
             return TRUE;
         }

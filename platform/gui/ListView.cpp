@@ -18,6 +18,8 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -47,10 +49,86 @@ struct ListViewState {
     QPointer<QWidget> bar;
 };
 
-// The widget, with the width its column's texts need in reach.
+// A row that remembers the width each of its first cells needs, measured at a column's first fit
+// after the cell changed: a long list fitted to its texts after every burst of new rows, as a
+// busy network's log is, then measures only the new rows.
+class ListItem : public QTreeWidgetItem {
+public:
+    static constexpr int kRemembered = 8;
+
+    ListItem() { widths_.fill(kUnmeasured); }
+
+    void setData(int column, int role, const QVariant& value) override {
+        QTreeWidgetItem::setData(column, role, value);
+        if (column >= 0 && column < kRemembered) widths_[std::size_t(column)] = kUnmeasured;
+    }
+
+    // The cell's width, from `measure` unless remembered since the view's `generation` began.
+    template <typename Measure> int Width(int column, unsigned generation, Measure measure) {
+        if (column >= kRemembered) return measure();
+        if (generation != generation_) {
+            widths_.fill(kUnmeasured);
+            generation_ = generation;
+        }
+        std::uint16_t& width = widths_[std::size_t(column)];
+        if (width != kUnmeasured) return width;
+        const int measured = measure();
+        if (measured >= 0 && measured < kUnmeasured) width = std::uint16_t(measured);
+        return measured;
+    }
+
+private:
+    static constexpr std::uint16_t kUnmeasured = 0xFFFF;
+    std::array<std::uint16_t, kRemembered> widths_;
+    unsigned generation_ = 0;
+};
+
+// The widget. The width a column's texts need is measured as the view measures it, over the rows
+// in sight and as many around them as the header's precision asks, but from the widths its rows
+// remember.
 class ListTree : public QTreeWidget {
 public:
-    using QTreeWidget::sizeHintForColumn;
+    int sizeHintForColumn(int column) const override {
+        const int count = topLevelItemCount();
+        if (count == 0) return -1;
+        ensurePolished();
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const auto [first, last] = MeasuredRows(count);
+        int width = 0;
+        for (int row = first; row <= last; ++row) {
+            auto& item = static_cast<ListItem&>(*topLevelItem(row));
+            width = std::max(width, item.Width(column, generation_, [&] {
+                const QModelIndex index = model()->index(row, column);
+                return itemDelegateForIndex(index)->sizeHint(option, index).width();
+            }));
+        }
+        return width;
+    }
+
+    // What every cell measures may have changed: the font, the style or the images' size.
+    void ForgetWidths() { ++generation_; }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) ForgetWidths();
+        QTreeWidget::changeEvent(event);
+    }
+
+private:
+    std::pair<int, int> MeasuredRows(int count) const {
+        const int precision = header()->resizeContentsPrecision();
+        if (precision <= 0 || count <= precision) return {0, count - 1};
+        const int top = indexAt(QPoint(0, 0)).row();
+        const int bottom = indexAt(QPoint(0, viewport()->height() - 1)).row();
+        if (top < 0 || bottom < 0 || bottom == count - 1) return {count - precision, count - 1};
+        const int extra = std::max(precision - (bottom - top + 1), 0);
+        const int below = std::min(count - 1 - bottom, extra - std::min(top, extra / 2));
+        const int above = std::min(top, extra - below);
+        return {top - above, std::min(bottom + below, top - above + precision - 1)};
+    }
+
+    unsigned generation_ = 1;
 };
 
 ListViewState* StateOf(HWND window) {
@@ -147,10 +225,18 @@ void SetImage(ListViewState& s, QTreeWidgetItem& item, int image) {
     item.setIcon(0, IconFor(s, image));
 }
 
+// A cell keeps an alignment of its own only where its column is not left-aligned, which the view
+// does by default: a long log, left-aligned throughout, would hold one for each of its cells.
+void SetAlignment(QTreeWidgetItem& item, int column, int format) {
+    if ((format & LVCFMT_JUSTIFYMASK) != LVCFMT_LEFT)
+        item.setTextAlignment(column, AlignmentOf(format));
+    else if (item.data(column, Qt::TextAlignmentRole).isValid())
+        item.setData(column, Qt::TextAlignmentRole, QVariant());
+}
+
 void SetText(const ListViewState& s, QTreeWidgetItem& item, int column, const QString& text) {
     item.setText(column, text);
-    if (std::size_t(column) < s.formats.size())
-        item.setTextAlignment(column, AlignmentOf(s.formats[std::size_t(column)]));
+    if (std::size_t(column) < s.formats.size()) SetAlignment(item, column, s.formats[std::size_t(column)]);
 }
 
 // Qt looks for a changed item's row by searching the list from its end, at every change: each
@@ -472,7 +558,7 @@ LRESULT InsertItem(HWND window, ListViewState& s, QTreeWidget& tree, const LV_IT
     if (!in || in->iSubItem != 0 || in->iItem < 0) return -1;
     const int at = std::min(in->iItem, tree.topLevelItemCount());
     // Filled before it joins the list, where every change would look for its row.
-    auto* item = new QTreeWidgetItem;
+    auto* item = new ListItem;
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setData(0, kDataRole, qlonglong((in->mask & LVIF_PARAM) ? in->lParam : 0));
     item->setData(0, kImageRole, -1);
@@ -625,7 +711,7 @@ void SetColumn(ListViewState& s, ListTree& tree, int column, const LV_COLUMN& in
         s.formats[std::size_t(column)] = in.fmt;
         tree.headerItem()->setTextAlignment(column, AlignmentOf(in.fmt));
         for (int i = 0; i < tree.topLevelItemCount(); ++i)
-            tree.topLevelItem(i)->setTextAlignment(column, AlignmentOf(in.fmt));
+            SetAlignment(*tree.topLevelItem(i), column, in.fmt);
     }
     if (in.mask & LVCF_TEXT) tree.headerItem()->setText(column, TextArg(in.pszText));
     if (in.mask & LVCF_WIDTH) SetColumnWidth(tree, column, in.cx);
@@ -674,7 +760,7 @@ LRESULT GetColumn(const ListViewState& s, const QTreeWidget& tree, std::intptr_t
     return TRUE;
 }
 
-HIMAGELIST SetImageList(ListViewState& s, QTreeWidget& tree, WPARAM which, HIMAGELIST list) {
+HIMAGELIST SetImageList(ListViewState& s, ListTree& tree, WPARAM which, HIMAGELIST list) {
     if (which > WPARAM(LVSIL_STATE)) return nullptr;
     const HIMAGELIST old = s.images[which];
     s.images[which] = list;
@@ -683,6 +769,7 @@ HIMAGELIST SetImageList(ListViewState& s, QTreeWidget& tree, WPARAM which, HIMAG
     int width = 16, height = 16;
     if (list) ImageList_GetIconSize(list, &width, &height);
     tree.setIconSize(QSize(width, height));
+    tree.ForgetWidths();
     for (int i = 0; i < tree.topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = tree.topLevelItem(i);
         SetImage(s, *item, item->data(0, kImageRole).toInt());

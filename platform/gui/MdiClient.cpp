@@ -24,6 +24,12 @@ struct MdiClientState {
     int defaultPlaced = 0;
     // The menu the list was last written to, with the separator it put before the list.
     HMENU listedIn = nullptr;
+    // A child opened over a maximised one takes its maximised state; while it stays the active
+    // child, the state goes back to the one it came from when the new child is restored or closes.
+    struct Taken {
+        HWND by = 0;
+        HWND from = 0;
+    } tookMaximized;
 };
 
 MdiClientState* StateOf(HWND client) {
@@ -83,6 +89,18 @@ void WriteList(HWND, MdiClientState& state) {
                    state.firstId + UINT(i), text.c_str());
     }
     state.listedIn = menu;
+}
+
+// The rectangle moved up and left until it lies inside the client, and cut to the client's size
+// only where it is larger.
+RECT WholeInside(HWND client, RECT r) {
+    RECT area;
+    GetClientRect(client, &area);
+    const int width = std::min<int>(r.Width(), area.Width());
+    const int height = std::min<int>(r.Height(), area.Height());
+    const int left = std::max<int>(area.left, std::min<int>(r.left, area.right - width));
+    const int top = std::max<int>(area.top, std::min<int>(r.top, area.bottom - height));
+    return {left, top, left + width, top + height};
 }
 
 // How much of a restored child's caption stays inside the client, so that it can be grabbed.
@@ -167,6 +185,7 @@ void Activate(HWND client, MdiClientState& state, HWND child) {
     }
     const bool passMaximized = old && child && (StyleOf(old) & WS_MAXIMIZE);
     state.active = child;
+    state.tookMaximized = {};
     if (old && IsWindow(old)) {
         SendMessage(old, WM_NCACTIVATE, FALSE, 0);
         SendMessage(old, WM_MDIACTIVATE, WPARAM(old), LPARAM(child));
@@ -224,8 +243,23 @@ void Forget(HWND client, MdiClientState& state, HWND child) {
             SendMessage(child, WM_MDIACTIVATE, WPARAM(child), 0);
         }
     }
+    if (state.tookMaximized.by == child || state.tookMaximized.from == child) state.tookMaximized = {};
     std::erase(state.children, child);
     WriteList(client, state);
+}
+
+// A child restored while it holds the maximised state it took when it opened (an editor that keeps
+// a size of its own) hands the state back: the child it came from stays maximised behind it.
+void RestoreActive(HWND client, MdiClientState& state, HWND child) {
+    const MdiClientState::Taken taken = state.tookMaximized;
+    const bool handBack = taken.by == child && state.active == child && (StyleOf(child) & WS_MAXIMIZE) &&
+                          IsWindow(taken.from) && IsWindowVisible(taken.from);
+    Restore(client, child);
+    if (handBack) {
+        state.tookMaximized = {};
+        Maximize(client, taken.from);
+    }
+    ArrangeIcons(client, state);
 }
 
 HWND Create(HWND client, MdiClientState& state, const MDICREATESTRUCT* mcs) {
@@ -241,18 +275,21 @@ HWND Create(HWND client, MdiClientState& state, const MDICREATESTRUCT* mcs) {
         cx = std::max(area.Width() * 3 / 4, 100);
         cy = std::max(area.Height() * 3 / 4, 60);
     }
+    const RECT whole = WholeInside(client, {x, y, x + cx, y + cy});
     const DWORD style = (mcs->style | WS_CHILD | WS_CLIPSIBLINGS) & ~(WS_VISIBLE | WS_POPUP);
     const UINT id = state.firstId + UINT(state.children.size());
-    const HWND child = CreateWindowEx(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle ? mcs->szTitle : "", style, x, y,
-                                      cx, cy, client, id, const_cast<MDICREATESTRUCT*>(mcs));
+    const HWND child = CreateWindowEx(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle ? mcs->szTitle : "", style,
+                                      whole.left, whole.top, whole.Width(), whole.Height(), client, id,
+                                      const_cast<MDICREATESTRUCT*>(mcs));
     // The creation may have destroyed the client.
     MdiClientState* live = StateOf(client);
     if (!child || !live) return child;
     live->children.push_back(child);
-    const bool maximizedActive = live->active && (StyleOf(live->active) & WS_MAXIMIZE);
+    const HWND maximizedActive = live->active && (StyleOf(live->active) & WS_MAXIMIZE) ? live->active : 0;
     ShowWindow(child, SW_SHOWNA);
     if ((mcs->style & WS_MAXIMIZE) || maximizedActive) Maximize(client, child);
     Activate(client, *live, child);
+    if (maximizedActive) live->tookMaximized = {child, maximizedActive};
     return child;
 }
 
@@ -362,10 +399,7 @@ LRESULT ClientProc(HWND client, UINT message, WPARAM wParam, LPARAM lParam) {
         if (known) Maximize(client, child);
         return 0;
     case WM_MDIRESTORE:
-        if (known) {
-            Restore(client, child);
-            ArrangeIcons(client, *state);
-        }
+        if (known) RestoreActive(client, *state, child);
         return 0;
     case WM_MDINEXT: {
         const HWND from = known ? child : state->active;
@@ -391,8 +425,9 @@ LRESULT ClientProc(HWND client, UINT message, WPARAM wParam, LPARAM lParam) {
         if (state->active) SendMessage(state->active, WM_NCACTIVATE, wParam, 0);
         return TRUE;
     case WM_SIZE:
-        // The maximised child keeps filling the client, and keeps the place it is restored to.
-        if (state->active && (StyleOf(state->active) & WS_MAXIMIZE)) FitMaximized(client, state->active);
+        // A maximised child keeps filling the client, and keeps the place it is restored to.
+        for (HWND shown : state->children)
+            if (StyleOf(shown) & WS_MAXIMIZE) FitMaximized(client, shown);
         ArrangeIcons(client, *state);
         return 0;
     default:

@@ -25,7 +25,9 @@ HWND SetFocus(HWND window) {
         HWND top = window;
         while (Live(top) && Live(top)->IsChild())
             top = Live(top)->parent;
-        if (m.active != top) SetActiveWindow(top);
+        // A window that a modal dialog disabled stays inactive: the dialog keeps the activation
+        // until it ends and hands it to that window, which then looks and is active.
+        if (m.active != top && IsWindowEnabled(top)) SetActiveWindow(top);
         if (m.focus == window) SendMessage(window, WM_SETFOCUS, WPARAM(old), 0);
     }
     return old;

@@ -1,10 +1,12 @@
 #include "platform/gui/WindowManagerState.h"
 
+#include "platform/gui/Desktop.h"
 #include "platform/gui/WindowWidget.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
 
 namespace vq {
 
@@ -180,23 +182,63 @@ RECT WorkArea(const WindowRecord& r) {
     return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 }
 
-// Minimising, maximising and restoring a top-level window, the desktop's way: Qt iconifies and
-// shows the window again, and a maximised window covers the screen's work area. A maximised
-// window that was minimised comes back maximised.
+// A top-level window minimised without a window manager to iconify it: its caption and frame, in
+// a row along the bottom of the work area, to the right of the strips already there.
+constexpr int kMinimizedWidth = 160;
+
+RECT MinimizedStrip(const WindowRecord& r) {
+    const RECT area = WorkArea(r);
+    const int height = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+    int left = area.left;
+    for (bool taken = true; taken && left + kMinimizedWidth <= area.right;) {
+        taken = false;
+        for (const HWND other : M().topLevels) {
+            const WindowRecord* o = Live(other);
+            if (o && o != &r && o->minimizedFrom && (o->style & WS_VISIBLE) && o->rect.left == left) {
+                left += kMinimizedWidth;
+                taken = true;
+            }
+        }
+    }
+    return {left, area.bottom - height, left + kMinimizedWidth, area.bottom};
+}
+
+// Minimising, maximising and restoring a top-level window, the desktop's way: the window manager
+// iconifies the window and Qt shows it again, and a maximised window covers the screen's work area.
+// Without a window manager nothing would iconify it: the layer shrinks it to a strip of its
+// caption, whose buttons restore, maximise and close it. A maximised window that was minimised
+// comes back maximised.
 void ChangeShowState(WindowRecord& r, int command) {
     const HWND window = r.handle;
     constexpr UINT kPlace = SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED;
     if (command == SW_MINIMIZE) {
         if (r.style & WS_MINIMIZE) return;
+        const bool own = !DesktopIconifies();
+        if (own) {
+            if (!(r.style & WS_MAXIMIZE)) r.restoreRect = r.rect;
+            r.minimizedFrom = r.rect;
+        }
         r.style |= WS_MINIMIZE;
-        if (r.widget) r.widget->showMinimized();
+        if (own) {
+            const RECT strip = MinimizedStrip(r);
+            SetWindowPos(window, 0, strip.left, strip.top, strip.Width(), strip.Height(), kPlace);
+        } else if (r.widget) {
+            r.widget->showMinimized();
+        }
+        if (!Live(window)) return;
         r.frameDirty = true;
         SendMessage(window, WM_SIZE, SIZE_MINIMIZED, 0);
         return;
     }
     if (r.style & WS_MINIMIZE) {
         r.style &= ~WS_MINIMIZE;
-        if (r.widget) r.widget->showNormal();
+        if (const std::optional<RECT> from = std::exchange(r.minimizedFrom, std::nullopt)) {
+            if (!(r.style & WS_MAXIMIZE)) r.restoreRect.reset();
+            SetWindowPos(window, 0, from->left, from->top, from->Width(), from->Height(), kPlace);
+            if (!Live(window)) return;
+        } else if (r.widget) {
+            r.widget->showNormal();
+        }
         r.frameDirty = true;
         InvalidateRect(window, nullptr, TRUE);
         SendMessage(window, WM_SIZE, SizeKind(r.style), MAKELPARAM(r.client.Width(), r.client.Height()));

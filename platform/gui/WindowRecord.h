@@ -54,6 +54,8 @@ struct WindowRecord {
     Bitmap image{0, 0, false};
     // Where a minimised or maximised window goes back to (as `rect`); placements report it.
     std::optional<RECT> restoreRect;
+    // Where a window that the layer minimised itself, as a strip of its caption, comes back to.
+    std::optional<RECT> minimizedFrom;
     // The icons WM_SETICON gave the window (small, big); the window does not own them.
     LPARAM icons[2] = {0, 0};
     // Client coordinates.

@@ -25,17 +25,25 @@ constexpr long kConnectTimeoutMs = 10'000;
 constexpr long kTransferTimeoutMs = 120'000;
 constexpr std::size_t kMaxAddressLength = 254;
 constexpr const char* kBoundary = "vorquel-part-boundary-7c1f";
+constexpr const char* kNoTls = "the mail server offers no TLS: the password was not sent";
+constexpr const char* kCertificateFailed = "the mail server's certificate could not be verified: ";
 
 struct Credentials {
     std::string user;
     std::string password;
 };
 
+// Where mail goes, as the calls read it under the lock.
+struct Server {
+    std::string url;
+    std::string from;
+    std::string authorities;
+};
+
 // Everything the calls share; the event mail thread and the main thread both mail.
 struct MailState {
     std::mutex mutex;
-    std::string url;
-    std::string from;
+    Server server;
     std::map<LHANDLE, Credentials> sessions;
     LHANDLE nextSession = 1;
     LHANDLE lastSession = 0;
@@ -198,6 +206,7 @@ std::size_t ReadUpload(char* buffer, std::size_t size, std::size_t count, void* 
 }
 
 thread_local const std::atomic<bool>* tStopFlag = nullptr;
+thread_local std::string tFailureText;
 
 int StopIfAsked(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
@@ -210,30 +219,58 @@ struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-std::unique_ptr<CURL, CurlDeleter> OpenTransfer(const std::string& url, const Credentials& credentials) {
+struct Transfer {
+    std::unique_ptr<CURL, CurlDeleter> curl;
+    char error[CURL_ERROR_SIZE] = {};
+};
+
+// On smtp:// a password waits for STARTTLS, and a server that cannot take it gets none; without
+// a password TLS is still used when offered. smtps:// is TLS from the first byte. The library's
+// certificate and host name checks stay on in every case.
+void ApplyTls(CURL* curl, const Server& server, const Credentials& credentials) {
+    if (server.url.rfind("smtp://", 0) == 0)
+        curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                         credentials.user.empty() ? long(CURLUSESSL_TRY) : long(CURLUSESSL_ALL));
+    if (server.authorities.empty()) return;
+    curl_blob blob{const_cast<char*>(server.authorities.data()), server.authorities.size(), CURL_BLOB_COPY};
+    curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+}
+
+std::unique_ptr<Transfer> OpenTransfer(const Server& server, const Credentials& credentials) {
     InitialiseTransport();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) return curl;
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, kTransferTimeoutMs);
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    auto transfer = std::make_unique<Transfer>();
+    transfer->curl.reset(curl_easy_init());
+    CURL* const curl = transfer->curl.get();
+    if (!curl) return nullptr;
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer->error);
+    curl_easy_setopt(curl, CURLOPT_URL, server.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTransferTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     if (tStopFlag) {
         // Called about once a second while the server is silent, not only when bytes move.
-        curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, StopIfAsked);
-        curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(tStopFlag));
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, StopIfAsked);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(tStopFlag));
     }
     if (!credentials.user.empty()) {
-        curl_easy_setopt(curl.get(), CURLOPT_USERNAME, credentials.user.c_str());
-        curl_easy_setopt(curl.get(), CURLOPT_PASSWORD, credentials.password.c_str());
+        curl_easy_setopt(curl, CURLOPT_USERNAME, credentials.user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, credentials.password.c_str());
     }
-    return curl;
+    ApplyTls(curl, server, credentials);
+    return transfer;
 }
 
 // The server's refusal of a recipient is the recipient's fault; anything else is the transport's.
-ULONG ResultOf(CURL* curl, CURLcode code) {
+// A refusal the user must act on is also put in words.
+ULONG ResultOf(const Transfer& transfer, CURLcode code) {
+    CURL* const curl = transfer.curl.get();
+    if (code == CURLE_USE_SSL_FAILED) tFailureText = kNoTls;
+    if (code == CURLE_PEER_FAILED_VERIFICATION)
+        tFailureText =
+            kCertificateFailed + std::string(transfer.error[0] ? transfer.error : curl_easy_strerror(code));
     if (code == CURLE_OK) return SUCCESS_SUCCESS;
     if (code == CURLE_ABORTED_BY_CALLBACK) return MAPI_E_USER_ABORT;
     if (code == CURLE_LOGIN_DENIED) return MAPI_E_LOGIN_FAILURE;
@@ -272,13 +309,23 @@ bool SetMailServer(const std::string& url, const std::string& from) {
     const bool schemeOk = url.rfind("smtp://", 0) == 0 || url.rfind("smtps://", 0) == 0;
     const std::size_t hostStart = url.find("://") + 3;
     if (!schemeOk || url.size() <= hostStart || HasLineBreak(url) || !IsMailAddress(from)) {
-        state.url.clear();
-        state.from.clear();
+        state.server.url.clear();
+        state.server.from.clear();
         return false;
     }
-    state.url = url;
-    state.from = from;
+    state.server.url = url;
+    state.server.from = from;
     return true;
+}
+
+void SetMailCertificateAuthorities(const std::string& pem) {
+    MailState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.server.authorities = pem;
+}
+
+std::string MailFailureText() {
+    return tFailureText;
 }
 
 bool MailTransportAvailable() {
@@ -292,19 +339,21 @@ bool MailTransportAvailable() {
 ULONG MAPILogon(ULONG, const char* profileName, const char* password, ULONG, ULONG, LHANDLE* session) {
     if (!session) return MAPI_E_FAILURE;
     *session = 0;
+    tFailureText.clear();
     MailState& state = State();
     std::unique_lock lock(state.mutex);
-    if (state.url.empty()) return MAPI_E_LOGIN_FAILURE;
-    const std::string url = state.url;
+    if (state.server.url.empty()) return MAPI_E_LOGIN_FAILURE;
+    const Server server = state.server;
     lock.unlock();
 
     Credentials credentials{profileName ? profileName : "", password ? password : ""};
-    auto curl = OpenTransfer(url, credentials);
-    if (!curl) return MAPI_E_INSUFFICIENT_MEMORY;
+    auto transfer = OpenTransfer(server, credentials);
+    if (!transfer) return MAPI_E_INSUFFICIENT_MEMORY;
+    CURL* const curl = transfer->curl.get();
     // A harmless command proves the server answers and takes the credentials.
-    curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, "NOOP");
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, DiscardOutput);
-    const ULONG result = ResultOf(curl.get(), curl_easy_perform(curl.get()));
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "NOOP");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, DiscardOutput);
+    const ULONG result = ResultOf(*transfer, curl_easy_perform(curl));
     if (result != SUCCESS_SUCCESS) return result == MAPI_E_FAILURE ? MAPI_E_LOGIN_FAILURE : result;
 
     lock.lock();
@@ -324,10 +373,11 @@ ULONG MAPILogoff(LHANDLE session, ULONG, ULONG, ULONG) {
 }
 
 ULONG MAPISendMail(LHANDLE session, ULONG, const MapiMessage* message, ULONG, ULONG) {
+    tFailureText.clear();
     if (!message) return MAPI_E_INVALID_MESSAGE;
     MailState& state = State();
     std::unique_lock lock(state.mutex);
-    if (state.url.empty()) return MAPI_E_FAILURE;
+    if (state.server.url.empty()) return MAPI_E_FAILURE;
     const LHANDLE used = session ? session : state.lastSession;
     Credentials credentials;
     if (used) {
@@ -335,17 +385,18 @@ ULONG MAPISendMail(LHANDLE session, ULONG, const MapiMessage* message, ULONG, UL
         if (found == state.sessions.end()) return MAPI_E_INVALID_SESSION;
         credentials = found->second;
     }
-    const std::string url = state.url;
-    const std::string from = state.from;
+    const Server server = state.server;
     lock.unlock();
 
     Envelope envelope;
     if (ULONG result = CollectRecipients(*message, envelope); result != SUCCESS_SUCCESS) return result;
     std::string text;
-    if (ULONG result = BuildMessage(*message, from, envelope, text); result != SUCCESS_SUCCESS) return result;
+    if (ULONG result = BuildMessage(*message, server.from, envelope, text); result != SUCCESS_SUCCESS)
+        return result;
 
-    auto curl = OpenTransfer(url, credentials);
-    if (!curl) return MAPI_E_INSUFFICIENT_MEMORY;
+    auto transfer = OpenTransfer(server, credentials);
+    if (!transfer) return MAPI_E_INSUFFICIENT_MEMORY;
+    CURL* const curl = transfer->curl.get();
     std::unique_ptr<curl_slist, ListDeleter> recipients;
     for (const std::string& address : envelope.recipients) {
         curl_slist* longer = curl_slist_append(recipients.get(), ("<" + address + ">").c_str());
@@ -353,14 +404,14 @@ ULONG MAPISendMail(LHANDLE session, ULONG, const MapiMessage* message, ULONG, UL
         recipients.release();
         recipients.reset(longer);
     }
-    const std::string sender = "<" + from + ">";
+    const std::string sender = "<" + server.from + ">";
     Upload upload{text};
-    curl_easy_setopt(curl.get(), CURLOPT_MAIL_FROM, sender.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_MAIL_RCPT, recipients.get());
-    curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, ReadUpload);
-    curl_easy_setopt(curl.get(), CURLOPT_READDATA, &upload);
-    curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
-    return ResultOf(curl.get(), curl_easy_perform(curl.get()));
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, sender.c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients.get());
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadUpload);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    return ResultOf(*transfer, curl_easy_perform(curl));
 }
 
 ULONG MAPIResolveName(LHANDLE, ULONG, const char* name, ULONG, ULONG, MapiRecipDesc** recipient) {

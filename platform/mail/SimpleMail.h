@@ -71,6 +71,16 @@ bool MailTransportAvailable();
 // Whether `address` is one plain mailbox that can stand in an SMTP envelope.
 bool IsMailAddress(const std::string& address);
 
+// The certificate authorities, in PEM, that a server's certificate is checked against in place of
+// the system's trust store: for a private server, such as a test's. Empty restores the system's.
+// Verification itself is never turned off.
+void SetMailCertificateAuthorities(const std::string& pem);
+
+// Words for the last mail call on the calling thread that failed for a reason the user must act
+// on: a server that offers no TLS when a password would go, or a certificate that fails its check.
+// Empty after a success and after other failures, whose result codes say enough.
+std::string MailFailureText();
+
 // Mail calls made afterwards on the calling thread give up once `stop` holds, within about a second
 // even while a server keeps them waiting, and answer MAPI_E_USER_ABORT; null lets them run to the
 // transfer's time-outs. The flag must outlive the calls.
@@ -78,6 +88,9 @@ void SetMailStopFlag(const std::atomic<bool>* stop);
 
 // Checks the server answers and accepts the credentials (none when the profile is null or
 // empty); the session carries them to every later mail. The server is given by SetMailServer.
+// A password is only ever sent inside TLS: on smtp:// the server must take STARTTLS first, and
+// its certificate and name must check out, or the call fails before the login. Without
+// credentials STARTTLS is used when the server offers it.
 ULONG MAPILogon(ULONG uiParam, const char* profileName, const char* password, ULONG flags, ULONG reserved,
                 LHANDLE* session);
 ULONG MAPILogoff(LHANDLE session, ULONG uiParam, ULONG flags, ULONG reserved);

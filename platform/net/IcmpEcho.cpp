@@ -39,6 +39,12 @@ std::atomic<uint16_t> nextIdentifier{0};
 
 constexpr size_t kMaxDatagram = 65535;
 
+// Whether a socket call failed because the system refuses this user the socket.
+bool Refused(int error) {
+    return error == EPERM || error == EACCES;
+}
+
+// Null with errno as the socket call left it when no channel opens.
 IcmpChannel* OpenChannel(bool raw) {
     int fd = socket(AF_INET, (raw ? SOCK_RAW : SOCK_DGRAM) | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd < 0) return nullptr;
@@ -46,7 +52,9 @@ IcmpChannel* OpenChannel(bool raw) {
         int on = 1;
         if (setsockopt(fd, IPPROTO_IP, IP_RECVTTL, &on, sizeof on) != 0 ||
             setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on) != 0) {
+            const int error = errno;
             close(fd);
+            errno = error;
             return nullptr;
         }
     }
@@ -56,10 +64,19 @@ IcmpChannel* OpenChannel(bool raw) {
 
 IcmpHandle SystemCreateFile() {
     IcmpSockets sockets = allowedSockets.load();
-    IcmpChannel* channel = nullptr;
-    if (sockets != IcmpSockets::RawOnly) channel = OpenChannel(false);
-    if (!channel && sockets != IcmpSockets::DatagramOnly) channel = OpenChannel(true);
-    return channel;
+    // Refused only when every kind of socket tried was refused: any other failure of one of them
+    // (no memory, no descriptors left) is no question of rights.
+    bool refused = true;
+    if (sockets != IcmpSockets::RawOnly) {
+        if (IcmpChannel* channel = OpenChannel(false)) return channel;
+        refused = Refused(errno);
+    }
+    if (sockets != IcmpSockets::DatagramOnly) {
+        if (IcmpChannel* channel = OpenChannel(true)) return channel;
+        refused = refused && Refused(errno);
+    }
+    SetThreadLastError(refused ? kErrorAccessDenied : IpNoResources);
+    return nullptr;
 }
 
 bool SystemCloseHandle(IcmpHandle handle) {

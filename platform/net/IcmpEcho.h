@@ -6,7 +6,8 @@
 // ICMP echo as its callers expect it of the system: open an echo handle, send one request and
 // wait for its reply into a caller's buffer, close the handle. Echoes go out on an ICMP datagram
 // socket where the system allows them to this user, else on a raw ICMP socket (root or
-// CAP_NET_RAW); with neither the handle is invalid.
+// CAP_NET_RAW); with neither the handle is invalid, and the thread's last error says whether the
+// system refused this user ICMP or failed otherwise.
 namespace vq::net {
 
 // Status codes of an echo, left in the reply record and as the thread's last error.
@@ -39,6 +40,10 @@ enum IpStatus : uint32_t {
 
 // The thread's last error for a call on a handle that is not an open echo handle.
 inline constexpr uint32_t kErrorInvalidHandle = 6;
+
+// The thread's last error when no echo handle opens because the system refuses this user ICMP
+// sockets: no root, no CAP_NET_RAW, and a group outside net.ipv4.ping_group_range.
+inline constexpr uint32_t kErrorAccessDenied = 5;
 
 // The thread's last error of an echo cut short through its cancel descriptor.
 inline constexpr uint32_t kErrorCancelled = 1223;

@@ -1,5 +1,7 @@
 #include "platform/net/LookupService.h"
 
+#include "platform/thread/ThreadName.h"
+
 #include <system_error>
 
 namespace vq::net {
@@ -43,6 +45,7 @@ bool LookupService::Enqueue(Job job, bool ahead) {
 }
 
 void LookupService::Run(const std::shared_ptr<State>& state) {
+    NameCurrentThread("Name lookup");
     std::unique_lock lock(state->mutex);
     for (;;) {
         state->wake.wait(lock, [&] { return state->stopping || !state->jobs.empty(); });

@@ -1,6 +1,7 @@
 #include "platform/packet/AdapterHandle.h"
 
 #include "platform/packet/ReplaySource.h"
+#include "platform/thread/ThreadName.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +9,10 @@
 #include <limits>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -78,23 +81,31 @@ void DrainWake(int fd) {
 
 AdapterHandle::AdapterHandle(std::unique_ptr<FrameSource> source)
     : source_(std::move(source)), player_(PlayedOnPost(*source_)),
-      ring_(std::make_unique<Read[]>(kMaxPosted)) {
+      ownerPlayed_(!player_ && source_->IsPlayedByOwner()), ring_(std::make_unique<Read[]>(kMaxPosted)) {
     finished_.store(source_->IsFinished());
     if (player_) return;
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+    if (ownerPlayed_) {
+        sourceFd_ = source_->Wait().fd;
+        OpenWatch();
+        watcher_ = std::thread([this] { Watch(); });
+        return;
+    }
     reader_ = std::thread([this] { Run(); });
 }
 
 AdapterHandle::~AdapterHandle() {
-    if (reader_.joinable()) {
+    for (std::thread* thread : {&reader_, &watcher_}) {
+        if (!thread->joinable()) continue;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
         Wake();
-        reader_.join();
+        thread->join();
     }
+    if (watchFd_ >= 0) close(watchFd_);
     if (wakeFd_ >= 0) close(wakeFd_);
     for (uint64_t index = tail_.load(); index != head_.load(); ++index)
         VQ_UNPOISON(ring_[index % kMaxPosted].record, sizeof(DriverRecord));
@@ -108,6 +119,13 @@ bool AdapterHandle::Post(DriverRecord* record, uint32_t* bytesReturned, Overlapp
     // Until it completes, the record belongs to the reader thread: touching it is a fault.
     VQ_POISON(record, sizeof *record);
     ring_[head % kMaxPosted] = {record, bytesReturned, overlapped};
+    if (ownerPlayed_) {
+        // Reset before anything may set it: the watcher may be armed with this read's event.
+        if (overlapped->event) overlapped->event->Reset();
+        head_.store(head + 1, std::memory_order_relaxed);
+        PlayPosted();
+        return true;
+    }
     if (player_) {
         // No other thread looks at the ring or at this read's event before Post returns: the slot
         // needs no ordered publication, and the event is reset only when no frame completes the
@@ -186,6 +204,11 @@ void AdapterHandle::EndBurst() {
 }
 
 void AdapterHandle::Deliver(const Frame& frame) {
+    if (ownerPlayed_) {
+        // The owner fills its own reads: it is awake, nobody is to be woken.
+        SetEvent(Complete(frame));
+        return;
+    }
     Event* event = Complete(frame);
     ++completedSinceWake_;
     // After the completion: whoever sees the source finished sees its last read complete. Before
@@ -214,6 +237,7 @@ void AdapterHandle::Deliver(const Frame& frame) {
 }
 
 void AdapterHandle::Run() {
+    NameCurrentThread(source_->ThreadName());
     for (;;) {
         {
             std::lock_guard lock(mutex_);
@@ -273,9 +297,105 @@ void AdapterHandle::ApplyFilter() {
     filterApplied_.notify_all();
 }
 
+void AdapterHandle::Drain() {
+    if (!ownerPlayed_) return;
+    source_->Drain();
+    exhausted_ = false;
+    PlayPosted();
+}
+
+bool AdapterHandle::IsDrained() {
+    if (!ownerPlayed_) return true;
+    // The drain ends with a dispatch after its deadline that leaves reads over, frames or not.
+    if (!source_->IsDrained()) {
+        exhausted_ = false;
+        PlayPosted();
+    }
+    return source_->IsDrained();
+}
+
+void AdapterHandle::PlayPosted() {
+    if (exhausted_) {
+        if (!readable_.exchange(false)) return;
+        exhausted_ = false;
+    }
+    const uint64_t posted = head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_relaxed);
+    if (posted == 0) return;
+    if (source_->Dispatch(static_cast<int>(posted), *this) < static_cast<int>(posted)) ArmWatcher();
+}
+
+void AdapterHandle::OpenWatch() {
+    watchFd_ = epoll_create1(EPOLL_CLOEXEC);
+    if (watchFd_ < 0) {
+        // Thrown from the constructor: no destructor closes what it opened.
+        const int error = errno;
+        close(wakeFd_);
+        throw std::system_error(error, std::generic_category(), "epoll_create1");
+    }
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.fd = wakeFd_;
+    // Edge-triggered: the source is reported once for each block of frames the kernel hands over,
+    // so the watcher keeps watching while the owner takes them, and is not woken to be armed.
+    epoll_event source{};
+    source.events = EPOLLIN | EPOLLET;
+    source.data.fd = sourceFd_;
+    if (epoll_ctl(watchFd_, EPOLL_CTL_ADD, wakeFd_, &wake) < 0 ||
+        (sourceFd_ >= 0 && epoll_ctl(watchFd_, EPOLL_CTL_ADD, sourceFd_, &source) < 0)) {
+        const int error = errno;
+        close(watchFd_);
+        close(wakeFd_);
+        throw std::system_error(error, std::generic_category(), "epoll_ctl");
+    }
+}
+
+void AdapterHandle::ArmWatcher() {
+    exhausted_ = true;
+    // Tells the source it is waited for; the descriptor stays the same.
+    source_->Wait();
+    // The oldest posted read is the one the owner's service looks at first.
+    const uint64_t tail = tail_.load(std::memory_order_relaxed);
+    Event* event = ring_[tail % kMaxPosted].overlapped->event;
+    wakeEvent_.store(event);
+    armed_.store(true);
+    // Frames reported since the dispatch looked, before the watcher was armed: the watcher saw no
+    // owner to tell. Looked at after arming, as the watcher looks at `armed_` after its report, so
+    // that one of the two tells.
+    if (readable_.load() && armed_.exchange(false) && event) event->Set();
+}
+
+void AdapterHandle::Watch() {
+    NameCurrentThread(source_->ThreadName());
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+        }
+        epoll_event events[2];
+        const int count = epoll_wait(watchFd_, events, 2, -1);
+        bool reported = false;
+        for (int i = 0; i < count; ++i) {
+            if (events[i].data.fd == wakeFd_)
+                DrainWake(wakeFd_);
+            else
+                reported = true; // frames, or an error the owner hears of as it dispatches
+        }
+        if (!reported) continue;
+        readable_.store(true);
+        if (!armed_.exchange(false)) continue;
+        if (Event* event = wakeEvent_.load()) event->Set();
+    }
+}
+
 uint32_t AdapterHandle::SetFilter(uint32_t filter) {
     if (filter != ndis::kFilterNone && filter != ndis::kFilterDirectedPromiscuous)
         return ndis::kStatusNotSupported;
+    if (ownerPlayed_) {
+        source_->SetAccepting(filter != ndis::kFilterNone);
+        exhausted_ = false;
+        PlayPosted();
+        return ndis::kStatusSuccess;
+    }
     if (player_) {
         accepting_ = filter != ndis::kFilterNone;
         source_->SetAccepting(accepting_);

@@ -23,6 +23,11 @@ class ReplaySource;
 // A source that is always ready (a file played as fast as reads are posted) gets no reader thread:
 // Post and the filter request fill posted reads on the calling thread, which must be the handle's
 // owner, so such a replay costs no wake and no context switch at all.
+// A source its owner plays (a live interface) is played the same way as long as it has frames. A
+// watcher thread sleeps on the source's descriptor and is woken once per block of frames the kernel
+// hands over; when a posted read had found no frame, it sets the event of the oldest posted read:
+// the owner, asking whether that read completed, fills the posted reads from the source itself. A
+// link so costs one wake of each thread per block, whatever the number of reads.
 class AdapterHandle final : private FrameSink {
 public:
     // The most reads posted at once; a power of two.
@@ -36,8 +41,19 @@ public:
 
     // False when the ring already holds kMaxPosted reads.
     bool Post(DriverRecord* record, uint32_t* bytesReturned, Overlapped* overlapped);
+    // Owner, for a read not complete yet: a source the owner plays fills the posted reads now if the
+    // watcher found it has frames.
+    void PlayPending() {
+        if (ownerPlayed_) PlayPosted();
+    }
     uint32_t MakeRequest(NdisRequest& request);
     bool IsFinished() const { return finished_.load(std::memory_order_acquire); }
+    // Owner: a source the owner plays takes no new frame, and hands what it holds to the reads as
+    // they are posted; a later filter request undoes it. Other sources hold nothing back.
+    void Drain();
+    // Owner: whether the drain has handed over all the source held: every frame it took before
+    // the drain then is in a read that has completed.
+    bool IsDrained();
     // Any thread: once finished, the source saw all it will, so its answer may be read.
     std::optional<FileCut> GetCut() const { return IsFinished() ? source_->GetCut() : std::nullopt; }
 
@@ -49,6 +65,13 @@ private:
     };
 
     void Run();
+    // The watcher of a source the owner plays.
+    void Watch();
+    // Owner: fills posted reads from a source it plays, and arms the watcher when the source has
+    // no more frames for them.
+    void PlayPosted();
+    void OpenWatch();
+    void ArmWatcher();
     // Fills every posted read the source can, in posting order, on the calling thread.
     void CompletePosted();
     void WaitForWork();
@@ -73,6 +96,7 @@ private:
     // The source itself when it is always ready, so that its frames reach the reads through no
     // virtual call; null when the reader thread plays the source.
     ReplaySource* const player_;
+    const bool ownerPlayed_;
     bool accepting_ = false; // player_ only: what the last filter request asked
     int wakeFd_ = -1;
 
@@ -99,7 +123,18 @@ private:
     std::atomic<bool> idle_{false}; // the reader sleeps until enough reads are posted
     std::atomic<size_t> wakeThreshold_{1};
     std::atomic<bool> finished_{false};
-    std::thread reader_; // none with a player_
+    std::thread reader_; // none with a player_ or a source the owner plays
+
+    // A source the owner plays. `exhausted_` (owner only): the source had no frame for a posted
+    // read. The owner arms the watcher with the event to set; the watcher says the source is
+    // readable at each report, and when armed disarms itself and sets the event.
+    bool exhausted_ = false;
+    int sourceFd_ = -1;
+    int watchFd_ = -1; // the watcher's epoll set: the wake descriptor and the source's
+    std::atomic<bool> armed_{false};
+    std::atomic<bool> readable_{false};
+    std::atomic<Event*> wakeEvent_{nullptr};
+    std::thread watcher_;
 };
 
 } // namespace vq

@@ -1,5 +1,7 @@
 #include "platform/packet/CaptureReadAhead.h"
 
+#include "platform/thread/ThreadName.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -56,6 +58,7 @@ CaptureReadAhead::~CaptureReadAhead() {
 }
 
 void CaptureReadAhead::Run() {
+    NameCurrentThread("Replay read");
     for (uint32_t block = 0;; ++block) {
         // Sleep while the ring is full, and then until the player holds only the block it plays:
         // a wake brings several blocks of work, not one.

@@ -47,6 +47,10 @@ bool ApplyOption(std::string_view option, ReplayOptions& options) {
         options.openFail = true;
         return true;
     }
+    if (option == "denied") {
+        options.openDenied = true;
+        return true;
+    }
     auto equals = option.find('=');
     if (equals == std::string_view::npos) return false;
     auto key = option.substr(0, equals);

@@ -30,6 +30,8 @@ struct ReplayOptions {
     std::vector<Gap> backs;           // frames whose sequence number falls count below the expected one
     std::vector<Status> statuses;
     bool openFail = false;
+    // Refused as a live interface refuses a process without the right to capture.
+    bool openDenied = false;
 };
 
 // A parsed adapter device name: "\Device\<ifname>" or "\Device\replay:<path>?<options>", the last

@@ -43,7 +43,8 @@ struct SourceWait {
 };
 
 // Where an adapter's frames come from: a live interface or a capture file. Every call comes from
-// the handle's reader thread (the posting thread for a source that is always ready), except Facts.
+// the handle's reader thread (the posting thread for a source that is always ready or played by
+// its owner), except Facts.
 class FrameSource {
 public:
     virtual ~FrameSource() = default;
@@ -54,12 +55,23 @@ public:
     virtual SourceWait Wait() = 0;
     // Accept-all or accept-nothing; going to accept-nothing discards what is buffered.
     virtual void SetAccepting(bool accepting) = 0;
+    // Takes no new frame from now on, while what the source holds stays to be delivered: so that a
+    // stop counts every frame that came before it. A later SetAccepting undoes it.
+    virtual void Drain() {}
+    // Whether a drain has delivered all the source held; a source that holds nothing back is
+    // drained at once.
+    virtual bool IsDrained() const { return true; }
     virtual bool IsFinished() const { return false; }
+    // Whether the handle's owner plays the source itself, a watcher thread only waiting for it to
+    // have frames again: then every call but Facts comes from the owner's thread.
+    virtual bool IsPlayedByOwner() const { return false; }
     // Once finished: where a file ends inside a record, when it does.
     virtual std::optional<FileCut> GetCut() const { return std::nullopt; }
 
     // Read fresh on every call; safe from any thread.
     virtual AdapterFacts Facts() const = 0;
+    // What the thread that plays the source is called, so that a thread list says whose it is.
+    virtual std::string ThreadName() const = 0;
 };
 
 } // namespace vq

@@ -8,12 +8,14 @@
 #include <fstream>
 #include <linux/ethtool.h>
 #include <linux/filter.h>
+#include <linux/if_packet.h>
 #include <linux/sockios.h>
 #include <net/if.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace vq {
 namespace {
@@ -26,6 +28,10 @@ std::string ReadSysfs(const std::string& interfaceName, const char* attribute) {
     std::string text;
     std::getline(file, text);
     return text;
+}
+
+sock_filter AcceptInstruction(bool accepting) {
+    return {BPF_RET | BPF_K, 0, 0, accepting ? 0xFFFFFFFFu : 0u};
 }
 
 int ActivationErrno(int status) {
@@ -90,7 +96,9 @@ LiveSource::LiveSource(const std::string& interfaceName) : interface_(interfaceN
     if (!pcap_) throw std::system_error(ENODEV, std::generic_category(), error);
     pcap_set_snaplen(pcap_, kSnapLength);
     pcap_set_promisc(pcap_, 1);
-    pcap_set_immediate_mode(pcap_, 1);
+    // Not immediate: the kernel's ring hands frames over in blocks, and the timeout bounds how long
+    // a block that does not fill waits.
+    pcap_set_timeout(pcap_, static_cast<int>(kBufferTimeout.count()));
     // The kernel's ring holds what arrives while every posted read is full: a burst of a busy
     // link waits there instead of being dropped.
     pcap_set_buffer_size(pcap_, kKernelBufferBytes);
@@ -120,42 +128,81 @@ LiveSource::~LiveSource() {
 }
 
 void LiveSource::SetKernelFilter(bool accepting) {
-    sock_filter instruction{BPF_RET | BPF_K, 0, 0, accepting ? 0xFFFFFFFFu : 0u};
+    sock_filter instruction = AcceptInstruction(accepting);
     bpf_insn program[1];
     std::memcpy(program, &instruction, sizeof program);
     bpf_program filter{1, program};
+    // libpcap also runs a new filter over the frames its ring already holds, so none taken before
+    // it passes after it.
     pcap_setfilter(pcap_, &filter);
 }
 
-void LiveSource::SetAccepting(bool accepting) {
-    SetKernelFilter(accepting);
-    accepting_ = accepting;
-    if (accepting) return;
-    // Frames taken in before the filter closed belong to no read: drop them unsequenced.
+void LiveSource::Discard() {
     auto discard = [](u_char*, const pcap_pkthdr*, const u_char*) {};
     while (pcap_dispatch(pcap_, -1, discard, nullptr) > 0) {
     }
 }
 
+void LiveSource::SetAccepting(bool accepting) {
+    SetKernelFilter(accepting);
+    accepting_ = accepting;
+    draining_ = false;
+    drained_ = true;
+    if (accepting) return;
+    // Frames taken in before the filter closed belong to no read: drop them unsequenced.
+    Discard();
+}
+
+void LiveSource::Drain() {
+    if (!accepting_ || draining_) return;
+    // The socket's own filter, behind libpcap's back: told of it, libpcap would run it over the
+    // frames its ring holds too, and those are the ones to deliver.
+    sock_filter instruction = AcceptInstruction(false);
+    sock_fprog program{1, &instruction};
+    if (setsockopt(fd_, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) < 0) return;
+    draining_ = true;
+    drained_ = false;
+    // Drops so far go with the frames held, which may be the last to come.
+    pendingLoss_ += DropRise();
+    framesSinceDrops_ = 0;
+    // The kernel hands over the block it fills at most a buffer timeout after that block's first
+    // frame; twice that covers the lateness of its timer.
+    drainDeadline_ = std::chrono::steady_clock::now() + 2 * kBufferTimeout;
+}
+
+SourceWait LiveSource::Wait() {
+    waited_ = true;
+    return {fd_, nullptr};
+}
+
 uint64_t LiveSource::DropRise() {
-    pcap_stat stats{};
-    if (pcap_stats(pcap_, &stats) < 0) return 0;
-    uint32_t rise = stats.ps_drop - drops_;
-    drops_ = stats.ps_drop;
-    return rise;
+    // The socket's own count, which the kernel zeroes as it answers. libpcap's statistics ask the
+    // same and then open and read three of the interface's counter files besides, on every call.
+    tpacket_stats_v3 stats{};
+    socklen_t length = sizeof stats;
+    if (getsockopt(fd_, SOL_PACKET, PACKET_STATISTICS, &stats, &length) < 0) return 0;
+    return stats.tp_drops;
 }
 
 int LiveSource::Dispatch(int limit, FrameSink& sink) {
     if (!accepting_) {
-        auto discard = [](u_char*, const pcap_pkthdr*, const u_char*) {};
-        pcap_dispatch(pcap_, -1, discard, nullptr);
+        Discard();
         return 0;
     }
-    pendingLoss_ += DropRise();
+    if (std::exchange(waited_, false) || framesSinceDrops_ >= kFramesPerDropReading) {
+        pendingLoss_ += DropRise();
+        framesSinceDrops_ = 0;
+    }
+    // Asked before the dispatch: what the kernel took before the drain is all visible by then.
+    const bool pastDeadline = draining_ && std::chrono::steady_clock::now() >= drainDeadline_;
     sink_ = &sink;
     int count = pcap_dispatch(pcap_, limit, &LiveSource::OnFrame, reinterpret_cast<u_char*>(this));
     sink_ = nullptr;
-    return count > 0 ? count : 0;
+    // Reads were left over: the ring held nothing more, which after the deadline is the drain's end.
+    if (pastDeadline && count < limit) drained_ = true;
+    if (count <= 0) return 0;
+    framesSinceDrops_ += uint64_t(count);
+    return count;
 }
 
 void LiveSource::OnFrame(u_char* user, const pcap_pkthdr* header, const u_char* bytes) {

@@ -70,6 +70,13 @@ AdapterHandle* packet_driver::FindInTable(PacketHandle handle, uint64_t seenRemo
     return Handles().Find(handle, seenRemovals);
 }
 
+std::optional<AdapterFacts> W32N_DescribeAdapter(const char* deviceName) {
+    auto device = deviceName ? DeviceName::Parse(deviceName) : std::nullopt;
+    if (!device) return std::nullopt;
+    if (device->IsReplay()) return ReplaySource::FactsOf(device->Options());
+    return ReadInterfaceFacts(device->InterfaceName());
+}
+
 PacketHandle W32N_OpenAdapter(const char* deviceName) {
     auto device = deviceName ? DeviceName::Parse(deviceName) : std::nullopt;
     if (!device) {
@@ -102,6 +109,18 @@ uint32_t W32N_MakeNdisRequest(PacketHandle handle, NdisRequest& request, Overlap
 
 int W32N_GetLastError() {
     return lastError;
+}
+
+bool DrainAdapter(PacketHandle handle) {
+    AdapterHandle* adapter = packet_driver::FindOrFail(handle);
+    if (!adapter) return false;
+    adapter->Drain();
+    return true;
+}
+
+bool IsAdapterDrained(PacketHandle handle) {
+    AdapterHandle* adapter = Find(handle);
+    return !adapter || adapter->IsDrained();
 }
 
 bool IsReplayFinished(PacketHandle handle) {

@@ -2,6 +2,7 @@
 
 #include "platform/packet/AdapterHandle.h"
 #include "platform/packet/DriverRecord.h"
+#include "platform/packet/FrameSource.h"
 #include "platform/packet/Overlapped.h"
 
 #include <atomic>
@@ -12,8 +13,10 @@
 // The packet driver the capture side calls. Adapters are named "\Device\<ifname>" for a live
 // interface (captured through libpcap) or "\Device\replay:<path>?<options>" for a capture file
 // played back as if it arrived on an adapter. Posted reads are filled in posting order: by the
-// handle's reader thread, or, for a replay with no pace, on the owner's thread as they are posted
-// and as the filter comes to accept (the file is always ready, so no thread need wait for it).
+// handle's reader thread for a paced replay; on the owner's thread as they are posted and as the
+// filter comes to accept for a replay with no pace (the file is always ready, so no thread need
+// wait for it); and for a live interface on the owner's thread too, as they are posted and, once
+// its event says the kernel has frames again, as GetOverlappedResult asks after a read.
 // Only the owner's thread posts, requests and closes.
 namespace vq {
 
@@ -65,6 +68,10 @@ inline AdapterHandle* FindOrFail(PacketHandle handle) {
 
 } // namespace packet_driver
 
+// What an adapter's requests would answer, read without opening it: an adapter this process may not
+// open is still listed with its address. nullopt for a name that names no adapter.
+std::optional<AdapterFacts> W32N_DescribeAdapter(const char* deviceName);
+
 // Opens an adapter; kInvalidPacketHandle on failure, with the reason in W32N_GetLastError.
 // Frames are held back (the accept-nothing filter) until the packet filter is set to accept.
 PacketHandle W32N_OpenAdapter(const char* deviceName);
@@ -76,9 +83,9 @@ int W32N_CloseAdapter(PacketHandle handle);
 // signalled. Returns an NDIS status.
 uint32_t W32N_MakeNdisRequest(PacketHandle handle, NdisRequest& request, Overlapped* overlapped, int sync);
 
-// Resets the read's event and queues the read behind those already posted; it completes later on
-// the reader thread, or before this returns for a replay with no pace. 0 when queued; -1 with ENOBUFS when the handle already holds its most
-// posted reads.
+// Resets the read's event and queues the read behind those already posted; it completes later, or
+// before this returns when the source has a frame ready and is played on the owner's thread. 0 when
+// queued; -1 with ENOBUFS when the handle already holds its most posted reads.
 // Inline, as is GetOverlappedResult: the receive ring posts a read and asks for its completion for
 // every frame.
 inline int W32N_PacketRead(PacketHandle handle, DriverRecord* record, uint32_t* bytesReturned,
@@ -100,16 +107,31 @@ inline int W32N_PacketRead(PacketHandle handle, DriverRecord* record, uint32_t* 
 int W32N_GetLastError();
 
 // Whether a posted read has completed, never waiting: false with kErrorIoIncomplete while it is
-// pending.
+// pending. A read's event may be set before it completes (a live adapter's, when frames came for
+// the reads): this is what says whether it did.
 inline bool GetOverlappedResult(PacketHandle handle, const Overlapped& overlapped, uint32_t* bytesReturned) {
-    if (!packet_driver::FindOrFail(handle)) return false;
+    AdapterHandle* adapter = packet_driver::FindOrFail(handle);
+    if (!adapter) return false;
     if (!overlapped.completed.load(std::memory_order_acquire)) {
-        packet_driver::lastError = kErrorIoIncomplete;
-        return false;
+        // A source its owner plays fills the reads here once it has frames again.
+        adapter->PlayPending();
+        if (!overlapped.completed.load(std::memory_order_acquire)) {
+            packet_driver::lastError = kErrorIoIncomplete;
+            return false;
+        }
     }
     if (bytesReturned) *bytesReturned = overlapped.bytes;
     return true;
 }
+
+// Closes the adapter's intake for a stop: no new frame is taken, and what the driver holds is
+// handed to the reads as they are posted (a live interface's kernel holds frames for up to its
+// buffer timeout). The next packet-filter request undoes it. False for an unknown handle.
+bool DrainAdapter(PacketHandle handle);
+// Whether a drain has handed over all the driver held: every frame taken before the drain is in a
+// completed read. Asking a live adapter fills the posted reads with what it holds, as
+// GetOverlappedResult does. True for an unknown handle, which holds nothing.
+bool IsAdapterDrained(PacketHandle handle);
 
 // Whether a replay adapter has delivered every frame of its file; false for live adapters.
 bool IsReplayFinished(PacketHandle handle);

@@ -20,6 +20,7 @@ ReplaySource::ReplaySource(const std::string& path, const ReplayOptions& options
     : options_(options), faults_(!options.gaps.empty() || !options.backs.empty() || !options.duplicates.empty() ||
                                  !options.statuses.empty()) {
     if (options.openFail) throw std::system_error(EIO, std::generic_category(), "replay told to fail");
+    if (options.openDenied) throw std::system_error(EPERM, std::generic_category(), "replay told to refuse");
     frames_ = std::make_unique<CaptureReadAhead>(path, DriverRecord::kDataCapacity);
     Load();
 }
@@ -72,9 +73,13 @@ void ReplaySource::SetAccepting(bool accepting) {
 }
 
 AdapterFacts ReplaySource::Facts() const {
+    return FactsOf(options_);
+}
+
+AdapterFacts ReplaySource::FactsOf(const ReplayOptions& options) {
     AdapterFacts facts;
-    facts.mac = options_.mac;
-    facts.speed = options_.speed;
+    facts.mac = options.mac;
+    facts.speed = options.speed;
     facts.vendor = "replay";
     return facts;
 }

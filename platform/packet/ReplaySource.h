@@ -32,6 +32,10 @@ public:
     // reads complete on the posting thread.
     bool IsAlwaysReady() const { return options_.pace <= 0; }
     AdapterFacts Facts() const override;
+    // What an adapter replaying with these options answers, before it is opened.
+    static AdapterFacts FactsOf(const ReplayOptions& options);
+    // Only a paced replay has a thread that plays it.
+    std::string ThreadName() const override { return "Replay pace"; }
 
 private:
     // Inline: a replay loads every frame, and only a block's first frame does more than a look.

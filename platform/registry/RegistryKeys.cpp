@@ -1,4 +1,5 @@
 #include "platform/registry/Registry.h"
+#include "platform/core/OwnerOnly.h"
 #include "platform/registry/RegistryTree.h"
 #include "platform/thread/Event.h"
 #include "platform/time/FileTime.h"
@@ -135,10 +136,12 @@ long WriteWholeFile(const std::string& path, const std::string& text, bool repla
     std::filesystem::path target(path);
     std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
     std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Made readable by its owner only; a file it replaces keeps its own mode, never a wider one.
     int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) return ErrorFromErrno(errno);
     int error = 0;
-    if (!WriteAll(descriptor, text) || ::fsync(descriptor) != 0) error = errno ? errno : EIO;
+    if (replace) error = TakeModeOf(path, descriptor);
+    if (!error && (!WriteAll(descriptor, text) || ::fsync(descriptor) != 0)) error = errno ? errno : EIO;
     ::close(descriptor);
     int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (!error && folderDescriptor < 0) error = errno;
@@ -184,7 +187,7 @@ long SaveHive(RegistryHive& hive) {
     if (hive.batchStart) return kRegistrySuccess;
     if (hive.unreadable) return hive.unreadable;
     std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(hive.path).parent_path(), ignored);
+    MakeOwnerOnlyFolders(std::filesystem::path(hive.path).parent_path().string(), ignored);
     long result = WriteWholeFile(hive.path, FormatRegistryText(*hive.root), true);
     if (result == kRegistrySuccess) hive.changed = false;
     return result;

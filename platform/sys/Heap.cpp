@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -180,9 +182,30 @@ bool AdviseLargePagesForThreadHeap() {
     return true;
 }
 
+namespace {
+
+// A trim walks every arena of the heap and gives its free pages back with a flush of the address
+// translations on every processor: a good part of a second on a heap of gigabytes. While memory
+// stays short, every memory check of every thread asks for one and each gives back next to nothing,
+// which kept a flooded monitor busy trimming; one in a few seconds gives back as much.
+constexpr std::chrono::nanoseconds kTrimSpacing = std::chrono::seconds(5);
+
+bool TrimDue() {
+    static std::atomic<std::int64_t> lastTrim{0}; // 0: none yet
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    std::int64_t last = lastTrim.load();
+    while (last == 0 || now - last >= kTrimSpacing.count())
+        if (lastTrim.compare_exchange_weak(last, now)) return true;
+    return false;
+}
+
+} // namespace
+
 bool CompactHeap() {
     if (const HeapCompactor& compactor = InstalledCompactor()) return compactor();
-    return malloc_trim(0) == 1;
+    return TrimDue() && malloc_trim(0) == 1;
 }
 
 HeapCompactor SetHeapCompactor(HeapCompactor compactor) {

@@ -5,7 +5,8 @@
 
 namespace vq {
 
-// Gives free heap memory back to the system; true when some was released.
+// Gives free heap memory back to the system; true when some was released. A call within a few
+// seconds of the last trim, from any thread, trims nothing.
 bool CompactHeap();
 
 // Asks the system to back the heap the calling thread allocates from with large pages, the part in

@@ -114,22 +114,50 @@ TEST_F(ConfigDialogsTest, F1InADialogAsksForItsHelp) {
     EXPECT_EQ(desktop->Close(), 0);
 }
 
-// A configuration without classes: Select Class lists none, and OK closes it, opening nothing.
-TEST_F(ConfigDialogsTest, SelectClassWithoutClassesClosesOnOK) {
+// A select dialog with nothing to list greys the commands on the chosen object: Enter does
+// nothing, Escape closes, and no display opens.
+TEST_F(ConfigDialogsTest, ASelectDialogWithAnEmptyListGreysItsCommands) {
     ASSERT_TRUE(StartReplaying());
-    LRESULT entries = -1;
-    ASSERT_TRUE(desktop->ChooseMenu(
-        "&View", ID_VIEW_CLASS, false,
-        {InProcessDesktop::Bounded([&] {
-             const HWND dialog = InProcessDesktop::FindWindowByTitle("Select Class");
-             if (!dialog) return false;
-             entries = SendMessage(GetDlgItem(dialog, IDC_SELECT_LIST), CB_GETCOUNT, 0, 0);
-             return InProcessDesktop::Press(IDOK, "Select Class")();
-         }),
-         InProcessDesktop::Bounded([] { return !InProcessDesktop::FindWindowByTitle("Select Class"); })}));
-    EXPECT_TRUE(desktop->StepsDone());
-    EXPECT_EQ(entries, 0);
-    EXPECT_TRUE(desktop->App().GetClassTemplate()->GetDocuments().empty());
+    struct Case {
+        const char* title;
+        UINT command;
+        std::vector<UINT> greyed;
+        CMultiDocTemplate* displays;
+    };
+    const Case cases[] = {
+        {"Select Class", ID_VIEW_CLASS, {IDOK, IDC_SELECT_APPLY}, desktop->App().GetClassTemplate()},
+        {"Select Device ", ID_VIEW_DEVICE, {IDOK, IDC_SELECT_APPLY, IDC_SELECT_TEST, IDC_SELECT_TRACE},
+         desktop->App().GetDeviceTemplate()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        LRESULT entries = -1;
+        std::vector<UINT> live;
+        bool stayedOnEnter = false;
+        ASSERT_TRUE(desktop->ChooseMenu(
+            "&View", c.command, false,
+            {InProcessDesktop::Bounded([&] {
+                 const HWND dialog = InProcessDesktop::FindWindowByTitle(c.title);
+                 if (!dialog) return false;
+                 entries = SendMessage(GetDlgItem(dialog, IDC_SELECT_LIST), CB_GETCOUNT, 0, 0);
+                 for (UINT id : c.greyed)
+                     if (IsWindowEnabled(GetDlgItem(dialog, int(id)))) live.push_back(id);
+                 EXPECT_TRUE(InProcessDesktop::Screenshot(dialog, "select-empty.png"));
+                 Stroke(Qt::Key_Return, "\r");
+                 return true;
+             }),
+             [&] {
+                 stayedOnEnter = InProcessDesktop::FindWindowByTitle(c.title) != 0;
+                 Stroke(Qt::Key_Escape, "\x1b");
+                 return true;
+             },
+             InProcessDesktop::Bounded([&] { return !InProcessDesktop::FindWindowByTitle(c.title); })}));
+        EXPECT_TRUE(desktop->StepsDone());
+        EXPECT_EQ(entries, 0);
+        EXPECT_EQ(live, std::vector<UINT>{});
+        EXPECT_TRUE(stayedOnEnter);
+        EXPECT_TRUE(c.displays->GetDocuments().empty());
+    }
     EXPECT_EQ(desktop->Close(), 0);
 }
 
@@ -570,7 +598,11 @@ TEST_F(AssignAdapterTest, WithoutInterfacesOneIsCreatedForEachAdapterAndTheDialo
     COstrelixSystemDoc& doc = desktop->App().GetSystemDoc();
     std::vector<CCfgNet*> networks;
     for (const auto& network : doc.GetNetworks()) networks.push_back(network.get());
-    for (CCfgNet* network : networks) doc.DeleteNetwork(network);
+    // As the explorer deletes one: its displays close before its record goes.
+    for (CCfgNet* network : networks) {
+        desktop->App().UpdateNetworkDocuments(doc.FindNetwork(network->GetName()), nullptr);
+        doc.DeleteNetwork(network);
+    }
     ASSERT_TRUE(Bindings().empty());
     boxes.answer = IDYES;
     const AdapterInfoSet adapters = TwoAdapters();

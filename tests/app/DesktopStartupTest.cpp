@@ -4,6 +4,7 @@
 #include "events/EventActive.h"
 #include "events/LogDoc.h"
 #include "events/SystemEventInfo.h"
+#include "platform/classlib/DocTemplate.h"
 #include "platform/gui/DialogManager.h"
 #include "platform/registry/Registry.h"
 #include "platform/res/Resources.h"
@@ -11,8 +12,12 @@
 #include "runtime/SystemText.h"
 #include "shell/CDlg_AssignAdapter.h"
 #include "model/COstrelixSystemDoc.h"
+#include "shell/CDisplayDoc.h"
 #include "tests/app/DesktopFixture.h"
+#include "tests/shell/EventRecording.h"
+#include "tests/support/FileModes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -84,16 +89,48 @@ TEST_F(DesktopAppTest, WithTheDataMonitorDisabledTheDialogWaitsForContinue) {
     database->EditRoot([](CCfgOstrelix& root) { root.SetDisableDataMonitor(true); });
     database->Close();
     bool openAtTwelve = false;
+    std::string statusAtTwelve;
     desktop->WhileIdle({UntilTick(12),
                         [&] {
-                            openAtTwelve = InProcessDesktop::FindWindowByTitle(kStartupTitle) != 0;
+                            const HWND dialog = InProcessDesktop::FindWindowByTitle(kStartupTitle);
+                            openAtTwelve = dialog != 0;
+                            statusAtTwelve = InProcessDesktop::ControlText(dialog, kStatusText);
                             return true;
                         },
                         InProcessDesktop::Press(IDCANCEL, kStartupTitle)});
     ASSERT_TRUE(desktop->Start({}));
     EXPECT_TRUE(openAtTwelve);
+    // It says why it waits, not that it waits for an initialization that will not come.
+    EXPECT_EQ(statusAtTwelve, "Monitor not started: data monitoring is disabled in the system settings.");
     EXPECT_EQ(InProcessDesktop::FindWindowByTitle(kStartupTitle), HWND(0));
     EXPECT_EQ(desktop->App().GetMonitorState(), 0);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// An interface whose adapter refuses capture to the program: the monitor runs all the same, so the
+// start-up dialog ends by itself, the monitor light and the log both say it runs, and the
+// interface's display opens saying, in place of its figures, why it shows none.
+TEST_F(DesktopAppTest, AnAdapterWithoutCaptureRightsStillStartsTheMonitorAndItsDisplaySaysWhy) {
+    database->AddNetwork("LAN", kLanMac);
+    database->Close();
+    SetMachineAdapterList(
+        std::vector<std::string>{"\\Device\\replay:" + NamespaceCapture() + "?denied&mac=" + kLanMac});
+    desktop->WhileIdle({UntilTick(1), InProcessDesktop::UntilMonitorRuns(*desktop), UntilTick(10)});
+    ASSERT_TRUE(desktop->Start({}));
+    SetMachineAdapterList(std::nullopt);
+    EXPECT_EQ(InProcessDesktop::FindWindowByTitle(kStartupTitle), HWND(0));
+    EXPECT_EQ(desktop->App().GetMonitorState(), 1);
+    EXPECT_EQ(desktop->App().GetMonitorStartFault(), "");
+    EXPECT_EQ(boxes.texts.size(), 1u) << "the capture warning, once";
+    const std::vector<int> codes = SystemEventCodes(*desktop->App().GetLogDoc());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 493), 1);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 494), 0);
+    const auto& displays = desktop->App().GetNetworkTemplate()->GetDocuments();
+    ASSERT_EQ(displays.size(), 1u);
+    const auto* display = dynamic_cast<const CDisplayDoc*>(displays.front());
+    ASSERT_TRUE(display);
+    EXPECT_EQ(display->GetCaptureFault(), "not capturing: no capture rights (see Help)");
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "desktop-not-capturing.png"));
     EXPECT_EQ(desktop->Close(), 0);
 }
 
@@ -117,6 +154,33 @@ TEST_F(DesktopAppTest, AReplayGivesTheDatabaseItsInterfaceOnceAndTheSettingsKeep
 
     EXPECT_EQ(folders.Setting("Path"), folders.DataFolder());
     EXPECT_EQ(folders.Setting("Name"), "VorquelConfig.vqd");
+}
+
+// The database holds the configuration's passwords and the settings file the user's choices: what
+// an earlier version left readable by everyone in the program's own folders is narrowed at start.
+TEST_F(DesktopAppTest, FilesLeftReadableByOthersInTheOwnFoldersAreNarrowedAtStart) {
+    ASSERT_TRUE(StartReplaying());
+    EXPECT_EQ(desktop->Close(), 0);
+    const std::string settings = UserRegistryFile();
+    struct Case {
+        std::string path;
+        mode_t wider;
+        int narrowed;
+    };
+    const Case cases[] = {
+        {folders.DataFolder(), 0755, 0700},
+        {folders.DefaultDatabase(), 0644, 0600},
+        {settings, 0644, 0600},
+    };
+    for (const Case& c : cases)
+        ASSERT_EQ(::chmod(c.path.c_str(), c.wider), 0) << c.path;
+    Restart();
+    ASSERT_TRUE(StartReplaying());
+    EXPECT_EQ(desktop->Close(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ModeOf(c.path), c.narrowed);
+    }
 }
 
 std::string ReadWhole(const std::string& path) {

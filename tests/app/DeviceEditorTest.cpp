@@ -116,12 +116,15 @@ TEST_F(DeviceEditorTest, ShowsTheStoredDeviceAndStoresTheFormOnOk) {
     RECT mainRect;
     GetWindowRect(main, &mainRect);
     int coloured = 0;
+    int magenta = 0;
     for (int y = picture.top + 2; y < picture.bottom - 2; ++y)
         for (int x = picture.left + 2; x < picture.right - 2; ++x) {
             const QRgb pixel = shot.pixel(x - mainRect.left, y - mainRect.top);
             if (!(qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel))) ++coloured;
+            if (qRed(pixel) == 255 && qGreen(pixel) == 0 && qBlue(pixel) == 255) ++magenta;
         }
     EXPECT_GT(coloured, 10);
+    EXPECT_EQ(magenta, 0) << "the picture's transparent colour is drawn";
 
     SetText(view, IDC_DEVICE_DESCRIPTION, "Edge router");
     Choose(view, IDC_DEVICE_TYPE, 1);
@@ -271,10 +274,12 @@ TEST_F(DeviceEditorTest, FieldRules) {
     ASSERT_TRUE(IsWindow(view->m_hWnd));
     EXPECT_EQ(Column("ClassName", "Other"), "Gone");
 
+    // The dial-up address kept is a MAC address: as an IP address it would be refused.
+    Choose(view, IDC_DEVICE_ADDRESS_TYPE, 1);
     Press(view, IDOK);
     EXPECT_EQ(Column("Bitmap", "Other"), "Default");
     EXPECT_EQ(Column("ClassName", "Other"), "");
-    EXPECT_EQ(Column("AddressType", "Other"), "2");
+    EXPECT_EQ(Column("AddressType", "Other"), "1");
     EXPECT_EQ(Column("Address", "Other"), "53:45:4e:44:00:00");
     EXPECT_EQ(desktop->Close(), 0);
 }

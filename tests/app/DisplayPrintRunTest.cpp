@@ -310,8 +310,9 @@ TEST_F(DisplayPrintRunTest, EveryTabPrintsInsideTheMarginsAndPreviewsAsItPrints)
         {NetworkFrm::kTrendsTab, "trends", {"Lan", "Page", "1:00:00", "0:05:00", "0"}, true},
         {NetworkFrm::kConversationsTab, "conversations", {"(Packets)", "Device", "Current", "Total", "Last", "Change"}, true},
         {NetworkFrm::kProtocolsTab, "protocols", {"(Packets)", "Protocol", "Current", "Total"}, false},
-        {NetworkFrm::kLayoutTab, "layout", {"Core", "switch"}, false},
-        {NetworkFrm::kLogTab, "log", {}, false},
+        // Every page names the interface.
+        {NetworkFrm::kLayoutTab, "layout", {"Lan", "Core", "switch"}, false},
+        {NetworkFrm::kLogTab, "log", {"Lan"}, false},
     };
     for (const auto& t : tabs) {
         SCOPED_TRACE(t.name);
@@ -323,14 +324,33 @@ TEST_F(DisplayPrintRunTest, EveryTabPrintsInsideTheMarginsAndPreviewsAsItPrints)
         ASSERT_FALSE(pages.empty());
         for (const char* word : t.words)
             EXPECT_NE(pages[0].Find(word), nullptr) << word << " in\n" << text;
+        if (t.tab == NetworkFrm::kConversationsTab || t.tab == NetworkFrm::kProtocolsTab) {
+            // Each row has its colour key at its left, under the first column's title, as in the list.
+            const PdfWord* title = pages[0].Find(t.tab == NetworkFrm::kConversationsTab ? "Device" : "Protocol");
+            ASSERT_NE(title, nullptr);
+            const std::string pdf = folders.File(std::string("print-") + t.name + ".pdf");
+            ShellOutput("pdftoppm -r 72 -png -f 1 -l 1 -singlefile '" + pdf + "' '" + pdf + "-keys'");
+            const QImage page(QString::fromStdString(pdf + "-keys.png"));
+            ASSERT_FALSE(page.isNull());
+            const double line = title->yMax - title->yMin;
+            int coloured = 0;
+            for (int y = int(title->yMax) + 1; y < int(title->yMax + 3 * line) && y < page.height(); ++y)
+                for (int x = 0; x < int(title->xMin + line) && x < page.width(); ++x) {
+                    const QRgb pixel = page.pixel(x, y);
+                    coloured += std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) -
+                                    std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)}) >
+                                80;
+                }
+            EXPECT_GT(coloured, 4) << "no colour key beside the first rows";
+        }
         if (t.tab == NetworkFrm::kLayoutTab) {
             // The annotation is as tall on paper as on the screen, not blown up over the sheet.
             const PdfWord* core = pages[0].Find("Core");
             ASSERT_NE(core, nullptr);
             EXPECT_LT(core->yMax - core->yMin, 20.0);
-            // Right of the devices' icons, which stand at the drawing's left.
+            // Right of the devices' icons, which stand at the drawing's left, and below the heading.
             int darkRows = 0;
-            for (int y = 0; y < sheet.height(); ++y) {
+            for (int y = sheet.height() / 20; y < sheet.height(); ++y) {
                 bool dark = false;
                 for (int x = sheet.width() / 4; x < sheet.width() && !dark; ++x)
                     dark = IsDark(sheet.pixel(x, y));

@@ -647,7 +647,7 @@ TEST_F(DisplaysRunTest, TheInterfaceAndReportEditorsStoreWhatIsTypedAndPrintNowR
     Stroke(Qt::Key_Space, " ");
     desktop->Idle();
     click(address);
-    InProcessDesktop::Type("ops");
+    InProcessDesktop::Type("ops@example.org");
     ASSERT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "displays-run-report-editor.png"));
     EXPECT_GT(typedInto("displays-run-report-editor.png", address), 10);
 
@@ -671,7 +671,7 @@ TEST_F(DisplaysRunTest, TheInterfaceAndReportEditorsStoreWhatIsTypedAndPrintNowR
     EXPECT_FALSE(IsWindow(reportFrame));
     EXPECT_EQ(Value("SELECT EmailAddress || '|' || SendEmail || '|' || Print FROM CFGREPORT WHERE REPORTNAME = "
                     "'Weekly'"),
-              "ops|1|1");
+              "ops@example.org|1|1");
     EXPECT_EQ(desktop->Close(), 0);
 }
 

@@ -1,8 +1,10 @@
 #include "app/EngineHarness.h"
 
 #include "app/ReplyPrinter.h"
+#include "platform/db/Database.h"
 #include "platform/net/FakeResolver.h"
 #include "tests/platform/packet/VethPair.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPaths.h"
 
@@ -120,6 +122,79 @@ TEST(EngineHarnessTest, DefaultFilesAreKeptInTheUsersDataFolderAndNamedAtStart) 
         EXPECT_GT(fs::file_size(c.folder + "/history.vqh"), 0u);
         fs::remove_all(c.folder);
     }
+}
+
+struct ModeCase {
+    std::string path;
+    int mode;
+};
+
+void ExpectModes(const std::vector<ModeCase>& cases) {
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(test::ModeOf(c.path), c.mode);
+    }
+}
+
+// The configuration holds passwords, the history who talked to whom and a capture file whole
+// frames: under the usual umask every file the engine makes is its user's alone, the history's log
+// and shared memory too while it is open, and so is every folder made for them.
+TEST(EngineHarnessTest, TheFilesAndFoldersTheEngineMakesAreItsUsersAlone) {
+    const test::ScopedUmask umask;
+    const test::TempDir home;
+    const ScopedVariable homeVariable("HOME", home.File("home"));
+    const ScopedVariable data("XDG_DATA_HOME", std::nullopt);
+    EngineOptions options;
+    options.replay = Capture();
+    options.noNameLookups = true;
+    options.capture = home.File("replay.snoop");
+    const RunOutput output = RunCaptured(options);
+    ASSERT_EQ(output.status, 0) << output.err;
+    EXPECT_EQ(test::ReadFile(options.capture).substr(0, 5), "snoop");
+    const std::string folder = home.File("home") + "/.local/share/vorquel/engine";
+    ExpectModes({{home.File("home") + "/.local", 0700},
+                 {home.File("home") + "/.local/share", 0700},
+                 {home.File("home") + "/.local/share/vorquel", 0700},
+                 {folder, 0700},
+                 {folder + "/engine.vqd", 0600},
+                 {folder + "/history.vqh", 0600},
+                 {options.capture, 0600}});
+    auto history = db::Database::Open(folder + "/history.vqh");
+    history->Execute("BEGIN IMMEDIATE; CREATE TABLE Probe (A INTEGER); ROLLBACK");
+    ExpectModes({{folder + "/history.vqh-wal", 0600}, {folder + "/history.vqh-shm", 0600}});
+}
+
+// Files an earlier version left readable by everyone in the engine's own folder are narrowed at
+// the next start; the same files named on the command line elsewhere are the user's to share.
+TEST(EngineHarnessTest, WiderFilesInTheOwnFolderAreNarrowedAndNamedOnesKeepTheirMode) {
+    const test::ScopedUmask umask;
+    const test::TempDir home;
+    const ScopedVariable homeVariable("HOME", home.File("home"));
+    const ScopedVariable data("XDG_DATA_HOME", std::nullopt);
+    EngineOptions options;
+    options.replay = Capture();
+    options.noNameLookups = true;
+    ASSERT_EQ(RunCaptured(options).status, 0);
+    const std::string folder = home.File("home") + "/.local/share/vorquel/engine";
+    const std::string elsewhere = home.File("shared");
+    fs::create_directory(elsewhere);
+    fs::copy_file(folder + "/engine.vqd", elsewhere + "/named.vqd");
+    fs::copy_file(folder + "/history.vqh", elsewhere + "/named.vqh");
+    for (const std::string& path : {folder, elsewhere})
+        fs::permissions(path, fs::perms(0755));
+    for (const std::string& path : {folder + "/engine.vqd", folder + "/history.vqh", elsewhere + "/named.vqd",
+                                    elsewhere + "/named.vqh"})
+        fs::permissions(path, fs::perms(0644));
+
+    const RunOutput own = RunCaptured(options);
+    ASSERT_EQ(own.status, 0) << own.err;
+    ExpectModes({{folder, 0700}, {folder + "/engine.vqd", 0600}, {folder + "/history.vqh", 0600}});
+
+    options.config = elsewhere + "/named.vqd";
+    options.history = elsewhere + "/named.vqh";
+    const RunOutput named = RunCaptured(options);
+    ASSERT_EQ(named.status, 0) << named.err;
+    ExpectModes({{elsewhere, 0755}, {elsewhere + "/named.vqd", 0644}, {elsewhere + "/named.vqh", 0644}});
 }
 
 // Each reply line names its action once, and the start line's noun agrees with its count.

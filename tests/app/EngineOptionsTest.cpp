@@ -16,7 +16,7 @@ TEST(EngineOptionsTest, TakesEveryOptionOfTheFixedCommandLine) {
     EngineOptions options;
     ASSERT_EQ(ParseLine({"--config", "c.vqd", "--history", "h.vqh", "--replay", "f.pcap", "--pace", "2.5",
                          "--alarm", "octets:1000:60:rising", "--alarm", "packets:5.5:1", "--json",
-                         "--conversations", "--no-dns", "--memory-limit", "512"},
+                         "--conversations", "--no-dns", "--memory-limit", "512", "--capture", "f.snoop"},
                         options),
               std::nullopt);
     EXPECT_EQ(options.config, "c.vqd");
@@ -33,6 +33,7 @@ TEST(EngineOptionsTest, TakesEveryOptionOfTheFixedCommandLine) {
     EXPECT_TRUE(options.conversations);
     EXPECT_TRUE(options.noNameLookups);
     EXPECT_EQ(options.memoryLimitMb, 512u);
+    EXPECT_EQ(options.capture, "f.snoop");
 }
 
 TEST(EngineOptionsTest, RefusesWhatIsMalformedWithOneLine) {
@@ -57,6 +58,10 @@ TEST(EngineOptionsTest, RefusesWhatIsMalformedWithOneLine) {
         {"--memory-limit", "1.5"},
         {"--memory-limit", "4294967296"},
         {"--memory-limit"},
+        {"--capture", ""},
+        // One file takes one adapter's frames.
+        {"--capture", "f.snoop"},
+        {"--capture", "f.snoop", "--adapter", "eth0", "--adapter", "eth1"},
     };
     for (const auto& line : lines) {
         EngineOptions options;

@@ -13,6 +13,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/OffscreenHarness.h"
+#include "shell/ViewAdmin.h"
 #include "shell/ExplorerClipboard.h"
 #include "shell/ExplorerWindow.h"
 #include "shell/ShortcutWindow.h"
@@ -25,6 +26,7 @@
 
 #include <QtCore/Qt>
 #include <algorithm>
+#include <functional>
 
 namespace vq::test {
 namespace {
@@ -570,6 +572,46 @@ TEST_F(ExplorerRunTest, ACopyPastedInTheRunningProgramIsStoredAndComesBackAtTheN
     ExplorerInfo* pasted = Model().FindDevice("Router2");
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(Children(Node(Model().FindClass("Servers"))), std::vector<std::string>{"Router2"});
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// An editor's OK replaces the object's node: the nodes the user had open stay open, and a node
+// with children keeps its expand box.
+TEST_F(ExplorerRunTest, AnEditorsOkKeepsTheExplorersNodesOpen) {
+    ASSERT_TRUE(Start());
+    ConfigurationMode(true);
+    Popup(Node(Model().FindDevice("Router1")), 0, ID_EDIT_COPY);
+    Popup(Node(Model().FindClass("Servers")), 8, ID_EDIT_PASTE, AnswerPaste("Web", IDOK));
+    const auto expanded = [&](HTREEITEM item) { return (Tree().GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; };
+    Tree().Expand(DeviceRoot(), TVE_EXPAND);
+    Tree().Expand(Node(Model().FindClass("Servers")), TVE_EXPAND);
+    Tree().Expand(Node(Model().GetNetworkRoot()), TVE_EXPAND);
+    desktop->Idle();
+
+    struct Edit {
+        const char* what;
+        std::function<void()> open;
+    };
+    for (const Edit& edit :
+         {Edit{"Web", [&] { App().GetViewAdmin().OpenDeviceConfig(Model().FindDevice("Web")); }},
+          Edit{"Router1", [&] { App().GetViewAdmin().OpenDeviceConfig(Model().FindDevice("Router1")); }},
+          Edit{"Servers", [&] { App().GetViewAdmin().OpenClassConfig(Model().FindClass("Servers")); }},
+          Edit{"Lan", [&] { App().GetViewAdmin().OpenNetworkConfig(Model().FindNetwork("Lan")); }}}) {
+        SCOPED_TRACE(edit.what);
+        edit.open();
+        desktop->Idle();
+        CMDIChildWnd* editor = desktop->Frame().MDIGetActive();
+        ASSERT_TRUE(editor);
+        SendMessage(editor->m_hWnd, WM_COMMAND, IDOK, 0);
+        desktop->Idle();
+        const HTREEITEM servers = Node(Model().FindClass("Servers"));
+        EXPECT_EQ(Children(servers), std::vector<std::string>{"Web"});
+        EXPECT_TRUE(Tree().ItemHasChildren(servers));
+        EXPECT_TRUE(expanded(DeviceRoot()));
+        EXPECT_TRUE(expanded(servers));
+        EXPECT_TRUE(expanded(Node(Model().GetNetworkRoot())));
+    }
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "explorer-after-editors.png"));
     EXPECT_EQ(desktop->Close(), 0);
 }
 

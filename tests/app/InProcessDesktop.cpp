@@ -365,7 +365,8 @@ std::vector<HWND> InProcessDesktop::ActiveSheetWindows() {
 void InProcessDesktop::Type(const std::string& text) {
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
-        const int key = std::isdigit(u) ? Qt::Key_0 + (c - '0') : c == ' ' ? Qt::Key_Space : QtKeyOf(c);
+        // Qt's keys of the other printable characters are their ASCII codes.
+        const int key = std::isalpha(u) ? QtKeyOf(c) : int(u);
         const Qt::KeyboardModifiers held = std::isupper(u) ? Qt::ShiftModifier : Qt::NoModifier;
         OffscreenHarness::Key(key, held, QString(QChar(c)), true);
         OffscreenHarness::Key(key, held, "", false);

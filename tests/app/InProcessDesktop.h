@@ -99,7 +99,7 @@ public:
     static bool Screenshot(HWND window, const std::string& name);
     // The text of a dialog's control.
     static std::string ControlText(HWND dialog, UINT id);
-    // Letters, digits and blanks into the focus window, as typed.
+    // Printable ASCII text into the focus window, as typed.
     static void Type(const std::string& text);
     // Dark pixels inside a rectangle of the window's client area, as drawn text gives.
     static int DarkPixels(HWND window, const RECT& area);

@@ -9,12 +9,14 @@
 #include "model/COstrelixSystemDoc.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
+#include "tests/support/FileModes.h"
 
 #include <deque>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 namespace vq::test {
 namespace {
@@ -91,6 +93,7 @@ TEST_F(MainFrameCommandsTest, OutsideConfigurationModeTheConfigureCommandsAreGre
 }
 
 TEST_F(MainFrameCommandsTest, PacketCaptureAsksAFilePerInterfaceAndStartsOnlyWithOne) {
+    const test::ScopedUmask umask;
     ASSERT_TRUE(StartReplaying());
     COstrelixApp& app = desktop->App();
     // Capture to files is off in the system settings, then on for no interface: no file is asked
@@ -131,6 +134,12 @@ TEST_F(MainFrameCommandsTest, PacketCaptureAsksAFilePerInterfaceAndStartsOnlyWit
     EXPECT_TRUE(app.IsCaptureOn());
     EXPECT_EQ(app.GetSystemDoc().GetNetworks().front()->GetCaptureFile(), folders.File("frames.cap"));
     EXPECT_EQ(Logged(660), 1);
+    // The monitor makes the file for the interface's adapter; it holds whole frames, so it is the
+    // user's alone.
+    const std::string capture = folders.File("frames.cap");
+    for (int tries = 0; tries < 1000 && test::ModeOf(capture) < 0; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(test::ModeOf(capture), 0600);
     EXPECT_TRUE(Checked("&Tool", ID_TOOL_PACKET_CAPTURE));
     EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "desktop-capturing.png"));
 

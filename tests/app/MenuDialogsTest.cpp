@@ -226,6 +226,16 @@ TEST_F(MenuDialogsTest, EveryWindowOfTheMenuOpensCentredWithTheKeyboardAndAnswer
     EXPECT_EQ(desktop->Close(), 0);
 }
 
+// Device > Protocols has nothing of its own to show: it says where a device's protocols are.
+TEST_F(MenuDialogsTest, DeviceProtocolsSaysWhereTheProtocolsAreShown) {
+    ASSERT_TRUE(StartReplaying());
+    ASSERT_TRUE(desktop->ChooseMenu("&Device", ID_DEVICE_PROTOCOLS, true));
+    desktop->Idle();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("Protocols tab"), std::string::npos) << boxes.texts[0];
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
 // The tool bars' customisation sheet, which the Toolbars dialog's Customize button opens in its
 // place: centred over the main window, the keyboard in it, Escape answering it.
 TEST_F(MenuDialogsTest, CustomizeFromTheToolbarsDialogOpensWithTheKeyboard) {
@@ -269,6 +279,35 @@ TEST_F(MenuDialogsTest, CustomizeFromTheToolbarsDialogOpensWithTheKeyboard) {
     EXPECT_TRUE(seen.focusOnFirstOrDefault) << seen.where;
     EXPECT_FALSE(IsWindow(seen.window) && IsWindowVisible(seen.window)) << "Escape did not answer it";
     EXPECT_EQ(GetActiveWindow(), frame);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// A modal dialog whose OK opens a window (the log's window, an editor) before it ends hands the
+// activation back to the main window: it is the active window and its caption is drawn active.
+TEST_F(MenuDialogsTest, TheMainWindowIsActiveAfterADialogThatOpenedAWindow) {
+    ASSERT_NO_FATAL_FAILURE(AddRouterConfiguration());
+    ASSERT_TRUE(StartReplaying());
+    const HWND frame = desktop->Frame().m_hWnd;
+    RECT window;
+    GetWindowRect(frame, &window);
+    struct Row {
+        const char* popup;
+        UINT command;
+        const char* title;
+    };
+    for (const Row& row : {Row{"&View", ID_VIEW_LOG, "Select Log View"},
+                           Row{"&Configure", ID_CONFIGURE_DEVICE, "Configure Device"},
+                           Row{"&Configure", ID_CONFIGURE_LOG_GROUP, "Configure Log Group"}}) {
+        SCOPED_TRACE(row.title);
+        const CMDIChildWnd* before = desktop->Frame().MDIGetActive();
+        ASSERT_TRUE(desktop->ChooseMenu(row.popup, row.command, false,
+                                        {InProcessDesktop::Bounded(InProcessDesktop::Press(IDOK, row.title))}));
+        desktop->Idle();
+        EXPECT_NE(desktop->Frame().MDIGetActive(), before) << "OK opened no window";
+        EXPECT_EQ(GetActiveWindow(), frame);
+        EXPECT_EQ(OffscreenHarness::Pixel(frame, (window.right - window.left) / 2, 10), GetSysColor(COLOR_ACTIVECAPTION))
+            << "the caption is drawn inactive";
+    }
     EXPECT_EQ(desktop->Close(), 0);
 }
 

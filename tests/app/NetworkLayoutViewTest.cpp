@@ -531,8 +531,11 @@ TEST_F(NetworkLayoutViewTest, PrintingPutsTheWholeDrawingOnOnePage) {
     EXPECT_NEAR(right, margin + printable * 980 / 1000, 4) << "the box's right edge";
     const int left = darkestX(y, 0, page.width() * 3 / 4);
     EXPECT_NEAR(left, margin + printable * 480 / 1000, 4);
-    // The device icons are at the page's top left.
-    EXPECT_GE(darkestX(margin + printable * 48 / 1000, 0, page.width() / 10), 0);
+    // The device icons are at the page's top left, under the heading that names the interface.
+    bool icons = false;
+    for (int row = margin; row < margin + printable * 120 / 1000 && !icons; ++row)
+        icons = darkestX(row, 0, page.width() / 10) >= 0;
+    EXPECT_TRUE(icons);
 }
 
 } // namespace

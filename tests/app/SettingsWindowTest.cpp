@@ -21,6 +21,7 @@
 #include <functional>
 #include <regex>
 #include <sstream>
+#include <strings.h>
 
 namespace vq::test {
 namespace {
@@ -336,13 +337,24 @@ TEST_F(SettingsWindowTest, SwitchedFieldsFollowTheirSwitches) {
         {P::kLog, IDC_SETTINGS_USE_LEVEL, {IDC_SETTINGS_LOG_LEVEL}, true},
         {P::kLog, IDC_SETTINGS_CSV, {IDC_SETTINGS_CSV_FREQUENCY}, true},
         {P::kLog, IDC_SETTINGS_DEFAULT_LOGON, {IDC_SETTINGS_MAIL_USER, IDC_SETTINGS_MAIL_PASSWORD}, false},
-        {P::kPacket, IDC_SETTINGS_CAPTURE, {IDC_SETTINGS_FIXED_LENGTH, IDC_SETTINGS_INTERFACES}, true},
+        {P::kPacket,
+         IDC_SETTINGS_CAPTURE,
+         {IDC_SETTINGS_FORMAT_FIRST, IDC_SETTINGS_FIXED_LENGTH, IDC_SETTINGS_INTERFACES},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.check);
         view->GetTabs().ActivateTab(c.page);
         desktop->Idle();
         const HWND box = Field(view, c.page, c.check);
+        // What the governed boxes hold comes back with the switch.
+        std::vector<std::string> held;
+        for (UINT id : c.governed) {
+            char kind[16] = {};
+            GetClassName(Field(view, c.page, id), kind, int(sizeof kind));
+            if (strcasecmp(kind, "Edit") == 0) SetWindowText(Field(view, c.page, id), "kept");
+            held.push_back(InProcessDesktop::ControlText(view->GetPage(c.page)->m_hWnd, id));
+        }
         for (int click = 0; click < 2; ++click) {
             const bool checked = SendMessage(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
             for (UINT id : c.governed)
@@ -350,6 +362,8 @@ TEST_F(SettingsWindowTest, SwitchedFieldsFollowTheirSwitches) {
             InProcessDesktop::Click(box, {4, 4});
             desktop->Idle();
         }
+        for (std::size_t i = 0; i < c.governed.size(); ++i)
+            EXPECT_EQ(InProcessDesktop::ControlText(view->GetPage(c.page)->m_hWnd, c.governed[i]), held[i]);
     }
     // The sizes need capture and a fixed length both.
     view->GetTabs().ActivateTab(P::kPacket);

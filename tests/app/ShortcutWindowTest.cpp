@@ -132,6 +132,24 @@ TEST_F(ShortcutWindowTest, ThePanelOpensTallEnoughToShowAShortcutWhole) {
     EXPECT_LE(item.bottom, client.bottom) << "the shortcut's label is out of sight";
 }
 
+// A shortcut added to a panel already on screen is drawn at once: its picture is in the list's
+// image before the pointer comes near it.
+TEST_F(ShortcutWindowTest, AShortcutAddedIsDrawnAtOnce) {
+    ASSERT_TRUE(StartReplaying());
+    desktop->Idle();
+    Add(Device("Router1"));
+    desktop->Idle();
+    TkShortcutListCtrl& list = *ActiveList().GetListCtrl();
+    const RECT icon = IconRect(0);
+    ASSERT_LT(icon.left, icon.right) << "the shortcut has no picture";
+    int navy = 0;
+    for (int y = icon.top; y < icon.bottom; ++y)
+        for (int x = icon.left; x < icon.right; ++x)
+            navy += OffscreenHarness::Pixel(list.m_hWnd, x, y) == kNavy;
+    EXPECT_TRUE(InProcessDesktop::Screenshot(desktop->Frame().m_hWnd, "shortcut-added.png"));
+    EXPECT_GT(navy, 20) << "the shortcut's picture is not drawn";
+}
+
 TEST_F(ShortcutWindowTest, ItemsFollowTheirObjectsStatusAndTheBarsKeepTheirRules) {
     ASSERT_TRUE(StartReplaying());
     // The explorer hidden, the panel has the column to itself.

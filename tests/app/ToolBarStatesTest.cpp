@@ -1,14 +1,17 @@
 // The main window's tool bars as a user meets them: each button enabled exactly as its command,
 // also while a modal dialog runs; its tip and its prompt on the status line under the pointer.
 #include "platform/gui/OffscreenHarness.h"
+#include "platform/gui/SystemColours.h"
 #include "shell/ShellTexts.h"
 #include "shell/res/VorquelIds.h"
 #include "tests/app/DesktopFixture.h"
 #include "tests/support/ShownTips.h"
 #include "toolkit/frames/TkCustomToolBar.h"
 #include "toolkit/frames/TkMenuBar.h"
+#include "toolkit/frames/TkMenuBarFeature.h"
 #include "toolkit/frames/TkStdBtn.h"
 #include "toolkit/frames/TkToolBarManager.h"
+#include "toolkit/frames/TkToolBarsBase.h"
 
 #include <algorithm>
 #include <sstream>
@@ -75,6 +78,27 @@ std::string Mismatches(InProcessDesktop& desktop) {
     return out.str();
 }
 
+// Pixels of the bars' greyed buttons in a colour other than the three a greyed image is drawn in:
+// a greyed button drawn as live shows its image's own colours.
+int LitPixelsOfGreyedButtons(CMainFrame& frame) {
+    const COLORREF greyInk[] = {GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNHIGHLIGHT),
+                                GetSysColor(COLOR_BTNSHADOW)};
+    int lit = 0;
+    for (TkCustomToolBar* bar : ToolBars(frame)) {
+        if (!IsWindowVisible(bar->m_hWnd)) continue;
+        for (int i = 0; i < bar->GetButtonCount(); ++i) {
+            const TkStdBtn* button = bar->GetButtonAt(i);
+            if (!button || button->IsSeparator() || !(button->GetStyleWord() & TKBS_DISABLED)) continue;
+            const RECT r = bar->GetButtonRect(i);
+            for (int y = r.top + 3; y < r.bottom - 3; ++y)
+                for (int x = r.left + 3; x < r.right - 3; ++x)
+                    if (std::ranges::find(greyInk, OffscreenHarness::Pixel(bar->m_hWnd, x, y)) == std::end(greyInk))
+                        ++lit;
+        }
+    }
+    return lit;
+}
+
 class ToolBarStatesTest : public DesktopAppTest {};
 
 TEST_F(ToolBarStatesTest, EveryButtonIsEnabledAsItsCommandInUseAndWhileAModalDialogRuns) {
@@ -104,6 +128,53 @@ TEST_F(ToolBarStatesTest, EveryButtonIsEnabledAsItsCommandInUseAndWhileAModalDia
     EXPECT_EQ(duringDialog, "");
     desktop->Idle();
     EXPECT_EQ(Mismatches(*desktop), "");
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
+// Tool > Modify Toolbar and its Customize sheet change the bars, not what their commands may do:
+// each button keeps its command's state and a greyed one stays drawn greyed; the status bar's own
+// button works, checked while the bar shows.
+TEST_F(ToolBarStatesTest, ButtonsKeepTheirCommandsStatesWhileTheBarsAreCustomised) {
+    ASSERT_TRUE(StartReplaying());
+    CMainFrame& frame = desktop->Frame();
+    ASSERT_EQ(Mismatches(*desktop), "");
+    ASSERT_EQ(LitPixelsOfGreyedButtons(frame), 0);
+    struct Seen {
+        std::string mismatches = "unseen";
+        int lit = -1;
+    } toolbars, customize;
+    const auto look = [&](const char* title, Seen& seen) {
+        return InProcessDesktop::Bounded([&, title] {
+            const HWND dialog = InProcessDesktop::FindWindowByTitle(title);
+            if (!dialog) return false;
+            desktop->Idle();
+            seen.mismatches = Mismatches(*desktop);
+            seen.lit = LitPixelsOfGreyedButtons(frame);
+            return true;
+        });
+    };
+    ASSERT_TRUE(desktop->ChooseMenu(
+        "&Tool", ID_TOOL_MODIFY_TOOLBAR, false,
+        {look("Toolbars", toolbars), InProcessDesktop::Press(IDC_TK_CUSTOMIZE, "Toolbars"),
+         look("Customize", customize), [&] {
+             EXPECT_TRUE(InProcessDesktop::Screenshot(frame.m_hWnd, "toolbar-states-customize.png"));
+             return InProcessDesktop::Press(IDCANCEL, "Customize")();
+         }}));
+    EXPECT_TRUE(desktop->StepsDone());
+    EXPECT_EQ(toolbars.mismatches, "");
+    EXPECT_EQ(toolbars.lit, 0);
+    EXPECT_EQ(customize.mismatches, "");
+    EXPECT_EQ(customize.lit, 0);
+
+    const HWND status = GetDlgItem(frame.m_hWnd, int(AFX_IDW_STATUS_BAR));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(CommandEnabled(frame, ID_VIEW_STATUS_BAR));
+    for (const bool shown : {false, true}) {
+        SendMessage(frame.m_hWnd, WM_COMMAND, ID_VIEW_STATUS_BAR, 0);
+        desktop->Idle();
+        EXPECT_EQ(IsWindowVisible(status) != 0, shown);
+        EXPECT_EQ(Mismatches(*desktop), "");
+    }
     EXPECT_EQ(desktop->Close(), 0);
 }
 
@@ -157,11 +228,99 @@ TEST_F(ToolBarStatesTest, HoveringEachButtonShowsItsTipAndItsPrompt) {
     EXPECT_EQ(desktop->Close(), 0);
 }
 
+// A prompt shown for a button gives way to the idle text once a menu has closed over it or a modal
+// dialog stands over it, though the pointer never left the button.
+TEST_F(ToolBarStatesTest, TheIdleTextComesBackAfterAMenuOrUnderADialog) {
+    ASSERT_TRUE(StartReplaying());
+    CMainFrame& frame = desktop->Frame();
+    const HWND status = GetDlgItem(frame.m_hWnd, int(AFX_IDW_STATUS_BAR));
+    ASSERT_TRUE(status);
+    const auto statusText = [&] {
+        char text[256] = {};
+        GetWindowText(status, text, sizeof text);
+        return std::string(text);
+    };
+    const std::string idle = ResourceString(AFX_IDS_IDLEMESSAGE);
+    const std::string prompt = "Shows or hides the status bar";
+    const auto hoverStatusBarButton = [&] {
+        for (TkCustomToolBar* bar : ToolBars(frame))
+            for (int i = 0; i < bar->GetButtonCount(); ++i)
+                if (bar->GetButtonAt(i)->m_nID == ID_VIEW_STATUS_BAR) {
+                    const RECT r = bar->GetButtonRect(i);
+                    POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+                    ClientToScreen(bar->m_hWnd, &centre);
+                    OffscreenHarness::MouseMove(centre);
+                    desktop->PumpInput();
+                    return;
+                }
+        ADD_FAILURE() << "no Status Bar button";
+    };
+
+    hoverStatusBarButton();
+    ASSERT_EQ(statusText(), prompt);
+    std::string underDialog;
+    // The command as a key of the program's would give it: the pointer stays on the button.
+    desktop->WhileIdle({InProcessDesktop::Bounded([&] {
+        const HWND dialog = GetActiveWindow();
+        if (!dialog || dialog == frame.m_hWnd) return false;
+        underDialog = statusText();
+        OffscreenHarness::Key(Qt::Key_Escape, Qt::NoModifier, "\x1b", true);
+        OffscreenHarness::Key(Qt::Key_Escape, Qt::NoModifier, "", false);
+        return true;
+    })});
+    PostMessage(frame.m_hWnd, WM_COMMAND, ID_VIEW_NETWORK, 0);
+    desktop->Idle();
+    EXPECT_TRUE(desktop->StepsDone());
+    EXPECT_EQ(underDialog, idle);
+
+    SCOPED_TRACE("a menu opened and closed by keys");
+    // Off the bars and back, as a user comes back to a button after a dialog.
+    RECT client;
+    GetClientRect(frame.m_hWnd, &client);
+    POINT middle{client.right / 2, client.bottom / 2};
+    ClientToScreen(frame.m_hWnd, &middle);
+    OffscreenHarness::MouseMove(middle);
+    desktop->PumpInput();
+    desktop->TimerClock().AdvanceMilliseconds(600);
+    desktop->Idle();
+    hoverStatusBarButton();
+    desktop->Idle();
+    ASSERT_EQ(statusText(), prompt);
+    bool opened = false;
+    desktop->WhileIdle({[&] {
+        if (!TkMenuBarMessages::IsPopupOpen()) return false;
+        opened = true;
+        PostMessage(frame.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        return true;
+    }});
+    OffscreenHarness::Key(Qt::Key_Alt, Qt::AltModifier, "", true);
+    OffscreenHarness::Key(Qt::Key_F, Qt::AltModifier, "f", true);
+    OffscreenHarness::Key(Qt::Key_F, Qt::AltModifier, "", false);
+    OffscreenHarness::Key(Qt::Key_Alt, Qt::NoModifier, "", false);
+    desktop->PumpInput();
+    desktop->Idle();
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(TkMenuBarMessages::IsPopupOpen());
+    EXPECT_EQ(statusText(), idle);
+    EXPECT_EQ(desktop->Close(), 0);
+}
+
 // Large Buttons as the Toolbars dialog sets it: every button grows to the large images, and the
-// bars, which no longer fit in one row, stay inside the main window.
+// bars, which no longer fit in one row, stay inside the main window. Switched off again, the bars
+// lie where they lay before, side by side with no gaps between them.
 TEST_F(ToolBarStatesTest, LargeButtonsEnlargeTheImagesAndKeepEveryBarInsideTheWindow) {
     ASSERT_TRUE(StartReplaying());
     CMainFrame& frame = desktop->Frame();
+    const auto places = [&] {
+        std::ostringstream out;
+        for (TkCustomToolBar* bar : ToolBars(frame)) {
+            RECT r;
+            GetWindowRect(bar->m_hWnd, &r);
+            out << bar->GetWindowText() << " (" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ") ";
+        }
+        return out.str();
+    };
+    const std::string before = places();
     const auto widest = [&] {
         int width = 0;
         for (TkCustomToolBar* bar : ToolBars(frame))
@@ -186,6 +345,8 @@ TEST_F(ToolBarStatesTest, LargeButtonsEnlargeTheImagesAndKeepEveryBarInsideTheWi
     frame.GetToolBarManager()->SetLargeButtons(FALSE);
     desktop->Idle();
     EXPECT_EQ(widest(), small);
+    EXPECT_EQ(places(), before);
+    EXPECT_TRUE(InProcessDesktop::Screenshot(frame.m_hWnd, "toolbar-small-buttons-again.png"));
     EXPECT_EQ(desktop->Close(), 0);
 }
 

@@ -518,8 +518,9 @@ TEST_F(TrendViewTest, SettingsAreCheckedByKeysAndNewTimingsReinstallTheTrend) {
     EXPECT_TRUE(opened[1].ends_with("/help/topic-6.html")) << opened[1];
 }
 
-// Printed with the chart: the chart on the first page, then the legend's rows under the column
-// titles, as many pages as they take.
+// Printed with the chart: the chart on the first page with the legend's rows under it, headed by
+// the column titles, "Devices" over the hosts and "Packet Size/Type" over the size classes, as many
+// pages as they take.
 TEST_F(TrendViewTest, ThePrintOutHasTheChartThenTheLegendsRows) {
     for (const char* tool : {"pdfinfo", "pdftotext", "pdftoppm"})
         if (ShellOutput(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " is needed";
@@ -537,10 +538,13 @@ TEST_F(TrendViewTest, ThePrintOutHasTheChartThenTheLegendsRows) {
     }
     const std::string info = ShellOutput("pdfinfo '" + pdf + "' 2>/dev/null");
     ASSERT_NE(info.find("Pages:"), std::string::npos) << "no PDF written";
-    const int rows = view->GetTree()->GetRowCount();
+    const int rows = view->GetTree()->GetRowCount() + 2;
     const int perPage = view->GetRowsPerPage();
-    EXPECT_EQ(rows, 3 + 10);
-    EXPECT_EQ(std::stoi(info.substr(info.find("Pages:") + 6)), rows / perPage + (rows % perPage ? 1 : 0) + 1);
+    const int first = view->GetFirstPageRows();
+    EXPECT_EQ(rows, 2 + 3 + 10);
+    EXPECT_GT(first, 3) << "the chart leaves no room for the rows under it";
+    const int later = std::max(rows - first, 0);
+    EXPECT_EQ(std::stoi(info.substr(info.find("Pages:") + 6)), 1 + later / perPage + (later % perPage ? 1 : 0));
 
     ShellOutput("pdftoppm -r 60 -png -f 1 -l 1 -singlefile '" + pdf + "' '" + folders.File("chart") + "'");
     const QImage chart(QString::fromStdString(folders.File("chart.png")));
@@ -562,12 +566,17 @@ TEST_F(TrendViewTest, ThePrintOutHasTheChartThenTheLegendsRows) {
                 found = leans(chart.pixel(x, y), channel);
         EXPECT_TRUE(found) << "a peer's line on the first page";
     }
-    ShellOutput("pdftoppm -r 60 -png -f 2 -l 2 -singlefile '" + pdf + "' '" + folders.File("rows") + "'");
-    QImage(QString::fromStdString(folders.File("rows.png"))).save(QString::fromStdString(TestOutputFile("trend-printed-rows.png")));
-    const std::string text = ShellOutput("pdftotext -f 2 -l 2 -layout '" + pdf + "' -");
-    EXPECT_EQ(text.find_first_not_of(" \n"), text.find("pc9 - Page 2 of ")) << text;
-    for (const char* cell : {"Data Item", "Current", "Total", "alpha", kSecond, kThird, "Total Packets", "9000"})
+    const std::string text = ShellOutput("pdftotext -f 1 -l 1 -layout '" + pdf + "' -");
+    EXPECT_EQ(text.find_first_not_of(" \n"), text.find("pc9 - Page 1 of ")) << text;
+    for (const char* cell : {"Data Item", "Current", "Total", "Devices", "alpha", kSecond, kThird})
         EXPECT_NE(text.find(cell), std::string::npos) << cell << " in\n" << text;
+    // The rows come in the legend's order, each group under its own row.
+    EXPECT_LT(text.find("Devices"), text.find("alpha"));
+    const std::string all = ShellOutput("pdftotext -layout '" + pdf + "' -");
+    for (const char* cell : {"Packet Size/Type", "Total Packets", "9000"})
+        EXPECT_NE(all.find(cell), std::string::npos) << cell << " in\n" << all;
+    EXPECT_LT(all.find(kThird), all.find("Packet Size/Type"));
+    EXPECT_LT(all.find("Packet Size/Type"), all.find("Total Packets"));
 }
 
 // Interface "Lan" on the replay's adapter and "pc7", whose are all the frames of the capture.

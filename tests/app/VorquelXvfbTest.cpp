@@ -1,4 +1,5 @@
 #include "config/CCfgDevice.h"
+#include "platform/db/Database.h"
 #include "tests/app/DesktopDriverSupport.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/xvfb/XDisplay.h"
@@ -19,6 +20,7 @@
 #include <optional>
 #include <regex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace vq::test {
@@ -916,6 +918,124 @@ TEST(VorquelXvfbTest, TraceFromTheExplorersMenuShowsBothHops) {
     }
     EXPECT_EQ(hops[0].left, hops[1].left);
     EXPECT_GT(hops[1].top, hops[0].bottom);
+
+    display.RequestClose(*window);
+    const auto status = run->WaitForExit(kEndLimit);
+    ASSERT_TRUE(status) << "the close request did not end it";
+    EXPECT_EQ(DescribeStatus(*status), "status 0");
+    EXPECT_EQ(SanitizerReport(run->Log()), "");
+}
+
+// Three modal dialogs that open a window before they end, answered by the keys in the built
+// program: Select Log View opens the log's window, Configure Device and Configure Log Group open
+// their editors, which Escape then cancels. After each the main window's caption is active and the
+// keys reach the program. The Active Test Monitor's minimise box, with no window manager on the
+// display, leaves a strip of its caption along the screen's bottom, whose restore box brings the
+// window back at its size.
+TEST(VorquelXvfbTest, ModalDialogsHandBackTheActivationAndTheTestMonitorMinimises) {
+    const XvfbServer server(TestPath("VQ_XVFB"));
+    XDisplay display(server.Display());
+    DesktopFolders folders;
+    {
+        TemplateDatabase database(folders.DefaultDatabase());
+        ASSERT_TRUE(database.AddDevice("Router1", "", "10.0.0.1"));
+        ASSERT_TRUE(database.AddLogGroup("G"));
+        database.Close();
+        // The group's editor opens on its first level.
+        db::Database::Open(folders.DefaultDatabase())
+            ->Execute("INSERT INTO CFGLOGGROUP_LEVEL (LOGGROUPNAME, LevelName, Description, DialogType, AutoAckMinutes, "
+                      "ResetMinutes) VALUES ('G', 'Alarm', 'Alarm', 0, 0, 0)");
+    }
+    const std::string output = TestPath("VQ_TEST_OUTPUT_DIR");
+    const std::string own = output + "/vorquel-xvfb-windows-own.png";
+    std::filesystem::remove(own);
+    auto run = StartOnDisplay(folders, server.ClientEnvironment(), {"--replay", NamespaceCapture(), "--screenshot", own});
+    const auto window = display.WaitForWindow("Vorquel", kStartLimit);
+    ASSERT_TRUE(window) << run->Log();
+    ASSERT_FALSE(WaitForOwnScreenshot(own, *run).isNull()) << run->Log();
+    display.Focus(*window);
+    ASSERT_TRUE(display.Ping(*window, kEndLimit));
+    const auto area = display.Area(*window);
+    ASSERT_TRUE(area);
+    const auto captionColour = [&](const QImage& image) { return image.pixel(area->width / 2, kCaptionRow) & 0xFFFFFF; };
+    const auto activeAgain = [&](const char* what) {
+        const QImage after = display.GrabUntil(
+            *area, [&](const QImage& image) { return captionColour(image) == kActiveCaption; }, kShowLimit);
+        EXPECT_EQ(captionColour(after), kActiveCaption) << "the main window's caption stayed inactive after " << what;
+    };
+    display.MovePointer(2, 2);
+
+    struct Dialog {
+        std::uint32_t menu, item;
+        const char* title;
+        const char* screenshot;
+        bool cancelEditor;
+    };
+    for (const Dialog& dialog : {Dialog{'v', 'l', "Select Log View", "vorquel-xvfb-log-view.png", false},
+                                 Dialog{'c', 'd', "Configure Device", "vorquel-xvfb-device-editor.png", true},
+                                 Dialog{'c', 'l', "Configure Log Group", "vorquel-xvfb-log-group-editor.png", true}}) {
+        SCOPED_TRACE(dialog.title);
+        Type(display, {kAltKey, dialog.menu});
+        Type(display, {dialog.item});
+        const auto shown = display.WaitForWindow(dialog.title, kShowLimit);
+        ASSERT_TRUE(shown) << "its menu item opened no dialog";
+        Type(display, {kReturnKey});
+        const auto deadline = std::chrono::steady_clock::now() + kShowLimit;
+        while (display.Shown(*shown) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(100ms);
+        if (display.Shown(*shown)) display.GrabScreen().save(QString::fromStdString(output + "/" + dialog.screenshot));
+        ASSERT_FALSE(display.Shown(*shown)) << "Enter did not end it";
+        activeAgain("the dialog");
+        GrabSettled(display, *window, *area).save(QString::fromStdString(output + "/" + dialog.screenshot));
+        if (!dialog.cancelEditor) continue;
+        // The editor has the keys: Escape is its Cancel.
+        const QImage editing = display.Grab(*area);
+        Type(display, {kEscapeKey});
+        const QImage after = display.GrabUntil(
+            *area, [&](const QImage& image) { return FirstRowApart(image, editing, image.height()) >= 0; }, kShowLimit);
+        EXPECT_GE(FirstRowApart(after, editing, after.height()), 0) << "Escape left the editor open";
+        activeAgain("the editor's Cancel");
+    }
+
+    Type(display, {kAltKey, 't'});
+    Type(display, {'s'});
+    const auto monitor = display.WaitForWindow("Active Test Monitor", kShowLimit);
+    ASSERT_TRUE(monitor) << "Tool > Active Test Status opened no window";
+    ASSERT_TRUE(display.Ping(*window, kEndLimit));
+    const auto opened = display.Area(*monitor);
+    ASSERT_TRUE(opened);
+    // The caption's buttons from the right: close, then minimise; each 16 pixels wide with 2 between,
+    // inside the sizing frame.
+    const int frame = 4, captionMiddle = frame + 9;
+    const auto minimiseBox = [&](const ScreenArea& at) { return QPoint(at.x + at.width - frame - 2 - 18 - 8, at.y + captionMiddle); };
+    const QPoint minimise = minimiseBox(*opened);
+    Click(display, minimise.x(), minimise.y());
+    const auto moved = [&](const ScreenArea& from) {
+        std::optional<ScreenArea> now;
+        const auto deadline = std::chrono::steady_clock::now() + kShowLimit;
+        do {
+            std::this_thread::sleep_for(100ms);
+            now = display.Area(*monitor);
+        } while (now && now->width == from.width && now->height == from.height &&
+                 std::chrono::steady_clock::now() < deadline);
+        return now;
+    };
+    const auto strip = moved(*opened);
+    ASSERT_TRUE(strip);
+    display.GrabScreen().save(QString::fromStdString(output + "/vorquel-xvfb-monitor-minimised.png"));
+    const ScreenArea screen = display.Screen();
+    EXPECT_LT(strip->height, 40) << "the minimised window is not a strip of its caption";
+    EXPECT_EQ(strip->y + strip->height, screen.height) << "the strip is not along the screen's bottom";
+    EXPECT_TRUE(display.Shown(*monitor));
+
+    const QPoint restore = minimiseBox(*strip);
+    Click(display, restore.x(), restore.y());
+    const auto back = moved(*strip);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::tuple(back->x, back->y, back->width, back->height),
+              std::tuple(opened->x, opened->y, opened->width, opened->height));
+    ASSERT_TRUE(display.Ping(*window, kEndLimit));
+    display.GrabScreen().save(QString::fromStdString(output + "/vorquel-xvfb-monitor-restored.png"));
 
     display.RequestClose(*window);
     const auto status = run->WaitForExit(kEndLimit);

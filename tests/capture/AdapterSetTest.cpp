@@ -124,27 +124,48 @@ TEST(RegistryNdisNT, ReadsTheCardsWithTheirOwnTcpipKey) {
     SetMachineBranchOverride(std::nullopt);
 }
 
-TEST(AdapterSet, OpensAtMost31KeysAndLeavesFailedOnesOut) {
+// An adapter that will not open is kept in its place, unopened, with its address and the reason:
+// it is announced and bound like the others, and never starts.
+TEST(AdapterSet, OpensAtMost31KeysAndKeepsFailedOnesUnopened) {
     test::TempDir dir;
     std::string path = OneFramePcap(dir);
     std::vector<std::string> names;
     for (int i = 0; i < 32; ++i)
-        names.push_back(ReplayName(path, i < 8 ? "openfail" : "speed=1000000"));
+        names.push_back(ReplayName(path, i < 8 ? (i % 2 ? "openfail&mac=02:00:00:00:00:07" : "denied")
+                                               : "speed=1000000"));
     AdapterListScope scope(names);
     RecordingReports reports;
     AdapterSet set(48, reports);
-    EXPECT_EQ(set.GetSize(), 23);
-    EXPECT_EQ(reports.Count("W32N_OpenAdapter: 5 "), 8);
+    EXPECT_EQ(set.GetSize(), 31);
+    EXPECT_EQ(reports.Count("W32N_OpenAdapter: 5 "), 4);
+    EXPECT_EQ(reports.Count("W32N_OpenAdapter: 1 "), 4);
     const auto* tooMany = reports.Find("Too many adapters");
     ASSERT_TRUE(tooMany);
     EXPECT_EQ(tooMany->text, "Too many adapters (32); using only the first 31");
     EXPECT_EQ(tooMany->severity, 4);
     EXPECT_EQ(reports.Count("Too many adapters"), 1);
-    for (int i = 0; i < set.GetSize(); ++i)
-        EXPECT_EQ(set.GetAdapter(i)->GetInfo().index, i);
+    for (int i = 0; i < set.GetSize(); ++i) {
+        SCOPED_TRACE(i);
+        const AdapterInfo& info = set.GetAdapter(i)->GetInfo();
+        EXPECT_EQ(info.index, i);
+        EXPECT_EQ(set.GetAdapter(i)->IsOpen(), i >= 8);
+        EXPECT_EQ(info.openError, i >= 8 ? 0 : i % 2 ? EIO : EPERM);
+        if (i < 8) {
+            EXPECT_EQ(info.state, AdapterInfo::kClosed);
+        }
+    }
+    EXPECT_EQ(set.GetAdapter(1)->GetInfo().FormatCurrentAddress(), "02:00:00:00:00:07");
+    EXPECT_EQ(set.GetAdapter(1)->GetInfo().maxTotalSize, 1514u);
+    EXPECT_EQ(set.GetAdapter(0)->GetFirstSlot(), -1) << "no event slot for an adapter that cannot receive";
     ASSERT_EQ(reports.announcements.size(), 1u);
     EXPECT_EQ(reports.announcements[0].first, 1);
-    EXPECT_EQ(reports.announcements[0].second->GetSize(), 23);
+    ASSERT_EQ(reports.announcements[0].second->GetSize(), 31);
+    EXPECT_EQ(reports.announcements[0].second->GetAt(0)->openError, EPERM);
+
+    EXPECT_TRUE(set.Start({0, 8}));
+    EXPECT_FALSE(set.GetAdapter(0)->IsReceiving());
+    EXPECT_TRUE(set.GetAdapter(8)->IsReceiving());
+    set.Stop({});
 }
 
 TEST(AdapterSet, NothingToOpenGivesAnEmptySetAnnounced) {

@@ -3,6 +3,7 @@
 #include "FakeAdapter.h"
 #include "Frames.h"
 #include "capture/Packet.h"
+#include "tests/support/FileModes.h"
 
 #include <csignal>
 #include <filesystem>
@@ -177,6 +178,30 @@ TEST_F(PacketDumpTest, FixedLengthFileWrapsAfterItsHeaderAtTheMaximumSize) {
     EXPECT_EQ(records[0].data[14], uint8_t(slots + 14));
     EXPECT_EQ(records[4].data[14], uint8_t(slots + 4 + 14));
     EXPECT_EQ(records[5].data[14], uint8_t(5 + 14));
+}
+
+// A capture file holds whole frames: made or opened anew, by capture switched on again or over a
+// file an earlier run left readable by everyone, it is its owner's alone; a wrap keeps it so.
+TEST_F(PacketDumpTest, EveryOpenLeavesTheFileToItsOwnerAlone) {
+    const ScopedUmask umask;
+    settings.fixed = true;
+    settings.maximum = 1024;
+    settings.recordLength = 128;
+    PacketDump dump(channel, settings);
+    ASSERT_TRUE(dump.Open());
+    EXPECT_EQ(ModeOf(path.string()), 0600);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(WriteFrame(dump, 60, uint8_t(i)));
+    dump.Close();
+    EXPECT_EQ(ModeOf(path.string()), 0600);
+    for (const mode_t earlier : {mode_t(0644), mode_t(0666), mode_t(0640)}) {
+        SCOPED_TRACE(earlier);
+        ASSERT_EQ(::chmod(path.c_str(), earlier), 0);
+        ASSERT_TRUE(dump.Open());
+        dump.Close();
+        EXPECT_EQ(ModeOf(path.string()), 0600);
+        EXPECT_EQ(fs::file_size(path), 16u);
+    }
 }
 
 TEST_F(PacketDumpTest, DropsCountFromTheLostTotalAtOpen) {

@@ -310,6 +310,8 @@ TEST_F(CConfigTest, ReplacingLevelsIsAllOrNothing) {
 TEST_F(CConfigTest, ReadOnlyFileRefusesSavesWithAText) {
     OpenNew();
     fs::permissions(m_Dir.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    // A new database is its owner's alone; this one is shared for reading on purpose.
+    fs::permissions(m_Path, fs::perms::others_read, fs::perm_options::add);
     test::RunInChild([&] {
         test::BecomeUnprivileged();
         CConfig config;

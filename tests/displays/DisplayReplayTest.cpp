@@ -3,9 +3,16 @@
 
 #include "displays/DeviceDoc.h"
 #include "displays/CDisplayConversations.h"
+#include "displays/CDisplaySummary.h"
+#include "displays/CSummaryTreeCtrl.h"
 #include "displays/NetworkDoc.h"
 #include "monitor/Monitor.h"
 #include "monitor/MonitorGlobals.h"
+#include "netmodel/Environment.h"
+#include "events/SystemEventInfo.h"
+#include "platform/gui/OffscreenHarness.h"
+#include "platform/sys/Heap.h"
+#include "platform/sys/MemoryStatus.h"
 #include "runtime/GeneralThreadMessage.h"
 #include "tests/events/EventsFixture.h"
 #include "tests/events/HeldReplay.h"
@@ -63,6 +70,14 @@ protected:
     void TearDown() override {
         EventsFixture::TearDown();
         SetMachineAdapterList(std::nullopt);
+        SetMemoryProbe({});
+        SetHeapCompactor({});
+    }
+    // Memory stays critical, so the guard never lets the model take new conversations again. It
+    // compacts the heap at every look then, which the C library cannot do under a sanitizer's heap.
+    static void HoldMemoryCritical() {
+        SetMemoryProbe([] { return MemoryStatus{100'000}; });
+        SetHeapCompactor([] { return true; });
     }
 
     // Dispatches the main thread's messages until `done` holds; a minute of real time fails it.
@@ -85,14 +100,16 @@ protected:
         }
         SetMachineAdapterList(std::vector<std::string>{"\\Device\\replay:" + capture + "?mac=" + kAdapterMac});
         const ThreadId main = CurrentThreadId();
-        TheMonitorGlobals().m_AdaptersFactory = [this, main, frames](std::uint32_t slots) {
-            auto made = std::make_unique<test::HeldReplay>(slots, main, frames);
+        TheMonitorGlobals().m_AdaptersFactory = [this, main, frames](std::uint32_t slotCount) {
+            auto made = std::make_unique<test::HeldReplay>(slotCount, main, frames);
             m_Replay = made.get();
             return std::unique_ptr<CaptureAdapters>(std::move(made));
         };
         SaveNetwork("Lan", -1);
         SaveDevice("pc7", 2, kDevice);
         Start(configure);
+        // Before the monitor thread starts: what the memory guard does at its ceiling.
+        if (m_RefuseNew) TheMonitorGlobals().m_Environment->SetTakingNew(false);
         m_App->GetEventHandler().SetMonitorThread(nullptr);
         m_App->m_HistoryFolder = m_Dir.Path().string();
         m_App->StartMonitor();
@@ -114,8 +131,20 @@ protected:
         PumpUntil("the monitor's pause", [&] { return m_Arrived.count(WM_Monitor_Pause) != 0; });
     }
 
+    // The event log's lost frames events, newest first: their code and their text.
+    std::vector<std::pair<int, std::string>> LostEvents() const {
+        std::vector<std::pair<int, std::string>> lost;
+        const auto& rows = m_App->GetLogDoc()->GetTransactions();
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+            if (row->m_Type == SystemEventInfo::kType && row->m_Code == 497)
+                lost.emplace_back(row->m_Code, row->m_Message);
+        return lost;
+    }
+
     EngineTestClock m_EngineClock;
     std::set<UINT> m_Arrived;
+    // The model takes no new host or conversation: their frames are lost.
+    bool m_RefuseNew = false;
     test::HeldReplay* m_Replay = nullptr;
 };
 
@@ -243,6 +272,73 @@ TEST_F(DisplayReplayTest, TheInterfaceTabsShowTheReplayedHostsAndSessions) {
     }
     EXPECT_GT(sessionBytes, 0);
     parent.DestroyWindow();
+    m_App->StopMonitor();
+}
+
+// At the memory guard's ceiling the model takes nothing new, and each such frame is lost to its
+// adapter: the interface's Summary says how many in the open interval, and the event log says so
+// once for the interval when it ends, with the count; a later interval that loses nothing says
+// nothing.
+TEST_F(DisplayReplayTest, FramesLostAtTheMemoryCeilingAreShownInTheSummaryAndLoggedOnceAnInterval) {
+    HoldMemoryCritical();
+    m_RefuseNew = true;
+    StartReplay({});
+    auto* network = new NetworkDoc;
+    ASSERT_TRUE(network->OnOpenDocument("Lan"));
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 700, 420}, nullptr, 0));
+    const RuntimeClass* summaryClass = FindRuntimeClass("NetworkSummary");
+    ASSERT_NE(summaryClass, nullptr);
+    auto* summary = dynamic_cast<CDisplaySummary*>(summaryClass->CreateObject().release());
+    ASSERT_NE(summary, nullptr);
+    network->AddView(summary);
+    ASSERT_TRUE(summary->Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 700, 420}, &parent, AFX_IDW_PANE_FIRST));
+    summary->OnInitialUpdate();
+    ASSERT_NE(summary->GetTree(), nullptr);
+    const CSummaryTreeCtrl& tree = *summary->GetTree();
+    EXPECT_EQ(tree.GetCellText(0, 1), "");
+    const auto lostEvents = [&] { return LostEvents(); };
+
+    Replay();
+    // Every frame of the file would add a host or a conversation.
+    const std::string lostText = std::to_string(kAdapterTotal.packets) + " frames lost";
+    m_EngineClock.AdvanceMilliseconds(10'000);
+    PumpUntil("the lost frames in the header", [&] { return tree.GetCellText(0, 1) == lostText; });
+    EXPECT_EQ(network->GetLostFrames(), std::uint64_t(kAdapterTotal.packets));
+    EXPECT_TRUE(lostEvents().empty());
+    InvalidateRect(summary->m_hWnd, nullptr, TRUE);
+    OffscreenHarness::RunUntilIdle();
+    const std::string folder = test::TestPath("VQ_TEST_OUTPUT_DIR");
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(OffscreenHarness::SaveScreenshot(summary->m_hWnd, folder + "/summary-frames-lost.png"));
+
+    // The interval ends: one event with the count, and the header starts the next interval at none.
+    m_EngineClock.AdvanceMilliseconds(301'000);
+    PumpUntil("the interval's lost frames event", [&] { return !lostEvents().empty(); });
+    PumpUntil("the header of the next interval", [&] { return tree.GetCellText(0, 1).empty(); });
+    m_EngineClock.AdvanceMilliseconds(301'000);
+    Settle();
+    EXPECT_EQ(lostEvents(),
+              (std::vector<std::pair<int, std::string>>{{497, std::to_string(kAdapterTotal.packets) + " on Lan"}}));
+    EXPECT_EQ(SystemEventText(497), "Frames lost in the interval: ");
+    parent.DestroyWindow();
+    m_App->StopMonitor();
+}
+
+// The program's close ends the open interval early and writes it: the frames that interval lost
+// are logged as at any interval's end, before the close goes on.
+TEST_F(DisplayReplayTest, FramesLostInTheIntervalTheCloseEndsAreLogged) {
+    HoldMemoryCritical();
+    m_RefuseNew = true;
+    StartReplay({});
+    Replay();
+    m_EngineClock.AdvanceMilliseconds(10'000);
+    PumpUntil("the lost frames",
+              [&] { return m_App->GetLostFrames(0) == std::uint64_t(kAdapterTotal.packets); });
+    EXPECT_TRUE(LostEvents().empty());
+    m_App->WriteCountedTraffic();
+    EXPECT_EQ(LostEvents(), (std::vector<std::pair<int, std::string>>{
+                                {497, std::to_string(kAdapterTotal.packets) + " on Lan"}}));
     m_App->StopMonitor();
 }
 

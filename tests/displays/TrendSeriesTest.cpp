@@ -231,9 +231,10 @@ TEST(TrendSeriesTest, ElementsWithOneLabelShareOneSeries) {
 }
 
 // A reply over three update periods (the display had not read the update before, so the next ones
-// waited) is three updates with its counts shared out evenly: the chart and the samples are those
+// waited) is three updates with its frames shared out evenly: the chart and the samples are those
 // of three replies of a third each. A reply over more periods than the chart holds fills it with
-// its last shares, each as large as the others.
+// its last shares, each as large as the others. Frames are not divided: a host's one frame lands in
+// one update, whole.
 TEST(TrendSeriesTest, AReplyOverSeveralPeriodsIsSharedOutOverAsManyUpdates) {
     Pipeline shared(360, {"a", "b"});
     shared.Reply({640, 64});
@@ -250,13 +251,99 @@ TEST(TrendSeriesTest, AReplyOverSeveralPeriodsIsSharedOutOverAsManyUpdates) {
         EXPECT_EQ(element.m_Cumulative.Get(TrafficData::Packets), e == 0 ? 25 : 1);
     }
 
+    // 100 frames of 64 octets over 25 periods: 4 frames in each.
     Pipeline overflowing(10, {"a"});
-    overflowing.Reply({2500}, 25);
+    overflowing.Reply({6400}, 25);
     const std::vector<double> points = overflowing.Points(0);
     ASSERT_EQ(points.size(), 10u);
     for (const double point : points)
-        EXPECT_DOUBLE_EQ(point, 100.0 / 10);
-    EXPECT_EQ(SampleOctets(*overflowing.trend.m_Elements[0]), 1000);
+        EXPECT_DOUBLE_EQ(point, 256.0 / 10);
+    EXPECT_EQ(SampleOctets(*overflowing.trend.m_Elements[0]), 2560);
+
+    Pipeline oneFrame(10, {"a"});
+    oneFrame.Reply({64}, 5);
+    std::vector<double> expected(10, 0.0);
+    expected.back() = 6.4;
+    EXPECT_EQ(oneFrame.Points(0), expected);
+    int held = 0;
+    oneFrame.trend.m_Elements[0]->m_Samples.ForEachHeld([&](const TrafficCounters&) { ++held; });
+    EXPECT_EQ(held, 1);
+}
+
+// A series reads as its whole window of points but holds memory for them only from its first point
+// that is not zero until that point, and any later one, has left the window.
+TEST(TrendSeriesTest, ASeriesHoldsItsPointsOnlyWhileOneInTheWindowIsNotZero) {
+    CDynamicTrendData data;
+    data.SetCapacity(4);
+    data.SetPointInterval(10);
+    data.SetWrap(1);
+    auto points = [&] {
+        std::vector<double> read;
+        data.ResetReadPosition();
+        for (int i = 0; i < data.GetCapacity(); ++i)
+            read.push_back(data.GetValue());
+        return read;
+    };
+    EXPECT_FALSE(data.HoldsPoints());
+    EXPECT_EQ(data.GetCapacity(), 4);
+    data.Shift(0, true);
+    EXPECT_FALSE(data.HoldsPoints());
+    EXPECT_EQ(points(), (std::vector<double>{0, 0, 0, 0}));
+    data.SetReadPosition(1);
+    EXPECT_EQ(data.GetAnnotationText(0), "30");
+
+    data.Shift(5, true);
+    EXPECT_TRUE(data.HoldsPoints());
+    EXPECT_EQ(points(), (std::vector<double>{0, 0, 0, 5}));
+    for (int i = 0; i < 3; ++i)
+        data.Shift(0, true);
+    EXPECT_TRUE(data.HoldsPoints());
+    EXPECT_EQ(points(), (std::vector<double>{5, 0, 0, 0}));
+    data.Shift(0, true);
+    EXPECT_FALSE(data.HoldsPoints());
+    EXPECT_EQ(points(), (std::vector<double>{0, 0, 0, 0}));
+
+    // Written in place, as a halving rewrites a series: zeros alone reserve nothing.
+    data.SetWritePosition(0);
+    for (const double value : {0.0, 0.0, 7.0, 0.0})
+        data.SetValue(value);
+    EXPECT_TRUE(data.HoldsPoints());
+    EXPECT_EQ(points(), (std::vector<double>{0, 0, 7, 0}));
+    data.SetWritePosition(0);
+    for (int i = 0; i < 4; ++i)
+        data.SetValue(0);
+    EXPECT_FALSE(data.HoldsPoints());
+}
+
+// On the chart: a host's series gets its points with its first sample and gives them back once its
+// samples have left the window, while a busy host's series keeps them; a host that never sent in
+// the window holds none.
+TEST(TrendSeriesTest, AHostsSeriesHoldsPointsOnlyWhileItsSamplesAreInTheWindow) {
+    Pipeline p(10, {"busy", "once", "late"});
+    p.Reply({1000, 500, 0});
+    auto series = [&](const char* label) {
+        const CTrendDataSum* sum = p.series.FindLabel(label);
+        return sum && sum->m_Plotted ? p.series.GetSeries(sum->m_SeriesIndex) : nullptr;
+    };
+    ASSERT_NE(series("busy"), nullptr);
+    ASSERT_NE(series("once"), nullptr);
+    ASSERT_NE(series("late"), nullptr);
+    EXPECT_TRUE(series("busy")->HoldsPoints());
+    EXPECT_TRUE(series("once")->HoldsPoints());
+    EXPECT_FALSE(series("late")->HoldsPoints());
+    EXPECT_EQ(p.Points(p.series.FindLabel("late")->m_SeriesIndex), std::vector<double>(10, 0.0));
+
+    for (int reply = 0; reply < 10; ++reply)
+        p.Reply({1000, 0, 0});
+    ASSERT_NE(series("busy"), nullptr);
+    EXPECT_TRUE(series("busy")->HoldsPoints());
+    ASSERT_NE(series("once"), nullptr);
+    EXPECT_FALSE(series("once")->HoldsPoints());
+    EXPECT_EQ(p.Points(p.series.FindLabel("once")->m_SeriesIndex), std::vector<double>(10, 0.0));
+    p.Reply({1000, 0, 300});
+    ASSERT_NE(series("late"), nullptr);
+    EXPECT_TRUE(series("late")->HoldsPoints());
+    EXPECT_DOUBLE_EQ(p.Points(p.series.FindLabel("late")->m_SeriesIndex).back(), 30.0);
 }
 
 TEST(TrendSeriesTest, SizeClassesAreTheSeriesOfDataTypeTwo) {

@@ -1,6 +1,7 @@
 #include "events/CLogBaseFile.h"
 #include "tests/events/EventsFixture.h"
 #include "tests/shell/EventRecording.h"
+#include "tests/support/FileModes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,27 @@ TEST_F(CsvLogTest, TheEventFileIsDatedAndHoldsOneQuotedRecordPerTransaction) {
                   "Dec-08-2026,22:15:03,\"rou_ter\"1\",\"High Traffic Volume\",\"Active\",\"\"\r\n");
     Pump();
     EXPECT_TRUE(test::SystemEvents(Log()).empty());
+}
+
+// The logs say who talked to whom and when: under the usual umask the folder made for them, the
+// event log and a CSV log are the user's alone, as is the database beside them.
+TEST_F(CsvLogTest, TheLogFolderAndItsLogsAreTheUsersAlone) {
+    const test::ScopedUmask umask;
+    StartLogging();
+    ASSERT_TRUE(Log().GetEventFile()->IsOpen());
+    CLogBaseFile csv;
+    ASSERT_TRUE(csv.Open(Folder() + "/Sum_router"));
+    csv.WriteHeader("header");
+    struct Case {
+        std::string path;
+        int mode;
+    };
+    const Case cases[] = {
+        {DatabasePath(), 0600}, {Folder(), 0700}, {EventFile(), 0600}, {csv.GetPath(), 0600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(test::ModeOf(c.path), c.mode);
+    }
 }
 
 TEST_F(CsvLogTest, TheLogFolderDropsTheLastFourCharactersOfTheDatabaseName) {

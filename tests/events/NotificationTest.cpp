@@ -1,11 +1,13 @@
 #include "events/EventMailer.h"
 #include "events/NotificationJob.h"
 #include "events/ProgramArguments.h"
+#include "platform/mail/SimpleMail.h"
 #include "platform/sys/Sound.h"
 #include "tests/events/EventsFixture.h"
 #include "tests/shell/EventRecording.h"
 #include "tests/support/FifoRead.h"
 #include "tests/support/SmtpSink.h"
+#include "tests/support/TlsSmtpSink.h"
 #include "tests/support/Watchdog.h"
 #include "tests/support/WaveBytes.h"
 
@@ -129,6 +131,11 @@ TEST_F(SoundNotificationTest, TheLevelsSoundReachesTheSoundDevice) {
 
 class MailNotificationTest : public test::EventsFixture {
 protected:
+    void TearDown() override {
+        EventsFixture::TearDown();
+        SetMailCertificateAuthorities("");
+    }
+
     // pc7's "High Traffic Volume", mailed to each address by a level of its own, raised once per
     // address; the mails are handed to the mail thread.
     void Raise(const test::SmtpSink& sink, const std::vector<std::string>& addresses) {
@@ -197,7 +204,10 @@ TEST_F(MailNotificationTest, TheMailNamesTheEventInItsSubjectAndBody) {
 // The mail thread logs on with the credentials of the moment the event was raised: the user may be
 // editing the configuration on the main thread meanwhile.
 TEST_F(MailNotificationTest, TheMailThreadLogsOnWithTheCredentialsHandedToIt) {
-    test::SmtpSink sink;
+    const test::TestAuthority authority("Vorquel test authority");
+    SetMailCertificateAuthorities(authority.Pem());
+    const auto secure = test::TlsSmtpSink(test::SmtpSink::Tls::kStartTls, authority);
+    test::SmtpSink& sink = *secure;
     m_User = "ops";
     Raise(sink, {"ops@example.org"});
     m_App->GetRootRecord()->SetMessagingUser("someone else");
@@ -213,6 +223,21 @@ TEST_F(MailNotificationTest, BadAddressesAndRefusedMailsAreRecorded) {
     Announce(sink, {"a@b.c\rBcc: x@y.z", "nobody", "gone@example.org"});
     EXPECT_EQ(test::SystemEvents(Log()), (std::vector<std::pair<int, std::string>>{
                                              {285, "a@b.c\rBcc: x@y.z"}, {285, "nobody"}, {286, ""}}));
+}
+
+// The password must not cross the network in clear: a server without TLS gets no AUTH and no
+// mail, and the event log says why, once.
+TEST_F(MailNotificationTest, AServerWithoutTlsGetsNoPasswordAndTheLogSaysWhy) {
+    test::SmtpSink sink;
+    m_User = "ops";
+    Announce(sink, {"ops@example.org"});
+    EXPECT_EQ(test::SystemEvents(Log()), (std::vector<std::pair<int, std::string>>{
+                                             {COstrelixApp::kMailLogonFailed,
+                                              "the mail server offers no TLS: the password was not sent"}}));
+    const auto sessions = sink.Sessions();
+    ASSERT_EQ(sessions.size(), 1u) << "the refused logon, and no mail after it";
+    for (const std::string& line : sessions[0])
+        EXPECT_TRUE(line.rfind("AUTH", 0) != 0 && line.rfind("MAIL", 0) != 0) << line;
 }
 
 TEST_F(MailNotificationTest, ARejectedMessageIsRecorded) {

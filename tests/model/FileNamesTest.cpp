@@ -3,7 +3,11 @@
 #include "platform/time/Clock.h"
 #include "platform/time/FileTime.h"
 #include "platform/time/LocalTime.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FileModes.h"
+#include "tests/support/TempDir.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -58,6 +62,26 @@ TEST(FileNames, HistoryPathTakesTheLocalStampInPlaceOfTheExtension) {
     EXPECT_EQ(MakeHistoryFilePath("d/", "H.x.y", true), "d/H12-08-2026-22-30.mdb");
     EXPECT_EQ(MakeHistoryFilePath("d", "History", false), "d/History.mdb");
     EXPECT_EQ(MakeHistoryFilePath("", "h.db", false), "/h.db");
+}
+
+// The desktop program's databases and logs go to a folder that only its user may enter, and so do
+// the folders above it that it has to make; folders that were there already are left as they are.
+TEST(FileNames, TheDataFolderAndTheFoldersMadeForItAreTheUsersAlone) {
+    const test::TempDir dir;
+    test::RunInChild([&] {
+        const test::ScopedUmask umask;
+        ::setenv("XDG_DATA_HOME", dir.File("data/share").c_str(), 1);
+        EXPECT_EQ(UserDataFolder(), dir.File("data/share/vorquel"));
+        for (const char* folder : {"data", "data/share", "data/share/vorquel"}) {
+            SCOPED_TRACE(folder);
+            EXPECT_EQ(test::ModeOf(dir.File(folder)), 0700);
+        }
+        ::chmod(dir.File("data").c_str(), 0755);
+        ::setenv("XDG_DATA_HOME", dir.File("data/other").c_str(), 1);
+        UserDataFolder();
+        EXPECT_EQ(test::ModeOf(dir.File("data")), 0755);
+        EXPECT_EQ(test::ModeOf(dir.File("data/other/vorquel")), 0700);
+    });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "monitor/ActiveDataSet.h"
 #include "monitor/ConversationElement.h"
 #include "monitor/LiveTraffic.h"
+#include "monitor/Monitor.h"
 #include "monitor/MonitorActionMessage.h"
 #include "monitor/MonitorActionPool.h"
 #include "monitor/MonitorActionSet.h"
@@ -211,6 +212,11 @@ protected:
         std::vector<std::unique_ptr<ThreadMessage>> messages;
         QueueEntry entry;
         while (MessageQueue::Current().Peek(entry)) {
+            // A requester read the last update of an action whose next one waits: as the monitor does.
+            if (entry.message == Monitor::kUpdatesRead) {
+                pools.SendWaitingUpdates();
+                continue;
+            }
             std::unique_ptr<ThreadMessage> message(reinterpret_cast<ThreadMessage*>(entry.lParam));
             // The live model's host announcements are not replies.
             if (entry.message != WM_State_Address) messages.push_back(std::move(message));
@@ -464,6 +470,32 @@ TEST_F(ConversationTest, RepliesOwnTheirHostsAndOutliveTheAction) {
     EXPECT_EQ(IpOf(liveHost), "10.0.0.2");
     Send("10.0.0.1", "10.0.0.2");
     EXPECT_EQ(live.GetHostTable().FindEqual(*liveHost), liveHost);
+}
+
+// A display that has not read an update gets no other meanwhile: the one made once it reads holds
+// the newest counts, the last period's included, and nothing waits after it.
+TEST_F(ConversationTest, UpdatesADisplayHasNotReadGiveWayToOneWithTheNewestCounts) {
+    MonitorConversation& action = Install(DATA_CUMULATIVE, MonitorConversation::OPTION_BIDIRECTIONAL);
+    action.SetWaitsForUnreadUpdates(true);
+    TakeReplies();
+    Send("10.0.0.1", "10.0.0.2");
+    NextPeriod();
+    auto unread = TakeUpdate();
+    ASSERT_TRUE(unread);
+    EXPECT_EQ(Items(ReplyOf(*unread)), (std::vector<std::string>{"10.0.0.2 1/0"}));
+
+    for (int period = 0; period < 2; ++period) {
+        Send("10.0.0.2", "10.0.0.1");
+        NextPeriod();
+        EXPECT_TRUE(TakeReplies().empty());
+    }
+    Send("10.0.0.1", "10.0.0.3");
+    unread.reset();
+    auto caught = TakeUpdate();
+    ASSERT_TRUE(caught);
+    EXPECT_EQ(Items(ReplyOf(*caught)), (std::vector<std::string>{"10.0.0.2 1/2", "10.0.0.3 1/0"}));
+    caught.reset();
+    EXPECT_TRUE(TakeReplies().empty());
 }
 
 TEST_F(ConversationTest, ACumulativeActionStartsFromItsTuplesConversationsAPeriodicOneEmpty) {

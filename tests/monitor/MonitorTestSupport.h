@@ -84,7 +84,7 @@ public:
         Record("resume", list);
         if (list.empty()) Engine().m_State.m_CaptureActive = true;
     }
-    void StartCapture(const List& list) override { Record("capture on", list); }
+    void StartCapture(const List& list, const CaptureFiles&) override { Record("capture on", list); }
     void StopCapture(const List& list) override { Record("capture off", list); }
     bool IsCapturing(int adapter) const override { return IsAdapterReceiving(adapter); }
     const AdapterList* GetAdapterList() const override { return adapterList; }

@@ -326,7 +326,7 @@ TEST(ActiveTestEvaluation, ResponseEventsFireOnTheirRunsOfHits) {
     struct Case {
         const char* name;
         int type, threshold, limit;
-        std::vector<int> roundTrips; // -1: no answer
+        std::vector<int> roundTrips; // -1: no answer, -2: the system refused the ping
         std::string fired;           // one letter per result: f fired, . not
     };
     const Case cases[] = {
@@ -338,6 +338,8 @@ TEST(ActiveTestEvaluation, ResponseEventsFireOnTheirRunsOfHits) {
         {"15 fires once per run of answers", 15, 3, 0, {5, 5, 5, 5, 5, -1, 5, 5, 5}, "..f.....f"},
         {"15 with a count of 0", 15, 0, 0, {5, 5, -1, 5}, "f..f"},
         {"other types never", 12, 0, 0, {-1, 5}, ".."},
+        {"a refused ping is no failure", 14, 0, 0, {-2, -2}, ".."},
+        {"a refused ping neither counts nor breaks a run", 14, 2, 0, {-1, -2, -1}, "..f"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,7 +350,9 @@ TEST(ActiveTestEvaluation, ResponseEventsFireOnTheirRunsOfHits) {
         std::string fired;
         for (int roundTrip : c.roundTrips) {
             ActiveTestResult result;
-            result.m_Status = roundTrip < 0 ? ActiveTestResult::kNoAnswer : ActiveTestResult::kAnswered;
+            result.m_Status = roundTrip == -2 ? ActiveTestResult::kRefused
+                              : roundTrip < 0 ? ActiveTestResult::kNoAnswer
+                                              : ActiveTestResult::kAnswered;
             result.m_RoundTrip = roundTrip;
             fired += ActiveTestManager::Evaluate(event, result) ? 'f' : '.';
         }

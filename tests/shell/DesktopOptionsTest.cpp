@@ -57,6 +57,33 @@ TEST_F(DesktopOptionsTest, APaceIsAFactorAboveZeroForAReplay) {
     }
 }
 
+// A memory limit is a whole number of megabytes above 0, as the engine takes it.
+TEST_F(DesktopOptionsTest, AMemoryLimitIsAWholeNumberOfMegabytes) {
+    const struct {
+        std::vector<std::string> words;
+        unsigned megabytes;
+        std::string error;
+    } cases[] = {
+        {{}, 0, ""},
+        {{"--memory-limit", "512"}, 512, ""},
+        {{"--replay", m_Capture, "--memory-limit", "64"}, 64, ""},
+        {{"--memory-limit", "0"}, 0, "--memory-limit needs a whole number of megabytes above 0: 0"},
+        {{"--memory-limit", "-5"}, 0, "--memory-limit needs a whole number of megabytes above 0: -5"},
+        {{"--memory-limit", "1.5"}, 0, "--memory-limit needs a whole number of megabytes above 0: 1.5"},
+        {{"--memory-limit", "99999999999"}, 0,
+         "--memory-limit needs a whole number of megabytes above 0: 99999999999"},
+        {{"--memory-limit"}, 0, "--memory-limit needs a whole number of megabytes above 0"},
+    };
+    for (const auto& test : cases) {
+        const DesktopOptions options = Parse(test.words);
+        const std::string shown = test.words.empty() ? "" : test.words.back();
+        EXPECT_EQ(options.error, test.error) << shown;
+        if (test.error.empty()) {
+            EXPECT_EQ(options.memoryLimitMb, test.megabytes) << shown;
+        }
+    }
+}
+
 // The replay adapter reads the file and the pace back from its name, the pace to the last digit.
 TEST_F(DesktopOptionsTest, TheReplayAdapterReadsTheFileAndThePaceFromItsName) {
     for (const double pace : {0.0, 1.0, 1.0000001, 1e-9}) {

@@ -1,15 +1,15 @@
-#include "shell/COstrelixApp.h"
-
 #include "config/CCfgOstrelix.h"
+#include "model/ShellMessages.h"
 #include "platform/mail/SimpleMail.h"
 #include "platform/thread/MessageQueue.h"
 #include "runtime/EngineGlobals.h"
 #include "runtime/HeadlessApp.h"
 #include "runtime/NotificationThreadMessage.h"
-#include "model/ShellMessages.h"
+#include "shell/COstrelixApp.h"
 #include "tests/shell/EventRecording.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/SmtpSink.h"
+#include "tests/support/TlsSmtpSink.h"
 
 namespace vq {
 namespace {
@@ -41,6 +41,7 @@ protected:
     void TearDown() override {
         m_App.reset();
         SetMailServer("", "");
+        SetMailCertificateAuthorities("");
         m_Reports->PumpPending();
         m_Reports.reset();
         m_Engine.reset();
@@ -90,7 +91,12 @@ TEST_F(MailTest, OneLogonServesEveryMailAndAFailedOneIsRetried) {
     EXPECT_EQ(m_App->MapiLogon(), 0u);
     EXPECT_EQ(LoggedCodes(), std::vector<int>{COstrelixApp::kMailLogonFailed});
 
-    test::SmtpSink sink({"<gone@b.c>"});
+    // A password goes only inside TLS, to a server whose certificate the test's authority signed.
+    const test::TestAuthority authority("Vorquel test authority");
+    SetMailCertificateAuthorities(authority.Pem());
+    const auto secure =
+        test::TlsSmtpSink(test::SmtpSink::Tls::kStartTls, authority, "IP:127.0.0.1", {"<gone@b.c>"});
+    test::SmtpSink& sink = *secure;
     m_App->WriteProfileString("Mail", "Server", sink.Url().c_str());
     ASSERT_TRUE(m_App->LoadMapi());
     m_App->GetRootRecord()->SetUseDefaultLogon(false);

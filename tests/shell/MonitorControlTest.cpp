@@ -28,6 +28,8 @@
 #include "tests/support/TestPaths.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -195,12 +197,98 @@ TEST_F(MonitorControlTest, ACancelledAssignmentStartsNothingAndIsOfferedAgain) {
     report();
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(m_App->GetMonitorState(), 0);
+    EXPECT_EQ(m_App->GetMonitorStartFault(),
+              "Monitor not started: no network adapter is assigned to a network object.");
     // Answered at last: there is still no interface to start, and the reports after it are only
     // answered.
     report();
     report();
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(m_App->GetMonitorState(), 0);
+}
+
+// The boxes of a start by a user without capture rights: the warning, once for both adapters, with
+// the adapter report arriving while it waits; the assignment only after it, offering both adapters
+// that would not open. An interface bound to one of them starts monitoring, and its display would
+// say why it shows no figures.
+TEST_F(MonitorControlTest, WithoutCaptureRightsTheWarningComesAloneThenTheAdapterCheck) {
+    SetMachineAdapterList(
+        std::vector<std::string>{ReplayAdapter() + "&denied", ReplayAdapter(kAbsentMac) + "&denied"});
+    Load({});
+    std::vector<std::string> shown;
+    struct WarningThatWaits : MessageBoxProvider {
+        std::function<int(const std::string&)> show;
+        int Show(HWND, const std::string& text, const std::string&, UINT) override { return show(text); }
+    } boxes;
+    bool warningOpen = false;
+    boxes.show = [&](const std::string& text) {
+        shown.push_back(text);
+        warningOpen = true;
+        // The report comes while the box waits, as in the box's own loop.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!m_App->GetKeptAdapterReport() && std::chrono::steady_clock::now() < deadline) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Pump();
+        warningOpen = false;
+        return IDOK;
+    };
+    SetMessageBoxProvider(&boxes);
+    int assigned = 0;
+    CDlg_AssignAdapter::SetScript([&](CDlg_AssignAdapter& dialog) {
+        EXPECT_FALSE(warningOpen) << "the assignment opened over the warning";
+        ++assigned;
+        EXPECT_EQ(dialog.GetAdapters()->GetSize(), 2);
+        return IDCANCEL;
+    });
+
+    m_App->StartMonitor();
+    ASSERT_TRUE(m_App->IsMonitorCreated());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (assigned == 0 && std::chrono::steady_clock::now() < deadline) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    SetMessageBoxProvider(&m_Boxes);
+    EXPECT_EQ(assigned, 1);
+    ASSERT_EQ(shown.size(), 1u) << "one warning for every adapter";
+    EXPECT_NE(shown[0].find("setcap cap_net_raw,cap_net_admin=eip"), std::string::npos) << shown[0];
+    EXPECT_EQ(m_App->GetMonitorState(), 0);
+    EXPECT_EQ(m_App->GetMonitorStartFault(),
+              "Monitor not started: no network adapter is assigned to a network object.");
+    EXPECT_EQ(m_App->DescribeCaptureFault(0), "not capturing: no capture rights (see Help)");
+    EXPECT_EQ(m_App->DescribeCaptureFault(1), "not capturing: no capture rights (see Help)");
+    EXPECT_EQ(m_App->DescribeCaptureFault(2), "");
+    const AdapterInfoSet& adapters = m_App->GetKeptAdapterReport()->GetAdapters();
+    ASSERT_EQ(adapters.GetSize(), 2);
+    EXPECT_EQ(adapters.GetAt(0)->FormatCurrentAddress(), kReplayMac);
+    EXPECT_EQ(adapters.GetAt(1)->FormatCurrentAddress(), kAbsentMac);
+    m_App->StopMonitor();
+    Pump();
+    // The log says what the monitor light shows: the thread started, monitoring did not.
+    const std::vector<int> codes = Codes();
+    EXPECT_EQ(codes, (std::vector<int>{493, 494}));
+}
+
+// With an interface bound, the same start monitors: the monitor runs with no adapter capturing.
+TEST_F(MonitorControlTest, WithoutCaptureRightsABoundInterfaceStillStartsTheMonitor) {
+    SetMachineAdapterList(std::vector<std::string>{ReplayAdapter() + "&denied"});
+    Load({{"Lan", kReplayMac, false}});
+    m_App->StartMonitor();
+    ASSERT_TRUE(m_App->IsMonitorCreated());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (m_App->GetMonitorState() != 1 && std::chrono::steady_clock::now() < deadline) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(m_App->GetMonitorState(), 1);
+    EXPECT_EQ(m_App->GetMonitorStartFault(), "");
+    EXPECT_EQ(Image("Lan"), 1);
+    EXPECT_EQ(m_App->DescribeCaptureFault(0), "not capturing: no capture rights (see Help)");
+    ASSERT_EQ(m_Boxes.texts.size(), 1u);
+    m_App->StopMonitor();
+    Pump();
 }
 
 TEST_F(MonitorControlTest, AnInterfaceWithoutAnAdapterThatCannotBeSavedEndsTheProgramWith800) {

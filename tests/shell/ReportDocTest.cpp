@@ -1,15 +1,17 @@
+#include "shell/ReportDoc.h"
+
 #include "config/CCfgDevice.h"
 #include "config/CCfgNet.h"
 #include "config/CCfgReport.h"
 #include "events/EventMailer.h"
+#include "model/COstrelixSystemDoc.h"
+#include "model/ShellMessages.h"
 #include "monitor/MonitorActionMessage.h"
 #include "monitor/MonitorConversationReply.h"
 #include "monitor/MonitorSummary.h"
 #include "platform/db/Database.h"
 #include "platform/gui/MemorySpoolerPort.h"
-#include "shell/ReportDoc.h"
-#include "model/COstrelixSystemDoc.h"
-#include "model/ShellMessages.h"
+#include "platform/mail/SimpleMail.h"
 #include "tests/events/EventsFixture.h"
 #include "tests/shell/EventRecording.h"
 #include "tests/shell/ScriptedConversations.h"
@@ -370,6 +372,34 @@ TEST_F(ReportDocTest, TheTextIsMailedUnderTheReportsName) {
         EXPECT_NE(content.find("\r\nSubject: Weekly\r\n"), std::string::npos) << content;
         EXPECT_NE(content.find("Device Name:"), std::string::npos) << content;
     }
+}
+
+// A scheduled report mailed with the configuration's password to a server without TLS: no password
+// and no report cross the network, and the event log says why, once.
+TEST_F(ReportDocTest, AReportMailedWithAPasswordToAServerWithoutTlsIsRefusedInWords) {
+    SaveReport("Weekly", 0, "ops@example.org");
+    Start();
+    m_App->SetRegistryKey(COstrelixApp::kRegistryKey);
+    test::SmtpSink sink;
+    m_App->WriteProfileString("Mail", "Server", sink.Url().c_str());
+    m_App->WriteProfileString("Mail", "From", "monitor@example.org");
+    ASSERT_TRUE(m_App->LoadMapi());
+    m_App->GetRootRecord()->SetUseDefaultLogon(false);
+    m_App->GetRootRecord()->SetMessagingUser("ops");
+    m_App->GetRootRecord()->SetMessagingPassword("pw");
+    m_Doc = std::make_unique<ReportDoc>();
+    m_Doc->StartReport(Copy("Weekly"), false);
+    RunSteps();
+    ASSERT_NE(Log().GetMailer(), nullptr);
+    Log().GetMailer()->Flush();
+    Pump();
+    EXPECT_EQ(test::SystemEvents(Log()), (std::vector<std::pair<int, std::string>>{
+                                             {COstrelixApp::kMailLogonFailed,
+                                              "the mail server offers no TLS: the password was not sent"}}));
+    const auto sessions = sink.Sessions();
+    ASSERT_EQ(sessions.size(), 1u) << "the refused logon, and no mail after it";
+    for (const std::string& line : sessions[0])
+        EXPECT_TRUE(line.rfind("AUTH", 0) != 0 && line.rfind("MAIL", 0) != 0) << line;
 }
 
 // The editor's operations: a new report joins the model with its subjects' membership stored, a

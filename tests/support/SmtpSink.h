@@ -4,9 +4,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <set>
 #include <string>
 #include <sys/socket.h>
@@ -16,6 +19,21 @@
 
 namespace vq::test {
 
+// The server side of TLS on one connection at a time; tests/support/TlsSmtpSink.h supplies it.
+class SinkTls {
+public:
+    virtual ~SinkTls() = default;
+    // The handshake on `client`; false when it fails, the client refusing the certificate say.
+    virtual bool Accept(int client) = 0;
+    // Once accepted: decrypted bytes (<= 0 when the connection ends), whether some wait already
+    // decrypted, and a reply.
+    virtual long Read(char* buffer, std::size_t size) = 0;
+    virtual bool Pending() = 0;
+    virtual void Write(const std::string& text) = 0;
+    // Forgets the connection's session.
+    virtual void End() = 0;
+};
+
 // A scripted SMTP server on 127.0.0.1 for mail tests: it accepts every mail, refuses the
 // recipients it is told to, and records each line clients send, per connection. Every wait is
 // bounded, so a client that stalls fails its test instead of hanging it.
@@ -24,20 +42,18 @@ public:
     // Accepts connections and never says a word, as a server that hangs does.
     static constexpr bool kStall = true;
 
+    // What the sink offers of TLS: nothing; STARTTLS named among its extensions but refused with
+    // 454; STARTTLS; or TLS from the first byte (smtps://). The last two need a SinkTls.
+    enum class Tls { kNone, kRefused, kStartTls, kImplicit };
+
     // Refuses the recipients in `refused`, and every message's content with 554 when `refuseData`.
     explicit SmtpSink(std::set<std::string> refused = {}, bool refuseData = false, bool stall = false)
         : m_Refused(std::move(refused)), m_RefuseData(refuseData), m_Stall(stall) {
-        m_Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (m_Listener < 0 || ::bind(m_Listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::listen(m_Listener, 8) != 0 ||
-            ::getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        m_Port = ntohs(address.sin_port);
-        m_Thread = std::thread([this] { Serve(); });
+        Listen();
+    }
+    SmtpSink(Tls tls, std::unique_ptr<SinkTls> secure, std::set<std::string> refused = {})
+        : m_Refused(std::move(refused)), m_Tls(tls), m_Secure(std::move(secure)) {
+        Listen();
     }
     ~SmtpSink() {
         m_Stop.store(true);
@@ -47,7 +63,10 @@ public:
     SmtpSink(const SmtpSink&) = delete;
     SmtpSink& operator=(const SmtpSink&) = delete;
 
-    std::string Url() const { return "smtp://127.0.0.1:" + std::to_string(m_Port); }
+    std::string Url() const {
+        return (m_Tls == Tls::kImplicit ? "smtps://127.0.0.1:" : "smtp://127.0.0.1:") +
+               std::to_string(m_Port);
+    }
     // The lines of each connection so far; DATA's content is one entry, its lines CRLF-joined.
     std::vector<std::vector<std::string>> Sessions() {
         std::lock_guard lock(m_Mutex);
@@ -66,7 +85,26 @@ public:
 private:
     static constexpr int kWaitMs = 5'000;
 
+    void Listen() {
+        m_Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_Listener < 0 || ::bind(m_Listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(m_Listener, 8) != 0 ||
+            ::getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        m_Port = ntohs(address.sin_port);
+        m_Thread = std::thread([this] { Serve(); });
+    }
+
     void Serve() {
+        // A client that hangs up mid-reply must not end the test program: TLS writes use write().
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         while (!m_Stop.load()) {
             pollfd wait{m_Listener, POLLIN, 0};
             if (::poll(&wait, 1, 50) <= 0) continue;
@@ -79,8 +117,10 @@ private:
             m_Changed.notify_all();
             if (m_Stall)
                 Stall(client);
-            else
+            else if (m_Tls != Tls::kImplicit || StartTls(client))
                 Converse(client);
+            if (m_Secure) m_Secure->End();
+            m_Encrypted = false;
             ::close(client);
         }
     }
@@ -106,6 +146,11 @@ private:
         m_Sessions.back().push_back(line);
     }
 
+    bool StartTls(int client) {
+        m_Encrypted = m_Secure && m_Secure->Accept(client);
+        return m_Encrypted;
+    }
+
     bool ReadLine(int client, std::string& pending, std::string& line) {
         for (;;) {
             if (auto end = pending.find("\r\n"); end != std::string::npos) {
@@ -114,16 +159,26 @@ private:
                 return true;
             }
             pollfd wait{client, POLLIN, 0};
-            if (::poll(&wait, 1, kWaitMs) <= 0) return false;
+            if (!(m_Encrypted && m_Secure->Pending()) && ::poll(&wait, 1, kWaitMs) <= 0) return false;
             char buffer[4096];
-            const ssize_t count = ::recv(client, buffer, sizeof buffer, 0);
+            const long count = m_Encrypted ? m_Secure->Read(buffer, sizeof buffer)
+                                           : long(::recv(client, buffer, sizeof buffer, 0));
             if (count <= 0) return false;
             pending.append(buffer, size_t(count));
         }
     }
 
-    static void Say(int client, const std::string& text) {
-        (void)!::send(client, text.data(), text.size(), MSG_NOSIGNAL);
+    void Say(int client, const std::string& text) {
+        if (m_Encrypted)
+            m_Secure->Write(text);
+        else
+            (void)!::send(client, text.data(), text.size(), MSG_NOSIGNAL);
+    }
+
+    std::string Extensions() const {
+        const bool offered = !m_Encrypted && m_Tls != Tls::kNone && m_Tls != Tls::kImplicit;
+        return std::string("250-sink\r\n") + (offered ? "250-STARTTLS\r\n" : "") +
+               "250-AUTH PLAIN LOGIN\r\n250 8BITMIME\r\n";
     }
 
     void Converse(int client) {
@@ -132,7 +187,14 @@ private:
         while (ReadLine(client, pending, line)) {
             Record(line);
             if (line.rfind("EHLO", 0) == 0) {
-                Say(client, "250-sink\r\n250-AUTH PLAIN LOGIN\r\n250 8BITMIME\r\n");
+                Say(client, Extensions());
+            } else if (line == "STARTTLS" && !m_Encrypted && m_Tls == Tls::kRefused) {
+                Say(client, "454 TLS not available\r\n");
+            } else if (line == "STARTTLS" && !m_Encrypted && m_Tls == Tls::kStartTls) {
+                // Whatever the client sent before the handshake is dropped, as a server must.
+                Say(client, "220 go ahead\r\n");
+                pending.clear();
+                if (!StartTls(client)) return;
             } else if (line.rfind("AUTH", 0) == 0) {
                 // Without an initial response the credentials follow on a line of their own.
                 if (line.find(' ', 5) == std::string::npos) {
@@ -162,6 +224,10 @@ private:
     std::set<std::string> m_Refused;
     bool m_RefuseData = false;
     bool m_Stall = false;
+    Tls m_Tls = Tls::kNone;
+    std::unique_ptr<SinkTls> m_Secure;
+    // Whether the connection being served runs inside TLS; the serving thread's alone.
+    bool m_Encrypted = false;
     int m_Listener = -1;
     int m_Port = 0;
     std::atomic<bool> m_Stop{false};

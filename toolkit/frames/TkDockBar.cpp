@@ -8,6 +8,7 @@
 #include "toolkit/frames/TkDrawing.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vq {
 
@@ -419,6 +420,9 @@ void TkDockBar::LayoutRows(SIZE& result, BOOL query, std::int32_t W, std::int32_
             // The thickness of the line of bars being placed, and whether it holds one yet.
             std::int32_t lineThickness = 0;
             bool lineStarted = false, wrapped = false;
+            // Where the bar before ended before this layout: a bar dragged away from it keeps its
+            // distance, and follows it when it grows or shrinks (larger or smaller buttons).
+            std::optional<std::int32_t> previousEnd;
             for (int i : visible) {
                 CControlBar* bar = m_arrBars[std::size_t(i)].bar;
                 if (TkControlBar* tk = Tk(bar)) tk->m_dwExStyle |= CBX_DARKLINES;
@@ -442,8 +446,10 @@ void TkDockBar::LayoutRows(SIZE& result, BOOL query, std::int32_t W, std::int32_
                     std::int32_t shift = 0;
                     // A bar keeps a place further along that it was dragged to; lines that the
                     // row wrapped into start from their beginning.
-                    if (!floating && !wrapped)
-                        shift = std::max(0, horzBar ? current.left - r.left : current.top - r.top);
+                    const std::int32_t currentStart = horzBar ? current.left : current.top;
+                    const std::int32_t naturalStart = previousEnd ? *previousEnd - gap : (horzBar ? r.left : r.top);
+                    if (!floating && !wrapped) shift = std::max(0, currentStart - naturalStart);
+                    previousEnd = horzBar ? current.right : current.bottom;
                     const std::int32_t limit = horzBar ? W : H;
                     const std::int32_t far = (horzBar ? r.right : r.bottom) + shift;
                     if (far > limit) shift -= far - limit;

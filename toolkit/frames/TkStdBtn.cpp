@@ -177,7 +177,10 @@ BOOL TkStdBtn::DrawSeparator(HDC barDC) {
 void TkStdBtn::DrawButton(TkBtnPaintContext& context) {
     std::int32_t x = 0, y = 0, cx = m_cx, cy = m_cy;
     if (m_pBar->m_bCustomize) {
+        // Flat or raised as customising wants, but a greyed command stays greyed: the bars change,
+        // not what their commands may do.
         DrawFace(context, TRUE, x, y, cx, cy, -1);
+        if (m_dwStyle & TKBS_DISABLED) DrawDisabled(context, x, y, cx, cy);
         return;
     }
     DrawFace(context, FALSE, x, y, cx, cy, -1);

@@ -114,6 +114,16 @@ std::optional<XWindow> XDisplay::WaitForWindow(const std::string& title, std::ch
     }
 }
 
+std::vector<XWindow> XDisplay::ShownWindows() {
+    auto tree = Take(xcb_query_tree_reply(m_Connection, xcb_query_tree(m_Connection, m_Root), nullptr));
+    if (!tree) throw std::runtime_error("the display went away");
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    std::vector<XWindow> shown;
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+        if (Viewable(m_Connection, children[i])) shown.push_back(children[i]);
+    return shown;
+}
+
 std::optional<ScreenArea> XDisplay::Area(XWindow window) {
     xcb_generic_error_t* error = nullptr;
     auto geometry = Take(xcb_get_geometry_reply(m_Connection, xcb_get_geometry(m_Connection, window), &error));

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -38,6 +39,8 @@ public:
     // The viewable top-level window titled `title`, or titled `title` + " - " and a document's
     // name, waiting up to `limit`; none when no such window came.
     std::optional<XWindow> WaitForWindow(const std::string& title, std::chrono::milliseconds limit);
+    // The viewable top-level windows, bottom to top: what a user sees of the programs.
+    std::vector<XWindow> ShownWindows();
     // Where the window lies on the screen; none once it is gone.
     std::optional<ScreenArea> Area(XWindow window);
     // Where the top-level window under the pointer lies, waiting up to `limit` for one that `wanted`

@@ -7,6 +7,7 @@
 #include "platform/gui/OffscreenHarness.h"
 #include "platform/gui/PrinterContext.h"
 #include "platform/gui/WindowRecord.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/ScriptedPrinterDialog.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestCupsd.h"
@@ -188,6 +189,16 @@ TEST_F(PrintLoopTest, PrintsThreePagesToPdfWithTheirTextAndTheirPixels) {
     }
     EXPECT_EQ(GetPixel(reference.Dc(), 400, kLineY), RGB(255, 255, 0)) << "XOR over the fill";
     EXPECT_EQ(GetPixel(reference.Dc(), 200, kLineY), RGB(0, 0, 0)) << "XOR over the paper";
+}
+
+// A file the user names for a print is a document like any other: the umask decides who may read
+// it, not the rule that keeps the program's own files to their owner.
+TEST_F(PrintLoopTest, APrintToAFileIsAnOrdinaryDocument) {
+    const test::ScopedUmask umask;
+    const std::string pdf = dir.File("document.pdf");
+    dialog.answer = PrinterChoice{kPrintToPdf, pdf};
+    Command(ID_FILE_PRINT);
+    EXPECT_EQ(test::ModeOf(pdf), 0644);
 }
 
 TEST_F(PrintLoopTest, DirectAsksNothingCancelPrintsNothingAndNoPrinterIsSaid) {

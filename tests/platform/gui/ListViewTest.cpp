@@ -1,7 +1,14 @@
 #include "WindowFixture.h"
+#include "platform/gui/Gdi.h"
+#include "platform/gui/QtControl.h"
 #include "platform/gui/StandardControls.h"
 #include "platform/gui/ToolTip.h"
 
+#include <QHeaderView>
+#include <QImage>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace vq::test {
@@ -233,6 +240,85 @@ TEST_F(ListViewTest, ColumnsCarryTheirTextsWhenInsertedAndDeleted) {
     EXPECT_TRUE(SendMessage(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(LVSCW_AUTOSIZE, 0)));
     EXPECT_GT(SendMessage(list, LVM_GETCOLUMNWIDTH, 1, 0), 150);
     EXPECT_FALSE(SendMessage(list, LVM_SETCOLUMNWIDTH, 5, 40));
+}
+
+// A list remembers its cells' widths between fits: each kind of change must still show in the next.
+TEST_F(ListViewTest, AFittedColumnFollowsEveryChangeOfItsTexts) {
+    const HWND list = MakeList(0);
+    const auto fitted = [](HWND l) {
+        EXPECT_TRUE(SendMessage(l, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(LVSCW_AUTOSIZE, 0)));
+        return int(SendMessage(l, LVM_GETCOLUMNWIDTH, 0, 0));
+    };
+    const int names = fitted(list);
+    ASSERT_GT(names, 0);
+
+    const char* const longName = "a much longer name than any of the others";
+    Insert(list, 0, longName);
+    const int withLong = fitted(list);
+    EXPECT_GT(withLong, names + 100);
+    SetText(list, 0, 0, "x");
+    EXPECT_EQ(fitted(list), names) << "a text made shorter";
+    SetText(list, 2, 0, longName);
+    EXPECT_EQ(fitted(list), withLong) << "a text made longer in a row measured before";
+    EXPECT_TRUE(SendMessage(list, LVM_DELETEITEM, 2, 0));
+    EXPECT_EQ(fitted(list), names) << "the widest row deleted";
+
+    LOGFONT lf{};
+    lf.lfHeight = -40;
+    std::strcpy(lf.lfFaceName, "Arial");
+    const HFONT large = CreateFontIndirect(lf);
+    SendMessage(list, WM_SETFONT, WPARAM(large), TRUE);
+    const int inLarge = fitted(list);
+    EXPECT_GT(inLarge, names * 2) << "a larger font";
+
+    // The same texts in a list that measured nothing before need the same width.
+    const HWND fresh =
+        Make(WC_LISTVIEW, WS_CHILD | WS_VISIBLE | LVS_REPORT, {0, 0, 300, 200}, top, 0, 4);
+    InsertColumn(fresh, 0, "Name", LVCFMT_LEFT, 100);
+    SendMessage(fresh, WM_SETFONT, WPARAM(large), TRUE);
+    const int rows = int(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = rows - 1; row >= 0; --row)
+        Insert(fresh, 0, Text(list, row).c_str());
+    EXPECT_EQ(fitted(fresh), inLarge);
+    DestroyWindow(fresh);
+    DestroyWindow(list);
+    DeleteObject(large);
+}
+
+// Cells hold an alignment of their own only in columns that are not left-aligned: each change of a
+// column's format must still move every cell's text.
+TEST_F(ListViewTest, ACellsTextSitsWhereItsColumnsFormatPutsIt) {
+    const HWND list = MakeList(0);
+    SetText(list, 0, 1, "7");
+    const auto setFormat = [&](int format) {
+        LV_COLUMN column;
+        column.mask = LVCF_FMT;
+        column.fmt = format;
+        EXPECT_TRUE(SendMessage(list, LVM_SETCOLUMN, 1, LPARAM(&column)));
+    };
+    // The leftmost and rightmost inked x in the second column, under its heading.
+    const auto inked = [&] {
+        OffscreenHarness::RunUntilIdle();
+        auto* tree = static_cast<QTreeWidget*>(QtControlOf(list));
+        const QImage image = tree->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int left = 1000, right = -1;
+        for (int y = tree->header()->height(); y < image.height(); ++y)
+            for (int x = 102; x < 198; ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return std::pair{left, right};
+    };
+    setFormat(LVCFMT_RIGHT);
+    EXPECT_GT(inked().first, 150);
+    setFormat(LVCFMT_LEFT);
+    EXPECT_LT(inked().second, 150);
+    setFormat(LVCFMT_CENTER);
+    SetText(list, 0, 1, "8");
+    const auto [left, right] = inked();
+    EXPECT_GT(left, 130);
+    EXPECT_LT(right, 170);
 }
 
 TEST_F(ListViewTest, HitTestsNameTheRowColumnAndPart) {

@@ -1,9 +1,12 @@
 #include "WindowFixture.h"
 #include "platform/gui/DeferWindowPos.h"
 #include "platform/gui/Gdi.h"
+#include "platform/gui/MdiClient.h"
 #include "platform/gui/Redraw.h"
 #include "platform/gui/WindowPlacement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <map>
 
 namespace vq {
@@ -191,6 +194,45 @@ TEST_F(WindowPositionTest, PlacementRoundTripsAndOnlyTheKnownLengthIsTaken) {
     EXPECT_FALSE(IsWindowVisible(kids[1]));
     GetWindowPlacement(kids[1], &back);
     EXPECT_EQ(back.showCmd, UINT(SW_HIDE));
+}
+
+// With no window manager to iconify them, minimised top-level windows become strips of their
+// caption in a row along the screen's bottom; restored, each is back where it was, and a window
+// minimised while maximised comes back maximised. The placement keeps the normal place meanwhile.
+TEST_F(WindowPositionTest, MinimisedWindowsAreCaptionStripsAlongTheScreensBottom) {
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE;
+    const HWND first = Make("Spy", style, {40, 30, 340, 230});
+    const HWND second = Make("Spy", style, {60, 50, 260, 150});
+    OffscreenHarness::RunUntilIdle();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const RECT screen{available.left(), available.top(), available.left() + available.width(),
+                      available.top() + available.height()};
+    const int stripHeight = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+
+    ShowWindow(first, SW_MINIMIZE);
+    ShowWindow(second, SW_MAXIMIZE);
+    ShowWindow(second, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(first) && IsIconic(second));
+    EXPECT_TRUE(IsWindowVisible(first) && IsWindowVisible(second));
+    const RECT one = RectOf(first), two = RectOf(second);
+    EXPECT_EQ(one.bottom, screen.bottom);
+    EXPECT_EQ(one.Height(), stripHeight);
+    EXPECT_EQ(one.left, screen.left);
+    EXPECT_EQ(two.top, one.top);
+    EXPECT_EQ(two.left, one.right) << "the second strip lies on the first";
+    WINDOWPLACEMENT wp;
+    wp.length = sizeof wp;
+    ASSERT_TRUE(GetWindowPlacement(first, &wp));
+    EXPECT_EQ(wp.showCmd, UINT(SW_SHOWMINIMIZED));
+    EXPECT_EQ(wp.rcNormalPosition, (RECT{40, 30, 340, 230}));
+
+    ShowWindow(first, SW_RESTORE);
+    ShowWindow(second, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(first) || IsIconic(second));
+    EXPECT_EQ(RectOf(first), (RECT{40, 30, 340, 230}));
+    EXPECT_TRUE(IsZoomed(second));
+    ShowWindow(second, SW_RESTORE);
+    EXPECT_EQ(RectOf(second), (RECT{60, 50, 260, 150}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/mail/SimpleMail.h"
 
 #include "tests/support/SmtpSink.h"
+#include "tests/support/TlsSmtpSink.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -15,6 +16,20 @@ std::vector<std::string> Commands(const std::vector<std::string>& session) {
     return commands;
 }
 
+bool HasAuth(const std::vector<std::string>& session) {
+    return std::any_of(session.begin(), session.end(),
+                       [](const std::string& line) { return line.rfind("AUTH", 0) == 0; });
+}
+
+std::ptrdiff_t IndexOf(const std::vector<std::string>& session, const std::string& prefix) {
+    const auto found = std::find_if(session.begin(), session.end(),
+                                    [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    return found == session.end() ? -1 : found - session.begin();
+}
+
+const std::string kNoTls = "the mail server offers no TLS: the password was not sent";
+const std::string kCertificate = "the mail server's certificate could not be verified: ";
+
 // A port nothing listens on.
 std::string ClosedUrl() {
     test::SmtpSink gone;
@@ -23,7 +38,10 @@ std::string ClosedUrl() {
 
 class SimpleMailTest : public testing::Test {
 protected:
-    void TearDown() override { SetMailServer("", ""); }
+    void TearDown() override {
+        SetMailServer("", "");
+        SetMailCertificateAuthorities("");
+    }
 
     ULONG Send(const char* to, const char* body = "hello\n", LHANDLE session = 0) {
         MapiRecipDesc recipients[2];
@@ -66,7 +84,10 @@ TEST_F(SimpleMailTest, AMailCarriesItsEnvelopeHeadersAndBodyAsSent) {
 }
 
 TEST_F(SimpleMailTest, CredentialsAreOfferedOnlyWhenAUserIsGiven) {
-    test::SmtpSink sink;
+    const test::TestAuthority authority("Vorquel test authority");
+    SetMailCertificateAuthorities(authority.Pem());
+    const auto secure = test::TlsSmtpSink(test::SmtpSink::Tls::kStartTls, authority);
+    test::SmtpSink& sink = *secure;
     ASSERT_TRUE(SetMailServer(sink.Url(), "monitor@example.org"));
     LHANDLE anonymous = 0, named = 0;
     ASSERT_EQ(MAPILogon(0, "", "", 0, 0, &anonymous), SUCCESS_SUCCESS);
@@ -74,18 +95,13 @@ TEST_F(SimpleMailTest, CredentialsAreOfferedOnlyWhenAUserIsGiven) {
     EXPECT_EQ(Send("a@b.c"), SUCCESS_SUCCESS) << "without a handle the last logon's credentials go";
     const auto sessions = sink.Sessions();
     ASSERT_EQ(sessions.size(), 3u);
-    auto hasAuth = [](const std::vector<std::string>& session) {
-        for (const auto& line : session)
-            if (line.rfind("AUTH", 0) == 0) return true;
-        return false;
-    };
-    EXPECT_FALSE(hasAuth(sessions[0]));
-    EXPECT_TRUE(hasAuth(sessions[1]));
+    EXPECT_FALSE(HasAuth(sessions[0]));
+    EXPECT_TRUE(HasAuth(sessions[1]));
     const std::string plain = "AHVzZXIAc2VjcmV0"; // "\0user\0secret"
     EXPECT_NE(std::find_if(sessions[2].begin(), sessions[2].end(),
                            [&](const std::string& line) { return line.find(plain) != std::string::npos; }),
               sessions[2].end());
-    EXPECT_TRUE(hasAuth(sessions[2]));
+    EXPECT_TRUE(HasAuth(sessions[2]));
     MAPILogoff(anonymous, 0, 0, 0);
     MAPILogoff(named, 0, 0, 0);
     EXPECT_EQ(MAPILogoff(named, 0, 0, 0), MAPI_E_INVALID_SESSION);
@@ -107,11 +123,106 @@ TEST_F(SimpleMailTest, RefusalsAndBadInputGiveTheirCodes) {
     EXPECT_EQ(MAPILogon(0, nullptr, nullptr, 0, 0, &session), MAPI_E_LOGIN_FAILURE);
     EXPECT_EQ(session, 0u);
     EXPECT_EQ(Send("a@b.c"), MAPI_E_FAILURE);
+    EXPECT_EQ(MailFailureText(), "") << "a server that is not there needs no words beyond the code";
 
     for (const auto& [url, from] : std::vector<std::pair<std::string, std::string>>{
              {"http://127.0.0.1", "a@b.c"}, {"smtp://", "a@b.c"}, {"smtp://h\r\nx", "a@b.c"}, {"smtp://h", "a b"}})
         EXPECT_FALSE(SetMailServer(url, from)) << url;
     EXPECT_EQ(MAPILogon(0, nullptr, nullptr, 0, 0, &session), MAPI_E_LOGIN_FAILURE);
+}
+
+// A password goes only inside TLS whose certificate and name check out against the authorities
+// trusted; a server that cannot give that gets no AUTH at all, and the refusal says why. Mail
+// without a password uses TLS where offered and still goes where it is not; once offered, TLS
+// is held to the same certificate check.
+TEST_F(SimpleMailTest, APasswordTravelsOnlyInsideVerifiedTls) {
+    using Tls = test::SmtpSink::Tls;
+    const test::TestAuthority trusted("Vorquel test authority");
+    const test::TestAuthority stranger("Another authority");
+    SetMailCertificateAuthorities(trusted.Pem());
+    struct Case {
+        const char* what;
+        Tls tls;
+        const test::TestAuthority* issuer;
+        const char* names;
+        const char* user;
+        ULONG result;
+        std::string failure;
+    };
+    const char* here = "IP:127.0.0.1";
+    const Case cases[] = {
+        {"no TLS, password", Tls::kNone, nullptr, "", "user", MAPI_E_LOGIN_FAILURE, kNoTls},
+        {"no TLS, no password", Tls::kNone, nullptr, "", nullptr, SUCCESS_SUCCESS, ""},
+        {"STARTTLS refused, password", Tls::kRefused, nullptr, "", "user", MAPI_E_LOGIN_FAILURE, kNoTls},
+        {"STARTTLS refused, no password", Tls::kRefused, nullptr, "", nullptr, SUCCESS_SUCCESS, ""},
+        {"STARTTLS, password", Tls::kStartTls, &trusted, here, "user", SUCCESS_SUCCESS, ""},
+        {"STARTTLS, no password", Tls::kStartTls, &trusted, here, nullptr, SUCCESS_SUCCESS, ""},
+        {"STARTTLS, other authority", Tls::kStartTls, &stranger, here, "user", MAPI_E_LOGIN_FAILURE,
+         kCertificate},
+        {"STARTTLS, other authority, no password", Tls::kStartTls, &stranger, here, nullptr,
+         MAPI_E_LOGIN_FAILURE, kCertificate},
+        {"STARTTLS, other host", Tls::kStartTls, &trusted, "DNS:mail.example.org", "user",
+         MAPI_E_LOGIN_FAILURE, kCertificate},
+        {"smtps, password", Tls::kImplicit, &trusted, here, "user", SUCCESS_SUCCESS, ""},
+        {"smtps, other authority", Tls::kImplicit, &stranger, here, "user", MAPI_E_LOGIN_FAILURE,
+         kCertificate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto sink = c.issuer ? test::TlsSmtpSink(c.tls, *c.issuer, c.names)
+                                   : std::make_unique<test::SmtpSink>(c.tls, nullptr);
+        ASSERT_TRUE(SetMailServer(sink->Url(), "monitor@example.org"));
+        LHANDLE session = 0;
+        ASSERT_EQ(MAPILogon(0, c.user, "secret", 0, 0, &session), c.result);
+        const std::string failure = MailFailureText();
+        EXPECT_EQ(failure.substr(0, c.failure.size()), c.failure);
+        EXPECT_EQ(failure.size() > c.failure.size(), c.failure == kCertificate)
+            << failure << ": says what failed";
+        if (c.result == SUCCESS_SUCCESS) {
+            EXPECT_EQ(Send("a@b.c", "hello\n", session), SUCCESS_SUCCESS);
+            MAPILogoff(session, 0, 0, 0);
+        }
+        const auto sessions = sink->Sessions();
+        ASSERT_EQ(sessions.size(), c.result == SUCCESS_SUCCESS ? 2u : 1u);
+        for (const auto& lines : sessions) {
+            EXPECT_EQ(HasAuth(lines), c.user && c.result == SUCCESS_SUCCESS) << testing::PrintToString(lines);
+            if (c.tls == Tls::kStartTls && HasAuth(lines)) {
+                EXPECT_LT(IndexOf(lines, "STARTTLS"), IndexOf(lines, "AUTH"))
+                    << testing::PrintToString(lines);
+            }
+            if (c.tls == Tls::kStartTls && c.result == SUCCESS_SUCCESS) {
+                EXPECT_GE(IndexOf(lines, "STARTTLS"), 0) << "TLS is used wherever offered";
+            }
+        }
+        if (c.result == SUCCESS_SUCCESS) {
+            EXPECT_GE(IndexOf(sessions[1], "DATA"), 0) << "the mail was delivered";
+        }
+    }
+}
+
+// The mail itself follows the same rule as the logon: a session's password never reaches a server
+// that cannot take TLS, even one named after the logon.
+TEST_F(SimpleMailTest, AMailWithAPasswordIsRefusedByAServerWithoutTls) {
+    const test::TestAuthority authority("Vorquel test authority");
+    SetMailCertificateAuthorities(authority.Pem());
+    const auto secure = test::TlsSmtpSink(test::SmtpSink::Tls::kStartTls, authority);
+    ASSERT_TRUE(SetMailServer(secure->Url(), "monitor@example.org"));
+    LHANDLE session = 0;
+    ASSERT_EQ(MAPILogon(0, "user", "secret", 0, 0, &session), SUCCESS_SUCCESS);
+
+    test::SmtpSink plain;
+    ASSERT_TRUE(SetMailServer(plain.Url(), "monitor@example.org"));
+    EXPECT_EQ(Send("a@b.c"), MAPI_E_FAILURE);
+    EXPECT_EQ(MailFailureText(), kNoTls);
+    const auto sessions = plain.Sessions();
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_FALSE(HasAuth(sessions[0]));
+    EXPECT_EQ(IndexOf(sessions[0], "MAIL FROM"), -1) << "nothing of the mail went";
+
+    ASSERT_TRUE(SetMailServer(secure->Url(), "monitor@example.org"));
+    EXPECT_EQ(Send("a@b.c"), SUCCESS_SUCCESS);
+    EXPECT_EQ(MailFailureText(), "") << "a success leaves no words of an earlier failure";
+    MAPILogoff(session, 0, 0, 0);
 }
 
 TEST_F(SimpleMailTest, ResolvedNamesAreFreedOnlyByTheInterface) {

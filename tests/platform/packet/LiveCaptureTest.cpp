@@ -5,8 +5,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <linux/capability.h>
 #include <linux/if_packet.h>
 #include <map>
@@ -44,13 +46,34 @@ struct Buffer {
     Event event;
 };
 
+// Whether a thread of this process bears the name within a few seconds.
+bool WaitForThreadNamed(const std::string& name) {
+    for (int look = 0; look < 500; ++look) {
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(task.path() / "comm");
+            std::string text;
+            if (std::getline(comm, text) && text == name) return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+// Whether the read completes within a few seconds. Its event tells when to ask; the answer is
+// GetOverlappedResult's, which is where a live adapter fills its reads once it has frames again.
+bool WaitForRead(PacketHandle handle, Buffer& buffer) {
+    while (!GetOverlappedResult(handle, buffer.overlapped, nullptr))
+        if (!test::WaitFor(buffer.event, 2s)) return false;
+    return true;
+}
+
 // Takes frames in posting order until `want` marked frames came or nothing more arrives.
 std::map<uint32_t, std::pair<uint32_t, uint64_t>> Collect(PacketHandle handle, std::vector<Buffer>& ring,
                                                           size_t& current, size_t want) {
     std::map<uint32_t, std::pair<uint32_t, uint64_t>> marked; // marker -> (length, sequence)
     while (marked.size() < want) {
         Buffer& buffer = ring[current];
-        if (!test::WaitFor(buffer.event, 2s)) break;
+        if (!WaitForRead(handle, buffer)) break;
         const DriverRecord& record = buffer.record;
         if (record.capturedLength >= 18 && record.data[12] == 0x88 && record.data[13] == 0xB5) {
             uint32_t marker = uint32_t(record.data[14]) << 24 | record.data[15] << 16 | record.data[16] << 8 |
@@ -72,6 +95,9 @@ TEST(LiveCapture, VethFramesArriveWholeCountedAndOnlyWhileAccepted) {
 
     PacketHandle handle = W32N_OpenAdapter(("\\Device\\" + veth.Local()).c_str());
     ASSERT_NE(handle, kInvalidPacketHandle) << W32N_GetLastError();
+    // The thread that serves the capture says whose it is, as far as a thread's name reaches.
+    const std::string captureThread = ("Capture " + veth.Local()).substr(0, 15);
+    EXPECT_TRUE(WaitForThreadNamed(captureThread)) << captureThread;
 
     uint8_t address[32] = {};
     ASSERT_EQ(Request(handle, NdisRequest::kQuery, ndis::kOid8023CurrentAddress, address, 32), 0u);
@@ -126,23 +152,32 @@ TEST(LiveCapture, VethFramesArriveWholeCountedAndOnlyWhileAccepted) {
     ASSERT_EQ(SetFilter(handle, 0), 0u);
     veth.SendFromPeer({test::MakeEthernetFrame(60, 1000, mac.data())});
     ASSERT_EQ(SetFilter(handle, 0), 0u);
-    EXPECT_FALSE(test::WaitFor(ring[current].event, 200ms)) << "a frame arrived while paused";
+    EXPECT_FALSE(test::WaitFor(ring[current].event, 200ms) &&
+                 GetOverlappedResult(handle, ring[current].overlapped, nullptr))
+        << "a frame arrived while paused";
     EXPECT_EQ(W32N_CloseAdapter(handle), 0);
 }
 
-TEST(LiveCapture, OpenWithoutRawCapabilityFailsWithEperm) {
+// Refused to capture, the interface is still described: its address as the system lists it.
+TEST(LiveCapture, OpenWithoutRawCapabilityFailsWithEpermYetDescribesTheInterface) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to drop a capability it holds";
     test::VethPair veth;
     if (!veth.Ready()) GTEST_SKIP() << "cannot create a network namespace with a veth pair here";
+    const std::string name = "\\Device\\" + veth.Local();
     PacketHandle handle;
     int error;
+    std::optional<AdapterFacts> facts;
     {
         test::WithoutRawCapability without;
-        handle = W32N_OpenAdapter(("\\Device\\" + veth.Local()).c_str());
+        handle = W32N_OpenAdapter(name.c_str());
         error = W32N_GetLastError();
+        facts = W32N_DescribeAdapter(name.c_str());
     }
     EXPECT_EQ(handle, kInvalidPacketHandle);
     EXPECT_EQ(error, EPERM);
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->mac, test::SysfsMac(veth.Local()));
+    EXPECT_EQ(facts->mtu, 1500u);
 }
 
 } // namespace

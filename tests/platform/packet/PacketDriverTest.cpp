@@ -326,6 +326,7 @@ TEST(PacketDriver, OpenFailuresLeaveTheReason) {
         {"eth0", ENODEV},
         {Replay(dir.File("missing.pcap")), ENOENT},
         {Replay(dir.File("f.pcap"), "openfail"), EIO},
+        {Replay(dir.File("f.pcap"), "denied"), EPERM},
         {Replay(dir.File("f.pcap"), "pace=x"), ENODEV},
         {Replay(dir.File("null.pcap")), EINVAL},
         {Replay(dir.File("fddi.snoop")), EINVAL},
@@ -337,6 +338,18 @@ TEST(PacketDriver, OpenFailuresLeaveTheReason) {
         EXPECT_EQ(W32N_OpenAdapter(c.name.c_str()), kInvalidPacketHandle);
         EXPECT_EQ(W32N_GetLastError(), c.error);
     }
+}
+
+// An adapter is described without being opened: one that will not open keeps its identity.
+TEST(PacketDriver, DescribesAnAdapterWithoutOpeningIt) {
+    const std::optional<AdapterFacts> replay = W32N_DescribeAdapter(
+        Replay("/no/such/file.pcap", "denied&mac=02:aa:bb:cc:dd:ee&speed=100000000").c_str());
+    ASSERT_TRUE(replay);
+    EXPECT_EQ(replay->mac, (std::array<uint8_t, 6>{2, 0xaa, 0xbb, 0xcc, 0xdd, 0xee}));
+    EXPECT_EQ(replay->speed, 100000000u);
+    EXPECT_EQ(replay->vendor, "replay");
+    EXPECT_FALSE(W32N_DescribeAdapter("eth0")) << "not a device name";
+    EXPECT_FALSE(W32N_DescribeAdapter(nullptr));
 }
 
 TEST(PacketDriver, TruncatedFilesEndAtTheLastWholeRecord) {

@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/thread/Event.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FileModes.h"
 #include "tests/support/TempDir.h"
 
 #include <atomic>
@@ -211,6 +212,34 @@ TEST_F(UserRegistry, SaveThenRestoreCopiesASubtreeAndLoadMountsAFile) {
     RegCloseKey(inner);
     RegCloseKey(target);
     RegCloseKey(source);
+}
+
+// The settings hold the user's own choices: the file is theirs alone, and so are the folders made
+// for it. Saving over the file keeps its mode, whatever the user chose for it.
+TEST_F(UserRegistry, TheSettingsFileAndTheFoldersMadeForItAreTheUsersAlone) {
+    test::RunInChild([&] {
+        const test::ScopedUmask umask;
+        ::setenv("XDG_CONFIG_HOME", m_Folder.File("config").c_str(), 1);
+        SetUserRegistryFolder(std::nullopt);
+        const std::string file = UserRegistryFile();
+        ASSERT_EQ(file, m_Folder.File("config") + "/vorquel/registry/current-user.txt");
+        const uint8_t value[] = {'a', 0};
+        RegistryKey key = Create("Software\\Vorquel\\Modes");
+        ASSERT_EQ(RegSetValueEx(key, "v", kRegistryString, value, 2), kRegistrySuccess);
+        ASSERT_EQ(RegFlushKey(key), kRegistrySuccess);
+        for (const char* folder : {"config", "config/vorquel", "config/vorquel/registry"}) {
+            SCOPED_TRACE(folder);
+            EXPECT_EQ(test::ModeOf(m_Folder.File(folder)), 0700);
+        }
+        EXPECT_EQ(test::ModeOf(file), 0600);
+        for (const mode_t chosen : {mode_t(0600), mode_t(0640)}) {
+            ASSERT_EQ(::chmod(file.c_str(), chosen), 0);
+            ASSERT_EQ(RegSetValueEx(key, "w", kRegistryString, value, 2), kRegistrySuccess);
+            ASSERT_EQ(RegFlushKey(key), kRegistrySuccess);
+            EXPECT_EQ(test::ModeOf(file), int(chosen));
+        }
+        RegCloseKey(key);
+    });
 }
 
 TEST_F(UserRegistry, AnotherThreadsChangeSetsTheWatchingEventOnce) {

@@ -118,7 +118,7 @@ TEST_F(ToolBarPaintTest, EveryStateInBothLooks) {
     }
 }
 
-TEST_F(ToolBarPaintTest, CustomiseModeDrawsBareFaces) {
+TEST_F(ToolBarPaintTest, CustomiseModeDrawsBareFacesWithGreyedCommandsGreyed) {
     manager->SetCustomizeMode(TRUE);
     OffscreenHarness::RunUntilIdle();
     Save(frame->m_hWnd, "toolbar-customise-mode");
@@ -127,11 +127,13 @@ TEST_F(ToolBarPaintTest, CustomiseModeDrawsBareFaces) {
         const bool cool = bar->IsCoolLook();
         SCOPED_TRACE(cool ? "cool look" : "classic look");
         for (int index : {kNormal, kPressed, kChecked, kDisabled, kHot}) {
-            // Neither frame nor overlay: the image at (3, 3) in black, cool faces flat, classic raised.
-            EXPECT_EQ(At(bar, index, 8, 7), RGB(0, 0, 0)) << index;
+            // No frame and no overlay but the greyed one: a command greyed stays greyed while the
+            // bars are customised. Cool faces flat, classic raised.
+            EXPECT_EQ(At(bar, index, 8, 7), index == kDisabled ? m.m_crButtonShadow : RGB(0, 0, 0)) << index;
             EXPECT_EQ(At(bar, index, 0, 0), cool ? m.m_crButtonFace : m.m_crButtonHighlight) << index;
             EXPECT_EQ(At(bar, index, 2, 2), m.m_crButtonFace) << index;
         }
+        EXPECT_EQ(At(bar, kDisabled, 14, 13), m.m_crButtonHighlight);
     }
 }
 
