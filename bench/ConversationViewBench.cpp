@@ -1,5 +1,5 @@
-// An interface's document and its Conversations tab with thousands of sending hosts, shares off:
-// each period a reply in which some of the hosts sent more. Reported per period: the whole update
+// An interface's document and its Conversations tab with thousands of sending hosts, shares off
+// or on: each period a reply in which some of the hosts sent more. Reported per period: the whole update
 // (the document's merge and the tab's rows), and the tab's part of it as "view_us".
 //
 //   vq_bench_conversation_view --benchmark_counters_tabular=true
@@ -66,6 +66,7 @@ bool MakeDatabase() {
 void BM_ConversationPeriod(benchmark::State& state) {
     const int hosts = int(state.range(0));
     const int changed = int(state.range(1));
+    const bool shares = state.range(2) != 0;
     ScopedEngineGlobals engine;
     COstrelixApp app;
     app.RegisterMainThread();
@@ -77,7 +78,7 @@ void BM_ConversationPeriod(benchmark::State& state) {
         return;
     }
     app.SetRegistryKey(COstrelixApp::kRegistryKey);
-    app.WriteSettingInt("Network\\Lan", "Conversation Show Percent", 0);
+    app.WriteSettingInt("Network\\Lan", "Conversation Show Percent", shares ? 1 : 0);
     // Bound to the first adapter, as the monitor's start binds it.
     app.GetSystemDoc().FindNetwork("Lan")->GetNetwork()->SetAdapterIndex(0);
 
@@ -140,12 +141,15 @@ void BM_ConversationPeriod(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ConversationPeriod)
-    ->ArgNames({"hosts", "changed"})
-    ->Args({1000, 10})
-    ->Args({1000, 100})
-    ->Args({10000, 10})
-    ->Args({10000, 100})
-    ->Args({10000, 1000})
+    ->ArgNames({"hosts", "changed", "shares"})
+    ->Args({1000, 10, 0})
+    ->Args({1000, 100, 0})
+    ->Args({10000, 10, 0})
+    ->Args({10000, 100, 0})
+    ->Args({10000, 1000, 0})
+    ->Args({1000, 10, 1})
+    ->Args({10000, 10, 1})
+    ->Args({10000, 1000, 1})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -133,13 +133,17 @@ void DeviceConversation::UpdateRows(LPARAM hint, bool force) {
             TakeRecord(*record);
     }
     m_SeenMerge = hosts.GetMerge();
-    // Shares follow the totals: when they moved, every row shows new ones.
-    const bool shares = m_Record->m_ShowPercent > 0 &&
-                        (currentTotal != m_CurrentTotal || cumulativeTotal != m_CumulativeTotal);
-    if (everyRecord || shares) {
+    if (everyRecord) {
         for (const auto& row : m_Rows)
             Refresh(*row);
     } else {
+        // Shares follow the totals: when they moved, every row shows new ones, but only the rows
+        // the update touched can have a new name or time.
+        const bool shares = m_Record->m_ShowPercent > 0 &&
+                            (currentTotal != m_CurrentTotal || cumulativeTotal != m_CumulativeTotal);
+        if (shares)
+            for (const auto& row : m_Rows)
+                RefreshShares(*row);
         for (Row* row : m_Touched)
             Refresh(*row);
     }
@@ -218,6 +222,15 @@ void DeviceConversation::Relabel(Row& row) {
 void DeviceConversation::Refresh(Row& row) {
     if (row.host) Relabel(row);
     FillCells(row);
+    ShowChartValues(row);
+}
+
+void DeviceConversation::RefreshShares(Row& row) {
+    FillShares(row);
+    ShowChartValues(row);
+}
+
+void DeviceConversation::ShowChartValues(Row& row) {
     double current = 0, cumulative = 0;
     ChartValues(row, current, cumulative);
     SetChartValues(row, current, cumulative, CurrentTotal(), CumulativeTotal());
@@ -228,10 +241,14 @@ void DeviceConversation::ChartValues(const Row& row, double& current, double& cu
 }
 
 void DeviceConversation::FillCells(Row& row) {
-    SetCell(row, 1, ShareText(double(row.currentIn), CurrentTotal()));
+    FillShares(row);
     SetCell(row, 2, TimeText(row.inChanged));
-    SetCell(row, 3, ShareText(double(row.currentOut), CurrentTotal()));
     SetCell(row, 4, TimeText(row.outChanged));
+}
+
+void DeviceConversation::FillShares(Row& row) {
+    SetCell(row, 1, ShareText(double(row.currentIn), CurrentTotal()));
+    SetCell(row, 3, ShareText(double(row.currentOut), CurrentTotal()));
     SetCell(row, 5, ShareText(double(row.totalIn), CumulativeTotal()));
     SetCell(row, 6, ShareText(double(row.totalOut), CumulativeTotal()));
 }

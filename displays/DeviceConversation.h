@@ -61,6 +61,9 @@ protected:
     virtual bool HasRowLimit() const { return true; }
     // The cells after the label.
     virtual void FillCells(Row& row);
+    // Those of them that show a value or its share of a total: all that a move of the totals
+    // changes.
+    virtual void FillShares(Row& row);
     // The row's current and cumulative value as the charts show them.
     virtual void ChartValues(const Row& row, double& current, double& cumulative) const;
 
@@ -86,6 +89,8 @@ private:
     std::string SharedKey(const HostAddress& host) const;
     void Relabel(Row& row);
     void Refresh(Row& row);
+    void RefreshShares(Row& row);
+    void ShowChartValues(Row& row);
     bool CreateDevice(bool withView);
 
     static bool s_Ascending;

@@ -40,11 +40,15 @@ void NetworkConversation::ChartValues(const Row& row, double& current, double& c
 }
 
 void NetworkConversation::FillCells(Row& row) {
+    FillShares(row);
+    SetCell(row, 3, TimeText(Later(row.inChanged, row.outChanged)));
+}
+
+void NetworkConversation::FillShares(Row& row) {
     double current = 0, cumulative = 0;
     ChartValues(row, current, cumulative);
     SetCell(row, 1, ShareText(current, CurrentTotal()));
     SetCell(row, 2, ShareText(cumulative, CumulativeTotal()));
-    SetCell(row, 3, TimeText(Later(row.inChanged, row.outChanged)));
 }
 
 int NetworkConversation::CompareRows(const Row& a, const Row& b, int column) const {

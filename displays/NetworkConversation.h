@@ -19,6 +19,7 @@ protected:
     int CompareRows(const Row& a, const Row& b, int column) const override;
     bool HasRowLimit() const override { return false; }
     void FillCells(Row& row) override;
+    void FillShares(Row& row) override;
     void ChartValues(const Row& row, double& current, double& cumulative) const override;
 
 private:

@@ -28,11 +28,7 @@ namespace vq {
 
 namespace {
 
-// Where an item keeps what Qt does not: its data, its state bits other than focus and selection
-// (which Qt keeps), and its image index.
-constexpr int kDataRole = Qt::UserRole;
-constexpr int kStateRole = Qt::UserRole + 1;
-constexpr int kImageRole = Qt::UserRole + 2;
+// The focus and selection, which Qt keeps.
 constexpr UINT kQtStates = LVIS_FOCUSED | LVIS_SELECTED;
 
 struct ListViewState {
@@ -49,7 +45,10 @@ struct ListViewState {
     QPointer<QWidget> bar;
 };
 
-// A row that remembers the width each of its first cells needs, measured at a column's first fit
+// A row. It keeps its texts, one string a cell, and what Qt does not keep (its data, its image
+// index, its state bits other than focus and selection) as plain members: Qt would hold a variant
+// for each, and a list of roles for each cell, several times what a long log's rows say.
+// It also remembers the width each of its first cells needs, measured at a column's first fit
 // after the cell changed: a long list fitted to its texts after every burst of new rows, as a
 // busy network's log is, then measures only the new rows.
 class ListItem : public QTreeWidgetItem {
@@ -58,10 +57,34 @@ public:
 
     ListItem() { widths_.fill(kUnmeasured); }
 
-    void setData(int column, int role, const QVariant& value) override {
-        QTreeWidgetItem::setData(column, role, value);
-        if (column >= 0 && column < kRemembered) widths_[std::size_t(column)] = kUnmeasured;
+    QVariant data(int column, int role) const override {
+        if (role != Qt::DisplayRole && role != Qt::EditRole) return QTreeWidgetItem::data(column, role);
+        if (column < 0 || std::size_t(column) >= texts_.size() || texts_[std::size_t(column)].isNull())
+            return {};
+        return texts_[std::size_t(column)];
     }
+
+    void setData(int column, int role, const QVariant& value) override {
+        if (role != Qt::DisplayRole && role != Qt::EditRole) {
+            QTreeWidgetItem::setData(column, role, value);
+            ForgetWidth(column);
+            return;
+        }
+        if (column < 0) return;
+        if (std::size_t(column) >= texts_.size()) texts_.resize(std::size_t(column) + 1);
+        QString text = value.toString();
+        QString& cell = texts_[std::size_t(column)];
+        if (cell == text && cell.isNull() == text.isNull()) return;
+        cell = std::move(text);
+        ForgetWidth(column);
+        // As Qt's own items do: a change made while the model is silenced is announced by the
+        // caller, which knows the row.
+        if (const QTreeWidget* tree = treeWidget(); tree && !tree->model()->signalsBlocked()) emitDataChanged();
+    }
+
+    LPARAM param = 0;
+    UINT state = 0;
+    int image = -1;
 
     // The cell's width, from `measure` unless remembered since the view's `generation` began.
     template <typename Measure> int Width(int column, unsigned generation, Measure measure) {
@@ -78,7 +101,12 @@ public:
     }
 
 private:
+    void ForgetWidth(int column) {
+        if (column >= 0 && column < kRemembered) widths_[std::size_t(column)] = kUnmeasured;
+    }
+
     static constexpr std::uint16_t kUnmeasured = 0xFFFF;
+    std::vector<QString> texts_;
     std::array<std::uint16_t, kRemembered> widths_;
     unsigned generation_ = 0;
 };
@@ -147,8 +175,17 @@ bool Valid(const QTreeWidget& tree, std::intptr_t index) {
     return index >= 0 && index < tree.topLevelItemCount();
 }
 
-QTreeWidgetItem* Item(const QTreeWidget& tree, std::intptr_t index) {
-    return Valid(tree, index) ? tree.topLevelItem(int(index)) : nullptr;
+// Every row of the list is a ListItem: only InsertItem makes them.
+ListItem* Item(const QTreeWidget& tree, std::intptr_t index) {
+    return Valid(tree, index) ? static_cast<ListItem*>(tree.topLevelItem(int(index))) : nullptr;
+}
+
+ListItem& ItemOf(QTreeWidgetItem& item) {
+    return static_cast<ListItem&>(item);
+}
+
+const ListItem& ItemOf(const QTreeWidgetItem& item) {
+    return static_cast<const ListItem&>(item);
 }
 
 // Texts from outside: a null pointer or the callback marker (which this list does not ask back
@@ -220,8 +257,8 @@ QIcon IconFor(ListViewState& s, int image) {
     return s.icons[std::size_t(image)];
 }
 
-void SetImage(ListViewState& s, QTreeWidgetItem& item, int image) {
-    item.setData(0, kImageRole, image);
+void SetImage(ListViewState& s, ListItem& item, int image) {
+    item.image = image;
     item.setIcon(0, IconFor(s, image));
 }
 
@@ -253,7 +290,7 @@ template <typename Change> void ChangeRow(QTreeWidget& tree, int row, Change cha
 }
 
 UINT StateOfItem(const QTreeWidget& tree, const QTreeWidgetItem& item, UINT mask) {
-    UINT state = item.data(0, kStateRole).toUInt() & ~kQtStates;
+    UINT state = ItemOf(item).state & ~kQtStates;
     if (item.isSelected()) state |= LVIS_SELECTED;
     if (tree.currentItem() == &item) state |= LVIS_FOCUSED;
     return state & mask;
@@ -282,8 +319,8 @@ void ApplyState(HWND window, QTreeWidget& tree, QTreeWidgetItem& item, UINT stat
     }
     const UINT own = mask & ~kQtStates;
     if (own) {
-        const UINT old = item.data(0, kStateRole).toUInt();
-        item.setData(0, kStateRole, (old & ~own) | (state & own));
+        UINT& kept = ItemOf(item).state;
+        kept = (kept & ~own) | (state & own);
     }
 }
 
@@ -391,7 +428,7 @@ void ReportChanges(HWND window, const std::vector<UINT>& before) {
         note.uNewState = now;
         note.uOldState = before[i];
         note.uChanged = LVIF_STATE;
-        note.lParam = LPARAM(item->data(0, kDataRole).toLongLong());
+        note.lParam = ItemOf(*item).param;
         Notify(window, note.hdr, LVN_ITEMCHANGED);
     }
 }
@@ -456,8 +493,7 @@ void NotifyActivate(HWND window, UINT code, POINT p, WPARAM keys) {
     note.iItem = int(HitTest(window, *tree, &hit));
     note.iSubItem = hit.iSubItem;
     note.ptAction = p;
-    if (const QTreeWidgetItem* item = Item(*tree, note.iItem))
-        note.lParam = LPARAM(item->data(0, kDataRole).toLongLong());
+    if (const ListItem* item = Item(*tree, note.iItem)) note.lParam = item->param;
     if (ControlHeld(keys)) note.uKeyFlags |= LVKF_CONTROL;
     if (ShiftHeld(keys)) note.uKeyFlags |= LVKF_SHIFT;
     Notify(window, note.hdr, code);
@@ -560,8 +596,7 @@ LRESULT InsertItem(HWND window, ListViewState& s, QTreeWidget& tree, const LV_IT
     // Filled before it joins the list, where every change would look for its row.
     auto* item = new ListItem;
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setData(0, kDataRole, qlonglong((in->mask & LVIF_PARAM) ? in->lParam : 0));
-    item->setData(0, kImageRole, -1);
+    if (in->mask & LVIF_PARAM) item->param = in->lParam;
     if (in->mask & LVIF_TEXT) SetText(s, *item, 0, TextArg(in->pszText));
     if (in->mask & LVIF_IMAGE) SetImage(s, *item, in->iImage);
     tree.insertTopLevelItem(at, item);
@@ -571,13 +606,13 @@ LRESULT InsertItem(HWND window, ListViewState& s, QTreeWidget& tree, const LV_IT
 }
 
 LRESULT SetItem(HWND window, ListViewState& s, QTreeWidget& tree, const LV_ITEM* in) {
-    QTreeWidgetItem* item = in ? Item(tree, in->iItem) : nullptr;
+    ListItem* item = in ? Item(tree, in->iItem) : nullptr;
     if (!item || in->iSubItem < 0 || in->iSubItem >= ColumnCount(s)) return FALSE;
     ChangeRow(tree, in->iItem, [&] {
         if (in->mask & LVIF_TEXT) SetText(s, *item, in->iSubItem, TextArg(in->pszText));
         if (in->iSubItem != 0) return;
         if (in->mask & LVIF_IMAGE) SetImage(s, *item, in->iImage);
-        if (in->mask & LVIF_PARAM) item->setData(0, kDataRole, qlonglong(in->lParam));
+        if (in->mask & LVIF_PARAM) item->param = in->lParam;
     });
     if (in->iSubItem != 0) return TRUE;
     if (in->mask & LVIF_STATE) ApplyState(window, tree, *item, in->state, in->stateMask);
@@ -585,11 +620,11 @@ LRESULT SetItem(HWND window, ListViewState& s, QTreeWidget& tree, const LV_ITEM*
 }
 
 LRESULT GetItem(const ListViewState& s, const QTreeWidget& tree, LV_ITEM* out) {
-    const QTreeWidgetItem* item = out ? Item(tree, out->iItem) : nullptr;
+    const ListItem* item = out ? Item(tree, out->iItem) : nullptr;
     if (!item || out->iSubItem < 0 || out->iSubItem >= ColumnCount(s)) return FALSE;
     if (out->mask & LVIF_TEXT) CopyOut(item->text(out->iSubItem), out->pszText, out->cchTextMax);
-    if (out->mask & LVIF_IMAGE) out->iImage = item->data(0, kImageRole).toInt();
-    if (out->mask & LVIF_PARAM) out->lParam = LPARAM(item->data(0, kDataRole).toLongLong());
+    if (out->mask & LVIF_IMAGE) out->iImage = item->image;
+    if (out->mask & LVIF_PARAM) out->lParam = item->param;
     if (out->mask & LVIF_STATE) out->state = StateOfItem(tree, *item, out->stateMask);
     return TRUE;
 }
@@ -624,7 +659,7 @@ LRESULT NextItem(const QTreeWidget& tree, std::intptr_t start, UINT flags) {
 }
 
 bool Matches(const QTreeWidgetItem& item, const LV_FINDINFO& find) {
-    if (find.flags & LVFI_PARAM) return LPARAM(item.data(0, kDataRole).toLongLong()) == find.lParam;
+    if (find.flags & LVFI_PARAM) return ItemOf(item).param == find.lParam;
     const QString wanted = TextArg(find.psz);
     if (find.flags & LVFI_PARTIAL) return item.text(0).startsWith(wanted, Qt::CaseSensitive);
     return item.text(0).compare(wanted, Qt::CaseSensitive) == 0;
@@ -650,7 +685,7 @@ LRESULT SortItems(ListViewState& s, QTreeWidget& tree, LPARAM sortData, PFNLVCOM
     const int count = tree.topLevelItemCount();
     std::vector<LPARAM> data(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        data[std::size_t(i)] = LPARAM(tree.topLevelItem(i)->data(0, kDataRole).toLongLong());
+        data[std::size_t(i)] = ItemOf(*tree.topLevelItem(i)).param;
     std::vector<int> order(static_cast<std::size_t>(count));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -771,8 +806,8 @@ HIMAGELIST SetImageList(ListViewState& s, ListTree& tree, WPARAM which, HIMAGELI
     tree.setIconSize(QSize(width, height));
     tree.ForgetWidths();
     for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = tree.topLevelItem(i);
-        SetImage(s, *item, item->data(0, kImageRole).toInt());
+        ListItem& item = ItemOf(*tree.topLevelItem(i));
+        SetImage(s, item, item.image);
     }
     return old;
 }

@@ -231,6 +231,31 @@ TEST_F(ConversationViewTest, DomainSummaryRowsSumTheirHostsAndLeaveTheRecordsAlo
     EXPECT_EQ(Trim(view->GetList().GetItemText(Find(*view, "0.2"), 6)), "30");
 }
 
+// An update in which one host sent moves the totals: every row's shares follow them, and the rows
+// of the hosts that did not send keep their times.
+TEST_F(ConversationViewTest, SharesOfHostsThatDidNotSendFollowTheTotals) {
+    m_App->WriteSettingInt("Device\\pc7", "Conversation Name Type", 1);
+    m_App->WriteSettingInt("Device\\pc7", "Conversation Traffic Type", 1);
+    auto* view = Show<DeviceDoc, DeviceConversation>("pc7");
+    ASSERT_TRUE(view);
+    ScriptedConversations hosts(KEY_Source, true);
+    const std::size_t element = hosts.AddHostElement("10.0.0.7", KEY_Source);
+    hosts.Count(element, "10.0.0.7", "10.0.0.1", kStart, 100);
+    hosts.Count(element, "10.0.0.7", "10.0.0.2", kStart, 100);
+    Deliver(hosts);
+    const int quiet = Find(*view, "10.0.0.2");
+    ASSERT_GE(quiet, 0);
+    EXPECT_EQ(Trim(view->GetList().GetItemText(quiet, 6)), "100 (50%)");
+    const std::string time = view->GetList().GetItemText(quiet, 4);
+    hosts.Count(element, "10.0.0.7", "10.0.0.1", kStart + 60 * kSecond, 300);
+    Deliver(hosts);
+    // The premise: the merge changed the sender's record alone.
+    ASSERT_EQ(m_Document->GetHostRecord().m_Hosts.GetChanged().size(), 1u);
+    EXPECT_EQ(Trim(view->GetList().GetItemText(quiet, 6)), "100 (20%)");
+    EXPECT_EQ(Trim(view->GetList().GetItemText(Find(*view, "10.0.0.1"), 6)), "400 (80%)");
+    EXPECT_EQ(view->GetList().GetItemText(quiet, 4), time);
+}
+
 // A header clicked twice sorts ascending, then descending; a host that goes while the list is
 // sorted takes its row with it, and sorting again reads only the rows that are left.
 TEST_F(ConversationViewTest, SortingFollowsTheHeadingAndAVanishedHostLeavesNoRow) {
