@@ -5,7 +5,8 @@
 // The stages: the document's trend elements (one a host, with its address and counters); the
 // replies in which the hosts are new, a fiftieth of them a reply (their labels' sums, their sample
 // rings, the chart's series of the plotted ones); and the chart's window later, once every host's
-// sample has left it.
+// sample has left it. The last line also gives what a reply costs per host while every host is
+// quiet, timed over the window's replies.
 //
 // Usage: vq_desktop_host_bytes [HOSTS]
 
@@ -17,6 +18,7 @@
 
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -92,8 +94,10 @@ int Run(size_t count) {
     for (const auto& element : trend.m_Elements)
         elements += sizeof(TrendElement) + sizeof(HostAddress) + sizeof(void*);
     Quiet(trend);
+    const auto start = std::chrono::steady_clock::now();
     for (int point = 0; point < trend.m_PointCount; ++point)
         series.OnTrendReply();
+    const std::chrono::duration<double, std::nano> quiet = std::chrono::steady_clock::now() - start;
     const size_t passed = HeapInUse();
 
     const double n = double(count);
@@ -102,8 +106,9 @@ int Run(size_t count) {
     Row("highest after a reply", double(peak - before) / n, count);
     Row("after the window: what the replies left", double(passed - elements) / n, count);
     Row("whole host, after the window", double(passed - before) / n, count);
-    std::printf("{\"plotted\":%d,\"series_groups\":%d}\n", series.GetPlottedCount(),
-                owner.chart ? owner.chart->GetGroupCount() : 0);
+    std::printf("{\"plotted\":%d,\"series_groups\":%d,\"quiet_reply_ns_per_host\":%.1f}\n",
+                series.GetPlottedCount(), owner.chart ? owner.chart->GetGroupCount() : 0,
+                quiet.count() / double(trend.m_PointCount) / n);
     return 0;
 }
 
