@@ -1,11 +1,14 @@
 // An interface's document and its Conversations tab with thousands of sending hosts, shares off
-// or on: each period a reply in which some of the hosts sent more. Reported per period: the whole update
+// or on, with no configured device or with a hundred (none of them among the hosts, so that each
+// row's label is held against every one): each period a reply in which some of the hosts sent
+// more. Reported per period: the whole update
 // (the document's merge and the tab's rows), and the tab's part of it as "view_us".
 //
 //   vq_bench_conversation_view --benchmark_counters_tabular=true
 #include "monitor/MonitorConversationReply.h"
 #include "tests/shell/ScriptedConversations.h"
 
+#include "config/CCfgDevice.h"
 #include "config/CCfgNet.h"
 #include "config/CConfig.h"
 #include "displays/NetworkConversation.h"
@@ -52,27 +55,40 @@ std::string HostIp(int host) {
            std::to_string(host % 250 + 1);
 }
 
-bool MakeDatabase() {
+constexpr int kConfiguredDevices = 100;
+
+// The database `name`.vqd with the interface and as many devices.
+bool MakeDatabase(const std::string& name, int devices) {
     CConfig store{{}, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }};
     store.SetProgramFolder(g_Folder);
-    if (!store.CreateDatabase(g_Folder, "bench") || !store.Open(g_Folder + "/bench.vqd", g_Folder)) return false;
+    if (!store.CreateDatabase(g_Folder, name) || !store.Open(g_Folder + "/" + name + ".vqd", g_Folder)) return false;
     CCfgNet lan;
     lan.SetName("Lan");
     lan.SetAdapterIndex(0);
     lan.SetAdapterAddress("02:00:00:00:00:01");
-    return store.SaveNetwork(lan);
+    if (!store.SaveNetwork(lan)) return false;
+    for (int n = 0; n < devices; ++n) {
+        CCfgDevice device;
+        device.SetName("device" + std::to_string(n));
+        device.SetAddressType(2);
+        device.SetAddress("192.168.0." + std::to_string(n + 1));
+        device.SetBitmap("Server");
+        if (!store.SaveDevice(device)) return false;
+    }
+    return true;
 }
 
 void BM_ConversationPeriod(benchmark::State& state) {
     const int hosts = int(state.range(0));
     const int changed = int(state.range(1));
     const bool shares = state.range(2) != 0;
+    const bool devices = state.range(3) != 0;
     ScopedEngineGlobals engine;
     COstrelixApp app;
     app.RegisterMainThread();
     app.SetProgramFolder(g_Folder);
     app.GetSystemDoc().SetPath(g_Folder);
-    app.GetSystemDoc().SetName("bench.vqd");
+    app.GetSystemDoc().SetName(devices ? "devices.vqd" : "bench.vqd");
     if (!app.LoadConfiguration()) {
         state.SkipWithError("the configuration could not be loaded");
         return;
@@ -141,15 +157,17 @@ void BM_ConversationPeriod(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ConversationPeriod)
-    ->ArgNames({"hosts", "changed", "shares"})
-    ->Args({1000, 10, 0})
-    ->Args({1000, 100, 0})
-    ->Args({10000, 10, 0})
-    ->Args({10000, 100, 0})
-    ->Args({10000, 1000, 0})
-    ->Args({1000, 10, 1})
-    ->Args({10000, 10, 1})
-    ->Args({10000, 1000, 1})
+    ->ArgNames({"hosts", "changed", "shares", "devices"})
+    ->Args({1000, 10, 0, 0})
+    ->Args({1000, 100, 0, 0})
+    ->Args({10000, 10, 0, 0})
+    ->Args({10000, 100, 0, 0})
+    ->Args({10000, 1000, 0, 0})
+    ->Args({1000, 10, 1, 0})
+    ->Args({10000, 10, 1, 0})
+    ->Args({10000, 1000, 1, 0})
+    ->Args({1000, 100, 0, 1})
+    ->Args({10000, 1000, 0, 1})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
@@ -162,7 +180,7 @@ int main(int argc, char** argv) {
     ::setenv("XDG_CONFIG_HOME", (g_Folder + "/config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (g_Folder + "/data").c_str(), 1);
     std::filesystem::copy_file(VQ_CONFIG_TEMPLATE, g_Folder + "/VorquelIP.tpl");
-    if (!MakeDatabase()) {
+    if (!MakeDatabase("bench", 0) || !MakeDatabase("devices", kConfiguredDevices)) {
         std::fprintf(stderr, "the database could not be made\n");
         return 1;
     }

@@ -90,9 +90,8 @@ int Run(size_t count) {
         }
     }
     const size_t replied = HeapInUse();
-    size_t elements = before;
-    for (const auto& element : trend.m_Elements)
-        elements += sizeof(TrendElement) + sizeof(HostAddress) + sizeof(void*);
+    const size_t elements =
+        before + trend.m_Elements.size() * (sizeof(TrendElement) + sizeof(HostAddress) + sizeof(void*));
     Quiet(trend);
     const auto start = std::chrono::steady_clock::now();
     for (int point = 0; point < trend.m_PointCount; ++point)

@@ -48,7 +48,7 @@ public:
     void SetAddressTypeCopy(int32_t value) { m_AddressType = value; }
     std::string GetBitmap() const { return m_Bitmap; }
     void SetBitmap(const std::string& value) { m_Bitmap = value; }
-    std::string GetAddress() const { return m_Address; }
+    const std::string& GetAddress() const { return m_Address; }
     void SetAddress(const std::string& value) { m_Address = value; }
     bool GetSpareFlag() const { return m_SpareFlag; }
     void SetSpareFlag(bool value) { m_SpareFlag = value; }

@@ -15,7 +15,9 @@
 #include "shell/DisplayDocParts.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <optional>
 
 namespace vq {
 
@@ -81,30 +83,73 @@ std::string Upper(std::string text) {
     return text;
 }
 
-bool HostMatches(const HostAddress& host, const CCfgDevice& device) {
-    const std::string address = device.GetAddress();
-    switch (device.GetAddressType()) {
-    case 1:
-        return host.HasMac() && host.GetPreferredName(false, HostAddress::MacValid) == address;
-    case 2:
-        return host.HasIp() && host.GetPreferredName(false, HostAddress::IpValid) == address;
-    case 3:
-        return host.HasIp() && Upper(address) == Upper(host.GetIp().GetName(0));
-    case 4:
-        return host.HasIpx() && host.GetPreferredName(false, HostAddress::IpxValid) == address;
-    default:
-        return false;
+// A host's texts that the configured devices' addresses are compared with, each made at the first
+// device that asks for it: a host is held against every device, and making its texts again for
+// each device cost two strings a device, for every host of a reply.
+class HostMatch {
+public:
+    explicit HostMatch(const HostAddress& host) : m_Host(host) {}
+
+    bool Matches(const CCfgDevice& device) {
+        const std::string& address = device.GetAddress();
+        switch (device.GetAddressType()) {
+        case 1:
+            return m_Host.HasMac() && Text(kMac) == address;
+        case 2:
+            return m_Host.HasIp() && Text(kIp) == address;
+        case 3:
+            return m_Host.HasIp() && UpperEquals(address, Text(kUpperName));
+        case 4:
+            return m_Host.HasIpx() && Text(kIpx) == address;
+        default:
+            return false;
+        }
     }
-}
+
+private:
+    enum Kind : std::size_t { kMac, kIp, kUpperName, kIpx, kKinds };
+
+    const std::string& Text(Kind kind) {
+        std::optional<std::string>& text = m_Texts[kind];
+        if (!text) {
+            switch (kind) {
+            case kMac:
+                text = m_Host.GetPreferredName(false, HostAddress::MacValid);
+                break;
+            case kIp:
+                text = m_Host.GetPreferredName(false, HostAddress::IpValid);
+                break;
+            case kUpperName:
+                text = Upper(m_Host.GetIp().GetName(0));
+                break;
+            default:
+                text = m_Host.GetPreferredName(false, HostAddress::IpxValid);
+                break;
+            }
+        }
+        return *text;
+    }
+
+    // Whether the text in capitals is `upper`.
+    static bool UpperEquals(const std::string& text, const std::string& upper) {
+        return std::equal(text.begin(), text.end(), upper.begin(), upper.end(), [](char a, char b) {
+            return char(std::toupper(static_cast<unsigned char>(a))) == b;
+        });
+    }
+
+    const HostAddress& m_Host;
+    std::array<std::optional<std::string>, kKinds> m_Texts;
+};
 
 } // namespace
 
 ExplorerInfo* CDisplayDoc::FindDeviceForHost(const HostAddress& host) {
     COstrelixApp* app = TheApp();
     if (!app) return nullptr;
+    HostMatch match(host);
     for (const auto& [name, object] : app->GetSystemDoc().m_DeviceMap) {
         const CCfgDevice* record = object->GetDevice();
-        if (record && HostMatches(host, *record)) return object;
+        if (record && match.Matches(*record)) return object;
     }
     return nullptr;
 }

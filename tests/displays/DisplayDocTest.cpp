@@ -9,7 +9,10 @@
 #include "monitor/StatisticElement.h"
 #include "monitor/SummaryElement.h"
 #include "monitor/SummaryItem.h"
+#include "netmodel/HostAddress.h"
 #include "netmodel/IpAddress.h"
+#include "netmodel/IpxAddress.h"
+#include "netmodel/MacAddress.h"
 #include "platform/classlib/DocTemplate.h"
 #include "platform/db/Database.h"
 #include "runtime/EngineGlobals.h"
@@ -392,6 +395,56 @@ namespace {
 using test::HostTuple;
 using test::ScriptedConversations;
 using test::SetTraffic;
+// A host names the configured device whose address of its kind it has: MAC, IP or IPX text, or
+// a domain name in any case; the first in the devices' order when several would do.
+class DeviceForHostTest : public DisplayDocTest {
+protected:
+    void SetUp() override {
+        DisplayDocTest::SetUp();
+        SaveDevice("bymac", 1, "02:00:00:00:00:09");
+        SaveDevice("byname", 3, "Printer.Example.Org");
+        SaveDevice("byipx", 4, IpxAddress("00000001,000000000009", true).GetText());
+        StartApp();
+    }
+    static std::string Found(const HostAddress& host) {
+        const ExplorerInfo* device = CDisplayDoc::FindDeviceForHost(host);
+        return device ? device->m_Name : "none";
+    }
+};
+
+TEST_F(DeviceForHostTest, EachKindOfAddressFindsItsDevice) {
+    const auto withIp = [](const char* text, const char* name) {
+        auto host = std::make_unique<HostAddress>();
+        IpAddress ip(text, true);
+        if (name) ip.SetNameAt(name, 0);
+        host->SetIpCopy(ip, 0);
+        return host;
+    };
+    auto mac = std::make_unique<HostAddress>();
+    mac->SetMacCopy(MacAddress("02:00:00:00:00:09", true), 0);
+    auto ipx = std::make_unique<HostAddress>();
+    ipx->SetIpxCopy(IpxAddress("00000001,000000000009", true), 0);
+    auto macAndIp = withIp("10.0.0.7", nullptr);
+    macAndIp->SetMacCopy(MacAddress("02:00:00:00:00:0a", true), 0);
+    const struct {
+        const char* what;
+        std::unique_ptr<HostAddress> host;
+        std::string device;
+    } cases[] = {
+        {"by IP", withIp("10.0.0.7", nullptr), "pc7"},
+        {"by MAC", std::move(mac), "bymac"},
+        {"by IPX", std::move(ipx), "byipx"},
+        {"by name, other case", withIp("10.0.0.20", "PRINTER.example.ORG"), "byname"},
+        {"a longer name", withIp("10.0.0.21", "printer.example.org.uk"), "none"},
+        {"another MAC, a device's IP", std::move(macAndIp), "pc7"},
+        {"nothing configured", withIp("10.0.0.99", "other.example.org"), "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Found(*c.host), c.device);
+    }
+}
+
 using test::SummaryOf;
 
 constexpr std::uint64_t kSecond = 10'000'000;
