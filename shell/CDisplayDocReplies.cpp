@@ -16,8 +16,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <optional>
+#include <strings.h>
 
 namespace vq {
 
@@ -77,12 +77,6 @@ int PeriodIndex(const SummaryItem& item) {
     }
 }
 
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
-    return text;
-}
-
 // A host's texts that the configured devices' addresses are compared with, each made at the first
 // device that asks for it: a host is held against every device, and making its texts again for
 // each device cost two strings a device, for every host of a reply.
@@ -98,7 +92,7 @@ public:
         case 2:
             return m_Host.HasIp() && Text(kIp) == address;
         case 3:
-            return m_Host.HasIp() && UpperEquals(address, Text(kUpperName));
+            return m_Host.HasIp() && ::strcasecmp(address.c_str(), Text(kName).c_str()) == 0;
         case 4:
             return m_Host.HasIpx() && Text(kIpx) == address;
         default:
@@ -107,7 +101,7 @@ public:
     }
 
 private:
-    enum Kind : std::size_t { kMac, kIp, kUpperName, kIpx, kKinds };
+    enum Kind : std::size_t { kMac, kIp, kName, kIpx, kKinds };
 
     const std::string& Text(Kind kind) {
         std::optional<std::string>& text = m_Texts[kind];
@@ -119,8 +113,8 @@ private:
             case kIp:
                 text = m_Host.GetPreferredName(false, HostAddress::IpValid);
                 break;
-            case kUpperName:
-                text = Upper(m_Host.GetIp().GetName(0));
+            case kName:
+                text = m_Host.GetIp().GetName(0);
                 break;
             default:
                 text = m_Host.GetPreferredName(false, HostAddress::IpxValid);
@@ -128,13 +122,6 @@ private:
             }
         }
         return *text;
-    }
-
-    // Whether the text in capitals is `upper`.
-    static bool UpperEquals(const std::string& text, const std::string& upper) {
-        return std::equal(text.begin(), text.end(), upper.begin(), upper.end(), [](char a, char b) {
-            return char(std::toupper(static_cast<unsigned char>(a))) == b;
-        });
     }
 
     const HostAddress& m_Host;
