@@ -3,6 +3,8 @@
 #include "monitor/DatabaseCheckpoint.h"
 #include "monitor/HistoryMessages.h"
 #include "monitor/LiveTraffic.h"
+#include "monitor/MonitorAction.h"
+#include "monitor/MonitorActionPool.h"
 #include "monitor/MonitorAdapters.h"
 #include "monitor/MonitorGlobals.h"
 #include "monitor/MonitorSummary.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace vq {
@@ -484,7 +487,23 @@ bool Monitor::CompactHeap() {
 constexpr std::uint64_t kReserveBytesPerConversation = 1536;
 
 std::uint64_t Monitor::MemoryReserve() const {
-    return OpenConversations() * kReserveBytesPerConversation;
+    const std::uint64_t windows = m_ShownTupleBytes != 0 ? TuplesNotShown() * m_ShownTupleBytes : 0;
+    return OpenConversations() * kReserveBytesPerConversation + windows;
+}
+
+uint64_t Monitor::TuplesNotShown() {
+    MonitorGlobals& globals = TheMonitorGlobals();
+    if (!globals.m_Environment) return 0;
+    std::optional<uint64_t> oldest;
+    for (int pool = 0; pool < MonitorActionPools::PoolCount; ++pool) {
+        MonitorActionPool& actions = globals.m_Pools.Get(MonitorActionPools::Pool(pool));
+        MonitorActionPool::Position position = actions.Begin();
+        while (const MonitorAction* action = actions.GetNext(position))
+            if (const std::optional<uint64_t> shown = action->GetTuplesShown())
+                oldest = std::min(oldest.value_or(*shown), *shown);
+    }
+    const uint64_t learned = uint64_t(globals.m_Environment->GetTuplePool().GetCount());
+    return oldest && learned > *oldest ? learned - *oldest : 0;
 }
 
 uint64_t Monitor::OpenConversations() const {

@@ -108,9 +108,13 @@ public:
     // The text of the notification and the system event once new conversations are refused.
     static constexpr const char* kNotTakingNewText =
         "memory limit reached: new conversations are not counted until memory is free";
-    // What the history's copy of the open interval will take once it closes: the guard keeps that
-    // much free, so that writing the interval does not take the process over its ceiling.
+    // What the history's copy of the open interval will take once it closes, and what the windows
+    // will build for the tuples learned since they last read an update: the guard keeps that much
+    // free, so that neither takes the process over its ceiling.
     std::uint64_t MemoryReserve() const override;
+    // What the program's windows build for each tuple they are shown (rows, series, log entries);
+    // 0, the default, for a program without windows.
+    void SetShownTupleBytes(std::uint64_t bytes) { m_ShownTupleBytes = bytes; }
     // A name look-up answer for the live model's IP addresses.
     void OnNameReply(std::uintptr_t first, std::intptr_t second) override;
 
@@ -274,6 +278,9 @@ private:
     uint64_t m_ConversationsAtMemoryCheck = 0;
     // The open interval's conversations, those of the running step included.
     uint64_t OpenConversations() const;
+    // Tuples learned since the requester that is furthest behind read an update it shows.
+    static uint64_t TuplesNotShown();
+    uint64_t m_ShownTupleBytes = 0;
     void CheckMemoryOnGrowth();
 };
 

@@ -28,6 +28,11 @@ Environment& LiveModel() {
     return *TheMonitorGlobals().m_Environment;
 }
 
+std::uint64_t LiveTuples() {
+    const Environment* live = TheMonitorGlobals().m_Environment.get();
+    return live ? std::uint64_t(live->GetTuplePool().GetCount()) : 0;
+}
+
 // A side the tuple keys on is open when it has no valid host or only an IP network address.
 bool IsHostOpen(const HostAddress* host) {
     return host == nullptr || host->GetValidVector() == 0 || host->IsIpNetworkAddress();
@@ -64,6 +69,9 @@ ActionEvaluation MonitorAction::EvaluationSettings() const {
 }
 
 bool MonitorAction::Start(DataSet* dataSet) {
+    // What the model held before the action was asked for is not the requester's news: only
+    // tuples learned from now on wait to be shown.
+    m_TuplesInLastSent = m_TuplesBeforeLastSent = LiveTuples();
     if (dataSet) {
         AttachDataSet(*dataSet);
         return true;
@@ -155,15 +163,29 @@ bool MonitorAction::OnTick(const Timestamp& now) {
 }
 
 bool MonitorAction::DeliverUpdate(std::unique_ptr<MonitorDataReply> reply, ReplySender send) {
+    const std::uint64_t made = LiveTuples();
     // The reply carries what the one waiting would have: that one goes unsent.
     m_WaitingReply.reset();
     if (WaitsAs(UnreadUpdates::Replace)) {
         m_WaitingReply = std::move(reply);
         m_WaitingSender = send;
+        m_TuplesInWaiting = made;
         return true;
     }
     m_UnsentPeriods = 0;
+    NoteSent(made);
     return send(*this, std::move(reply));
+}
+
+void MonitorAction::NoteSent(std::uint64_t tuples) {
+    m_TuplesBeforeLastSent = m_TuplesInLastSent;
+    m_TuplesInLastSent = tuples;
+}
+
+std::optional<std::uint64_t> MonitorAction::GetTuplesShown() const {
+    if (!m_WaitsForUnread) return std::nullopt;
+    // A requester of this kind has at most one update unread: the one before it was read.
+    return m_ReplyGate.MustWait() ? m_TuplesBeforeLastSent : m_TuplesInLastSent;
 }
 
 bool MonitorAction::WaitsAs(UnreadUpdates way) const {
@@ -178,6 +200,7 @@ void MonitorAction::SendWaitingUpdate() {
         return;
     }
     m_UnsentPeriods = 0;
+    NoteSent(m_TuplesInWaiting);
     m_WaitingSender(*this, std::move(m_WaitingReply));
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -132,6 +133,10 @@ public:
     void SetWaitsForUnreadUpdates(bool waits) { m_WaitsForUnread = waits; }
     // Sends what waits, if anything, once the requester has read the update before.
     void SendWaitingUpdate();
+    // For a requester that shows the latest figures (SetWaitsForUnreadUpdates): the live model's
+    // tuple count when the newest update it has read was made, or when the action started. Its
+    // windows have built what they show for those tuples. Nothing for other requesters.
+    std::optional<std::uint64_t> GetTuplesShown() const;
     // Set by the pool that installs the action, cleared when it lets go of it.
     void SetPool(MonitorActionPool* pool) { m_Pool = pool; }
     MonitorDataItemDisplay& GetItemDisplay() { return m_ItemDisplay; }
@@ -204,6 +209,7 @@ private:
     ReplyGate::Ticket IssueTicket() const;
     bool Post(std::unique_ptr<ThreadMessage> message) const;
     bool DeliverUpdate(std::unique_ptr<MonitorDataReply> reply, ReplySender send);
+    void NoteSent(std::uint64_t tuples);
     // Whether the requester lets updates wait, this kind's wait the one given, and one is unread.
     bool WaitsAs(UnreadUpdates way) const;
 
@@ -233,6 +239,11 @@ private:
     bool m_UpdatePostponed = false;
     // The update periods ended since the last update sent.
     uint32_t m_UnsentPeriods = 0;
+    // The live model's tuple count when the last update sent, the one before it and the one
+    // waiting were made.
+    std::uint64_t m_TuplesInLastSent = 0;
+    std::uint64_t m_TuplesBeforeLastSent = 0;
+    std::uint64_t m_TuplesInWaiting = 0;
 };
 
 } // namespace vq

@@ -67,6 +67,11 @@ namespace {
 constexpr std::int64_t kMonitorDataMilliseconds = 28'800'000;
 constexpr std::int32_t kHistoryOptions = 25;
 constexpr int kAnnounceOptionsOn = 5;
+// What the windows build for a host met under a scan, beyond what the monitor holds for it: its
+// log rows, conversation row, trend series and the replies that carry it (bench/desktop-memory
+// measures about 12 KB). The memory guard keeps that free for the hosts the windows have yet to
+// show, so that a display lagging behind a flood does not take the program past its ceiling.
+constexpr std::uint64_t kWindowBytesPerTuple = 12 * 1024;
 constexpr int kImageBound = 1;
 constexpr int kImageAbsent = 10;
 constexpr int kAdapterSaveFailed = 800;
@@ -256,6 +261,7 @@ void COstrelixApp::StartMonitor() {
         m_HistoryDatabasePath = MakeHistoryFilePath(m_HistoryFolder, m_HistoryName, m_HistoryRestart);
         m_Monitor->SetHistoryDatabase(m_HistoryDatabasePath, kHistoryOptions);
         m_Monitor->ReportLostFrames(CurrentThreadId());
+        m_Monitor->SetShownTupleBytes(kWindowBytesPerTuple);
         if (m_Options.memoryLimitMb > 0) Engine().m_State.m_MemoryLimit = std::uint64_t(m_Options.memoryLimitMb) << 20;
         m_LostFrames.clear();
         if (IsReplaying()) {

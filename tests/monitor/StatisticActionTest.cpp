@@ -1,5 +1,6 @@
 #include "../netmodel/ModelFixtures.h"
 #include "MonitorTestSupport.h"
+#include "monitor/Monitor.h"
 #include "monitor/MonitorActionMessage.h"
 #include "monitor/MonitorActionPool.h"
 #include "monitor/MonitorAlarm.h"
@@ -166,6 +167,46 @@ TEST_F(StatisticActionTest, UpdatesWaitForTheDisplayToReadTheLastWhereWaitingLos
     std::vector<Received> next = Take();
     ASSERT_EQ(next.size(), 2u);
     EXPECT_EQ(periodsOf(next[0]), 1u);
+}
+
+// The memory guard of a program with windows keeps free what they will build for the tuples learned
+// since the display furthest behind read an update: a display's unread update has not been shown
+// yet, tuples known before it opened are not its news, and a requester that does not show its
+// updates holds nothing back.
+TEST_F(StatisticActionTest, TheWindowsReserveCoversTheTuplesLearnedSinceTheirLastReadUpdate) {
+    constexpr std::uint64_t kBytes = 1000;
+    Monitor monitor(&app, TimeSpan(8, Unit::Hours));
+    monitor.SetShownTupleBytes(kBytes);
+    Count("10.0.0.2", "10.0.0.1");
+    Count("10.0.0.3", "10.0.0.1");
+    auto trendOf = [](int* identifier, bool shows) {
+        auto trend = std::make_unique<MonitorTrend>(identifier, SOURCE_LIVE, SCOPE_TUPLES, TARGET_CURRENT,
+                                                    DATA_CUMULATIVE, TimeSpan(5, Unit::Seconds), 0);
+        trend->AddSelection(OpenSelection(KEY_Source));
+        trend->AddDefaultElement();
+        trend->SetWaitsForUnreadUpdates(shows);
+        return trend;
+    };
+    MonitorTrend& shown = Install(trendOf(&ids[0], true), pools.Trends());
+    Install(trendOf(&ids[1], false), pools.Trends());
+    Take();
+    EXPECT_EQ(monitor.MemoryReserve(), 0u);
+
+    for (const char* source : {"10.0.0.4", "10.0.0.5", "10.0.0.6"})
+        Count(source, "10.0.0.1");
+    EXPECT_EQ(monitor.MemoryReserve(), 3 * kBytes);
+    pools.UpdateAll(After(shown));
+    std::vector<Received> unread = Take();
+    ASSERT_EQ(unread.size(), 2u);
+    Count("10.0.0.7", "10.0.0.1");
+    EXPECT_EQ(monitor.MemoryReserve(), 4 * kBytes) << "an update unread is not shown yet";
+
+    unread.clear();
+    Take();
+    EXPECT_EQ(monitor.MemoryReserve(), 1 * kBytes) << "what the read update carried is shown";
+
+    monitor.SetShownTupleBytes(0);
+    EXPECT_EQ(monitor.MemoryReserve(), 0u) << "a program without windows reserves nothing for them";
 }
 
 TEST_F(StatisticActionTest, SecondTrendUnderOneIdentifierReplacesTheFirstCompletely) {
