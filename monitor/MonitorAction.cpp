@@ -184,7 +184,8 @@ void MonitorAction::NoteSent(std::uint64_t tuples) {
 
 std::optional<std::uint64_t> MonitorAction::GetTuplesShown() const {
     if (!m_WaitsForUnread) return std::nullopt;
-    // A requester of this kind has at most one update unread: the one before it was read.
+    // The updates of the displays' kinds wait or are put off while one is unread, so at most one
+    // is: the one before it was read.
     return m_ReplyGate.MustWait() ? m_TuplesBeforeLastSent : m_TuplesInLastSent;
 }
 
