@@ -183,7 +183,9 @@ void MonitorAction::NoteSent(std::uint64_t tuples) {
 }
 
 std::optional<std::uint64_t> MonitorAction::GetTuplesShown() const {
-    if (!m_WaitsForUnread) return std::nullopt;
+    // Only live data brings news with every update: a view of the history may go on showing what
+    // it read once while the live model learns.
+    if (!m_WaitsForUnread || (m_Source != SOURCE_LIVE && m_Source != SOURCE_LIVE_RING)) return std::nullopt;
     // The updates of the displays' kinds wait or are put off while one is unread, so at most one
     // is: the one before it was read.
     return m_ReplyGate.MustWait() ? m_TuplesBeforeLastSent : m_TuplesInLastSent;

@@ -133,9 +133,9 @@ public:
     void SetWaitsForUnreadUpdates(bool waits) { m_WaitsForUnread = waits; }
     // Sends what waits, if anything, once the requester has read the update before.
     void SendWaitingUpdate();
-    // For a requester that shows the latest figures (SetWaitsForUnreadUpdates): the live model's
-    // tuple count when the newest update it has read was made, or when the action started. Its
-    // windows have built what they show for those tuples. Nothing for other requesters.
+    // For a requester that shows the latest live figures (SetWaitsForUnreadUpdates): the live
+    // model's tuple count when the newest update it has read was made, or when the action started.
+    // Its windows have built what they show for those tuples. Nothing for other requesters.
     std::optional<std::uint64_t> GetTuplesShown() const;
     // Set by the pool that installs the action, cleared when it lets go of it.
     void SetPool(MonitorActionPool* pool) { m_Pool = pool; }

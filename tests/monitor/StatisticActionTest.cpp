@@ -171,16 +171,16 @@ TEST_F(StatisticActionTest, UpdatesWaitForTheDisplayToReadTheLastWhereWaitingLos
 
 // The memory guard of a program with windows keeps free what they will build for the tuples learned
 // since the display furthest behind read an update: a display's unread update has not been shown
-// yet, tuples known before it opened are not its news, and a requester that does not show its
-// updates holds nothing back.
+// yet, tuples known before it opened are not its news, and neither a requester that does not show
+// its updates nor a view of the history (which may never read another) holds anything back.
 TEST_F(StatisticActionTest, TheWindowsReserveCoversTheTuplesLearnedSinceTheirLastReadUpdate) {
     constexpr std::uint64_t kBytes = 1000;
     Monitor monitor(&app, TimeSpan(8, Unit::Hours));
     monitor.SetShownTupleBytes(kBytes);
     Count("10.0.0.2", "10.0.0.1");
     Count("10.0.0.3", "10.0.0.1");
-    auto trendOf = [](int* identifier, bool shows) {
-        auto trend = std::make_unique<MonitorTrend>(identifier, SOURCE_LIVE, SCOPE_TUPLES, TARGET_CURRENT,
+    auto trendOf = [](int* identifier, bool shows, int32_t source = SOURCE_LIVE) {
+        auto trend = std::make_unique<MonitorTrend>(identifier, source, SCOPE_TUPLES, TARGET_CURRENT,
                                                     DATA_CUMULATIVE, TimeSpan(5, Unit::Seconds), 0);
         trend->AddSelection(OpenSelection(KEY_Source));
         trend->AddDefaultElement();
@@ -189,21 +189,32 @@ TEST_F(StatisticActionTest, TheWindowsReserveCoversTheTuplesLearnedSinceTheirLas
     };
     MonitorTrend& shown = Install(trendOf(&ids[0], true), pools.Trends());
     Install(trendOf(&ids[1], false), pools.Trends());
-    Take();
+    int history = 0;
+    Install(trendOf(&history, true, SOURCE_HISTORY), pools.Trends());
+    // The view of the history never reads: its messages stay here, unread.
+    std::vector<Received> historyUnread;
+    const auto takeLive = [&] {
+        std::vector<Received> live;
+        for (Received& received : Take())
+            (received.Reply().GetIdentifier() == &history ? historyUnread : live).push_back(std::move(received));
+        return live;
+    };
+    takeLive();
     EXPECT_EQ(monitor.MemoryReserve(), 0u);
 
     for (const char* source : {"10.0.0.4", "10.0.0.5", "10.0.0.6"})
         Count(source, "10.0.0.1");
     EXPECT_EQ(monitor.MemoryReserve(), 3 * kBytes);
     pools.UpdateAll(After(shown));
-    std::vector<Received> unread = Take();
+    std::vector<Received> unread = takeLive();
     ASSERT_EQ(unread.size(), 2u);
     Count("10.0.0.7", "10.0.0.1");
     EXPECT_EQ(monitor.MemoryReserve(), 4 * kBytes) << "an update unread is not shown yet";
 
     unread.clear();
-    Take();
+    takeLive();
     EXPECT_EQ(monitor.MemoryReserve(), 1 * kBytes) << "what the read update carried is shown";
+    EXPECT_FALSE(historyUnread.empty());
 
     monitor.SetShownTupleBytes(0);
     EXPECT_EQ(monitor.MemoryReserve(), 0u) << "a program without windows reserves nothing for them";
