@@ -63,6 +63,10 @@ struct Manager {
     std::unique_ptr<QSocketNotifier> notifier;
     int loopDepth = 0;
     bool pumpScheduled = false;
+    // When Qt last had a turn to read the window system's input, and whether input queued since
+    // goes before the posted messages (see GetMessage).
+    std::int64_t inputTurnNs = 0;
+    bool inputFirst = false;
     bool resolverSet = false;
     bool keyThrownAway = false;
     // Alt went down with nothing pressed since: its release opens the menu bar.

@@ -169,6 +169,13 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
     const MessageRange range{first, last};
     const unsigned take = (remove & PM_REMOVE) ? PeekRemove : PeekKeep;
     QueueEntry e;
+    if (M().inputFirst) {
+        if (q.Peek(e, filter, range, take | PeekInputOnly)) {
+            if (!Complete(e, msg, take == PeekRemove)) return PeekMessage(msg, window, first, last, remove);
+            return TRUE;
+        }
+        M().inputFirst = false;
+    }
     // Posted messages first, then painting, then timers.
     if (q.Peek(e, filter, range, take | PeekPostedOnly)) {
         if (e.message == SentMessageInbox::kWakeMessage) DropWake(q, take == PeekRemove);
@@ -188,8 +195,29 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
     return FALSE;
 }
 
+namespace {
+
+// A backlog of posted messages (the hosts of a flood, each announced) must not keep the user
+// waiting for it: once the oldest has waited this long, and once in this while after that, Qt reads
+// the window system's input, and the input queued then goes before the messages posted earlier.
+// A queue taken in time keeps its order.
+constexpr std::uint32_t kInputTurnMs = 50;
+
+void TakeInputTurn() {
+    auto& m = M();
+    const std::int64_t now = MonotonicNow();
+    if (now - m.inputTurnNs < std::int64_t(kInputTurnMs) * 1'000'000) return;
+    if (MessageQueue::Current().OldestWaitMilliseconds() < kInputTurnMs) return;
+    ProcessQtEvents();
+    m.inputTurnNs = now;
+    m.inputFirst = true;
+}
+
+} // namespace
+
 BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
     auto& m = M();
+    if (OnGuiThread()) TakeInputTurn();
     while (!PeekMessage(msg, window, first, last, PM_REMOVE)) {
         if (OnGuiThread()) {
             // Qt's input and our queue's descriptor both end this wait.
@@ -197,6 +225,7 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
             ++m.loopDepth;
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             --m.loopDepth;
+            m.inputTurnNs = MonotonicNow();
         } else {
             MessageQueue::Current().Wait({}, MessageQueue::kInfinite);
         }

@@ -250,6 +250,11 @@ void MessageQueue::Reopen(ThreadId owner) {
     Drain(wakeFd_);
 }
 
+std::uint32_t MessageQueue::OldestWaitMilliseconds() const {
+    std::lock_guard lock(mutex_);
+    return entries_.empty() ? 0 : MessageTime(MonotonicNow()) - entries_.front().time;
+}
+
 bool MessageQueue::IsClosed() const {
     std::lock_guard lock(mutex_);
     return closed_;
@@ -299,6 +304,7 @@ bool MessageQueue::TakeLocked(QueueEntry& out, TargetFilter filter, MessageRange
             it->targetOpen = false;
         }
         if (!filter.Matches(it->target) || !range.Matches(it->message)) continue;
+        if ((flags & PeekInputOnly) && !it->input) continue;
         out = *it;
         if (flags & PeekRemove) {
             entries_.erase(it);
@@ -306,7 +312,7 @@ bool MessageQueue::TakeLocked(QueueEntry& out, TargetFilter filter, MessageRange
         }
         return true;
     }
-    if ((flags & PeekPostedOnly) || !range.Matches(WM_TIMER)) return false;
+    if ((flags & (PeekPostedOnly | PeekInputOnly)) || !range.Matches(WM_TIMER)) return false;
 
     const std::int64_t timerNow = TimerNowLocked(now);
     TimerSlot* due = nullptr;

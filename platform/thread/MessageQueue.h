@@ -88,6 +88,8 @@ public:
     // what they carry: none can slip in between a last look and the closing.
     std::deque<QueueEntry> CloseAndTake();
     bool IsClosed() const;
+    // How long the oldest entry queued has waited, in milliseconds; 0 when none waits.
+    std::uint32_t OldestWaitMilliseconds() const;
     // Makes a closed queue the empty queue of another thread. Queues are reused instead of freed,
     // so an event bound to a queue whose thread has ended still points to a queue.
     void Reopen(ThreadId owner);

@@ -74,6 +74,8 @@ enum PeekFlags : unsigned {
     // Take only posted entries and leave due timer ticks for a later look, so a window system can
     // slot its own work (painting) in between.
     PeekPostedOnly = 2,
+    // Take only entries posted as input (keys, pointer), wherever they stand in the queue.
+    PeekInputOnly = 4,
 };
 
 } // namespace vq

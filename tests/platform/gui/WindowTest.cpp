@@ -1,8 +1,12 @@
 #include "WindowFixture.h"
 #include "platform/gui/Hooks.h"
+#include "platform/gui/WindowRecord.h"
+#include "platform/gui/WindowWidget.h"
 #include "platform/thread/ThreadId.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -318,6 +322,41 @@ TEST_F(InputTest, CaptureChangesAreAnnounced) {
     SetCapture(a);
     DestroyWindow(a);
     EXPECT_EQ(GetCapture(), HWND(0));
+}
+
+// A long run of posted messages (a flood's hosts, each announced) does not keep a key waiting
+// behind it: Qt reads its input once in a while, and that input goes before what was posted
+// earlier. Each posted message here takes a millisecond of the test's clock.
+TEST_F(InputTest, AKeyPressedDuringALongRunOfPostedMessagesGoesWithinATurn) {
+    SetFocus(a);
+    QObject* widget = FindWindowRecord(a)->widget.data();
+    constexpr int kPosted = 400;
+    constexpr int kPressedAt = 10;
+    int handled = 0;
+    int keyAt = -1;
+    hook = [&](HWND h, UINT m, WPARAM w, LPARAM, LRESULT&) {
+        if (h == a && m == X) {
+            ++handled;
+            clock.AdvanceMilliseconds(1);
+            if (handled == kPressedAt) {
+                QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, "f"));
+                QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyRelease, Qt::Key_F, Qt::NoModifier, "f"));
+            }
+        }
+        if (h == a && m == WM_KEYDOWN && w == 'F' && keyAt < 0) keyAt = handled;
+        return false;
+    };
+    for (int i = 0; i < kPosted; ++i)
+        PostMessage(a, X, 0, 0);
+    MSG msg;
+    while (handled < kPosted && GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    OffscreenHarness::RunUntilIdle();
+    EXPECT_GE(keyAt, kPressedAt);
+    EXPECT_LE(keyAt, kPressedAt + 52) << "the key waited for the messages posted before it";
+    EXPECT_GE(GetKeyState('F'), 0);
 }
 
 TEST_F(InputTest, ShiftAGivesKeysThenCharacterWithShiftDown) {
