@@ -3,7 +3,6 @@
 #include "monitor/DatabaseCheckpoint.h"
 #include "monitor/HistoryMessages.h"
 #include "monitor/LiveTraffic.h"
-#include "monitor/MonitorAction.h"
 #include "monitor/MonitorActionPool.h"
 #include "monitor/MonitorAdapters.h"
 #include "monitor/MonitorGlobals.h"
@@ -494,14 +493,7 @@ std::uint64_t Monitor::MemoryReserve() const {
 uint64_t Monitor::TuplesNotShown() {
     MonitorGlobals& globals = TheMonitorGlobals();
     if (!globals.m_Environment) return 0;
-    std::optional<uint64_t> oldest;
-    for (int pool = 0; pool < MonitorActionPools::PoolCount; ++pool) {
-        MonitorActionPool& actions = globals.m_Pools.Get(MonitorActionPools::Pool(pool));
-        MonitorActionPool::Position position = actions.Begin();
-        while (const MonitorAction* action = actions.GetNext(position))
-            if (const std::optional<uint64_t> shown = action->GetTuplesShown())
-                oldest = std::min(oldest.value_or(*shown), *shown);
-    }
+    const std::optional<uint64_t> oldest = globals.m_Pools.OldestTuplesShown();
     const uint64_t learned = uint64_t(globals.m_Environment->GetTuplePool().GetCount());
     return oldest && learned > *oldest ? learned - *oldest : 0;
 }

@@ -3,6 +3,7 @@
 #include "monitor/MonitorAction.h"
 #include "monitor/MonitorActionSet.h"
 
+#include <algorithm>
 #include <new>
 
 namespace vq {
@@ -106,6 +107,17 @@ void MonitorActionPools::SendWaitingUpdates() {
         while (MonitorAction* action = pool.GetNext(position))
             action->SendWaitingUpdate();
     }
+}
+
+std::optional<std::uint64_t> MonitorActionPools::OldestTuplesShown() {
+    std::optional<std::uint64_t> oldest;
+    for (MonitorActionPool& pool : m_Pools) {
+        MonitorActionPool::Position position = pool.Begin();
+        while (const MonitorAction* action = pool.GetNext(position))
+            if (const std::optional<std::uint64_t> shown = action->GetTuplesShown())
+                oldest = std::min(oldest.value_or(*shown), *shown);
+    }
+    return oldest;
 }
 
 void MonitorActionPools::DeleteAll() {

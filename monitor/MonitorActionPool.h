@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace vq {
@@ -75,6 +77,9 @@ public:
     void UpdateAll(const Timestamp& now);
     // The updates that waited for their requesters to read the one before.
     void SendWaitingUpdates();
+    // The oldest of what the requesters that show their updates have been shown
+    // (MonitorAction::GetTuplesShown); nothing when none shows.
+    std::optional<std::uint64_t> OldestTuplesShown();
     void DeleteAll();
 
 private:
