@@ -2,6 +2,7 @@
 
 #include "platform/gui/ControlFont.h"
 #include "platform/gui/ImageList.h"
+#include "platform/gui/PackedTexts.h"
 #include "platform/gui/QtControl.h"
 #include "platform/gui/SelectedBitmap.h"
 #include "platform/gui/ToolTip.h"
@@ -35,8 +36,6 @@ struct ListViewState {
     // Each column's format; Qt has one column even when the list has none.
     std::vector<int> formats;
     HIMAGELIST images[3] = {};
-    // The small images as Qt draws them, made when the list is set or grows.
-    std::vector<QIcon> icons;
     // The item a shift-click or shift-arrow extends from.
     int anchor = 0;
     // The heading the left button went down on, until it comes up.
@@ -45,9 +44,10 @@ struct ListViewState {
     QPointer<QWidget> bar;
 };
 
-// A row. It keeps its texts, one string a cell, and what Qt does not keep (its data, its image
-// index, its state bits other than focus and selection) as plain members: Qt would hold a variant
-// for each, and a list of roles for each cell, several times what a long log's rows say.
+// A row. It keeps its texts packed (PackedTexts), its image as an index into the list's icons and
+// what Qt does not keep (its data, its state bits other than focus and selection) as plain
+// members: Qt would hold a string for each cell, and a variant and a list of roles for each value,
+// several times what a long log's rows say.
 // It also remembers the width each of its first cells needs, measured at a column's first fit
 // after the cell changed: a long list fitted to its texts after every burst of new rows, as a
 // busy network's log is, then measures only the new rows.
@@ -58,10 +58,11 @@ public:
     ListItem() { widths_.fill(kUnmeasured); }
 
     QVariant data(int column, int role) const override {
+        if (role == Qt::DecorationRole) return column == 0 ? QVariant(Icon()) : QVariant();
         if (role != Qt::DisplayRole && role != Qt::EditRole) return QTreeWidgetItem::data(column, role);
-        if (column < 0 || std::size_t(column) >= texts_.size() || texts_[std::size_t(column)].isNull())
-            return {};
-        return texts_[std::size_t(column)];
+        QString text = texts_.Get(column);
+        if (text.isNull()) return {};
+        return text;
     }
 
     void setData(int column, int role, const QVariant& value) override {
@@ -70,21 +71,21 @@ public:
             ForgetWidth(column);
             return;
         }
-        if (column < 0) return;
-        if (std::size_t(column) >= texts_.size()) texts_.resize(std::size_t(column) + 1);
-        QString text = value.toString();
-        QString& cell = texts_[std::size_t(column)];
-        if (cell == text && cell.isNull() == text.isNull()) return;
-        cell = std::move(text);
+        if (!texts_.Set(column, value.toString())) return;
         ForgetWidth(column);
-        // As Qt's own items do: a change made while the model is silenced is announced by the
-        // caller, which knows the row.
-        if (const QTreeWidget* tree = treeWidget(); tree && !tree->model()->signalsBlocked()) emitDataChanged();
+        AnnounceChange();
+    }
+
+    int Image() const { return image_; }
+    void SetImage(int image) {
+        if (image_ == image) return;
+        image_ = image;
+        ForgetWidth(0);
+        AnnounceChange();
     }
 
     LPARAM param = 0;
     UINT state = 0;
-    int image = -1;
 
     // The cell's width, from `measure` unless remembered since the view's `generation` began.
     template <typename Measure> int Width(int column, unsigned generation, Measure measure) {
@@ -105,8 +106,16 @@ private:
         if (column >= 0 && column < kRemembered) widths_[std::size_t(column)] = kUnmeasured;
     }
 
+    // As Qt's own items do: a change made while the model is silenced is announced by the caller,
+    // which knows the row.
+    void AnnounceChange() {
+        if (const QTreeWidget* tree = treeWidget(); tree && !tree->model()->signalsBlocked()) emitDataChanged();
+    }
+    QIcon Icon() const;
+
     static constexpr std::uint16_t kUnmeasured = 0xFFFF;
-    std::vector<QString> texts_;
+    PackedTexts texts_;
+    int image_ = -1;
     std::array<std::uint16_t, kRemembered> widths_;
     unsigned generation_ = 0;
 };
@@ -137,6 +146,13 @@ public:
     // What every cell measures may have changed: the font, the style or the images' size.
     void ForgetWidths() { ++generation_; }
 
+    void SetSmallImages(HIMAGELIST list) {
+        smallImages_ = list;
+        icons_.clear();
+    }
+    // The small image as Qt draws it, made when a row first shows it; null for none.
+    QIcon Icon(int image) const;
+
 protected:
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) ForgetWidths();
@@ -157,6 +173,8 @@ private:
     }
 
     unsigned generation_ = 1;
+    HIMAGELIST smallImages_ = nullptr;
+    mutable std::vector<QIcon> icons_;
 };
 
 ListViewState* StateOf(HWND window) {
@@ -245,21 +263,20 @@ QIcon MakeIcon(HIMAGELIST list, int index) {
     return QIcon(QPixmap::fromImage(out));
 }
 
-QIcon IconFor(ListViewState& s, int image) {
-    HIMAGELIST list = s.images[LVSIL_SMALL];
-    if (!list || image < 0 || image >= ImageList_GetImageCount(list)) return {};
-    if (std::size_t(image) >= s.icons.size()) {
-        const std::size_t from = s.icons.size();
-        s.icons.resize(std::size_t(ImageList_GetImageCount(list)));
-        for (std::size_t i = from; i < s.icons.size(); ++i)
-            s.icons[i] = MakeIcon(list, int(i));
+QIcon ListTree::Icon(int image) const {
+    if (!smallImages_ || image < 0 || image >= ImageList_GetImageCount(smallImages_)) return {};
+    if (std::size_t(image) >= icons_.size()) {
+        const std::size_t from = icons_.size();
+        icons_.resize(std::size_t(ImageList_GetImageCount(smallImages_)));
+        for (std::size_t i = from; i < icons_.size(); ++i)
+            icons_[i] = MakeIcon(smallImages_, int(i));
     }
-    return s.icons[std::size_t(image)];
+    return icons_[std::size_t(image)];
 }
 
-void SetImage(ListViewState& s, ListItem& item, int image) {
-    item.image = image;
-    item.setIcon(0, IconFor(s, image));
+QIcon ListItem::Icon() const {
+    const auto* tree = static_cast<const ListTree*>(treeWidget());
+    return tree ? tree->Icon(image_) : QIcon();
 }
 
 // A cell keeps an alignment of its own only where its column is not left-aligned, which the view
@@ -598,7 +615,7 @@ LRESULT InsertItem(HWND window, ListViewState& s, QTreeWidget& tree, const LV_IT
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     if (in->mask & LVIF_PARAM) item->param = in->lParam;
     if (in->mask & LVIF_TEXT) SetText(s, *item, 0, TextArg(in->pszText));
-    if (in->mask & LVIF_IMAGE) SetImage(s, *item, in->iImage);
+    if (in->mask & LVIF_IMAGE) item->SetImage(in->iImage);
     tree.insertTopLevelItem(at, item);
     if (in->mask & LVIF_STATE) ApplyState(window, tree, *item, in->state, in->stateMask);
     if (at <= s.anchor && tree.topLevelItemCount() > 1) ++s.anchor;
@@ -611,7 +628,7 @@ LRESULT SetItem(HWND window, ListViewState& s, QTreeWidget& tree, const LV_ITEM*
     ChangeRow(tree, in->iItem, [&] {
         if (in->mask & LVIF_TEXT) SetText(s, *item, in->iSubItem, TextArg(in->pszText));
         if (in->iSubItem != 0) return;
-        if (in->mask & LVIF_IMAGE) SetImage(s, *item, in->iImage);
+        if (in->mask & LVIF_IMAGE) item->SetImage(in->iImage);
         if (in->mask & LVIF_PARAM) item->param = in->lParam;
     });
     if (in->iSubItem != 0) return TRUE;
@@ -623,7 +640,7 @@ LRESULT GetItem(const ListViewState& s, const QTreeWidget& tree, LV_ITEM* out) {
     const ListItem* item = out ? Item(tree, out->iItem) : nullptr;
     if (!item || out->iSubItem < 0 || out->iSubItem >= ColumnCount(s)) return FALSE;
     if (out->mask & LVIF_TEXT) CopyOut(item->text(out->iSubItem), out->pszText, out->cchTextMax);
-    if (out->mask & LVIF_IMAGE) out->iImage = item->image;
+    if (out->mask & LVIF_IMAGE) out->iImage = item->Image();
     if (out->mask & LVIF_PARAM) out->lParam = item->param;
     if (out->mask & LVIF_STATE) out->state = StateOfItem(tree, *item, out->stateMask);
     return TRUE;
@@ -800,15 +817,13 @@ HIMAGELIST SetImageList(ListViewState& s, ListTree& tree, WPARAM which, HIMAGELI
     const HIMAGELIST old = s.images[which];
     s.images[which] = list;
     if (which != WPARAM(LVSIL_SMALL)) return old;
-    s.icons.clear();
+    tree.SetSmallImages(list);
     int width = 16, height = 16;
     if (list) ImageList_GetIconSize(list, &width, &height);
     tree.setIconSize(QSize(width, height));
     tree.ForgetWidths();
-    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-        ListItem& item = ItemOf(*tree.topLevelItem(i));
-        SetImage(s, item, item.image);
-    }
+    if (const int rows = tree.topLevelItemCount(); rows > 0)
+        emit tree.model()->dataChanged(tree.model()->index(0, 0), tree.model()->index(rows - 1, 0));
     return old;
 }
 

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 #include "platform/gui/Gdi.h"
+#include "platform/gui/ImageList.h"
 #include "platform/gui/QtControl.h"
 #include "platform/gui/StandardControls.h"
 #include "platform/gui/ToolTip.h"
@@ -212,6 +213,53 @@ TEST_F(ListViewTest, ItemsAndTextsAtTheirPlaces) {
     EXPECT_TRUE(SendMessage(list, LVM_DELETEALLITEMS, 0, 0));
     EXPECT_EQ(SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 0);
     EXPECT_TRUE(notes.empty());
+}
+
+TEST_F(ListViewTest, ARowShowsTheImageOfItsIndexFromWhicheverListIsSet) {
+    const HWND list = MakeList(0);
+    const auto& tree = *static_cast<QTreeWidget*>(QtControlOf(list));
+    const auto setImage = [&](int row, int image) {
+        LV_ITEM item;
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        item.iSubItem = 0;
+        item.iImage = image;
+        SendMessage(list, LVM_SETITEM, 0, LPARAM(&item));
+    };
+    const auto imageOf = [&](int row) {
+        LV_ITEM item;
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        item.iSubItem = 0;
+        SendMessage(list, LVM_GETITEM, 0, LPARAM(&item));
+        return item.iImage;
+    };
+    const auto shows = [&](int row) { return !tree.topLevelItem(row)->icon(0).isNull(); };
+
+    setImage(0, 1);
+    setImage(2, 7);
+    EXPECT_EQ(imageOf(0), 1);
+    EXPECT_FALSE(shows(0)); // no list yet
+
+    const HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2);
+    HBITMAP strip = CreateBitmap(32, 16, 1, 32, nullptr);
+    ASSERT_EQ(ImageList_AddMasked(images, strip, RGB(255, 0, 255)), 0);
+    SendMessage(list, LVM_SETIMAGELIST, LVSIL_SMALL, LPARAM(images));
+    EXPECT_TRUE(shows(0));
+    EXPECT_FALSE(shows(1)); // never given one
+    EXPECT_FALSE(shows(2)); // past the list's images
+    EXPECT_EQ(imageOf(2), 7);
+    setImage(0, -1);
+    EXPECT_FALSE(shows(0));
+    setImage(1, 0);
+    EXPECT_TRUE(shows(1));
+
+    SendMessage(list, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+    EXPECT_FALSE(shows(1));
+    EXPECT_EQ(imageOf(1), 0);
+    DestroyWindow(list);
+    ImageList_Destroy(images);
+    DeleteObject(strip);
 }
 
 TEST_F(ListViewTest, ColumnsCarryTheirTextsWhenInsertedAndDeleted) {
