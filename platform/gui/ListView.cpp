@@ -616,7 +616,9 @@ LRESULT InsertItem(HWND window, ListViewState& s, QTreeWidget& tree, const LV_IT
     if (in->mask & LVIF_PARAM) item->param = in->lParam;
     if (in->mask & LVIF_TEXT) SetText(s, *item, 0, TextArg(in->pszText));
     if (in->mask & LVIF_IMAGE) item->SetImage(in->iImage);
-    tree.insertTopLevelItem(at, item);
+    // Inserted as a list of one: inserting one item alone makes Qt reserve a list of roles for each
+    // column of the row, which a row that keeps its texts itself never fills.
+    tree.insertTopLevelItems(at, {item});
     if (in->mask & LVIF_STATE) ApplyState(window, tree, *item, in->state, in->stateMask);
     if (at <= s.anchor && tree.topLevelItemCount() > 1) ++s.anchor;
     return at;
