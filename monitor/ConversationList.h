@@ -79,8 +79,9 @@ private:
 
     std::vector<std::unique_ptr<ConversationItem>> m_Items;
     // The item of every partner host object met so far, so that a frame finds its item without
-    // walking the list; the walk (by value) only runs for a host object not met before.
-    FlatMap<const HostAddress*, ConversationItem*, PointerHash> m_ByHost;
+    // walking the list; the walk (by value) only runs for a host object not met before. Its table
+    // starts small: under a scan every new host has a list, most with a single partner.
+    FlatMap<const HostAddress*, ConversationItem*, PointerHash, 4> m_ByHost;
     int32_t m_Index = -1;
     Timestamp m_LastTrafficTime;
     // Given to the items made later too, so that every item evaluates alike.

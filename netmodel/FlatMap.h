@@ -28,8 +28,12 @@ constexpr size_t OpenTableSize(size_t count, size_t size) {
 
 // A hash map in one array, for look-ups that run on every frame: open addressing with linear
 // probing, no node per entry, at most three quarters full. Values move when the map grows or an
-// entry is erased, so nobody keeps a pointer to one across an Emplace or an Erase.
-template <typename Key, typename Value, typename Hash> class FlatMap {
+// entry is erased, so nobody keeps a pointer to one across an Emplace or an Erase. `FirstSize`, a
+// power of two, is the table its first entry makes: smaller for a map kept by each of many objects
+// that mostly hold one or two entries.
+template <typename Key, typename Value, typename Hash, size_t FirstSize = 16> class FlatMap {
+    static_assert(FirstSize >= 2 && (FirstSize & (FirstSize - 1)) == 0);
+
 public:
     Value* Find(const Key& key) { return const_cast<Value*>(std::as_const(*this).Find(key)); }
     const Value* Find(const Key& key) const {
@@ -68,7 +72,7 @@ public:
     }
     // Room for `count` entries in all, so that filling up to them never grows the map.
     void Reserve(size_t count) {
-        const size_t size = OpenTableSize(count, m_Slots.empty() ? 16 : m_Slots.size());
+        const size_t size = OpenTableSize(count, m_Slots.empty() ? FirstSize : m_Slots.size());
         if (size > m_Slots.size()) Rehash(size);
     }
     bool Erase(const Key& key) {
@@ -133,7 +137,7 @@ private:
             i = (i + 1) & mask;
         return i;
     }
-    void Grow() { Rehash(m_Slots.empty() ? 16 : 2 * m_Slots.size()); }
+    void Grow() { Rehash(m_Slots.empty() ? FirstSize : 2 * m_Slots.size()); }
     void Rehash(size_t size) {
         std::vector<Slot> old(size);
         old.swap(m_Slots);

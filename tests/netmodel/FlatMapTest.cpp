@@ -95,5 +95,27 @@ TEST(FlatMapPointerKeys, NullAndSmallNumbersAreKeys) {
     EXPECT_EQ(map.Size(), 39u);
 }
 
+// A map whose first table holds a single entry grows through every size from there, and keeps
+// finding each key on the way; crowded homes make each growth refile long runs.
+TEST(FlatMapSmallFirstTable, GrowsFromOneEntryKeepingEveryKey) {
+    FlatMap<uint32_t, int, CrowdingMarkingHash, 2> map;
+    EXPECT_EQ(map.Find(7), nullptr);
+    for (uint32_t key = 0; key < 40; ++key) {
+        *map.Emplace(key).first = int(key) * 3;
+        for (uint32_t probe = 0; probe <= key + 1; ++probe) {
+            const int* found = map.Find(probe);
+            ASSERT_EQ(found != nullptr, probe <= key) << key << " " << probe;
+            if (found) {
+                ASSERT_EQ(*found, int(probe) * 3);
+            }
+        }
+    }
+    for (uint32_t key = 0; key < 40; key += 2)
+        EXPECT_TRUE(map.Erase(key));
+    EXPECT_EQ(map.Size(), 20u);
+    for (uint32_t key = 0; key < 40; ++key)
+        EXPECT_EQ(map.Find(key) != nullptr, key % 2 == 1) << key;
+}
+
 } // namespace
 } // namespace vq
