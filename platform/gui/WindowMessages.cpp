@@ -169,29 +169,23 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
     const MessageRange range{first, last};
     const unsigned take = (remove & PM_REMOVE) ? PeekRemove : PeekKeep;
     QueueEntry e;
+    // An entry taken that leaves nothing to deliver (a wake) sends the look on to the next.
+    const auto deliver = [&] {
+        if (e.message == SentMessageInbox::kWakeMessage) DropWake(q, take == PeekRemove);
+        return Complete(e, msg, take == PeekRemove) ? TRUE : PeekMessage(msg, window, first, last, remove);
+    };
     if (M().inputFirst) {
-        if (q.Peek(e, filter, range, take | PeekInputOnly)) {
-            if (!Complete(e, msg, take == PeekRemove)) return PeekMessage(msg, window, first, last, remove);
-            return TRUE;
-        }
+        if (q.Peek(e, filter, range, take | PeekInputOnly)) return deliver();
         M().inputFirst = false;
     }
     // Posted messages first, then painting, then timers.
-    if (q.Peek(e, filter, range, take | PeekPostedOnly)) {
-        if (e.message == SentMessageInbox::kWakeMessage) DropWake(q, take == PeekRemove);
-        if (!Complete(e, msg, take == PeekRemove)) return PeekMessage(msg, window, first, last, remove);
-        return TRUE;
-    }
+    if (q.Peek(e, filter, range, take | PeekPostedOnly)) return deliver();
     if (range.Matches(WM_PAINT))
         if (const HWND paint = WindowNeedingPaint(window)) {
             *msg = {paint, WM_PAINT, 0, 0, GetTickCount(), M().cursor};
             return TRUE;
         }
-    if (q.Peek(e, filter, range, take)) {
-        if (e.message == SentMessageInbox::kWakeMessage) DropWake(q, take == PeekRemove);
-        if (!Complete(e, msg, take == PeekRemove)) return PeekMessage(msg, window, first, last, remove);
-        return TRUE;
-    }
+    if (q.Peek(e, filter, range, take)) return deliver();
     return FALSE;
 }
 
